@@ -1,0 +1,92 @@
+#pragma once
+// Turns the connection texts that the system writes (Windows driver names,
+// OLE DB providers, DSN texts, Access file paths) into what this platform
+// serves: an ODBC connection through unixODBC, or a file database opened by
+// the application-database engine. One table, shared by the engine, the ADO
+// layer and the application database.
+
+#include <string>
+
+namespace drivermap {
+
+// What a file holds, judged by its first bytes, never by its name.
+enum class FileKind { Missing, Sqlite, Jet, Other };
+
+FileKind DetectFileKind(const std::string& path);
+const char* FileKindName(FileKind kind);
+
+enum class RouteKind {
+  Odbc,   // connect through unixODBC (driverConnectText, or dsn/uid/pwd)
+  AppDb,  // open `path` in the application-database engine as `isam`
+  Error,  // cannot be served here; `error` says why
+};
+
+struct Route {
+  RouteKind kind = RouteKind::Error;
+
+  // Odbc. When dsn is set and driverConnectText is empty the caller uses
+  // SQLConnect(dsn, uid, pwd); otherwise SQLDriverConnect(driverConnectText).
+  std::string driverConnectText;
+  std::string dsn;
+  std::string uid;
+  std::string pwd;
+  std::string driverName;  // the unixODBC driver chosen, when the text names one
+
+  // The file or folder a text names ("Access", "Excel 8.0", "Text", ...).
+  // Filled for AppDb, and also for an Access file served over ODBC, so a
+  // caller that prefers the application-database engine can take it.
+  std::string path;
+  std::string isam;
+  FileKind fileKind = FileKind::Missing;
+
+  bool readOnly = false;
+  std::string error;  // never holds a password
+};
+
+// Maps any connection text of the system. A text without "=" is taken as
+// the path of a database file.
+Route MapConnectionText(const std::string& text);
+
+// Maps the path of an Access-kind database file (".mdb" names and the
+// SQLite files that stand in for them).
+Route MapAccessFile(const std::string& path);
+
+struct SqliteOptions {
+  int timeoutMs = 5000;  // busy timeout: the library keeps two connections to one file
+  bool wal = false;      // journal_mode=WAL, so an open read does not block writes
+};
+
+// The SQLite3-driver text for a SQLite file, with the application database's
+// extension loaded when it is installed. Empty when the path cannot be
+// written into a connection text safely.
+std::string SqliteConnectionText(const std::string& file, const SqliteOptions& options = {});
+// The MDBTools-driver text for a Jet file (read-only).
+std::string JetConnectionText(const std::string& file);
+
+// Absolute path of the application database's SQLite loadable extension,
+// or empty when it is not there. Looked up in FERRYDESK_LIBDIR when set,
+// else beside the shared object that holds this code (and ../lib of it).
+std::string SqliteExtensionPath();
+
+// What a driver does that callers must guard against, by driver name
+// (registered name such as "MDBTools" or file name such as "libmdbodbc.so").
+struct DriverTraits {
+  bool fillsRowStatus = true;       // per-row status of parameter arrays is meaningful
+  bool arrayAllOrNothing = false;   // one bad row fails the whole parameter array
+  bool arrayStopsAtFailure = false; // rows before the bad one stay, the rest are not run
+  bool safeStatistics = true;       // SQLStatistics may be called
+  bool hasPrimaryKeys = true;       // SQLPrimaryKeys exists
+  bool multipleResults = true;      // SQLMoreResults may be used
+  bool paramArrays = true;          // parameter arrays are worth using
+  bool readOnly = false;
+};
+
+enum class DriverFamily { Unknown, Sqlite, PostgreSql, MariaDb, MdbTools, Oracle };
+
+DriverFamily FamilyOfDriver(const std::string& driverName);
+DriverTraits TraitsOfDriver(const std::string& driverName);
+
+// Removes "PWD=..." values from a text, for logs and error texts.
+std::string MaskPasswords(const std::string& text);
+
+}  // namespace drivermap

@@ -1,0 +1,427 @@
+#include "drivermap/drivermap.h"
+
+#include <dlfcn.h>
+#include <odbcinst.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "connection_text.h"
+
+namespace drivermap {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kSqliteDriver = "SQLite3";
+constexpr const char* kJetDriver = "MDBTools";
+constexpr const char* kExtensionFile = "libferrydesk_sqlext.so";
+
+// Windows driver names (lower case, as a prefix) and what serves them here.
+enum class Served { AccessFile, FileIsam, Oracle };
+struct WindowsDriver {
+  const char* namePrefix;
+  Served served;
+  const char* isam;  // for FileIsam
+};
+constexpr std::array<WindowsDriver, 6> kWindowsDrivers{{
+    {"microsoft access driver", Served::AccessFile, "Access"},
+    {"microsoft excel driver", Served::FileIsam, "Excel 8.0"},
+    {"microsoft text driver", Served::FileIsam, "Text"},
+    {"microsoft dbase driver", Served::FileIsam, "dBase 5.0"},
+    {"microsoft paradox driver", Served::FileIsam, "Paradox 5.x"},
+    {"microsoft odbc for oracle", Served::Oracle, nullptr},
+}};
+
+// OLE DB extended-property kinds of the Jet provider and their ISAM names.
+struct JetIsam {
+  const char* prefix;  // lower case
+  const char* isam;
+};
+constexpr std::array<JetIsam, 7> kJetIsams{{
+    {"excel 12.0", "Excel 12.0 Xml"},
+    {"excel 8.0", "Excel 8.0"},
+    {"excel 5.0", "Excel 5.0"},
+    {"text", "Text"},
+    {"dbase", "dBase 5.0"},
+    {"paradox", "Paradox 5.x"},
+    {"html", "HTML Import"},
+}};
+
+bool IsTrue(const std::string* value) {
+  if (!value) return false;
+  std::string v = Lower(Trim(*value));
+  return v == "1" || v == "true" || v == "yes" || v == "-1";
+}
+
+// The value may go into a connection text without changing its meaning.
+bool SafeValue(const std::string& value) {
+  return value.find_first_of(";{}\r\n") == std::string::npos && !value.empty();
+}
+
+std::vector<std::string> InstalledDrivers() {
+  std::vector<char> buffer(16384, '\0');
+  std::vector<std::string> names;
+  if (!SQLGetInstalledDrivers(buffer.data(), static_cast<WORD>(buffer.size() - 1), nullptr)) return names;
+  for (const char* p = buffer.data(); *p; p += std::strlen(p) + 1) names.emplace_back(p);
+  return names;
+}
+
+std::string InstalledDriverLike(const char* part) {
+  for (const auto& name : InstalledDrivers()) {
+    if (ContainsNoCase(name, part)) return name;
+  }
+  return {};
+}
+
+Route ErrorRoute(std::string message) {
+  Route route;
+  route.kind = RouteKind::Error;
+  route.error = std::move(message);
+  return route;
+}
+
+std::string DataFolderOrFile(const std::vector<TextPair>& pairs) {
+  for (const char* key : {"DBQ", "DefaultDir", "Database", "Data Source"}) {
+    if (const std::string* v = FindValue(pairs, key); v && !v->empty()) return *v;
+  }
+  return {};
+}
+
+Route FileIsamRoute(const std::string& path, const std::string& isam, bool readOnly) {
+  if (path.empty()) return ErrorRoute("The connection text names no file or folder for " + isam + ".");
+  Route route;
+  route.kind = RouteKind::AppDb;
+  route.path = path;
+  route.isam = isam;
+  route.readOnly = readOnly;
+  route.fileKind = DetectFileKind(path);
+  return route;
+}
+
+std::string ExcelIsamFor(const std::string& path, const std::vector<TextPair>& pairs) {
+  if (const std::string* id = FindValue(pairs, "DriverId"); id && Trim(*id) == "22") return "Excel 5.0";
+  if (Lower(fs::path(path).extension().string()) == ".xlsx") return "Excel 12.0 Xml";
+  return "Excel 8.0";
+}
+
+Route OracleRoute(const std::vector<TextPair>& pairs) {
+  std::string driver = InstalledDriverLike("oracle");
+  if (driver.empty()) {
+    return ErrorRoute(
+        "No ODBC driver for Oracle is installed here; define an ODBC data source for the server "
+        "and use DSN=<name> instead.");
+  }
+  Route route;
+  route.kind = RouteKind::Odbc;
+  route.driverName = driver;
+  route.driverConnectText = "Driver={" + driver + "}";
+  for (const auto& pair : pairs) {
+    if (Lower(pair.key) == "driver" || pair.key.empty()) continue;
+    route.driverConnectText += ";" + pair.key + "=" + pair.value;
+  }
+  if (const std::string* v = FindValue(pairs, "UID")) route.uid = *v;
+  if (const std::string* v = FindValue(pairs, "PWD")) route.pwd = *v;
+  return route;
+}
+
+Route DsnRoute(const std::vector<TextPair>& pairs, const std::string& originalText) {
+  Route route;
+  route.kind = RouteKind::Odbc;
+  bool onlyLogonKeys = true;
+  for (const auto& pair : pairs) {
+    std::string key = Lower(pair.key);
+    if (key == "dsn") route.dsn = pair.value;
+    else if (key == "uid" || key == "usr" || key == "user id") route.uid = pair.value;
+    else if (key == "pwd" || key == "password") route.pwd = pair.value;
+    else onlyLogonKeys = false;
+  }
+  if (!onlyLogonKeys) route.driverConnectText = originalText;
+  return route;
+}
+
+// "Provider=MSDASQL;Data Source=x;User ID=u;Password=p;Extended Properties=\"...\""
+Route MsdasqlRoute(const std::vector<TextPair>& pairs) {
+  std::vector<TextPair> odbc;
+  for (const auto& pair : pairs) {
+    std::string key = Lower(pair.key);
+    if (key == "provider" || key == "persist security info" || pair.key.empty()) continue;
+    if (key == "extended properties") {
+      for (auto& inner : SplitConnectionText(pair.value)) odbc.push_back(inner);
+    } else if (key == "data source") {
+      odbc.push_back({"DSN", pair.value});
+    } else if (key == "user id") {
+      odbc.push_back({"UID", pair.value});
+    } else if (key == "password") {
+      odbc.push_back({"PWD", pair.value});
+    } else if (key == "initial catalog") {
+      odbc.push_back({"DATABASE", pair.value});
+    } else {
+      odbc.push_back(pair);
+    }
+  }
+  if (const std::string* driver = FindValue(odbc, "Driver")) {
+    (void)driver;
+    std::string text;
+    for (const auto& pair : odbc) text += (text.empty() ? "" : ";") + pair.key + "=" + pair.value;
+    return MapConnectionText(text);
+  }
+  if (!FindValue(odbc, "DSN")) return ErrorRoute("The connection text names no ODBC data source.");
+  std::string text;
+  for (const auto& pair : odbc) text += (text.empty() ? "" : ";") + pair.key + "=" + pair.value;
+  return DsnRoute(odbc, text);
+}
+
+// "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=f;Extended Properties=\"Excel 8.0;HDR=Yes\""
+Route JetProviderRoute(const std::vector<TextPair>& pairs) {
+  std::string path;
+  if (const std::string* v = FindValue(pairs, "Data Source")) path = *v;
+  bool readOnly = false;
+  if (const std::string* mode = FindValue(pairs, "Mode")) readOnly = Lower(Trim(*mode)) == "read";
+  if (const std::string* ext = FindValue(pairs, "Extended Properties"); ext && !Trim(*ext).empty()) {
+    std::string kind = Lower(Trim(SplitConnectionText(*ext).empty() ? *ext : SplitConnectionText(*ext)[0].value));
+    for (const auto& isam : kJetIsams) {
+      if (kind.rfind(isam.prefix, 0) == 0) return FileIsamRoute(path, isam.isam, readOnly);
+    }
+    return ErrorRoute("The Jet provider's file kind \"" + Trim(*ext).substr(0, 40) + "\" is not served here.");
+  }
+  Route route = MapAccessFile(path);
+  route.readOnly = route.readOnly || readOnly;
+  return route;
+}
+
+std::string FolderOfThisCode() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&SqliteExtensionPath), &info) == 0 || !info.dli_fname) return {};
+  std::error_code ec;
+  fs::path object = fs::weakly_canonical(fs::path(info.dli_fname), ec);
+  if (ec) object = info.dli_fname;
+  return object.parent_path().string();
+}
+
+}  // namespace
+
+FileKind DetectFileKind(const std::string& path) {
+  std::error_code ec;
+  if (path.empty() || !fs::exists(path, ec)) return FileKind::Missing;
+  if (!fs::is_regular_file(path, ec)) return FileKind::Other;
+  std::ifstream in(path, std::ios::binary);
+  std::array<char, 20> head{};
+  in.read(head.data(), head.size());
+  auto got = in.gcount();
+  if (got >= 16 && std::memcmp(head.data(), "SQLite format 3\0", 16) == 0) return FileKind::Sqlite;
+  if (got >= 19 && (std::memcmp(head.data() + 4, "Standard Jet DB", 15) == 0 ||
+                    std::memcmp(head.data() + 4, "Standard ACE DB", 15) == 0)) {
+    return FileKind::Jet;
+  }
+  return FileKind::Other;
+}
+
+const char* FileKindName(FileKind kind) {
+  switch (kind) {
+    case FileKind::Missing: return "missing";
+    case FileKind::Sqlite: return "SQLite";
+    case FileKind::Jet: return "Jet";
+    case FileKind::Other: return "other";
+  }
+  return "other";
+}
+
+std::string SqliteExtensionPath() {
+  std::vector<fs::path> folders;
+  if (const char* dir = std::getenv("FERRYDESK_LIBDIR"); dir && *dir) {
+    folders.emplace_back(dir);
+  } else if (std::string here = FolderOfThisCode(); !here.empty()) {
+    folders.emplace_back(here);
+    folders.emplace_back(fs::path(here).parent_path() / "lib");
+  }
+  for (const auto& folder : folders) {
+    std::error_code ec;
+    fs::path candidate = fs::absolute(folder / kExtensionFile, ec);
+    if (!ec && fs::is_regular_file(candidate, ec)) return candidate.lexically_normal().string();
+  }
+  return {};
+}
+
+std::string SqliteConnectionText(const std::string& file, const SqliteOptions& options) {
+  if (!SafeValue(file)) return {};
+  std::string text = std::string("Driver=") + kSqliteDriver + ";Database=" + file +
+                     ";Timeout=" + std::to_string(options.timeoutMs) + ";StepAPI=1;NoCreat=1";
+  if (options.wal) text += ";JournalMode=WAL";
+  // The driver splits its extension list at ","; a path holding one is left out.
+  if (std::string ext = SqliteExtensionPath(); !ext.empty() && SafeValue(ext) &&
+                                                ext.find(',') == std::string::npos) {
+    text += ";LoadExt=" + ext;
+  }
+  return text;
+}
+
+std::string JetConnectionText(const std::string& file) {
+  if (!SafeValue(file)) return {};
+  return std::string("Driver=") + kJetDriver + ";DBQ=" + file;
+}
+
+Route MapAccessFile(const std::string& path) {
+  Route route;
+  route.path = path;
+  route.isam = "Access";
+  route.fileKind = DetectFileKind(path);
+  switch (route.fileKind) {
+    case FileKind::Missing:
+      route.error = "The database file " + path + " does not exist.";
+      return route;
+    case FileKind::Other:
+      route.error = "The file " + path + " is neither a SQLite nor an Access (Jet) database.";
+      return route;
+    case FileKind::Sqlite:
+      route.driverConnectText = SqliteConnectionText(path);
+      route.driverName = kSqliteDriver;
+      break;
+    case FileKind::Jet:
+      route.driverConnectText = JetConnectionText(path);
+      route.driverName = kJetDriver;
+      route.readOnly = true;
+      break;
+  }
+  if (route.driverConnectText.empty()) {
+    route.error = "The path " + path + " holds a character (; { } or a line break) that a connection text cannot carry.";
+    return route;
+  }
+  route.kind = RouteKind::Odbc;
+  return route;
+}
+
+Route MapConnectionText(const std::string& rawText) {
+  std::string text = Trim(rawText);
+  // A Jet link ("ODBC;DSN=...") carries its ODBC text after the prefix.
+  if (Lower(text.substr(0, 5)) == "odbc;") text = text.substr(5);
+  if (text.empty()) return ErrorRoute("The connection text is empty.");
+  if (text.find('=') == std::string::npos) return MapAccessFile(text);
+
+  auto pairs = SplitConnectionText(text);
+  if (const std::string* provider = FindValue(pairs, "Provider")) {
+    std::string p = Lower(Trim(*provider));
+    if (p.rfind("msdasql", 0) == 0) return MsdasqlRoute(pairs);
+    if (p.rfind("microsoft.jet.oledb", 0) == 0 || p.rfind("microsoft.ace.oledb", 0) == 0) {
+      return JetProviderRoute(pairs);
+    }
+    return ErrorRoute("The OLE DB provider " + Trim(*provider).substr(0, 60) + " is not served here.");
+  }
+  if (const std::string* driver = FindValue(pairs, "Driver")) {
+    std::string name = Lower(Trim(*driver));
+    for (const auto& windows : kWindowsDrivers) {
+      if (name.rfind(windows.namePrefix, 0) != 0) continue;
+      bool readOnly = IsTrue(FindValue(pairs, "ReadOnly"));
+      switch (windows.served) {
+        case Served::AccessFile: {
+          Route route = MapAccessFile(DataFolderOrFile(pairs));
+          route.readOnly = route.readOnly || readOnly;
+          return route;
+        }
+        case Served::FileIsam: {
+          std::string path = DataFolderOrFile(pairs);
+          std::string isam = windows.isam;
+          if (isam == "Excel 8.0") isam = ExcelIsamFor(path, pairs);
+          return FileIsamRoute(path, isam, readOnly);
+        }
+        case Served::Oracle:
+          return OracleRoute(pairs);
+      }
+    }
+    // A driver registered here: the text goes to the driver manager as it is.
+    Route route;
+    route.kind = RouteKind::Odbc;
+    route.driverName = Trim(*driver);
+    route.driverConnectText = text;
+    if (const std::string* v = FindValue(pairs, "UID")) route.uid = *v;
+    if (const std::string* v = FindValue(pairs, "PWD")) route.pwd = *v;
+    if (FamilyOfDriver(route.driverName) == DriverFamily::Sqlite) {
+      if (const std::string* db = FindValue(pairs, "Database")) {
+        route.path = *db;
+        route.isam = "Access";
+        route.fileKind = DetectFileKind(*db);
+      }
+    }
+    route.readOnly = TraitsOfDriver(route.driverName).readOnly;
+    return route;
+  }
+  if (FindValue(pairs, "DSN") || FindValue(pairs, "FILEDSN")) return DsnRoute(pairs, text);
+  if (const std::string* dbq = FindValue(pairs, "DBQ")) return MapAccessFile(*dbq);
+  return ErrorRoute("The connection text names neither a data source, a driver nor a database file.");
+}
+
+DriverFamily FamilyOfDriver(const std::string& driverName) {
+  std::string n = Lower(driverName);
+  if (n.find("sqlite") != std::string::npos) return DriverFamily::Sqlite;
+  if (n.find("mdbtools") != std::string::npos || n.find("mdbodbc") != std::string::npos) return DriverFamily::MdbTools;
+  if (n.find("psql") != std::string::npos || n.find("postgres") != std::string::npos) return DriverFamily::PostgreSql;
+  if (n.find("maodbc") != std::string::npos || n.find("mariadb") != std::string::npos ||
+      n.find("mysql") != std::string::npos || n.find("myodbc") != std::string::npos) {
+    return DriverFamily::MariaDb;
+  }
+  if (n.find("oracle") != std::string::npos || n.find("sqora") != std::string::npos) return DriverFamily::Oracle;
+  return DriverFamily::Unknown;
+}
+
+DriverTraits TraitsOfDriver(const std::string& driverName) {
+  DriverTraits t;
+  switch (FamilyOfDriver(driverName)) {
+    case DriverFamily::Sqlite:
+      t.fillsRowStatus = false;
+      t.arrayStopsAtFailure = true;
+      t.multipleResults = false;
+      break;
+    case DriverFamily::PostgreSql:
+    case DriverFamily::MariaDb:
+      t.fillsRowStatus = false;
+      t.arrayAllOrNothing = true;
+      break;
+    case DriverFamily::MdbTools:
+      t.fillsRowStatus = false;
+      t.safeStatistics = false;
+      t.hasPrimaryKeys = false;
+      t.multipleResults = false;
+      t.paramArrays = false;
+      t.readOnly = true;
+      break;
+    case DriverFamily::Oracle:
+    case DriverFamily::Unknown:
+      break;
+  }
+  return t;
+}
+
+std::string MaskPasswords(const std::string& text) {
+  std::string out;
+  std::string lower = Lower(text);
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t hit = std::string::npos;
+    size_t keyLen = 0;
+    for (const char* key : {"pwd=", "password="}) {
+      size_t at = lower.find(key, i);
+      // Only as a whole key: at the start or after a separator.
+      while (at != std::string::npos && at > 0 && std::string(" ;\t\"'(").find(lower[at - 1]) == std::string::npos) {
+        at = lower.find(key, at + 1);
+      }
+      if (at < hit) { hit = at; keyLen = std::strlen(key); }
+    }
+    if (hit == std::string::npos) { out += text.substr(i); break; }
+    out += text.substr(i, hit + keyLen - i) + "***";
+    size_t end = hit + keyLen;
+    if (end < text.size() && text[end] == '{') {
+      size_t close = text.find('}', end);
+      end = close == std::string::npos ? text.size() : close + 1;
+    } else {
+      while (end < text.size() && std::string(";)] \t\"'").find(text[end]) == std::string::npos) ++end;
+    }
+    i = end;
+  }
+  return out;
+}
+
+}  // namespace drivermap

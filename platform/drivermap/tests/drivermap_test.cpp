@@ -1,0 +1,257 @@
+#include "drivermap/drivermap.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "fdtest/fixtures.h"
+
+namespace fs = std::filesystem;
+using drivermap::FileKind;
+using drivermap::RouteKind;
+
+namespace {
+
+void MakeSqliteFile(const fs::path& path) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "create table t(a integer)", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+}
+
+class DriverMapFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MakeSqliteFile(dir / "x.mdb");
+    fdtest::WriteFile(dir / "notes.mdb", "this is not a database at all");
+    fdtest::WriteFile(dir / "short.mdb", "SQLite");
+    fs::create_directories(dir / "folder");
+  }
+  std::string sqlite() const { return (dir / "x.mdb").string(); }
+  fdtest::ScratchDir dir;
+};
+
+TEST_F(DriverMapFiles, DetectsKindByFirstBytesNotByName) {
+  FD_REQUIRE_SHARED_FIXTURE(jet97, "access/testV1997.mdb");
+  FD_REQUIRE_SHARED_FIXTURE(jet2000, "access/indexTestV2000.mdb");
+  struct Case { fs::path path; FileKind kind; };
+  const Case cases[] = {
+      {dir / "x.mdb", FileKind::Sqlite},
+      {jet97, FileKind::Jet},
+      {jet2000, FileKind::Jet},
+      {dir / "notes.mdb", FileKind::Other},
+      {dir / "short.mdb", FileKind::Other},
+      {dir / "folder", FileKind::Other},
+      {dir / "absent.mdb", FileKind::Missing},
+      {"", FileKind::Missing},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(drivermap::DetectFileKind(c.path.string()), c.kind) << c.path;
+  }
+}
+
+TEST_F(DriverMapFiles, AccessTextsReachTheDriverThatReadsTheFile) {
+  FD_REQUIRE_SHARED_FIXTURE(jet, "access/testV1997.mdb");
+  const std::string s = sqlite();
+  const std::string j = jet.string();
+  struct Case {
+    std::string text;
+    RouteKind kind;
+    std::string connectPrefix;  // expected start of the driver text
+    bool readOnly;
+  };
+  const Case cases[] = {
+      {"Driver={Microsoft Access Driver (*.mdb)};DBQ=" + s, RouteKind::Odbc,
+       "Driver=SQLite3;Database=" + s + ";Timeout=", false},
+      {"driver={microsoft access driver (*.mdb, *.accdb)};dbq=" + s + ";UID=admin;PWD=", RouteKind::Odbc,
+       "Driver=SQLite3;Database=" + s, false},
+      {"Driver={Microsoft Access Driver (*.mdb)};DBQ=" + s + ";ReadOnly=1", RouteKind::Odbc,
+       "Driver=SQLite3;Database=" + s, true},
+      {"Driver={Microsoft Access Driver (*.mdb)};DBQ=" + j, RouteKind::Odbc, "Driver=MDBTools;DBQ=" + j, true},
+      {s, RouteKind::Odbc, "Driver=SQLite3;Database=" + s, false},
+      {j, RouteKind::Odbc, "Driver=MDBTools;DBQ=" + j, true},
+      {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + s, RouteKind::Odbc, "Driver=SQLite3;Database=" + s, false},
+      {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + s + ";Mode=Read", RouteKind::Odbc, "Driver=SQLite3", true},
+      {"Driver={Microsoft Access Driver (*.mdb)};DBQ=" + (dir / "notes.mdb").string(), RouteKind::Error, "", false},
+      {"Driver={Microsoft Access Driver (*.mdb)};DBQ=" + (dir / "absent.mdb").string(), RouteKind::Error, "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto route = drivermap::MapConnectionText(c.text);
+    ASSERT_EQ(route.kind, c.kind) << route.error;
+    if (c.kind == RouteKind::Error) {
+      EXPECT_FALSE(route.error.empty());
+      continue;
+    }
+    EXPECT_EQ(route.driverConnectText.rfind(c.connectPrefix, 0), 0u) << route.driverConnectText;
+    EXPECT_EQ(route.readOnly, c.readOnly);
+    EXPECT_EQ(route.isam, "Access");
+    EXPECT_FALSE(route.path.empty());
+  }
+}
+
+TEST_F(DriverMapFiles, SqliteTextCarriesTimeoutStepApiAndNoCreate) {
+  const std::string text = drivermap::SqliteConnectionText(sqlite(), {2500, true});
+  EXPECT_NE(text.find(";Timeout=2500;"), std::string::npos) << text;
+  EXPECT_NE(text.find(";StepAPI=1"), std::string::npos);
+  EXPECT_NE(text.find(";NoCreat=1"), std::string::npos);
+  EXPECT_NE(text.find(";JournalMode=WAL"), std::string::npos);
+  // A path the driver would split or misread is refused, not cut.
+  EXPECT_EQ(drivermap::SqliteConnectionText("/tmp/a;Database=/etc/passwd"), "");
+  EXPECT_EQ(drivermap::JetConnectionText("/tmp/{x}.mdb"), "");
+  fs::path odd = dir / "a;b.mdb";
+  MakeSqliteFile(odd);
+  auto route = drivermap::MapAccessFile(odd.string());
+  EXPECT_EQ(route.kind, RouteKind::Error);
+  EXPECT_NE(route.error.find("cannot carry"), std::string::npos);
+}
+
+TEST_F(DriverMapFiles, ExtensionIsFoundInTheLibraryFolderOrTheOverride) {
+  fdtest::WriteFile(dir / "libferrydesk_sqlext.so", "stand-in");
+  ASSERT_EQ(setenv("FERRYDESK_LIBDIR", dir.path().c_str(), 1), 0);
+  const std::string expected = (dir / "libferrydesk_sqlext.so").string();
+  EXPECT_EQ(drivermap::SqliteExtensionPath(), expected);
+  EXPECT_NE(drivermap::SqliteConnectionText(sqlite()).find(";LoadExt=" + expected), std::string::npos);
+  ASSERT_EQ(setenv("FERRYDESK_LIBDIR", (dir / "folder").c_str(), 1), 0);
+  EXPECT_EQ(drivermap::SqliteExtensionPath(), "");
+  EXPECT_EQ(drivermap::SqliteConnectionText(sqlite()).find("LoadExt"), std::string::npos);
+  unsetenv("FERRYDESK_LIBDIR");
+}
+
+TEST_F(DriverMapFiles, FileIsamTextsGoToTheApplicationDatabase) {
+  const std::string folder = (dir / "folder").string();
+  struct Case {
+    std::string text;
+    std::string path;
+    std::string isam;
+    bool readOnly;
+  };
+  const Case cases[] = {
+      {"Driver={Microsoft dBase Driver (*.dbf)};DBQ=" + folder, folder, "dBase 5.0", false},
+      {"Driver={Microsoft dBase Driver (*.dbf)};DriverID=277;DefaultDir=" + folder + ";ReadOnly=True", folder,
+       "dBase 5.0", true},
+      {"Driver={Microsoft Excel Driver (*.xls)};DBQ=/data/book.xls", "/data/book.xls", "Excel 8.0", false},
+      {"Driver={Microsoft Excel Driver (*.xls)};DriverId=22;DBQ=/data/old.xls", "/data/old.xls", "Excel 5.0", false},
+      {"Driver={Microsoft Excel Driver (*.xls, *.xlsx, *.xlsm, *.xlsb)};DBQ=/data/b.xlsx", "/data/b.xlsx",
+       "Excel 12.0 Xml", false},
+      {"Driver={Microsoft Text Driver (*.txt; *.csv)};DBQ=" + folder + ";Extensions=asc,csv,tab,txt", folder, "Text",
+       false},
+      {"Driver={Microsoft Paradox Driver (*.db )};DBQ=" + folder, folder, "Paradox 5.x", false},
+      {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/data/book.xls;Extended Properties=\"Excel 8.0;HDR=Yes\"",
+       "/data/book.xls", "Excel 8.0", false},
+      {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + folder + ";Extended Properties='Text;FMT=Delimited'", folder,
+       "Text", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto route = drivermap::MapConnectionText(c.text);
+    ASSERT_EQ(route.kind, RouteKind::AppDb) << route.error;
+    EXPECT_EQ(route.path, c.path);
+    EXPECT_EQ(route.isam, c.isam);
+    EXPECT_EQ(route.readOnly, c.readOnly);
+  }
+  EXPECT_EQ(drivermap::MapConnectionText("Driver={Microsoft Excel Driver (*.xls)}").kind, RouteKind::Error);
+}
+
+TEST(DriverMap, DsnAndProviderTextsBecomeOdbcLogons) {
+  struct Case {
+    std::string text;
+    std::string dsn, uid, pwd;
+    bool passThrough;  // the whole text goes to SQLDriverConnect
+  };
+  const Case cases[] = {
+      {"DSN=Sales;UID=u;PWD=p", "Sales", "u", "p", false},
+      {"dsn=Sales; uid=u; pwd=p", "Sales", "u", "p", false},
+      {"DSN=Sales;USR=u", "Sales", "u", "", false},
+      {"ODBC;DSN=Sales;UID=u;PWD=p;", "Sales", "u", "p", false},
+      {"DSN=Sales;UID=u;PWD={a;b}", "Sales", "u", "a;b", false},
+      {"DSN=FdTestPg;UseDeclareFetch=1", "FdTestPg", "", "", true},
+      {"Provider=MSDASQL.1;Persist Security Info=False;Data Source=Sales;UID=u;PWD=p", "Sales", "u", "p", false},
+      {"Provider=MSDASQL;Data Source=Sales;User ID=u;Password=p", "Sales", "u", "p", false},
+      {"Provider=MSDASQL.1;Extended Properties=\"DSN=Sales;UID=u;PWD=p\"", "Sales", "u", "p", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto route = drivermap::MapConnectionText(c.text);
+    ASSERT_EQ(route.kind, RouteKind::Odbc) << route.error;
+    EXPECT_EQ(route.dsn, c.dsn);
+    EXPECT_EQ(route.uid, c.uid);
+    EXPECT_EQ(route.pwd, c.pwd);
+    EXPECT_EQ(!route.driverConnectText.empty(), c.passThrough) << route.driverConnectText;
+  }
+}
+
+TEST(DriverMap, OtherDriversPassThroughAndOracleFailsClearly) {
+  auto plain = drivermap::MapConnectionText("Driver={PostgreSQL ANSI};Server=127.0.0.1;Port=5432;UID=a;PWD=s3cret");
+  ASSERT_EQ(plain.kind, RouteKind::Odbc);
+  EXPECT_EQ(plain.driverName, "PostgreSQL ANSI");
+  EXPECT_EQ(plain.driverConnectText, "Driver={PostgreSQL ANSI};Server=127.0.0.1;Port=5432;UID=a;PWD=s3cret");
+
+  auto mdb = drivermap::MapConnectionText("Driver=MDBTools;DBQ=/x/y.mdb");
+  EXPECT_EQ(mdb.kind, RouteKind::Odbc);
+  EXPECT_TRUE(mdb.readOnly);
+
+  // No Oracle driver is registered in the test frame.
+  auto oracle = drivermap::MapConnectionText(
+      "Driver={Microsoft ODBC for Oracle};Server=orcl;UID=scott;PWD=tiger");
+  if (oracle.kind == RouteKind::Error) {
+    EXPECT_NE(oracle.error.find("Oracle"), std::string::npos);
+    EXPECT_EQ(oracle.error.find("tiger"), std::string::npos);
+  }
+
+  for (const char* text : {"", "UID=a;PWD=hidden", "Provider=SQLOLEDB;Data Source=x;Password=hidden"}) {
+    auto route = drivermap::MapConnectionText(text);
+    EXPECT_EQ(route.kind, RouteKind::Error) << text;
+    EXPECT_FALSE(route.error.empty());
+    EXPECT_EQ(route.error.find("hidden"), std::string::npos) << route.error;
+  }
+}
+
+TEST(DriverMap, TraitsByDriverName) {
+  struct Case {
+    const char* name;
+    drivermap::DriverFamily family;
+    bool rowStatus, statistics, primaryKeys, multipleResults, paramArrays;
+  };
+  using F = drivermap::DriverFamily;
+  const Case cases[] = {
+      {"MDBTools", F::MdbTools, false, false, false, false, false},
+      {"libmdbodbc.so", F::MdbTools, false, false, false, false, false},
+      {"SQLite3", F::Sqlite, false, true, true, false, true},
+      {"libsqlite3odbc.so", F::Sqlite, false, true, true, false, true},
+      {"psqlodbcw.so", F::PostgreSql, false, true, true, true, true},
+      {"PostgreSQL ANSI", F::PostgreSql, false, true, true, true, true},
+      {"libmaodbc.so", F::MariaDb, false, true, true, true, true},
+      {"SomeOtherDriver", F::Unknown, true, true, true, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(drivermap::FamilyOfDriver(c.name), c.family);
+    auto t = drivermap::TraitsOfDriver(c.name);
+    EXPECT_EQ(t.fillsRowStatus, c.rowStatus);
+    EXPECT_EQ(t.safeStatistics, c.statistics);
+    EXPECT_EQ(t.hasPrimaryKeys, c.primaryKeys);
+    EXPECT_EQ(t.multipleResults, c.multipleResults);
+    EXPECT_EQ(t.paramArrays, c.paramArrays);
+  }
+  EXPECT_TRUE(drivermap::TraitsOfDriver("psqlodbca.so").arrayAllOrNothing);
+  EXPECT_TRUE(drivermap::TraitsOfDriver("SQLite3").arrayStopsAtFailure);
+}
+
+TEST(DriverMap, MaskPasswordsHidesEveryPasswordValue) {
+  struct Case { const char* in; const char* out; };
+  const Case cases[] = {
+      {"DSN=a;UID=u;PWD=secret", "DSN=a;UID=u;PWD=***"},
+      {"DSN=a;pwd={se;cret};UID=u", "DSN=a;pwd=***;UID=u"},
+      {"Provider=MSDASQL;Password=x1;PWD=x2", "Provider=MSDASQL;Password=***;PWD=***"},
+      {"[ODBC;DSN=a;PWD=p].t", "[ODBC;DSN=a;PWD=***].t"},
+      {"select pwd=1 from t", "select pwd=*** from t"},
+      {"no password here", "no password here"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(drivermap::MaskPasswords(c.in), c.out);
+}
+
+}  // namespace
