@@ -1,0 +1,596 @@
+#include "vb/variant.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "vb/errors.h"
+
+namespace vb {
+namespace {
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return s;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// VB's numeric text: blanks around, a sign, digits with one point, an
+// exponent (E or D), or &H / &O integers.
+std::optional<double> ParseNumber(std::string_view text) {
+  std::string_view s = Trim(text);
+  if (s.empty()) return std::nullopt;
+  if (s.size() > 2 && s[0] == '&' && (s[1] == 'H' || s[1] == 'h' || s[1] == 'O' || s[1] == 'o')) {
+    int base = (s[1] == 'H' || s[1] == 'h') ? 16 : 8;
+    int64_t v = 0;
+    auto [p, ec] = std::from_chars(s.data() + 2, s.data() + s.size(), v, base);
+    if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+    // VB's hex literals of up to 8 digits are 32-bit two's complement.
+    if (v <= 0xFFFFFFFFLL && v > 0x7FFFFFFFLL) v -= 0x100000000LL;
+    return static_cast<double>(v);
+  }
+  std::string buf;
+  buf.reserve(s.size());
+  size_t i = 0;
+  if (s[i] == '+' || s[i] == '-') buf += s[i++];
+  bool digits = false, point = false;
+  for (; i < s.size(); ++i) {
+    char c = s[i];
+    if (std::isdigit(static_cast<unsigned char>(c))) {
+      digits = true;
+      buf += c;
+    } else if (c == '.' && !point) {
+      point = true;
+      buf += c;
+    } else {
+      break;
+    }
+  }
+  if (!digits) return std::nullopt;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E' || s[i] == 'd' || s[i] == 'D')) {
+    buf += 'e';
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) buf += s[i++];
+    bool expDigits = false;
+    for (; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i) {
+      buf += s[i];
+      expDigits = true;
+    }
+    if (!expDigits) return std::nullopt;
+  }
+  if (i != s.size()) return std::nullopt;
+  char* end = nullptr;
+  double d = std::strtod(buf.c_str(), &end);
+  if (!std::isfinite(d)) return std::nullopt;
+  return d;
+}
+
+[[noreturn]] void Mismatch() { Raise(kErrTypeMismatch); }
+[[noreturn]] void NullUse() { Raise(kErrInvalidNull); }
+[[noreturn]] void Overflow() { Raise(kErrOverflow); }
+
+// Days since 1970-01-01 of a civil date (proleptic Gregorian).
+int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+void CivilFromDays(int64_t z, int& y, int& m, int& d) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t yy = static_cast<int64_t>(yoe) + era * 400;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  y = static_cast<int>(yy + (m <= 2));
+}
+
+const int64_t kEpochOffset = DaysFromCivil(1899, 12, 30);
+
+int DaysInMonth(int y, int m) {
+  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) return 29;
+  return days[m - 1];
+}
+
+// VB's serial: the integer part counts days, the fraction is the time of
+// day whatever the sign of the day count.
+double SerialOf(int64_t days, double timeFraction) {
+  return days < 0 ? static_cast<double>(days) - timeFraction
+                  : static_cast<double>(days) + timeFraction;
+}
+
+int64_t RoundHalfEven(double d) {
+  double r = std::nearbyint(d);  // default rounding mode: to nearest, ties to even
+  if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0)) Overflow();
+  return static_cast<int64_t>(r);
+}
+
+int64_t CurrencyToRoundedInt(Currency c) {
+  int64_t q = c.scaled / 10000, r = c.scaled % 10000;
+  int64_t ar = r < 0 ? -r : r;
+  if (ar > 5000 || (ar == 5000 && (q % 2 != 0))) q += (r < 0 ? -1 : 1);
+  return q;
+}
+
+int64_t ToInt64Rounded(const Variant& v) {
+  if (v.isEmpty()) return 0;
+  if (v.isNull()) NullUse();
+  if (auto b = v.get_if<bool>()) return *b ? -1 : 0;
+  if (auto i = v.get_if<int16_t>()) return *i;
+  if (auto i = v.get_if<int32_t>()) return *i;
+  if (auto i = v.get_if<int64_t>()) return *i;
+  if (auto i = v.get_if<uint8_t>()) return *i;
+  if (auto c = v.get_if<Currency>()) return CurrencyToRoundedInt(*c);
+  return RoundHalfEven(CDbl(v));
+}
+
+std::string FormatG(double d, int digits) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.*G", digits, d);
+  std::string s(buf);
+  // VB writes exponents with at least two digits, as printf does; "-0" is "0".
+  if (s == "-0") s = "0";
+  return s;
+}
+
+}  // namespace
+
+VarType Variant::type() const {
+  switch (v_.index()) {
+    case 0: return VarType::Empty;
+    case 1: return VarType::Null;
+    case 2: return VarType::Boolean;
+    case 3: return VarType::Integer;
+    case 4: return VarType::Long;
+    case 5: return VarType::LongLong;
+    case 6: return VarType::Byte;
+    case 7: return VarType::Single;
+    case 8: return VarType::Double;
+    case 9: return VarType::Currency;
+    case 10: return VarType::Date;
+    case 11: return VarType::Decimal;
+    case 12: return VarType::String;
+    case 13: return VarType::ByteArray;
+    default: return VarType::Object;
+  }
+}
+
+bool Variant::isNumeric() const {
+  switch (type()) {
+    case VarType::Empty:
+    case VarType::Boolean:
+    case VarType::Integer:
+    case VarType::Long:
+    case VarType::LongLong:
+    case VarType::Byte:
+    case VarType::Single:
+    case VarType::Double:
+    case VarType::Currency:
+    case VarType::Decimal:
+      return true;
+    default:
+      return false;
+  }
+}
+
+const std::string& Variant::str() const {
+  if (auto s = std::get_if<std::string>(&v_)) return *s;
+  Mismatch();
+}
+
+const Bytes& Variant::bytes() const {
+  if (auto b = std::get_if<Bytes>(&v_)) return *b;
+  Mismatch();
+}
+
+std::shared_ptr<Object> Variant::object() const {
+  if (auto o = std::get_if<std::shared_ptr<Object>>(&v_)) return *o;
+  Mismatch();
+}
+
+std::string FormatCurrency(Currency c) {
+  uint64_t mag = c.scaled < 0 ? 0 - static_cast<uint64_t>(c.scaled) : static_cast<uint64_t>(c.scaled);
+  std::string s = std::to_string(mag / 10000);
+  unsigned frac = static_cast<unsigned>(mag % 10000);
+  if (frac) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, ".%04u", frac);
+    std::string f(buf);
+    while (f.back() == '0') f.pop_back();
+    s += f;
+  }
+  return c.scaled < 0 ? "-" + s : s;
+}
+
+std::string FormatDouble(double d) {
+  if (d == 0) return "0";
+  char buf[64];
+  auto [p, ec] = std::to_chars(buf, buf + sizeof buf, d);
+  (void)ec;
+  return std::string(buf, p);
+}
+
+std::string CStr(const Variant& v) {
+  switch (v.type()) {
+    case VarType::Empty: return {};
+    case VarType::Null: NullUse();
+    case VarType::Boolean: return *v.get_if<bool>() ? "True" : "False";
+    case VarType::Integer: return std::to_string(*v.get_if<int16_t>());
+    case VarType::Long: return std::to_string(*v.get_if<int32_t>());
+    case VarType::LongLong: return std::to_string(*v.get_if<int64_t>());
+    case VarType::Byte: return std::to_string(*v.get_if<uint8_t>());
+    case VarType::Single: return FormatG(*v.get_if<float>(), 7);
+    case VarType::Double: return FormatG(*v.get_if<double>(), 15);
+    case VarType::Currency: return FormatCurrency(*v.get_if<Currency>());
+    case VarType::Decimal: return v.get_if<Decimal>()->text;
+    case VarType::Date: {
+      Date d = *v.get_if<Date>();
+      // A pure time (day 0) prints as the time alone, as VB does.
+      if (d.serial > -1 && d.serial < 1 && d.serial != 0) {
+        DateParts p = SplitDate(d);
+        if (p.year == 1899 && p.month == 12 && p.day == 30) {
+          char buf[16];
+          std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", p.hour, p.minute, p.second);
+          return buf;
+        }
+      }
+      return FormatIsoDateTime(d);
+    }
+    case VarType::String: return v.str();
+    case VarType::ByteArray: {
+      const Bytes& b = v.bytes();
+      return std::string(b.begin(), b.end());
+    }
+    case VarType::Object: Mismatch();
+  }
+  Mismatch();
+}
+
+double CDbl(const Variant& v) {
+  switch (v.type()) {
+    case VarType::Empty: return 0;
+    case VarType::Null: NullUse();
+    case VarType::Boolean: return *v.get_if<bool>() ? -1 : 0;
+    case VarType::Integer: return *v.get_if<int16_t>();
+    case VarType::Long: return *v.get_if<int32_t>();
+    case VarType::LongLong: return static_cast<double>(*v.get_if<int64_t>());
+    case VarType::Byte: return *v.get_if<uint8_t>();
+    case VarType::Single: return *v.get_if<float>();
+    case VarType::Double: return *v.get_if<double>();
+    case VarType::Currency: return static_cast<double>(v.get_if<Currency>()->scaled) / 10000.0;
+    case VarType::Decimal: return std::strtod(v.get_if<Decimal>()->text.c_str(), nullptr);
+    case VarType::Date: return v.get_if<Date>()->serial;
+    case VarType::String: {
+      if (auto d = ParseNumber(v.str())) return *d;
+      std::string_view t = Trim(v.str());
+      if (EqualsNoCase(t, "True")) return -1;
+      if (EqualsNoCase(t, "False")) return 0;
+      Mismatch();
+    }
+    default: Mismatch();
+  }
+}
+
+float CSng(const Variant& v) {
+  double d = CDbl(v);
+  if (std::fabs(d) > std::numeric_limits<float>::max()) Overflow();
+  return static_cast<float>(d);
+}
+
+int64_t CLngLng(const Variant& v) { return ToInt64Rounded(v); }
+
+int32_t CLng(const Variant& v) {
+  int64_t i = ToInt64Rounded(v);
+  if (i < std::numeric_limits<int32_t>::min() || i > std::numeric_limits<int32_t>::max()) Overflow();
+  return static_cast<int32_t>(i);
+}
+
+int16_t CInt(const Variant& v) {
+  int64_t i = ToInt64Rounded(v);
+  if (i < std::numeric_limits<int16_t>::min() || i > std::numeric_limits<int16_t>::max()) Overflow();
+  return static_cast<int16_t>(i);
+}
+
+uint8_t CByte(const Variant& v) {
+  int64_t i = ToInt64Rounded(v);
+  if (i < 0 || i > 255) Overflow();
+  return static_cast<uint8_t>(i);
+}
+
+bool CBool(const Variant& v) {
+  switch (v.type()) {
+    case VarType::Null: NullUse();
+    case VarType::Boolean: return *v.get_if<bool>();
+    case VarType::String: {
+      std::string_view t = Trim(v.str());
+      if (EqualsNoCase(t, "True")) return true;
+      if (EqualsNoCase(t, "False")) return false;
+      if (auto d = ParseNumber(t)) return *d != 0;
+      Mismatch();
+    }
+    case VarType::ByteArray:
+    case VarType::Object:
+      Mismatch();
+    default: return CDbl(v) != 0;
+  }
+}
+
+Currency CCur(const Variant& v) {
+  if (auto c = v.get_if<Currency>()) return *c;
+  if (auto d = v.get_if<Decimal>()) {
+    // Exact from the text: no detour through a double.
+    const std::string& t = d->text;
+    bool neg = !t.empty() && t[0] == '-';
+    size_t i = neg ? 1 : 0;
+    __int128 whole = 0;
+    for (; i < t.size() && t[i] != '.'; ++i) whole = whole * 10 + (t[i] - '0');
+    int64_t frac = 0;
+    int digits = 0;
+    int next = 0;
+    if (i < t.size() && t[i] == '.') {
+      for (++i; i < t.size(); ++i) {
+        if (digits < 4) {
+          frac = frac * 10 + (t[i] - '0');
+          ++digits;
+        } else if (digits == 4) {
+          next = t[i] - '0';
+          ++digits;
+        }
+      }
+    }
+    while (digits < 4) {
+      frac *= 10;
+      ++digits;
+    }
+    __int128 scaled = whole * 10000 + frac + (next >= 5 ? 1 : 0);
+    if (scaled > std::numeric_limits<int64_t>::max()) Overflow();
+    return Currency{neg ? -static_cast<int64_t>(scaled) : static_cast<int64_t>(scaled)};
+  }
+  if (auto i = v.get_if<int64_t>()) {
+    if (*i > 922337203685477LL || *i < -922337203685477LL) Overflow();
+    return Currency{*i * 10000};
+  }
+  double d = CDbl(v) * 10000.0;
+  if (!(d > -9.2233720368547758e18 && d < 9.2233720368547758e18)) Overflow();
+  return Currency{RoundHalfEven(d)};
+}
+
+Date DateSerial(int year, int month, int day) { return DateTime(year, month, day, 0, 0, 0); }
+
+Date DateTime(int year, int month, int day, int hour, int minute, int second) {
+  if (year < 100 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) ||
+      hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
+    Raise(kErrInvalidCall);
+  int64_t days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kEpochOffset;
+  double frac = (hour * 3600 + minute * 60 + second) / 86400.0;
+  return Date{SerialOf(days, frac)};
+}
+
+DateParts SplitDate(Date d) {
+  double whole = std::trunc(d.serial);
+  double frac = std::fabs(d.serial - whole);
+  int64_t days = static_cast<int64_t>(whole);
+  int64_t secs = static_cast<int64_t>(std::llround(frac * 86400.0));
+  if (secs >= 86400) {
+    secs -= 86400;
+    days += (d.serial < 0 ? -1 : 1);
+  }
+  DateParts p{};
+  CivilFromDays(days + kEpochOffset, p.year, p.month, p.day);
+  p.hour = static_cast<int>(secs / 3600);
+  p.minute = static_cast<int>((secs / 60) % 60);
+  p.second = static_cast<int>(secs % 60);
+  return p;
+}
+
+std::string FormatIsoDateTime(Date d) {
+  DateParts p = SplitDate(d);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour,
+                p.minute, p.second);
+  return buf;
+}
+
+std::optional<Date> ParseDateText(std::string_view text) {
+  std::string_view s = Trim(text);
+  if (s.empty()) return std::nullopt;
+  // Tokens: numbers with the separator that follows each.
+  struct Tok {
+    int value;
+    int digits;
+    char sep;
+  };
+  std::vector<Tok> date, time;
+  bool pm = false, am = false;
+  size_t i = 0;
+  auto readNumber = [&](int& value, int& digits) {
+    value = 0;
+    digits = 0;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) {
+      if (digits < 9) value = value * 10 + (s[i] - '0');
+      ++digits;
+      ++i;
+    }
+    return digits > 0;
+  };
+  // A leading time ("08:30", "8:30:00 PM") or a date.
+  std::vector<Tok> first;
+  char firstSep = 0;
+  while (i < s.size()) {
+    int v, n;
+    if (!readNumber(v, n)) return std::nullopt;
+    char sep = i < s.size() ? s[i] : 0;
+    first.push_back({v, n, sep});
+    if (sep == '-' || sep == '/' || sep == ':' || sep == '.') {
+      if (firstSep == 0) firstSep = sep == '.' ? ':' : sep;
+      ++i;
+      continue;
+    }
+    break;
+  }
+  if (first.empty()) return std::nullopt;
+  bool firstIsTime = firstSep == ':';
+  if (firstIsTime) {
+    time = first;
+  } else {
+    date = first;
+    if (i < s.size() && (s[i] == ' ' || s[i] == 'T' || s[i] == 't')) {
+      while (i < s.size() && (s[i] == ' ' || s[i] == 'T' || s[i] == 't')) ++i;
+      while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) {
+        int v, n;
+        readNumber(v, n);
+        char sep = i < s.size() ? s[i] : 0;
+        time.push_back({v, n, sep});
+        if (sep == ':' || (sep == '.' && time.size() < 3)) {
+          ++i;
+          continue;
+        }
+        if (sep == '.' && time.size() == 3) {  // fraction of a second: dropped
+          ++i;
+          int fv, fn;
+          readNumber(fv, fn);
+        }
+        break;
+      }
+      if (time.empty()) return std::nullopt;
+    }
+  }
+  while (i < s.size() && s[i] == ' ') ++i;
+  if (i < s.size()) {
+    std::string_view rest = Trim(s.substr(i));
+    if (EqualsNoCase(rest, "PM") && !time.empty()) pm = true;
+    else if (EqualsNoCase(rest, "AM") && !time.empty()) am = true;
+    else return std::nullopt;
+  }
+  int year = 1899, month = 12, day = 30;
+  if (!date.empty()) {
+    if (date.size() != 3) return std::nullopt;
+    if (date[0].digits >= 3) {  // Y-M-D
+      year = date[0].value;
+      month = date[1].value;
+      day = date[2].value;
+    } else {  // M/D/Y
+      month = date[0].value;
+      day = date[1].value;
+      year = date[2].value;
+      if (date[2].digits <= 2) year += year < 30 ? 2000 : 1900;
+    }
+  }
+  int hour = 0, minute = 0, second = 0;
+  if (!time.empty()) {
+    if (time.size() < 2 || time.size() > 3) return std::nullopt;
+    hour = time[0].value;
+    minute = time[1].value;
+    second = time.size() == 3 ? time[2].value : 0;
+    if (pm || am) {
+      if (hour < 1 || hour > 12) return std::nullopt;
+      if (pm && hour != 12) hour += 12;
+      if (am && hour == 12) hour = 0;
+    }
+  }
+  if (year < 100 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) ||
+      hour > 23 || minute > 59 || second > 59)
+    return std::nullopt;
+  return DateTime(year, month, day, hour, minute, second);
+}
+
+Date CDate(const Variant& v) {
+  switch (v.type()) {
+    case VarType::Null: NullUse();
+    case VarType::Date: return *v.get_if<Date>();
+    case VarType::String: {
+      if (auto d = ParseDateText(v.str())) return *d;
+      Mismatch();
+    }
+    case VarType::ByteArray:
+    case VarType::Object:
+    case VarType::Empty:
+      if (v.isEmpty()) return Date{0};
+      Mismatch();
+    default: {
+      double d = CDbl(v);
+      if (d < -657434.0 || d >= 2958466.0) Overflow();
+      return Date{d};
+    }
+  }
+}
+
+bool IsNumericText(std::string_view text) { return ParseNumber(text).has_value(); }
+
+bool IsDate(const Variant& v) {
+  if (v.type() == VarType::Date) return true;
+  if (v.isString()) return ParseDateText(v.str()).has_value();
+  return false;
+}
+
+std::optional<int> Compare(const Variant& a, const Variant& b, bool textCompare) {
+  if (a.isNull() || b.isNull()) return std::nullopt;
+  if (a.isObject() || b.isObject()) Mismatch();
+  auto textOf = [](const Variant& v) -> std::string {
+    return v.type() == VarType::ByteArray ? CStr(v) : (v.isEmpty() ? std::string() : v.str());
+  };
+  bool aText = a.isString() || a.type() == VarType::ByteArray;
+  bool bText = b.isString() || b.type() == VarType::ByteArray;
+  if (aText || bText) {
+    if ((aText && bText) || (aText && b.isEmpty()) || (bText && a.isEmpty())) {
+      std::string x = textOf(a), y = textOf(b);
+      int c;
+      if (textCompare) {
+        auto lower = [](std::string s) {
+          for (auto& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+          return s;
+        };
+        c = lower(x).compare(lower(y));
+      } else {
+        c = x.compare(y);
+      }
+      return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    return aText ? 1 : -1;  // a number is below a text
+  }
+  auto isInt = [](const Variant& v) {
+    switch (v.type()) {
+      case VarType::Empty:
+      case VarType::Boolean:
+      case VarType::Integer:
+      case VarType::Long:
+      case VarType::LongLong:
+      case VarType::Byte:
+        return true;
+      default:
+        return false;
+    }
+  };
+  if (isInt(a) && isInt(b)) {
+    int64_t x = CLngLng(a), y = CLngLng(b);
+    return x < y ? -1 : (x > y ? 1 : 0);
+  }
+  if (a.type() == VarType::Currency && b.type() == VarType::Currency) {
+    int64_t x = a.get_if<Currency>()->scaled, y = b.get_if<Currency>()->scaled;
+    return x < y ? -1 : (x > y ? 1 : 0);
+  }
+  double x = CDbl(a), y = CDbl(b);
+  return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+}  // namespace vb
