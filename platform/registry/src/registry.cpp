@@ -1,0 +1,171 @@
+#include "registry/registry.h"
+
+#include <odbcinst.h>
+
+#include <optional>
+#include <vector>
+
+#include "ini_store.h"
+#include "key_path.h"
+#include "registry/program_home.h"
+
+namespace fdk {
+namespace {
+
+using registry_detail::IniValue;
+using registry_detail::Lower;
+
+// unixODBC keeps values up to 1000 bytes.
+constexpr int kProfileBufferSize = 4096;
+
+// A value of the user's and/or system's odbc.ini, or of odbcinst.ini.
+std::optional<std::string> ReadOdbcProfile(const std::string& section, const std::string& entry,
+                                           const char* file, UWORD mode) {
+  UWORD previous = ODBC_BOTH_DSN;
+  SQLGetConfigMode(&previous);
+  SQLSetConfigMode(mode);
+  std::vector<char> buffer(kProfileBufferSize, '\0');
+  int length = SQLGetPrivateProfileString(section.c_str(), entry.c_str(), "", buffer.data(),
+                                          kProfileBufferSize, file);
+  SQLSetConfigMode(previous);
+  if (length <= 0) return std::nullopt;
+  return std::string(buffer.data());
+}
+
+bool NamesAre(const std::vector<std::string>& names, std::initializer_list<const char*> prefix) {
+  if (names.size() < prefix.size()) return false;
+  size_t i = 0;
+  for (const char* expected : prefix)
+    if (Lower(names[i++]) != expected) return false;
+  return true;
+}
+
+bool IsProgramExe(const std::string& exe) {
+  std::string lower = Lower(exe);
+  return lower == Lower(kProgramExeName) || lower == kProgramLinuxExeName;
+}
+
+// Keys that come from unixODBC; nothing when the key is not one of them.
+std::optional<std::optional<IniValue>> OdbcValue(uint32_t root,
+                                                 const std::vector<std::string>& names,
+                                                 const std::string& valueName) {
+  if (names.size() != 4 || !NamesAre(names, {"software", "odbc"})) return std::nullopt;
+  std::string file = Lower(names[2]);
+  std::optional<std::string> text;
+  if (file == "odbc.ini" && (root == kHkeyLocalMachine || root == kHkeyCurrentUser)) {
+    // On Linux per-user data sources are the usual ones, so the machine's
+    // view holds both; the user's view holds the user's alone.
+    if (!valueName.empty())
+      text = ReadOdbcProfile(names[3], valueName, "odbc.ini",
+                             root == kHkeyLocalMachine ? ODBC_BOTH_DSN : ODBC_USER_DSN);
+  } else if (file == "odbcinst.ini" && root == kHkeyLocalMachine) {
+    if (!valueName.empty()) text = ReadOdbcProfile(names[3], valueName, "odbcinst.ini", ODBC_BOTH_DSN);
+  } else {
+    return std::nullopt;
+  }
+  if (!text) return std::optional<IniValue>();
+  IniValue value;
+  value.text = *text;
+  return std::optional<IniValue>(value);
+}
+
+// The answers that need no file: the program's App Paths entry, and the
+// installed Access version.
+std::optional<IniValue> FixedValue(uint32_t root, const std::vector<std::string>& names,
+                                   const std::string& valueName) {
+  if (root == kHkeyLocalMachine && names.size() == 6 &&
+      NamesAre(names, {"software", "microsoft", "windows", "currentversion", "app paths"}) &&
+      IsProgramExe(names[5])) {
+    IniValue value;
+    if (valueName.empty()) {
+      value.text = ProgramHomeFromEnvironment() + kProgramLinuxExeName;
+      return value;
+    }
+    if (valueName == "path") {
+      value.text = ProgramHomeFromEnvironment();
+      return value;
+    }
+    return std::nullopt;
+  }
+  std::vector<std::string> classes = names;
+  if (root == kHkeyClassesRoot) classes.insert(classes.begin(), {"software", "classes"});
+  if ((root == kHkeyLocalMachine || root == kHkeyClassesRoot) && classes.size() == 4 &&
+      NamesAre(classes, {"software", "classes", "access.application", "curver"}) &&
+      valueName.empty()) {
+    IniValue value;
+    value.text = kFixedAccessVersion;
+    return value;
+  }
+  return std::nullopt;
+}
+
+std::optional<IniValue> LookUp(uint32_t root, const std::string& keyPath,
+                               const std::string& valueName) {
+  std::vector<std::string> names = registry_detail::SplitKeyPath(keyPath);
+  std::string key = registry_detail::NormalizeKey(root, names);
+  if (key.empty()) return std::nullopt;
+  std::string value = Lower(valueName);
+  if (auto odbc = OdbcValue(root, names, valueName)) return *odbc;
+  // The INI file comes before the fixed answers, so that it can stand for
+  // another installation (an older Access, say).
+  std::string ini = ProgramHomeFromEnvironment() + kRegistryIniName;
+  if (auto found = registry_detail::LookUpIniValue(ini, key, value)) return found;
+  return FixedValue(root, names, value);
+}
+
+std::string UpToNul(const std::string& text) { return text.substr(0, text.find('\0')); }
+
+}  // namespace
+
+int32_t RegGetValue(RegRoot root, const std::string& keyPath, const std::string& valueName,
+                    std::string& text, int32_t& number) {
+  try {
+    std::optional<IniValue> value = LookUp(root, keyPath, valueName);
+    if (!value) return -1;
+    if (value->isNumber) {
+      number = value->number;
+      return 0;
+    }
+    if (value->text.empty()) return -1;
+    size_t first = value->text.find_first_not_of(' ');
+    text = first == std::string::npos ? std::string() : value->text.substr(first);
+    return 0;
+  } catch (...) {
+    return -1;
+  }
+}
+
+std::string RegGetString(RegRoot root, const std::string& subkey, const std::string& valueName) {
+  std::string text;
+  int32_t number = 0;
+  if (RegGetValue(root, subkey, valueName, text, number) != 0) return {};
+  return UpToNul(text);
+}
+
+bool RegGetByPath(const std::string& path, std::string& out) {
+  out.clear();
+  size_t first = path.find('\\');
+  size_t last = path.rfind('\\');
+  if (first == std::string::npos || first == last) return false;
+  uint32_t root = registry_detail::RootFromName(path.substr(0, first));
+  if (root == 0) return false;
+  std::string keyPath = path.substr(first + 1, last - first - 1);
+  std::string valueName = path.substr(last + 1);
+  std::string text;
+  int32_t number = 0;
+  if (RegGetValue(static_cast<RegRoot>(root), keyPath, valueName, text, number) != 0) return false;
+  out = UpToNul(text);
+  return true;
+}
+
+std::string GetAppPathsFolder(const std::string& exe) {
+  std::string value;
+  if (!RegGetByPath(
+          "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\" + exe +
+              "\\",
+          value))
+    return {};
+  return value;
+}
+
+}  // namespace fdk
