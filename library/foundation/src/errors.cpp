@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "vb/errors.h"
+
 namespace fdk {
 
 namespace {
@@ -75,15 +77,6 @@ constexpr std::array<std::string_view, kErrorTableSize> kErrorTexts = {
     "$$",
 };
 
-std::string_view RuntimeErrorText(int32_t number) {
-  switch (number) {
-    case 5: return "Invalid procedure call or argument";
-    case kRuntimeOverflow: return "Overflow";
-    case kRuntimeSubscriptOutOfRange: return "Subscript out of range";
-    default: return "Application-defined or object-defined error";
-  }
-}
-
 }  // namespace
 
 const std::array<std::string_view, kErrorTableSize>& ErrorTable() { return kErrorTexts; }
@@ -114,7 +107,7 @@ void RaiseLibError(int code, std::string_view a1, std::string_view a2, std::stri
 }
 
 void RaiseRuntimeError(int32_t number) {
-  throw Error(number, std::string(kLibErrorSource), std::string(RuntimeErrorText(number)));
+  throw Error(number, std::string(kLibErrorSource), vb::ErrorText(number));
 }
 
 void ReRaiseError(std::string_view description) {

@@ -212,6 +212,39 @@ std::string nerFormalist(std::string_view pattern, std::span<const std::string> 
   return result;
 }
 
+namespace {
+
+template <typename Items>
+std::string FormalistOfTexts(std::string_view pattern, const Items& items, std::string_view separator) {
+  std::string result;
+  for (const auto& item : items) {
+    if (!result.empty()) result += separator;
+    std::string piece(pattern);
+    ReplaceFirstText(piece, "$1", vb::CStr(item));
+    result += piece;
+  }
+  return result;
+}
+
+std::vector<vb::Variant> CollectionItems(const vb::Collection& collection) {
+  std::vector<vb::Variant> items;
+  items.reserve(static_cast<size_t>(collection.Count()));
+  for (int32_t i = 1; i <= collection.Count(); ++i) items.push_back(collection.Item(vb::Variant(i)));
+  return items;
+}
+
+}  // namespace
+
+std::string nerFormalist(std::string_view pattern, std::span<const vb::Variant> items,
+                         std::string_view separator) {
+  return FormalistOfTexts(pattern, items, separator);
+}
+
+std::string nerFormalist(std::string_view pattern, const vb::Collection& items,
+                         std::string_view separator) {
+  return FormalistOfTexts(pattern, CollectionItems(items), separator);
+}
+
 std::string JoinWithPrefix(std::span<const std::string> items, std::string_view prefix) {
   std::string result;
   for (size_t i = 0; i < items.size(); ++i) {
@@ -236,6 +269,31 @@ bool InGroup(std::string_view text, std::span<const std::string> group, bool cas
     if (caseSensitive ? item == text : SameText(item, text)) return true;
   }
   return false;
+}
+
+std::string JoinGroup(const vb::Collection& group, std::string_view separator) {
+  std::string result;
+  for (int32_t i = 1; i <= group.Count(); ++i) {
+    if (i > 1) result += separator;
+    result += vb::CStr(group.Item(vb::Variant(i)));
+  }
+  return result;
+}
+
+bool InGroup(std::string_view text, const vb::Collection& group, bool caseSensitive) {
+  for (int32_t i = 1; i <= group.Count(); ++i) {
+    std::string item = vb::CStr(group.Item(vb::Variant(i)));
+    if (caseSensitive ? item == text : SameText(item, text)) return true;
+  }
+  return false;
+}
+
+bool HasCollectionKey(const vb::Collection& collection, std::string_view key) {
+  try {
+    return collection.Contains(ToLowerText(key));
+  } catch (...) {
+    return false;
+  }
 }
 
 void AppendListItem(std::string& list, std::string_view item, std::string_view separator) {
@@ -376,6 +434,17 @@ std::string QualifyFilterColumns(std::string_view filter, std::string_view prefi
     }
   }
   return result;
+}
+
+std::string VariantToDisplayText(const vb::Variant& value) {
+  if (value.isNull()) return "NULL";
+  if (value.isObject()) return "Object Value";
+  return vb::CStr(value);
+}
+
+std::string VariantToPlainText(const vb::Variant& value) {
+  if (value.isNull()) return {};
+  return TrimSpaces(vb::CStr(value));
 }
 
 void AppendProgressText(ProgressTextBox* box, std::string_view text) {

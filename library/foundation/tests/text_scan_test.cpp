@@ -195,7 +195,7 @@ TEST(Joining, FormalistPrefixAndGroups) {
   // Leading items that give an empty piece add no separator.
   const std::vector<std::string> with_empty = {"", "", "x", "", "y"};
   EXPECT_EQ(nerFormalist("$1", with_empty, ", "), "x, , y");
-  EXPECT_EQ(nerFormalist("$1", {}, ", "), "");
+  EXPECT_EQ(nerFormalist("$1", std::vector<std::string>{}, ", "), "");
   EXPECT_EQ(JoinWithPrefix(items, "s."), "s.a, s.b, s.c");
   EXPECT_EQ(JoinGroup(items, "|"), "a|b|c");
   EXPECT_TRUE(InGroup("B", items, false));
@@ -360,6 +360,31 @@ TEST(ShowMessage, GoesToTheNotifierWithoutCaption) {
   ASSERT_EQ(notifier->messages().size(), 1u);
   EXPECT_EQ(notifier->messages()[0].text, "done");
   EXPECT_EQ(notifier->messages()[0].caption, "");
+}
+
+TEST(VariantTexts, DisplayAndPlainForms) {
+  EXPECT_EQ(VariantToDisplayText(vb::Variant::Null()), "NULL");
+  EXPECT_EQ(VariantToDisplayText(vb::Variant(std::make_shared<vb::Collection>())), "Object Value");
+  EXPECT_EQ(VariantToDisplayText(vb::Variant(int32_t{42})), "42");
+  EXPECT_EQ(VariantToDisplayText(vb::Variant("  x ")), "  x ");
+  EXPECT_EQ(VariantToDisplayText(vb::Variant()), "");
+  EXPECT_EQ(VariantToPlainText(vb::Variant::Null()), "");
+  EXPECT_EQ(VariantToPlainText(vb::Variant("  x ")), "x");
+  EXPECT_EQ(VariantToPlainText(vb::Variant(2.5)), "2.5");
+}
+
+TEST(Joining, CollectionsAndValueArrays) {
+  vb::Collection names;
+  names.Add(vb::Variant("a"), std::string("Alpha"));
+  names.Add(vb::Variant(int32_t{7}));
+  EXPECT_EQ(nerFormalist("$1", names, ", "), "a, 7");
+  EXPECT_EQ(JoinGroup(names, "+"), "a+7");
+  EXPECT_TRUE(InGroup("A", names, false));
+  EXPECT_FALSE(InGroup("A", names, true));
+  EXPECT_TRUE(HasCollectionKey(names, "ALPHA"));
+  EXPECT_FALSE(HasCollectionKey(names, "beta"));
+  const std::vector<vb::Variant> values = {vb::Variant(int32_t{1}), vb::Variant("b")};
+  EXPECT_EQ(nerFormalist("k$1=?", values, " and "), "k1=? and kb=?");
 }
 
 }  // namespace

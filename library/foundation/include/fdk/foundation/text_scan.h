@@ -10,6 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "vb/collection.h"
+#include "vb/variant.h"
+
 namespace fdk {
 
 // Positions in statement scanning are 16-bit; a longer text fails with a
@@ -54,9 +57,17 @@ inline constexpr int kSplitTextMaxItems = 51;
 std::vector<std::string> SplitText(std::string_view text, std::string_view separator = ",");
 std::string nerFormalist(std::string_view pattern, std::span<const std::string> items,
                          std::string_view separator);
+std::string nerFormalist(std::string_view pattern, std::span<const vb::Variant> items,
+                         std::string_view separator);
+std::string nerFormalist(std::string_view pattern, const vb::Collection& items,
+                         std::string_view separator);
 std::string JoinWithPrefix(std::span<const std::string> items, std::string_view prefix);
 std::string JoinGroup(std::span<const std::string> group, std::string_view separator);
+std::string JoinGroup(const vb::Collection& group, std::string_view separator);
 bool InGroup(std::string_view text, std::span<const std::string> group, bool caseSensitive);
+bool InGroup(std::string_view text, const vb::Collection& group, bool caseSensitive);
+// True when the collection has an item under the lower-cased key.
+bool HasCollectionKey(const vb::Collection& collection, std::string_view key);
 void AppendListItem(std::string& list, std::string_view item, std::string_view separator);
 std::string GetKeyedValue(std::string_view text, std::string_view key);
 void PackRuleResults(const std::vector<bool>& results, int32_t& low, int32_t& high);
@@ -71,6 +82,11 @@ std::string PadCellText(std::string_view text, int width, std::string_view align
 // Number of UTF-8 characters (continuation bytes are not counted).
 int CharacterCount(std::string_view text);
 std::string QualifyFilterColumns(std::string_view filter, std::string_view prefix);
+
+// Cell texts: "NULL" for Null, "Object Value" for an object, else the
+// value's text form; the plain form gives "" for Null and trims spaces.
+std::string VariantToDisplayText(const vb::Variant& value);
+std::string VariantToPlainText(const vb::Variant& value);
 
 // The caller's progress text box, as the library sees it.
 class ProgressTextBox {
