@@ -1,0 +1,278 @@
+// Workbooks: each sheet a table named "<sheet>$", first row as column
+// names. Reading .xls and .xlsx; creating a new .xlsx with one sheet.
+#include <sys/stat.h>
+#include <unistd.h>
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+
+#include "common.h"
+#include "kinds.h"
+#include "workbook.h"
+
+namespace filekinds::detail {
+namespace {
+
+enum class BookFormat { Missing, Xls, Xlsx, Unknown };
+
+BookFormat FormatOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return BookFormat::Missing;
+  unsigned char head[8] = {};
+  in.read(reinterpret_cast<char*>(head), sizeof head);
+  if (in.gcount() == 0) return BookFormat::Missing;  // an empty file is no workbook yet
+  if (in.gcount() >= 4 && head[0] == 'P' && head[1] == 'K' && head[2] == 3 && head[3] == 4) return BookFormat::Xlsx;
+  static const unsigned char kCompound[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  if (in.gcount() == 8 && std::equal(head, head + 8, kCompound)) return BookFormat::Xls;
+  // BIFF2-4 files are bare records.
+  if (head[0] == 0x09 && (head[1] == 0x00 || head[1] == 0x02 || head[1] == 0x04)) return BookFormat::Xls;
+  return BookFormat::Unknown;
+}
+
+bool EndsWith(const std::string& text, const std::string& suffix) {
+  return text.size() >= suffix.size() && SameName(text.substr(text.size() - suffix.size()), suffix);
+}
+
+// "Sheet1$" and "Sheet1" both name the sheet Sheet1; so does "'My sheet$'".
+std::string SheetNameOf(std::string table) {
+  if (table.size() >= 2 && table.front() == '\'' && table.back() == '\'') table = table.substr(1, table.size() - 2);
+  if (!table.empty() && table.back() == '$') table.pop_back();
+  return table;
+}
+
+std::unique_ptr<TableReader> TableOfSheet(const Sheet& sheet) {
+  int32_t top = INT32_MAX, left = INT32_MAX, bottom = -1, right = -1;
+  for (const SheetCell& c : sheet.cells) {
+    if (std::holds_alternative<std::monostate>(c.value)) continue;
+    if (auto s = std::get_if<std::string>(&c.value); s && s->empty()) continue;
+    top = std::min(top, c.row);
+    left = std::min(left, c.col);
+    bottom = std::max(bottom, c.row);
+    right = std::max(right, c.col);
+  }
+  if (bottom < 0) return std::make_unique<MemoryTable>(std::vector<Column>{}, std::vector<Value>{});
+  const size_t width = static_cast<size_t>(right - left + 1);
+  const size_t height = static_cast<size_t>(bottom - top + 1);
+  std::vector<Value> grid(width * height);
+  std::vector<CellFlag> flags(width * height, CellFlag::Plain);
+  for (const SheetCell& c : sheet.cells) {
+    if (c.row < top || c.row > bottom || c.col < left || c.col > right) continue;
+    const size_t at = static_cast<size_t>(c.row - top) * width + static_cast<size_t>(c.col - left);
+    grid[at] = c.value;
+    flags[at] = c.flag;
+  }
+  std::vector<std::string> header(width);
+  for (size_t c = 0; c < width; ++c) header[c] = AsText(grid[c]);
+  const std::vector<std::string> names = UniqueColumnNames(header);
+  std::vector<Column> columns;
+  for (size_t c = 0; c < width; ++c) {
+    ColumnTypeGuess guess;
+    for (size_t r = 1; r < height; ++r) {
+      const size_t at = r * width + c;
+      guess.see(grid[at], flags[at] == CellFlag::Date, flags[at] == CellFlag::Bool);
+    }
+    columns.push_back(guess.column(names[c]));
+  }
+  std::vector<Value> cells(std::make_move_iterator(grid.begin() + static_cast<ptrdiff_t>(width)),
+                           std::make_move_iterator(grid.end()));
+  ConformCells(columns, cells);
+  return std::make_unique<MemoryTable>(std::move(columns), std::move(cells));
+}
+
+// One new sheet in a new workbook, complete on disk after finish().
+class XlsxSheetWriter : public TableWriter {
+ public:
+  XlsxSheetWriter(std::string path, const std::string& sheetName, std::vector<Column> columns, std::shared_ptr<bool> pending)
+      : path_(std::move(path)), temp_(TemporarySibling(path_) + ".xlsx"), columns_(std::move(columns)), pending_(std::move(pending)) {
+    kinds_.reserve(columns_.size());
+    for (const Column& c : columns_) kinds_.push_back(KindOf(c));
+    lxw_workbook_options options = {};
+    options.constant_memory = LXW_TRUE;
+    book_ = workbook_new_opt(temp_.c_str(), &options);
+    if (!book_) Fail(kErrCannotOpen, "Cannot create the workbook '" + path_ + "'.");
+    if (workbook_validate_sheet_name(book_, sheetName.c_str()) != LXW_NO_ERROR) {
+      discard();
+      Fail(kErrNotSupported, "'" + sheetName + "' cannot name a sheet of the workbook '" + path_ +
+                                 "' (at most 31 characters, none of []:*?/\\).");
+    }
+    sheet_ = workbook_add_worksheet(book_, sheetName.c_str());
+    dateFormat_ = workbook_add_format(book_);
+    format_set_num_format(dateFormat_, "yyyy-mm-dd hh:mm:ss");
+    if (!sheet_ || !dateFormat_) {
+      discard();
+      Fail(kErrCannotOpen, "Cannot create the workbook '" + path_ + "'.");
+    }
+    for (size_t c = 0; c < columns_.size(); ++c) check(worksheet_write_string(sheet_, 0, static_cast<lxw_col_t>(c), columns_[c].name.c_str(), nullptr));
+    *pending_ = true;
+  }
+
+  ~XlsxSheetWriter() override {
+    if (book_) discard();
+    *pending_ = false;
+  }
+
+  void append(const std::vector<Value>& row) override {
+    if (!book_) Fail(kErrNotSupported, "The sheet of the workbook '" + path_ + "' is already finished.");
+    ++row_;
+    if (row_ >= LXW_ROW_MAX) Fail(kErrBadValue, "The workbook '" + path_ + "' cannot hold more than 1048575 rows.");
+    for (size_t c = 0; c < columns_.size() && c < row.size(); ++c) {
+      const Value& v = row[c];
+      const lxw_col_t col = static_cast<lxw_col_t>(c);
+      if (std::holds_alternative<std::monostate>(v)) continue;
+      switch (kinds_[c]) {
+        case ValueKind::Date: {
+          if (auto s = std::get_if<std::string>(&v)) {
+            if (auto d = ParseDateTime(*s)) {
+              lxw_datetime dt = {d->year, static_cast<uint8_t>(d->month), static_cast<uint8_t>(d->day),
+                                 static_cast<uint8_t>(d->hour), static_cast<uint8_t>(d->minute),
+                                 static_cast<double>(d->second)};
+              check(worksheet_write_datetime(sheet_, row_, col, &dt, dateFormat_));
+              continue;
+            }
+          } else if (double serial = 0; AsDouble(v, serial)) {
+            check(worksheet_write_number(sheet_, row_, col, serial, dateFormat_));
+            continue;
+          }
+          break;
+        }
+        case ValueKind::Bit: {
+          int64_t b = 0;
+          if (AsInteger(v, b)) {
+            check(worksheet_write_boolean(sheet_, row_, col, b != 0, nullptr));
+            continue;
+          }
+          break;
+        }
+        case ValueKind::Integer: case ValueKind::SmallInt: case ValueKind::BigInt:
+        case ValueKind::Double: case ValueKind::Currency: {
+          double d = 0;
+          if (AsDouble(v, d)) {
+            check(worksheet_write_number(sheet_, row_, col, d, nullptr));
+            continue;
+          }
+          break;
+        }
+        case ValueKind::Binary:
+          Fail(kErrBadValue, "Binary values cannot be written into the workbook '" + path_ + "'.");
+        default: break;
+      }
+      const std::string text = AsText(v);
+      check(worksheet_write_string(sheet_, row_, col, text.c_str(), nullptr));
+    }
+  }
+
+  void finish() override {
+    if (!book_) Fail(kErrNotSupported, "The sheet of the workbook '" + path_ + "' is already finished.");
+    lxw_error rc = workbook_close(book_);
+    book_ = nullptr;
+    if (rc != LXW_NO_ERROR) {
+      std::remove(temp_.c_str());
+      Fail(kErrCannotOpen, "Cannot write the workbook '" + path_ + "': " + lxw_strerror(rc));
+    }
+    // link() fails when the name is taken, so a workbook made meanwhile is kept.
+    if (link(temp_.c_str(), path_.c_str()) != 0) {
+      std::remove(temp_.c_str());
+      Fail(kErrTableExists, "Cannot write the workbook '" + path_ + "': the file exists now; a sheet cannot be added to an existing workbook on Linux.");
+    }
+    std::remove(temp_.c_str());
+    *pending_ = false;
+  }
+
+ private:
+  void check(lxw_error rc) {
+    if (rc != LXW_NO_ERROR)
+      Fail(kErrBadValue, "Cannot write a cell of the workbook '" + path_ + "': " + lxw_strerror(rc));
+  }
+  void discard() {
+    workbook_close(book_);
+    book_ = nullptr;
+    std::remove(temp_.c_str());
+  }
+
+  std::string path_, temp_;
+  std::vector<Column> columns_;
+  std::vector<ValueKind> kinds_;
+  std::shared_ptr<bool> pending_;
+  lxw_workbook* book_ = nullptr;
+  lxw_worksheet* sheet_ = nullptr;
+  lxw_format* dateFormat_ = nullptr;
+  lxw_row_t row_ = 0;
+};
+
+class WorkbookDatabase : public FileDatabase {
+ public:
+  explicit WorkbookDatabase(std::string path) : path_(std::move(path)) {}
+
+  std::vector<std::string> tables() override {
+    std::vector<std::string> names;
+    for (const Sheet& s : read(true)) names.push_back(s.name + "$");
+    return names;
+  }
+
+  std::unique_ptr<TableReader> open(const std::string& table) override {
+    const std::string wanted = SheetNameOf(table);
+    std::vector<Sheet> sheets = read(false);
+    for (const Sheet& s : sheets)
+      if (s.name == wanted) return TableOfSheet(s);
+    for (const Sheet& s : sheets)
+      if (SameName(s.name, wanted)) return TableOfSheet(s);
+    Fail(kErrNoSuchTable, "The workbook '" + path_ + "' has no sheet '" + wanted + "'.");
+  }
+
+  std::unique_ptr<TableWriter> create(const std::string& table, const std::vector<Column>& columns) override {
+    const std::string sheet = SheetNameOf(table);
+    if (EndsWith(path_, ".xls"))
+      Fail(kErrNotSupported, "Cannot create the sheet '" + sheet + "' in '" + path_ +
+                                 "': writing the .xls format is not possible on Linux; use an .xlsx file.");
+    if (!EndsWith(path_, ".xlsx"))
+      Fail(kErrNotSupported, "Cannot create the sheet '" + sheet + "' in '" + path_ + "': only new .xlsx workbooks can be written.");
+    if (FormatOf(path_) != BookFormat::Missing || *pending_)
+      Fail(kErrNotSupported, "Cannot create the sheet '" + sheet + "' in '" + path_ +
+                                 "': adding a sheet to an existing workbook is not possible on Linux.");
+    if (columns.empty()) Fail(kErrBadValue, "A sheet needs at least one column.");
+    for (const Column& c : columns)
+      if (KindOf(c) == ValueKind::Binary)
+        Fail(kErrBadValue, "The column '" + c.name + "' is binary; a workbook cannot hold binary values.");
+    return std::make_unique<XlsxSheetWriter>(path_, sheet, columns, pending_);
+  }
+
+  bool readOnly() const override {
+    // Only a workbook yet to be made can be written.
+    return !EndsWith(path_, ".xlsx") || FormatOf(path_) != BookFormat::Missing;
+  }
+
+ private:
+  std::vector<Sheet> read(bool namesOnly) {
+    switch (FormatOf(path_)) {
+      case BookFormat::Missing: {
+        struct stat st;
+        if (stat(path_.c_str(), &st) != 0 && EndsWith(path_, ".xlsx")) return {};  // yet to be created
+        if (stat(path_.c_str(), &st) == 0 && st.st_size == 0) return {};
+        Fail(kErrCannotOpen, "Cannot open the workbook '" + path_ + "': the file does not exist.");
+      }
+      case BookFormat::Xls: return ReadXlsSheets(path_, namesOnly);
+      case BookFormat::Xlsx: return ReadXlsxSheets(path_);
+      case BookFormat::Unknown: break;
+    }
+    Fail(kErrCannotOpen, "Cannot open the workbook '" + path_ + "': it is neither an .xls nor an .xlsx workbook.");
+  }
+
+  std::string path_;
+  std::shared_ptr<bool> pending_ = std::make_shared<bool>(false);
+};
+
+}  // namespace
+
+std::unique_ptr<FileDatabase> OpenWorkbook(const std::string& path) {
+  if (FormatOf(path) == BookFormat::Unknown)
+    Fail(kErrCannotOpen, "Cannot open the workbook '" + path + "': it is neither an .xls nor an .xlsx workbook.");
+  if (FormatOf(path) == BookFormat::Missing && !EndsWith(path, ".xlsx")) {
+    std::ifstream probe(path);
+    if (!probe) Fail(kErrCannotOpen, "Cannot open the workbook '" + path + "': the file does not exist.");
+  }
+  return std::make_unique<WorkbookDatabase>(path);
+}
+
+}  // namespace filekinds::detail
