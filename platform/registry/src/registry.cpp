@@ -2,7 +2,10 @@
 
 #include <odbcinst.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 #include "ini_store.h"
@@ -18,18 +21,41 @@ using registry_detail::Lower;
 // unixODBC keeps values up to 1000 bytes.
 constexpr int kProfileBufferSize = 4096;
 
-// A value of the user's and/or system's odbc.ini, or of odbcinst.ini.
-std::optional<std::string> ReadOdbcProfile(const std::string& section, const std::string& entry,
-                                           const char* file, UWORD mode) {
-  UWORD previous = ODBC_BOTH_DSN;
-  SQLGetConfigMode(&previous);
-  SQLSetConfigMode(mode);
+// The data source files as unixODBC finds them, looked up anew on every call
+// (the driver manager itself keeps the locations for the whole process).
+std::string UserOdbcIni() {
+  if (const char* file = std::getenv("ODBCINI"); file && *file) return file;
+  const char* home = std::getenv("HOME");
+  return std::string(home ? home : "") + "/.odbc.ini";
+}
+
+std::string SystemOdbcIni() {
+  if (const char* dir = std::getenv("ODBCSYSINI"); dir && *dir) return std::string(dir) + "/odbc.ini";
+  return "/etc/odbc.ini";
+}
+
+std::optional<std::string> ReadProfile(const std::string& section, const std::string& entry,
+                                       const std::string& file) {
   std::vector<char> buffer(kProfileBufferSize, '\0');
   int length = SQLGetPrivateProfileString(section.c_str(), entry.c_str(), "", buffer.data(),
-                                          kProfileBufferSize, file);
-  SQLSetConfigMode(previous);
+                                          kProfileBufferSize, file.c_str());
   if (length <= 0) return std::nullopt;
   return std::string(buffer.data());
+}
+
+// A value of a data source: the user's file first, as the driver manager
+// reads them. unixODBC would create a missing file, so only existing ones
+// are asked.
+std::optional<std::string> ReadDataSource(const std::string& dsn, const std::string& entry,
+                                          bool withSystem) {
+  std::vector<std::string> files{UserOdbcIni()};
+  if (withSystem) files.push_back(SystemOdbcIni());
+  for (const std::string& file : files) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) continue;
+    if (auto value = ReadProfile(dsn, entry, file)) return value;
+  }
+  return std::nullopt;
 }
 
 bool NamesAre(const std::vector<std::string>& names, std::initializer_list<const char*> prefix) {
@@ -55,11 +81,9 @@ std::optional<std::optional<IniValue>> OdbcValue(uint32_t root,
   if (file == "odbc.ini" && (root == kHkeyLocalMachine || root == kHkeyCurrentUser)) {
     // On Linux per-user data sources are the usual ones, so the machine's
     // view holds both; the user's view holds the user's alone.
-    if (!valueName.empty())
-      text = ReadOdbcProfile(names[3], valueName, "odbc.ini",
-                             root == kHkeyLocalMachine ? ODBC_BOTH_DSN : ODBC_USER_DSN);
+    if (!valueName.empty()) text = ReadDataSource(names[3], valueName, root == kHkeyLocalMachine);
   } else if (file == "odbcinst.ini" && root == kHkeyLocalMachine) {
-    if (!valueName.empty()) text = ReadOdbcProfile(names[3], valueName, "odbcinst.ini", ODBC_BOTH_DSN);
+    if (!valueName.empty()) text = ReadProfile(names[3], valueName, "odbcinst.ini");
   } else {
     return std::nullopt;
   }

@@ -146,8 +146,6 @@ TEST_F(RegistryTest, AccessVersionIsFixedUnlessTheIniSaysOtherwise) {
   EXPECT_EQ(fdk::RegGetString(fdk::kHkeyLocalMachine, key, ""), "");
 }
 
-// unixODBC reads its files once per process, so this test sets the files
-// before the first read and keeps all its data sources in one pair of files.
 TEST_F(RegistryTest, OdbcDataSourcesComeFromBothIniFiles) {
   fdtest::ScratchDir odbc;
   fdtest::WriteFile(odbc / "odbcinst.ini",
@@ -177,6 +175,15 @@ TEST_F(RegistryTest, OdbcDataSourcesComeFromBothIniFiles) {
   EXPECT_EQ(fdk::RegGetString(fdk::kHkeyLocalMachine, "SOFTWARE\\ODBC\\ODBCINST.INI\\RegTestDriver",
                               "Driver"),
             "/usr/lib/libregtest.so");
+
+  // Another user file is read at once: the locations are not kept.
+  fdtest::ScratchDir other;
+  fdtest::WriteFile(other / "user.ini", "[RegUserDsn]\nDriver=MDBTools\n");
+  ScopedEnv moved("ODBCINI", (other / "user.ini").string());
+  EXPECT_EQ(machine("RegUserDsn", "Driver"), "MDBTools");
+  // The user's data source hides a system one of the same name.
+  fdtest::WriteFile(other / "user.ini", "[RegSystemDsn]\nDriver=Mine\n");
+  EXPECT_EQ(machine("RegSystemDsn", "Driver"), "Mine");
 }
 
 }  // namespace

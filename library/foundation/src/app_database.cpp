@@ -1,0 +1,77 @@
+#include "fdk/foundation/app_database.h"
+
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "fdk/foundation/errors.h"
+#include "fdk/foundation/program_folder.h"
+#include "registry/registry.h"
+
+namespace fdk {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string TrimLower(const std::string& text) {
+  size_t begin = text.find_first_not_of(' ');
+  if (begin == std::string::npos) return {};
+  std::string trimmed = text.substr(begin, text.find_last_not_of(' ') - begin + 1);
+  for (char& c : trimmed)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return trimmed;
+}
+
+// Renames when the source exists. A target that exists already is never
+// replaced: it may be the user's own database.
+void RenameIfPresent(const fs::path& from, const fs::path& to) {
+  std::error_code error;
+  if (!fs::exists(from, error) || fs::exists(to, error)) return;
+  fs::rename(from, to, error);
+}
+
+void WritePathFile(const std::string& folder) {
+  fs::path file = fs::path(folder) / "fdk_path.txt";
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << folder << "\r\n";
+  out.close();
+  if (!out) RaiseLibError(liberr::kFreeText, "Cannot write " + file.string());
+}
+
+}  // namespace
+
+const char* const kAppDatabaseErrorText =
+    "Cannot open Ferry Works's application database.\r\n"
+    "Check that file FDK.MDB is installed in the directory for Ferry Works.\r\n"
+    "Make sure that Micorsoft Access (98 or later version) is installed on your machine.";
+
+bool SelectAppDatabaseVersion() {
+  fs::path folder(ProgramFolder());
+  std::error_code error;
+  if (fs::exists(folder / "FDK.mdb", error)) return true;
+  std::string version =
+      RegGetString(kHkeyLocalMachine, "SOFTWARE\\CLASSES\\Access.Application\\CurVer", "");
+  if (version.empty()) return false;
+  const char* suffix = TrimLower(version) == "access.application.8" ? "98" : "00";
+  RenameIfPresent(folder / ("FDK" + std::string(suffix) + ".mdb"), folder / "FDK.mdb");
+  RenameIfPresent(folder / ("UserFun" + std::string(suffix) + ".mdb"), folder / "UserFun.mdb");
+  RenameIfPresent(folder / ("DataExample/mdb/Lab" + std::string(suffix) + ".mdb"),
+                  folder / "DataExample/mdb/Lab.mdb");
+  return true;
+}
+
+std::string PrepareAppDatabase() {
+  try {
+    if (!SelectAppDatabaseVersion()) RaiseLibError(liberr::kFreeText, kAppDatabaseErrorText);
+    WritePathFile(ProgramFolder());
+    SetUserFunDbPath(ProgramFolder() + "UserFun.mdb");
+    std::string path = ProgramFolder() + "FDK.mdb";
+    std::error_code error;
+    if (!fs::is_regular_file(path, error)) RaiseLibError(35, ProgramFolder());
+    return path;
+  } catch (...) {
+    RaiseLibError(liberr::kFreeText, kAppDatabaseErrorText);
+  }
+}
+
+}  // namespace fdk

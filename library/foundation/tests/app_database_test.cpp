@@ -1,0 +1,132 @@
+#include "fdk/foundation/app_database.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "fdk/foundation/errors.h"
+#include "fdk/foundation/program_folder.h"
+#include "fdtest/fixtures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh program folder, also the registry's home, so that its INI file
+// decides the Access version.
+class AppDatabaseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("FERRYDESK_HOME", folder().c_str(), 1);
+    fdk::SetProgramFolder(folder());
+  }
+  std::string folder() const { return home.path().string() + "/"; }
+  bool Exists(const std::string& name) const { return fs::exists(home / name); }
+  void Touch(const std::string& name, const std::string& bytes = "x") const {
+    fs::create_directories((home / name).parent_path());
+    fdtest::WriteFile(home / name, bytes);
+  }
+  void SetAccessVersion(const std::string& version) const {
+    fdtest::WriteFile(home / "registry.ini",
+                      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\Access.Application\\CurVer]\n@=" +
+                          version + "\n");
+  }
+  // Runs the preparation and returns the error it raises (number 0 when none).
+  fdk::Error PrepareError() const {
+    try {
+      fdk::PrepareAppDatabase();
+    } catch (const fdk::Error& error) {
+      return error;
+    }
+    return fdk::Error(0, "", "");
+  }
+  fdtest::ScratchDir home;
+};
+
+TEST_F(AppDatabaseTest, FirstRunInstallsAndChoosesTheLaterAccessFiles) {
+  ASSERT_TRUE(fdk::InstallFirstRunFiles(folder(), fdk::FirstRunFolder()));
+  ASSERT_TRUE(Exists("FDK00.mdb"));
+  EXPECT_EQ(fdk::PrepareAppDatabase(), folder() + "FDK.mdb");
+  for (const char* name : {"FDK.mdb", "UserFun.mdb", "DataExample/mdb/Lab.mdb"}) {
+    ASSERT_TRUE(Exists(name)) << name;
+    EXPECT_EQ(fdtest::ReadFile(home / name).substr(0, 16), std::string("SQLite format 3\0", 16))
+        << name;
+  }
+  EXPECT_FALSE(Exists("FDK00.mdb"));
+  EXPECT_FALSE(Exists("UserFun00.mdb"));
+  EXPECT_FALSE(Exists("DataExample/mdb/Lab00.mdb"));
+  EXPECT_EQ(fdk::UserFunDbPath(), folder() + "UserFun.mdb");
+  EXPECT_EQ(fdtest::ReadFile(home / "fdk_path.txt"), folder() + "\r\n");
+}
+
+TEST_F(AppDatabaseTest, EveryPreparationRewritesThePathFile) {
+  Touch("FDK.mdb");
+  fdtest::WriteFile(home / "fdk_path.txt", "/somewhere/else/\r\nand more\r\n");
+  fdk::PrepareAppDatabase();
+  EXPECT_EQ(fdtest::ReadFile(home / "fdk_path.txt"), folder() + "\r\n");
+}
+
+TEST_F(AppDatabaseTest, NothingToOpenIsErrorSixtyFiveWithItsThreeLines) {
+  fdk::Error error = PrepareError();
+  EXPECT_EQ(error.number(), static_cast<int32_t>(0x80040141u));
+  EXPECT_EQ(error.source(), "Ordwick");
+  EXPECT_EQ(error.description(),
+            "Cannot open Ferry Works's application database.\r\n"
+            "Check that file FDK.MDB is installed in the directory for Ferry Works.\r\n"
+            "Make sure that Micorsoft Access (98 or later version) is installed on your machine.");
+}
+
+TEST_F(AppDatabaseTest, AccessNinetySevenTakesTheNinetyEightFiles) {
+  SetAccessVersion("  Access.Application.8 ");
+  Touch("FDK98.mdb", "98");
+  Touch("FDK00.mdb", "00");
+  Touch("UserFun98.mdb", "u98");
+  fdk::PrepareAppDatabase();
+  EXPECT_EQ(fdtest::ReadFile(home / "FDK.mdb"), "98");
+  EXPECT_EQ(fdtest::ReadFile(home / "UserFun.mdb"), "u98");
+  EXPECT_TRUE(Exists("FDK00.mdb"));
+  EXPECT_FALSE(Exists("DataExample/mdb/Lab.mdb"));  // a missing source is skipped
+}
+
+TEST_F(AppDatabaseTest, NoAccessVersionRenamesNothing) {
+  SetAccessVersion("");
+  Touch("FDK00.mdb");
+  EXPECT_EQ(PrepareError().number(), fdk::LibErrorNumber(65));
+  EXPECT_TRUE(Exists("FDK00.mdb"));
+  EXPECT_FALSE(Exists("FDK.mdb"));
+  EXPECT_FALSE(Exists("fdk_path.txt"));
+}
+
+TEST_F(AppDatabaseTest, AnExistingUserDatabaseIsNeverReplaced) {
+  Touch("FDK00.mdb", "repository");
+  Touch("UserFun00.mdb", "empty");
+  Touch("UserFun.mdb", "the user's functions");
+  fdk::PrepareAppDatabase();
+  EXPECT_EQ(fdtest::ReadFile(home / "FDK.mdb"), "repository");
+  EXPECT_EQ(fdtest::ReadFile(home / "UserFun.mdb"), "the user's functions");
+  EXPECT_EQ(fdtest::ReadFile(home / "UserFun00.mdb"), "empty");
+}
+
+TEST_F(AppDatabaseTest, InstallingTwiceKeepsWhatIsThere) {
+  Touch("FDK.mdb", "in use");
+  ASSERT_TRUE(fdk::InstallFirstRunFiles(folder(), fdk::FirstRunFolder()));
+  EXPECT_EQ(fdtest::ReadFile(home / "FDK.mdb"), "in use");
+  EXPECT_FALSE(Exists("FDK00.mdb"));
+  EXPECT_TRUE(Exists("UserFun00.mdb"));
+  EXPECT_TRUE(Exists("DataExample/mdb/Lab00.mdb"));
+  // Without first-run files nothing is copied and nothing half-written stays.
+  fdtest::ScratchDir empty;
+  std::string other = folder() + "other/";
+  EXPECT_FALSE(fdk::InstallFirstRunFiles(other, empty.path().string()));
+  EXPECT_TRUE(fs::is_empty(other));
+}
+
+TEST_F(AppDatabaseTest, ProgramFolderComesFromTheAppPathsEntry) {
+  EXPECT_EQ(fdk::FindProgramFolder(), folder());
+  fdk::SetProgramFolder("/no/slash");
+  EXPECT_EQ(fdk::ProgramFolder(), "/no/slash/");
+}
+
+}  // namespace
