@@ -1,6 +1,5 @@
 // Workbooks: each sheet a table named "<sheet>$", first row as column
 // names. Reading .xls and .xlsx; creating a new .xlsx with one sheet.
-#include <sys/stat.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 
@@ -88,9 +87,9 @@ class XlsxSheetWriter : public TableWriter {
       : path_(std::move(path)), temp_(TemporarySibling(path_) + ".xlsx"), columns_(std::move(columns)), pending_(std::move(pending)) {
     kinds_.reserve(columns_.size());
     for (const Column& c : columns_) kinds_.push_back(KindOf(c));
-    lxw_workbook_options options = {};
-    options.constant_memory = LXW_TRUE;
-    book_ = workbook_new_opt(temp_.c_str(), &options);
+    // Not the constant-memory mode: its inline strings are lost to readers
+    // that know only the shared-string table.
+    book_ = workbook_new(temp_.c_str());
     if (!book_) Fail(kErrCannotOpen, "Cannot create the workbook '" + path_ + "'.");
     if (workbook_validate_sheet_name(book_, sheetName.c_str()) != LXW_NO_ERROR) {
       discard();
@@ -218,6 +217,8 @@ class WorkbookDatabase : public FileDatabase {
       if (s.name == wanted) return TableOfSheet(s);
     for (const Sheet& s : sheets)
       if (SameName(s.name, wanted)) return TableOfSheet(s);
+    if (FormatOf(path_) == BookFormat::Missing)
+      Fail(kErrCannotOpen, "Cannot open the sheet '" + wanted + "': the workbook '" + path_ + "' does not exist.");
     Fail(kErrNoSuchTable, "The workbook '" + path_ + "' has no sheet '" + wanted + "'.");
   }
 
@@ -246,12 +247,7 @@ class WorkbookDatabase : public FileDatabase {
  private:
   std::vector<Sheet> read(bool namesOnly) {
     switch (FormatOf(path_)) {
-      case BookFormat::Missing: {
-        struct stat st;
-        if (stat(path_.c_str(), &st) != 0 && EndsWith(path_, ".xlsx")) return {};  // yet to be created
-        if (stat(path_.c_str(), &st) == 0 && st.st_size == 0) return {};
-        Fail(kErrCannotOpen, "Cannot open the workbook '" + path_ + "': the file does not exist.");
-      }
+      case BookFormat::Missing: return {};  // a workbook yet to be made
       case BookFormat::Xls: return ReadXlsSheets(path_, namesOnly);
       case BookFormat::Xlsx: return ReadXlsxSheets(path_);
       case BookFormat::Unknown: break;
@@ -266,12 +262,9 @@ class WorkbookDatabase : public FileDatabase {
 }  // namespace
 
 std::unique_ptr<FileDatabase> OpenWorkbook(const std::string& path) {
+  // A missing file is a workbook yet to be made by create().
   if (FormatOf(path) == BookFormat::Unknown)
     Fail(kErrCannotOpen, "Cannot open the workbook '" + path + "': it is neither an .xls nor an .xlsx workbook.");
-  if (FormatOf(path) == BookFormat::Missing && !EndsWith(path, ".xlsx")) {
-    std::ifstream probe(path);
-    if (!probe) Fail(kErrCannotOpen, "Cannot open the workbook '" + path + "': the file does not exist.");
-  }
   return std::make_unique<WorkbookDatabase>(path);
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stdexcept>
 
 #include "workbook.h"
 
@@ -277,8 +278,43 @@ void Formula::commit() {
   result_.reset();
 }
 
+// Cell addresses in A1 form ("$B$3", "A1:C4") as formulas write them.
+class References : public iface::import_reference_resolver {
+ public:
+  ss::src_address_t resolve_address(std::string_view a) override {
+    ss::src_address_t out{0, 0, 0};
+    if (auto bang = a.rfind('!'); bang != std::string_view::npos) a = a.substr(bang + 1);
+    size_t i = 0;
+    if (i < a.size() && a[i] == '$') ++i;
+    int col = 0;
+    while (i < a.size() && ((a[i] >= 'A' && a[i] <= 'Z') || (a[i] >= 'a' && a[i] <= 'z'))) {
+      col = col * 26 + ((a[i] | 0x20) - 'a' + 1);
+      ++i;
+    }
+    if (i < a.size() && a[i] == '$') ++i;
+    int row = 0;
+    while (i < a.size() && a[i] >= '0' && a[i] <= '9') row = row * 10 + (a[i++] - '0');
+    if (col == 0 || row == 0 || i != a.size()) throw std::invalid_argument("bad cell address");
+    out.row = row - 1;
+    out.column = col - 1;
+    return out;
+  }
+  ss::src_range_t resolve_range(std::string_view r) override {
+    auto colon = r.find(':');
+    if (colon == std::string_view::npos) {
+      auto a = resolve_address(r);
+      return {a, a};
+    }
+    return {resolve_address(r.substr(0, colon)), resolve_address(r.substr(colon + 1))};
+  }
+};
+
 class Factory : public iface::import_factory {
  public:
+  References references;
+  iface::import_reference_resolver* get_reference_resolver(ss::formula_ref_context_t) override {
+    return &references;
+  }
   SharedStrings strings;
   Styles styles;
   Settings settings;
