@@ -55,6 +55,11 @@ bool WriteAll(int fd, std::string_view bytes) {
 }  // namespace
 
 void WriteStringToFile(std::string_view text, const std::string& fileName, std::string& errText) {
+  WriteFileReplacing(text, fileName, 0600, errText);
+}
+
+void WriteFileReplacing(std::string_view text, const std::string& fileName, unsigned mode,
+                        std::string& errText) {
   namespace fs = std::filesystem;
   const fs::path target(fileName);
   if (fileName.empty() || !target.has_filename()) {
@@ -75,7 +80,8 @@ void WriteStringToFile(std::string_view text, const std::string& fileName, std::
     ::unlink(temp_name.data());
     errText = "Cannot write " + fileName + ": " + SystemText(error);
   };
-  if (!WriteAll(file.get(), text) || ::fsync(file.get()) != 0) {
+  if ((mode != 0600 && ::fchmod(file.get(), static_cast<mode_t>(mode)) != 0) ||
+      !WriteAll(file.get(), text) || ::fsync(file.get()) != 0) {
     fail(errno);
     return;
   }

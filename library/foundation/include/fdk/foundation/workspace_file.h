@@ -17,6 +17,10 @@ inline constexpr std::string_view kWorkspaceHeader = "Workspace for Ferrydesk";
 // errText is set to the reason; on success it is left as it was.
 void WriteStringToFile(std::string_view text, const std::string& fileName, std::string& errText);
 
+// The same with the file mode given (WriteStringToFile makes 0600 files).
+void WriteFileReplacing(std::string_view bytes, const std::string& fileName, unsigned mode,
+                        std::string& errText);
+
 // Reads the whole file; a missing file gives the empty text. Other failures
 // raise an error.
 void ReadFileToString(std::string& text, const std::string& fileName, std::string& errText);
