@@ -1,0 +1,228 @@
+// Connection exports: opening by connection text, closing, capability tests,
+// transactions and driver properties.
+#include <cstring>
+#include <strings.h>
+
+#include "drivermap/drivermap.h"
+#include "engine_state.h"
+#include "errors.h"
+#include "statement_text.h"
+#include "vorx.h"
+
+using namespace vorx;
+
+namespace {
+
+bool HasKey(const std::string& text, const char* key) {
+  const std::string lower = LowerAscii(text);
+  const std::string wanted = std::string(key) + "=";
+  for (size_t at = lower.find(wanted); at != std::string::npos; at = lower.find(wanted, at + 1)) {
+    if (at == 0 || lower[at - 1] == ';' || lower[at - 1] == ' ') return true;
+  }
+  return false;
+}
+
+// Connects a new connection object as the text asks; raises -4 or -5.
+std::unique_ptr<OdbcConnection> Connect(const std::string& text) {
+  const bool namesMdb = text.find(".mdb") != std::string::npos || text.find(".MDB") != std::string::npos;
+  const bool hasEquals = text.find('=') != std::string::npos;
+  const bool driverText = HasKey(text, "driver") || HasKey(text, "provider") || HasKey(text, "dbq");
+  std::optional<drivermap::Route> route;
+  if (driverText) {
+    route = drivermap::MapConnectionText(text);
+  } else if (!hasEquals && (namesMdb || drivermap::DetectFileKind(TrimBlanks(text)) != drivermap::FileKind::Missing)) {
+    // A bare path: opened by what the file holds.
+    route = drivermap::MapAccessFile(TrimBlanks(text));
+  }
+  if (route) {
+    if (route->kind == drivermap::RouteKind::AppDb) {
+      State().openError = "The " + route->isam + " database " + route->path +
+                          " is served by the application database, not by an ODBC connection.";
+      Raise(-5);
+    }
+    if (route->kind == drivermap::RouteKind::Error) {
+      State().openError = route->error;
+      Raise(-5);
+    }
+    auto connection = std::make_unique<OdbcConnection>();
+    try {
+      if (route->driverConnectText.empty()) {
+        connection->ConnectDsn(route->dsn, route->uid, route->pwd);
+      } else {
+        connection->ConnectDriver(route->driverConnectText, route->driverName);
+      }
+    } catch (const Failure&) {
+      State().openError = connection->lastError();
+      throw;
+    }
+    return connection;
+  }
+  auto logon = ParseConnectString(text);
+  if (!logon) {
+    State().openError = "Invalid connection string.";
+    Raise(-4);
+  }
+  auto connection = std::make_unique<OdbcConnection>();
+  try {
+    connection->ConnectDsn(logon->dsn, logon->uid, logon->pwd);
+  } catch (const Failure&) {
+    State().openError = connection->lastError();
+    throw;
+  }
+  return connection;
+}
+
+void CopyInfo(char* buffer, int32_t length, const std::string& text) {
+  if (!buffer || length < 1) return;
+  size_t n = std::min<size_t>(text.size(), static_cast<size_t>(length - 1));
+  std::memcpy(buffer, text.data(), n);
+  buffer[n] = '\0';
+}
+
+std::string InfoText(OdbcConnection& connection, SQLUSMALLINT item) {
+  char buffer[1024] = {};
+  SQLSMALLINT length = 0;
+  connection.CheckReturn(SQLGetInfo(connection.dbc(), item, buffer, sizeof(buffer) - 1, &length), SQL_NULL_HANDLE);
+  return buffer;
+}
+
+template <typename T>
+T InfoNumber(OdbcConnection& connection, SQLUSMALLINT item) {
+  T value{};
+  SQLSMALLINT length = 0;
+  connection.CheckReturn(SQLGetInfo(connection.dbc(), item, &value, sizeof(value), &length), SQL_NULL_HANDLE);
+  return value;
+}
+
+// A fresh statement accepts column-wise arrays of more than one row.
+bool AcceptsArrays(OdbcConnection& connection, bool parameters) {
+  OdbcHandle statement = connection.NewStatement();
+  SQLHSTMT s = statement.get();
+  SQLRETURN rc = parameters
+                     ? SQLSetStmtAttr(s, SQL_ATTR_PARAM_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0)
+                     : SQLSetStmtAttr(s, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
+  if (rc != SQL_SUCCESS) return false;
+  // A driver that quietly keeps one row per round trip has no arrays worth
+  // the name.
+  SQLULEN size = 0;
+  const SQLINTEGER attribute = parameters ? SQL_ATTR_PARAMSET_SIZE : SQL_ATTR_ROW_ARRAY_SIZE;
+  if (!SQL_SUCCEEDED(SQLSetStmtAttr(s, attribute, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(8)), 0))) return false;
+  if (!SQL_SUCCEEDED(SQLGetStmtAttr(s, attribute, &size, sizeof(size), nullptr)) || size != 8) return false;
+  return parameters ? connection.traits().paramArrays : true;
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t OpenDatabase(const char* connectionText) {
+  return Guard([&]() -> int32_t {
+    State().openError.clear();
+    auto connection = Connect(connectionText ? connectionText : "");
+    for (int32_t slot = 0; slot < kSlotCount; ++slot) {
+      if (!State().connections[slot]) {
+        State().connections[slot] = std::move(connection);
+        return slot;
+      }
+    }
+    State().openError = "Too many connections.";
+    return -2;
+  });
+}
+
+int32_t CloseDatabase(int32_t c) {
+  return Guard([&]() -> int32_t {
+    OdbcConnection& connection = ConnectionOf(c);
+    connection.Disconnect();
+    State().connections[c].reset();
+    return 0;
+  });
+}
+
+int32_t IsFastReadOk(int32_t c) {
+  return Guard([&]() -> int32_t { return AcceptsArrays(ConnectionOf(c), false) ? 1 : 0; });
+}
+
+int32_t IsFastWriteOk(int32_t c) {
+  return Guard([&]() -> int32_t { return AcceptsArrays(ConnectionOf(c), true) ? 1 : 0; });
+}
+
+int32_t BeginTrans(int32_t c) {
+  return Guard([&]() -> int32_t {
+    ConnectionOf(c).SetAutocommit(false);
+    return 0;
+  });
+}
+
+int32_t CommitTrans(int32_t c) {
+  return Guard([&]() -> int32_t {
+    OdbcConnection& connection = ConnectionOf(c);
+    connection.EndTransaction(true);
+    connection.SetAutocommit(true);
+    return 0;
+  });
+}
+
+int32_t RollbackTrans(int32_t c) {
+  return Guard([&]() -> int32_t {
+    OdbcConnection& connection = ConnectionOf(c);
+    connection.EndTransaction(false);
+    connection.SetAutocommit(true);
+    return 0;
+  });
+}
+
+int32_t GetDbProperty(int32_t c, const char* nameText, char* buffer, int32_t length) {
+  return Guard([&]() -> int32_t {
+    OdbcConnection& connection = ConnectionOf(c);
+    if (buffer && length > 0) buffer[0] = '\0';
+    const std::string name = nameText ? nameText : "";
+    struct TextItem { const char* name; SQLUSMALLINT item; };
+    static constexpr TextItem kTextItems[] = {
+        {"DATA_SOURCE_NAME", SQL_DATA_SOURCE_NAME}, {"DRIVER_NAME", SQL_DRIVER_NAME},
+        {"SERVER_NAME", SQL_SERVER_NAME},           {"DATABASE_NAME", SQL_DATABASE_NAME},
+        {"DBMS_NAME", SQL_DBMS_NAME},               {"DBMS_VER", SQL_DBMS_VER},
+        {"READ_ONLY", SQL_DATA_SOURCE_READ_ONLY},   {"SPECIAL_CHAR", SQL_SPECIAL_CHARACTERS},
+        {"NEED_LONG_DATA_LEN", SQL_NEED_LONG_DATA_LEN}};
+    for (const auto& item : kTextItems) {
+      if (strcasecmp(name.c_str(), item.name) == 0) {
+        CopyInfo(buffer, length, InfoText(connection, item.item));
+        return 1;
+      }
+    }
+    std::string answer;
+    if (strcasecmp(name.c_str(), "ODBC_SUPPORT") == 0) {
+      switch (InfoNumber<SQLUSMALLINT>(connection, SQL_ODBC_API_CONFORMANCE)) {
+        case 0: answer = "None"; break;
+        case 1: answer = "Level_1"; break;
+        case 2: answer = "Level_2"; break;
+        default: break;
+      }
+    } else if (strcasecmp(name.c_str(), "OWNER_USAGE") == 0) {
+      auto mask = InfoNumber<SQLUINTEGER>(connection, SQL_OWNER_USAGE);
+      const std::pair<SQLUINTEGER, const char*> bits[] = {
+          {1, "statement"}, {2, "procedure call"}, {4, "table definition"}, {8, "index definition"}};
+      for (const auto& [bit, text] : bits) {
+        if (mask & bit) answer += (answer.empty() ? "" : ", ") + std::string(text);
+      }
+    } else if (strcasecmp(name.c_str(), "DATABASE_QUALIFIER") == 0) {
+      char separator[20] = {};
+      SQLSMALLINT got = 0;
+      if (!SQL_SUCCEEDED(SQLGetInfo(connection.dbc(), SQL_QUALIFIER_NAME_SEPARATOR, separator, sizeof(separator) - 1, &got))) {
+        return 0;
+      }
+      auto location = InfoNumber<SQLUSMALLINT>(connection, SQL_QUALIFIER_LOCATION);
+      if (location == 1) answer = std::string("DbName") + separator + "TblName";
+      else if (location == 2) answer = std::string("TblName") + separator + "DbName";
+    } else if (strcasecmp(name.c_str(), "GETDATA_EX") == 0) {
+      auto mask = InfoNumber<SQLUINTEGER>(connection, SQL_GETDATA_EXTENSIONS);
+      answer = (mask & 1) && (mask & 2) ? "AnyOrder" : "NotAnyOrder";
+    } else {
+      return 0;
+    }
+    CopyInfo(buffer, length, answer);
+    return 1;
+  });
+}
+
+}  // extern "C"

@@ -1,0 +1,163 @@
+// Statement exports: preparing with parameter descriptions, array binding,
+// execution and the rows that failed.
+#include <cstring>
+
+#include "engine_state.h"
+#include "errors.h"
+#include "statement_text.h"
+#include "vorx.h"
+
+using namespace vorx;
+
+static_assert(sizeof(SQLLEN) == sizeof(int64_t), "indicator arrays are 64-bit");
+
+namespace {
+
+std::vector<SQLCHAR> CText(const std::string& text) {
+  std::vector<SQLCHAR> copy(text.begin(), text.end());
+  copy.push_back(0);
+  return copy;
+}
+
+std::vector<ColumnDescription> DescribeParameters(OdbcQuery& query, int markers) {
+  OdbcConnection& connection = query.connection();
+  SQLSMALLINT count = 0;
+  query.Check(SQLNumParams(query.stmt(), &count));
+  std::vector<ColumnDescription> descriptions(count > 0 ? count : 0);
+  for (SQLSMALLINT i = 0; i < count; ++i) {
+    ColumnDescription& d = descriptions[i];
+    SQLRETURN rc = SQLDescribeParam(query.stmt(), static_cast<SQLUSMALLINT>(i + 1), &d.sqlType, &d.columnSize,
+                                    &d.decimalDigits, &d.nullable);
+    if (!SQL_SUCCEEDED(rc)) {
+      // A driver that cannot describe parameters: its caller's types decide.
+      d = ColumnDescription{};
+      d.nullable = SQL_NULLABLE_UNKNOWN;
+    }
+    d.sqlType = NormalizeSqlType(d.sqlType);
+  }
+  (void)connection;
+  (void)markers;
+  return descriptions;
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t MakeSQL(int32_t c, const char* statementText) {
+  return Guard([&]() -> int32_t {
+    OdbcConnection& connection = ConnectionOf(c);
+    const std::string text = statementText ? statementText : "";
+    auto query = std::make_unique<OdbcQuery>(connection, connection.NewStatement());
+    const int markers = CountParameterMarkers(text);
+    if (markers == 0) {
+      if (IsCatalogCommand(text)) query->KeepCatalogCommand(text);
+      else query->Prepare(text);
+    } else {
+      std::vector<ColumnDescription> descriptions;
+      if (auto describing = DescribingStatement(text)) {
+        OdbcHandle temporary = connection.NewStatement();
+        auto copy = CText(*describing);
+        connection.CheckReturn(SQLExecDirect(temporary.get(), copy.data(), SQL_NTS), temporary.get(),
+                               &query->lastError());
+        descriptions = DescribeColumns(connection, temporary.get(), &query->lastError());
+        SQLFreeStmt(temporary.get(), SQL_CLOSE);
+        query->Prepare(text);
+      } else {
+        query->Prepare(text);
+        descriptions = DescribeParameters(*query, markers);
+      }
+      if (static_cast<int>(descriptions.size()) != markers) return -16;
+      auto info = std::make_unique<ParamArrayInfo>();
+      info->bindings.resize(descriptions.size());
+      for (size_t i = 0; i < descriptions.size(); ++i) info->bindings[i].description = descriptions[i];
+      query->params() = std::move(info);
+    }
+    auto& slots = connection.queries();
+    for (int32_t slot = 0; slot < kSlotCount; ++slot) {
+      if (!slots[slot]) {
+        slots[slot] = std::move(query);
+        return slot;
+      }
+    }
+    return -1;
+  });
+}
+
+int32_t BindParamArray(int32_t c, int32_t q, int32_t parameter, const char* typeName, void* data,
+                       int64_t* indicators, int32_t rows, int32_t elementWidth) {
+  return Guard([&]() -> int32_t {
+    OdbcQuery& query = QueryOf(c, q);
+    return query.Bind(parameter, typeName ? typeName : "", data, reinterpret_cast<SQLLEN*>(indicators), rows,
+                      elementWidth);
+  });
+}
+
+int32_t Execute(int32_t c, int32_t q, int32_t rows) {
+  return Guard([&]() -> int32_t { return QueryOf(c, q).ExecutePrepared(rows); });
+}
+
+int32_t ExecuteDirect(int32_t c, const char* statementText) {
+  return Guard([&]() -> int32_t {
+    OdbcConnection& connection = ConnectionOf(c);
+    OdbcHandle statement = connection.NewStatement();
+    auto copy = CText(statementText ? statementText : "");
+    const bool oracleWrap = connection.oracle() && connection.AutocommitOn();
+    if (oracleWrap) connection.SetAutocommit(false);
+    SQLRETURN rc = SQLExecDirect(statement.get(), copy.data(), SQL_NTS);
+    if (oracleWrap) {
+      if (rc == SQL_ERROR) {
+        std::string text = connection.DriverText(statement.get());
+        SQLEndTran(SQL_HANDLE_DBC, connection.dbc(), SQL_ROLLBACK);
+        SQLSetConnectAttr(connection.dbc(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+        connection.SetError(text);
+        Raise(-5);
+      }
+      connection.EndTransaction(true);
+      connection.SetAutocommit(true);
+    }
+    if (rc == SQL_NO_DATA) return 0;
+    connection.CheckReturn(rc, statement.get());
+    SQLLEN count = 0;
+    if (!SQL_SUCCEEDED(SQLRowCount(statement.get(), &count)) || count < 0) count = 0;
+    return static_cast<int32_t>(count);
+  });
+}
+
+int32_t FreeSQL(int32_t c, int32_t q) {
+  return Guard([&]() -> int32_t {
+    QueryOf(c, q);
+    ConnectionOf(c).queries()[q].reset();
+    return 0;
+  });
+}
+
+int32_t HasResult(int32_t c, int32_t q) {
+  return Guard([&]() -> int32_t { return QueryOf(c, q).ColumnCount(); });
+}
+
+int32_t GetActionStatus(int32_t c, int32_t q, int16_t* rowNumbers, const int32_t* capacity) {
+  return Guard([&]() -> int32_t {
+    OdbcConnection& connection = ConnectionOf(c);
+    if (!ValidSlot(q) || !connection.queries()[q]) return -15;
+    return connection.queries()[q]->FailedRows(rowNumbers, capacity);
+  });
+}
+
+int32_t NextResult(int32_t c, int32_t q, char* path, int32_t* rowsAffected) {
+  return Guard([&]() -> int32_t { return QueryOf(c, q).NextResult(path, rowsAffected, c, q); });
+}
+
+int32_t NextRecord(int32_t c, int32_t q) {
+  return Guard([&]() -> int32_t { return QueryOf(c, q).NextRecord(); });
+}
+
+int32_t GetFieldByIndex(int32_t c, int32_t q, int32_t column, char* buffer, int32_t length) {
+  return Guard([&]() -> int32_t { return QueryOf(c, q).FieldText(column, buffer, length); });
+}
+
+int32_t GetDoubleFieldByIndex(int32_t c, int32_t q, int32_t column, double* value) {
+  return Guard([&]() -> int32_t { return QueryOf(c, q).FieldDouble(column, value); });
+}
+
+}  // extern "C"

@@ -1,0 +1,223 @@
+#include "statement_text.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace vorx {
+
+std::string LowerAscii(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+std::string TrimBlanks(const std::string& text) {
+  const char* blanks = " \t\r\n";
+  auto first = text.find_first_not_of(blanks);
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+std::optional<DsnLogon> ParseConnectString(const std::string& text) {
+  DsnLogon logon;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && (text[i] == ';' || text[i] == ' ')) ++i;
+    if (i >= text.size()) break;
+    size_t keyEnd = text.find_first_of("= ;", i);
+    if (keyEnd == std::string::npos) keyEnd = text.size();
+    std::string key = LowerAscii(text.substr(i, keyEnd - i));
+    std::string value;
+    i = keyEnd;
+    if (i < text.size() && text[i] == '=') {
+      ++i;
+      size_t valueEnd = text.find_first_of(" ;", i);
+      if (valueEnd == std::string::npos) valueEnd = text.size();
+      value = text.substr(i, valueEnd - i);
+      i = valueEnd;
+    }
+    if (key == "dsn") logon.dsn = value;
+    else if (key == "uid" || key == "usr") logon.uid = value;
+    else if (key == "pwd") logon.pwd = value;
+    else return std::nullopt;  // unknown key, or "=" without a key
+  }
+  if (logon.dsn.empty()) return std::nullopt;
+  return logon;
+}
+
+namespace {
+
+// Calls visit(position) for every character outside quotes.
+template <typename Visit>
+void ForEachOutsideQuotes(const std::string& text, Visit&& visit) {
+  char quote = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+      continue;
+    }
+    if (c == '\'' || c == '"') {
+      quote = c;
+      continue;
+    }
+    visit(i);
+  }
+}
+
+bool IsColumnChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '[' || c == ']' ||
+         (static_cast<unsigned char>(c) & 0x80);
+}
+
+// The column written before each "?" ("a = ?"), from `from` on; nothing when
+// a marker has no column before it.
+std::optional<std::string> ColumnsBeforeMarkers(const std::string& text, size_t from) {
+  std::vector<std::string> columns;
+  bool ok = true;
+  ForEachOutsideQuotes(text, [&](size_t i) {
+    if (!ok || text[i] != '?') return;
+    if (i < from) { ok = false; return; }
+    size_t p = i;
+    while (p > from && text[p - 1] == ' ') --p;
+    if (p == from || text[p - 1] != '=') { ok = false; return; }
+    --p;
+    while (p > from && text[p - 1] == ' ') --p;
+    size_t end = p;
+    while (p > from && IsColumnChar(text[p - 1])) --p;
+    if (p == end) { ok = false; return; }
+    columns.push_back(text.substr(p, end - p));
+  });
+  if (!ok || columns.empty()) return std::nullopt;
+  std::string list;
+  for (const auto& column : columns) list += (list.empty() ? "" : ", ") + column;
+  return list;
+}
+
+}  // namespace
+
+int CountParameterMarkers(const std::string& text) {
+  int count = 0;
+  ForEachOutsideQuotes(text, [&](size_t i) { count += text[i] == '?'; });
+  return count;
+}
+
+std::optional<std::string> DescribingStatement(const std::string& statement) {
+  // Positions come from a lower-cased copy; names keep their letter case.
+  const std::string text = TrimBlanks(statement);
+  const std::string lower = LowerAscii(text);
+  auto result = [](const std::string& columns, const std::string& table) {
+    return "select " + columns + " from " + TrimBlanks(table) + " where 1=2";
+  };
+  if (lower.rfind("insert ", 0) == 0) {
+    size_t into = lower.find(" into ");
+    size_t values = lower.find("values");
+    if (into == std::string::npos || values == std::string::npos) return std::nullopt;
+    size_t tableStart = into + 6;
+    size_t open = lower.find('(', tableStart);
+    if (open != std::string::npos && open < values) {
+      size_t close = lower.find(')', open);
+      if (close == std::string::npos || close > values) return std::nullopt;
+      return result(text.substr(open + 1, close - open - 1), text.substr(tableStart, open - tableStart));
+    }
+    if (values < tableStart) return std::nullopt;
+    return result("*", text.substr(tableStart, values - tableStart));
+  }
+  if (lower.rfind("update ", 0) == 0) {
+    size_t set = lower.find(" set ");
+    if (set == std::string::npos) return std::nullopt;
+    auto columns = ColumnsBeforeMarkers(text, set + 5);
+    if (!columns) return std::nullopt;
+    return result(*columns, text.substr(7, set - 7));
+  }
+  if (lower.rfind("delete ", 0) == 0) {
+    size_t where = lower.find(" where ");
+    if (where == std::string::npos) return std::nullopt;
+    size_t tableStart = 7;
+    std::string afterDelete = lower.substr(tableStart, where - tableStart);
+    size_t from = afterDelete.find("from");
+    if (from != std::string::npos && TrimBlanks(afterDelete.substr(0, from)).find_first_not_of("*") ==
+                                          std::string::npos) {
+      tableStart += from + 4;
+    }
+    auto columns = ColumnsBeforeMarkers(text, where + 7);
+    if (!columns) return std::nullopt;
+    return result(*columns, text.substr(tableStart, where - tableStart));
+  }
+  return std::nullopt;
+}
+
+bool IsCatalogCommand(const std::string& text) {
+  return text.find("SQLPrimaryKey") != std::string::npos || text.find("SQLForeignKey") != std::string::npos ||
+         text.find("SQLTables") != std::string::npos;
+}
+
+CatalogCommand ParseCatalogCommand(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : text) {
+    if (c == ' ' || c == '(' || c == ',' || c == ')' || c == '\t') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  if (!word.empty()) words.push_back(word);
+  CatalogCommand command;
+  if (words.empty()) {
+    command.kind = CatalogKind::Unknown;
+    return command;
+  }
+  std::string first = LowerAscii(words[0]);
+  if (first == "sqlprimarykey" || first == "sqlforeignkey") {
+    command.kind = first == "sqlprimarykey" ? CatalogKind::PrimaryKeys : CatalogKind::ForeignKeys;
+    if (words.size() > 1) command.argument = words[1];
+    return command;
+  }
+  if (first.rfind("sqltables", 0) == 0) {
+    command.kind = CatalogKind::Tables;
+    size_t open = text.find('(');
+    size_t close = open == std::string::npos ? std::string::npos : text.find(')', open);
+    if (open != std::string::npos) {
+      command.argument = TrimBlanks(text.substr(open + 1, close == std::string::npos ? std::string::npos
+                                                                                    : close - open - 1));
+    }
+    if (LowerAscii(command.argument) == "all") command.argument.clear();
+    return command;
+  }
+  command.kind = CatalogKind::Unknown;
+  command.argument = words[0];
+  return command;
+}
+
+bool ContainsUnion(const std::string& text) {
+  const std::string lower = LowerAscii(text);
+  bool found = false;
+  ForEachOutsideQuotes(lower, [&](size_t i) {
+    if (!found && lower.compare(i, 5, "union") == 0) found = true;
+  });
+  return found;
+}
+
+std::string CountStatement(const std::string& select) {
+  std::string inner = TrimBlanks(select);
+  while (!inner.empty() && inner.back() == ';') inner = TrimBlanks(inner.substr(0, inner.size() - 1));
+  return "select count(*) from (" + inner + ") vorx_count";
+}
+
+std::string InsertTableName(const std::string& insert) {
+  const std::string upper = [&] {
+    std::string u = insert;
+    std::transform(u.begin(), u.end(), u.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return u;
+  }();
+  size_t into = upper.find(" INTO ");
+  if (into == std::string::npos) return {};
+  size_t start = into + 6;
+  while (start < insert.size() && insert[start] == ' ') ++start;
+  size_t end = insert.find_first_of("( \t\r\n", start);
+  return insert.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+}  // namespace vorx

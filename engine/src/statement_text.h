@@ -1,0 +1,45 @@
+#pragma once
+// Pure text rules of the engine: connection texts, parameter markers, the
+// describing rewrite, catalog commands and the texts a transfer derives.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vorx {
+
+struct DsnLogon {
+  std::string dsn, uid, pwd;
+};
+
+// "dsn=..;uid=..;pwd=.." split at ";" and blanks; nothing for an invalid text.
+std::optional<DsnLogon> ParseConnectString(const std::string& text);
+
+// "?" outside '...' and "..." quotes.
+int CountParameterMarkers(const std::string& text);
+
+// A statement with the same columns as the parameters of an INSERT, UPDATE
+// or DELETE ("select a, b from t where 1=2"); nothing when the text does not
+// name a column for every marker.
+std::optional<std::string> DescribingStatement(const std::string& text);
+
+enum class CatalogKind { None, PrimaryKeys, ForeignKeys, Tables, Unknown };
+struct CatalogCommand {
+  CatalogKind kind = CatalogKind::None;
+  std::string argument;  // table name, or table type ("" for every type)
+};
+// True when the text (without markers) is kept as a catalog command.
+bool IsCatalogCommand(const std::string& text);
+CatalogCommand ParseCatalogCommand(const std::string& text);
+
+// "union" anywhere outside quotes, letter case ignored.
+bool ContainsUnion(const std::string& text);
+// The count of a SELECT's rows: "select count(*) from (<select>) vorx_count".
+std::string CountStatement(const std::string& select);
+// The table an INSERT writes (after " INTO ", up to "(" or a blank).
+std::string InsertTableName(const std::string& insert);
+
+std::string LowerAscii(std::string text);
+std::string TrimBlanks(const std::string& text);
+
+}  // namespace vorx
