@@ -1,0 +1,66 @@
+#pragma once
+// A connection to a SQLite file that runs Jet statements: the application
+// database "FDK.mdb" and every SQLite file that stands where an Access file
+// stands. WAL mode and a busy timeout let two connections share one file.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "filekinds/file_database.h"
+
+struct sqlite3;
+
+namespace appdb {
+
+using Value = filekinds::Value;
+using ResultColumn = filekinds::Column;
+
+struct Result {
+  bool hasRows = false;  // a SELECT (possibly with no row), not a count
+  std::vector<ResultColumn> columns;
+  std::vector<std::vector<Value>> rows;
+  int64_t rowsAffected = -1;  // for statements without rows
+};
+
+struct OpenOptions {
+  bool readOnly = false;
+  bool create = false;  // create the file when it is missing
+  int busyTimeoutMs = 5000;
+};
+
+class Database {
+ public:
+  // Throws fdk::Error when the file cannot be opened as a SQLite database.
+  static std::unique_ptr<Database> Open(const std::string& path, const OpenOptions& options = {});
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  // Translates one Jet statement and runs it; "?" markers take params in
+  // order. Throws fdk::Error; its text never holds a password.
+  Result Execute(std::string_view jet, const std::vector<Value>& params = {});
+  // Runs SQLite text as it is (no translation).
+  Result ExecuteSqlite(std::string_view sql, const std::vector<Value>& params = {});
+
+  void BeginTransaction();
+  void Commit();
+  void Rollback();
+
+  const std::string& path() const { return path_; }
+  sqlite3* handle() const { return db_; }
+
+ private:
+  Database(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+  Result Run(const std::string& sql, const std::vector<Value>& params, bool selectInto);
+  sqlite3* db_;
+  std::string path_;
+};
+
+// The ADO type number and defined size of a declared column type
+// ("VARCHAR(50)" gives 202 and 50; "DATETIME" 7; "TEXT" 203; "BOOLEAN" 11).
+int32_t AdoTypeOfDeclType(std::string_view declType, int64_t& size);
+
+}  // namespace appdb

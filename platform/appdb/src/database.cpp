@@ -1,0 +1,207 @@
+#include "appdb/database.h"
+
+#include "appdb/jet_translator.h"
+#include "appdb_error.h"
+#include "engine_functions.h"
+#include "jet_tokens.h"
+#include "sqlite_util.h"
+
+namespace appdb {
+namespace {
+
+void Bind(sqlite3_stmt* s, int i, const Value& v) {
+  if (auto p = std::get_if<int64_t>(&v)) sqlite3_bind_int64(s, i, *p);
+  else if (auto d = std::get_if<double>(&v)) sqlite3_bind_double(s, i, *d);
+  else if (auto t = std::get_if<std::string>(&v)) sqlite3_bind_text(s, i, t->data(), static_cast<int>(t->size()), SQLITE_TRANSIENT);
+  else if (auto b = std::get_if<std::vector<uint8_t>>(&v))
+    sqlite3_bind_blob(s, i, b->data(), static_cast<int>(b->size()), SQLITE_TRANSIENT);
+  else sqlite3_bind_null(s, i);
+}
+
+Value ColumnValue(sqlite3_stmt* s, int i) {
+  switch (sqlite3_column_type(s, i)) {
+    case SQLITE_INTEGER: return static_cast<int64_t>(sqlite3_column_int64(s, i));
+    case SQLITE_FLOAT: return sqlite3_column_double(s, i);
+    case SQLITE_TEXT: return ColumnText(s, i);
+    case SQLITE_BLOB: {
+      auto p = static_cast<const uint8_t*>(sqlite3_column_blob(s, i));
+      return std::vector<uint8_t>(p, p + sqlite3_column_bytes(s, i));
+    }
+    default: return std::monostate{};
+  }
+}
+
+bool StartsWithCreateIndex(const std::string& sql) {
+  auto toks = Tokenize(sql);
+  std::vector<std::string> words;
+  for (const auto& t : toks)
+    if (t.kind == TokKind::Word && words.size() < 3) words.push_back(Upper(t.text));
+  return words.size() >= 2 && words[0] == "CREATE" && (words[1] == "INDEX" || (words[1] == "UNIQUE" && words.size() > 2 && words[2] == "INDEX"));
+}
+
+}  // namespace
+
+int32_t AdoTypeOfDeclType(std::string_view declType, int64_t& size) {
+  const std::string up = Upper(declType);
+  size = 0;
+  auto paren = [&]() -> int64_t {
+    size_t open = up.find('(');
+    return open == std::string::npos ? 0 : std::strtoll(up.c_str() + open + 1, nullptr, 10);
+  };
+  if (up.rfind("VARCHAR", 0) == 0 || up.rfind("NVARCHAR", 0) == 0 || up.rfind("CHARACTER VARYING", 0) == 0) {
+    size = paren() ? paren() : 255;
+    return 202;
+  }
+  if (up.rfind("CHAR", 0) == 0 || up.rfind("NCHAR", 0) == 0) {
+    size = paren() ? paren() : 1;
+    return 130;
+  }
+  if (up.find("TEXT") != std::string::npos || up.find("CLOB") != std::string::npos || up.find("MEMO") != std::string::npos) {
+    size = 1073741823;
+    return 203;
+  }
+  if (up == "BOOLEAN" || up == "BIT" || up == "YESNO") return 11;
+  if (up.find("DATE") != std::string::npos || up.find("TIME") != std::string::npos) return 7;
+  if (up == "SMALLINT") return 2;
+  if (up == "TINYINT") return 17;
+  if (up == "BIGINT") return 20;
+  if (up.find("INT") != std::string::npos) return 3;
+  if (up == "REAL" || up == "SINGLE") return 4;
+  if (up.find("DOUB") != std::string::npos || up.find("FLOA") != std::string::npos) return 5;
+  if (up == "CURRENCY" || up == "MONEY") return 6;
+  if (up.rfind("NUMERIC", 0) == 0 || up.rfind("DECIMAL", 0) == 0) return 131;
+  if (up.find("BLOB") != std::string::npos || up.find("BINARY") != std::string::npos) {
+    size = 1073741823;
+    return 205;
+  }
+  size = 255;
+  return 202;
+}
+
+std::unique_ptr<Database> Database::Open(const std::string& path, const OpenOptions& options) {
+  sqlite3* db = nullptr;
+  int flags = options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+  if (options.create && !options.readOnly) flags |= SQLITE_OPEN_CREATE;
+  int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string err = DbError(db);
+    sqlite3_close(db);
+    throw Fail("Cannot open the database '" + path + "': " + err, kEngineError);
+  }
+  std::unique_ptr<Database> out(new Database(db, path));
+  sqlite3_busy_timeout(db, options.busyTimeoutMs);
+  sqlite3_extended_result_codes(db, 1);
+  // Reading the schema proves the file is a database before anything else runs.
+  Exec(db, "SELECT count(*) FROM sqlite_master");
+  if (!options.readOnly) Exec(db, "PRAGMA journal_mode=WAL");
+  Exec(db, "PRAGMA foreign_keys=ON");
+  if (RegisterEngine(db) != SQLITE_OK) throw Fail("Cannot register the engine's functions: " + DbError(db), kEngineError);
+  return out;
+}
+
+Database::~Database() { sqlite3_close_v2(db_); }
+
+void Database::BeginTransaction() { Exec(db_, "BEGIN IMMEDIATE"); }
+void Database::Commit() { Exec(db_, "COMMIT"); }
+void Database::Rollback() {
+  if (!sqlite3_get_autocommit(db_)) Exec(db_, "ROLLBACK");
+}
+
+Result Database::Run(const std::string& sql, const std::vector<Value>& params, bool selectInto) {
+  StmtPtr s = Prepare(db_, sql);
+  const int expected = sqlite3_bind_parameter_count(s.get());
+  if (expected != static_cast<int>(params.size()))
+    throw Fail("The statement expects " + std::to_string(expected) + " parameters, " + std::to_string(params.size()) +
+                   " given.",
+               kEngineError);
+  for (int i = 0; i < expected; ++i) Bind(s.get(), i + 1, params[static_cast<size_t>(i)]);
+  Result r;
+  const int n = sqlite3_column_count(s.get());
+  r.hasRows = n > 0 && !selectInto;
+  std::vector<bool> typed(static_cast<size_t>(n), false);
+  for (int i = 0; i < n && r.hasRows; ++i) {
+    ResultColumn c;
+    const char* name = sqlite3_column_name(s.get(), i);
+    c.name = name ? name : "";
+    const char* decl = sqlite3_column_decltype(s.get(), i);
+    c.declType = decl ? decl : "";
+    typed[static_cast<size_t>(i)] = decl != nullptr;
+    r.columns.push_back(c);
+  }
+  for (;;) {
+    int rc = sqlite3_step(s.get());
+    if (rc == SQLITE_DONE) break;
+    if (rc != SQLITE_ROW) throw Fail(DbError(db_), kEngineError);
+    if (selectInto) {
+      r.rowsAffected = sqlite3_column_int64(s.get(), 0);
+      continue;
+    }
+    if (!r.hasRows) continue;
+    std::vector<Value> row;
+    row.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      row.push_back(ColumnValue(s.get(), i));
+      // An expression column takes its type from what it holds.
+      if (!typed[static_cast<size_t>(i)] && sqlite3_column_type(s.get(), i) != SQLITE_NULL) {
+        r.columns[static_cast<size_t>(i)].declType = TypeOfValue(sqlite3_column_value(s.get(), i));
+        typed[static_cast<size_t>(i)] = true;
+      }
+    }
+    r.rows.push_back(std::move(row));
+  }
+  if (!r.hasRows && !selectInto) r.rowsAffected = sqlite3_changes64(db_);
+  for (auto& c : r.columns) {
+    if (c.declType.empty()) c.declType = "VARCHAR(255)";
+    c.adoType = AdoTypeOfDeclType(c.declType, c.size);
+  }
+  return r;
+}
+
+Result Database::ExecuteSqlite(std::string_view sql, const std::vector<Value>& params) {
+  return Run(std::string(sql), params, false);
+}
+
+Result Database::Execute(std::string_view jet, const std::vector<Value>& params) {
+  Translation tr = TranslateJet(jet);
+  auto cleanup = [&] {
+    for (const auto& c : tr.cleanup) sqlite3_exec(db_, c.c_str(), nullptr, nullptr, nullptr);
+  };
+  try {
+    for (const auto& p : tr.prelude) Exec(db_, p);
+    Result r;
+    try {
+      r = Run(tr.statement, params, tr.selectInto);
+    } catch (const fdk::Error& e) {
+      // Jet names indexes per table; SQLite per database. A second table's
+      // index of a name already used elsewhere takes its table's name in front.
+      if (!StartsWithCreateIndex(tr.statement) || e.description().find("already exists") == std::string::npos) throw;
+      auto toks = Tokenize(tr.statement);
+      std::string sql, indexName, tableName;
+      size_t word = 0;
+      int nameAt = -1;
+      for (size_t i = 0; i < toks.size(); ++i) {
+        if (toks[i].kind == TokKind::Word || toks[i].kind == TokKind::Bracket || toks[i].kind == TokKind::DqStr) {
+          const std::string up = Upper(toks[i].text);
+          if (nameAt < 0 && word >= 2 && up != "INDEX" && up != "UNIQUE" && up != "IF" && up != "NOT" && up != "EXISTS") {
+            nameAt = static_cast<int>(i);
+            indexName = toks[i].kind == TokKind::Word ? toks[i].text : Unquote(toks[i]);
+          } else if (nameAt >= 0 && tableName.empty() && up != "ON") {
+            tableName = toks[i].kind == TokKind::Word ? toks[i].text : Unquote(toks[i]);
+          }
+          ++word;
+        }
+      }
+      if (nameAt < 0 || tableName.empty()) throw;
+      toks[static_cast<size_t>(nameAt)].text = "\"" + tableName + "_" + indexName + "\"";
+      for (const auto& t : toks) sql += t.text;
+      r = Run(sql, params, false);
+    }
+    cleanup();
+    return r;
+  } catch (...) {
+    cleanup();
+    throw;
+  }
+}
+
+}  // namespace appdb

@@ -1,0 +1,149 @@
+#include "engine_functions.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "appdb/jet_translator.h"
+#include "appdb_error.h"
+#include "external_modules.h"
+#include "jet_functions.h"
+#include "jet_tokens.h"
+#include "sqlite_util.h"
+
+namespace appdb {
+namespace {
+
+bool IsPlainName(const std::string& name) {
+  if (name.empty()) return false;
+  for (unsigned char c : name)
+    if (!(std::isalnum(c) || c == '_' || c == ' ' || c == '$' || c == '#' || c >= 0x80)) return false;
+  return true;
+}
+
+std::string Quoted(const std::string& name) {
+  std::string out = "\"";
+  for (char c : name) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return out + "\"";
+}
+
+// The columns a SELECT produces, with the declared types its rows show
+// where the select list does not (expressions have none).
+std::vector<Column> ResultColumns(sqlite3* db, const std::string& select) {
+  StmtPtr stmt = Prepare(db, select);
+  const int n = sqlite3_column_count(stmt.get());
+  std::vector<Column> cols(static_cast<size_t>(n));
+  std::set<std::string> seen;
+  int expr = 1000;
+  size_t untyped = 0;
+  for (int i = 0; i < n; ++i) {
+    auto& c = cols[static_cast<size_t>(i)];
+    const char* name = sqlite3_column_name(stmt.get(), i);
+    c.name = name ? name : "";
+    // Jet names an expression column without AS "Expr1000", "Expr1001", ...
+    if (!IsPlainName(c.name)) c.name = "Expr" + std::to_string(expr++);
+    if (!seen.insert(Upper(c.name)).second)
+      throw Fail("Duplicate output destination '" + c.name + "'.", kEngineError);
+    const char* decl = sqlite3_column_decltype(stmt.get(), i);
+    c.declType = decl ? decl : "";
+    if (c.declType.empty()) ++untyped;
+  }
+  for (int row = 0; untyped > 0 && row < 200; ++row) {
+    int rc = sqlite3_step(stmt.get());
+    if (rc == SQLITE_DONE) break;
+    if (rc != SQLITE_ROW) throw Fail(DbError(db), kEngineError);
+    for (int i = 0; i < n; ++i) {
+      auto& c = cols[static_cast<size_t>(i)];
+      if (!c.declType.empty()) continue;
+      std::string t = TypeOfValue(sqlite3_column_value(stmt.get(), i));
+      if (!t.empty()) {
+        c.declType = t;
+        --untyped;
+      }
+    }
+  }
+  for (auto& c : cols)
+    if (c.declType.empty()) c.declType = "VARCHAR(255)";
+  return cols;
+}
+
+void SelectInto(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  sqlite3* db = sqlite3_context_db_handle(ctx);
+  const std::string target = ValueText(argv[0]);
+  const bool external = sqlite3_value_type(argv[1]) != SQLITE_NULL;
+  const std::string select = ValueText(argv[2]);
+  bool created = false;
+  try {
+    std::vector<Column> cols = ResultColumns(db, select);
+    if (external) {
+      std::string spec;
+      for (const auto& c : cols) spec += (spec.empty() ? "" : "\n") + c.name + "\t" + c.declType;
+      Exec(db, ValueText(argv[1]) + ", " + SqlQuote("create=" + spec) + ")");
+    } else {
+      std::string ddl = "CREATE TABLE " + target + " (";
+      for (size_t i = 0; i < cols.size(); ++i) {
+        ddl += (i ? ", " : "") + Quoted(cols[i].name) + " " + cols[i].declType;
+        if (IsTextDeclType(cols[i].declType)) ddl += " COLLATE NOCASE";
+      }
+      Exec(db, ddl + ")");
+    }
+    created = true;
+    std::string names;
+    for (const auto& c : cols) names += (names.empty() ? "" : ", ") + Quoted(c.name);
+    Exec(db, "INSERT INTO " + target + " (" + names + ") SELECT * FROM (" + select + ")");
+    sqlite3_result_int64(ctx, sqlite3_changes64(db));
+  } catch (const std::exception& e) {
+    // A table that did not get its rows is not left behind as if complete.
+    if (created && !external) sqlite3_exec(db, ("DROP TABLE IF EXISTS " + target).c_str(), nullptr, nullptr, nullptr);
+    sqlite3_result_error(ctx, MaskSecrets(e.what()).c_str(), -1);
+  }
+}
+
+bool SchemaAttached(sqlite3* db, const std::string& schema) {
+  StmtPtr s = Prepare(db, "PRAGMA database_list");
+  while (sqlite3_step(s.get()) == SQLITE_ROW)
+    if (IEquals(ColumnText(s.get(), 1), schema)) return true;
+  return false;
+}
+
+void Attach(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  sqlite3* db = sqlite3_context_db_handle(ctx);
+  const std::string file = ValueText(argv[0]), schema = ValueText(argv[1]);
+  try {
+    if (!SchemaAttached(db, schema)) {
+      StmtPtr s = Prepare(db, "ATTACH DATABASE ?1 AS " + Quoted(schema));
+      sqlite3_bind_text(s.get(), 1, file.c_str(), -1, SQLITE_TRANSIENT);
+      if (sqlite3_step(s.get()) != SQLITE_DONE) throw Fail("Cannot open the database '" + file + "': " + DbError(db));
+    }
+    sqlite3_result_int(ctx, 1);
+  } catch (const std::exception& e) {
+    sqlite3_result_error(ctx, e.what(), -1);
+  }
+}
+
+void Detach(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  sqlite3* db = sqlite3_context_db_handle(ctx);
+  const std::string schema = ValueText(argv[0]);
+  try {
+    if (SchemaAttached(db, schema)) Exec(db, "DETACH DATABASE " + Quoted(schema));
+    sqlite3_result_int(ctx, 1);
+  } catch (const std::exception& e) {
+    sqlite3_result_error(ctx, e.what(), -1);
+  }
+}
+
+}  // namespace
+
+int RegisterEngine(sqlite3* db) {
+  int rc = RegisterJetFunctions(db);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_create_function_v2(db, "fd_select_into", 3, SQLITE_UTF8, nullptr, SelectInto, nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_create_function_v2(db, "fd_attach", 2, SQLITE_UTF8, nullptr, Attach, nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_create_function_v2(db, "fd_detach", 1, SQLITE_UTF8, nullptr, Detach, nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) rc = RegisterExternalModules(db);
+  return rc;
+}
+
+}  // namespace appdb

@@ -1,0 +1,29 @@
+#pragma once
+// Tokens of a Jet statement: literals, bracketed names, #dates# and comments
+// are single tokens, so rewrites never look inside them.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace appdb {
+
+enum class TokKind { Space, Comment, Word, Bracket, Str, DqStr, Date, Number, Punct, Raw };
+
+struct Tok {
+  TokKind kind;
+  std::string text;
+  std::string prefix = {};  // text inserted before this token by a rewrite
+};
+
+// Throws fdk::Error on an unterminated literal or bracket.
+std::vector<Tok> Tokenize(std::string_view sql);
+
+std::string Upper(std::string_view s);
+bool IEquals(std::string_view a, std::string_view b);
+// 'text' with quotes doubled.
+std::string SqlQuote(std::string_view text);
+// The content of a quoted literal or bracket token.
+std::string Unquote(const Tok& tok);
+
+}  // namespace appdb

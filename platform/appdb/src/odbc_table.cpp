@@ -1,0 +1,577 @@
+// Tables of an ODBC data source: read with block fetches, written with
+// parameter arrays. The connection text carries the password; it never
+// reaches an error text.
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cstring>
+#include <map>
+#include <optional>
+
+#include "appdb/jet_translator.h"
+#include "appdb_error.h"
+#include "external_modules.h"
+#include "jet_dates.h"
+#include "jet_tokens.h"
+#include "sqlite_util.h"
+
+namespace appdb {
+namespace {
+
+constexpr SQLULEN kFetchRows = 256;
+constexpr size_t kWriteBatch = 500;
+constexpr SQLLEN kMaxBoundText = 4000;
+
+struct Handle {
+  SQLSMALLINT type = 0;
+  SQLHANDLE h = SQL_NULL_HANDLE;
+  Handle() = default;
+  Handle(SQLSMALLINT t, SQLHANDLE parent) : type(t) {
+    if (!SQL_SUCCEEDED(SQLAllocHandle(t, parent, &h))) h = SQL_NULL_HANDLE;
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  Handle(Handle&& o) noexcept : type(o.type), h(o.h) { o.h = SQL_NULL_HANDLE; }
+  Handle& operator=(Handle&& o) noexcept {
+    if (this != &o) {
+      Release();
+      type = o.type;
+      h = o.h;
+      o.h = SQL_NULL_HANDLE;
+    }
+    return *this;
+  }
+  ~Handle() { Release(); }
+  void Release() {
+    if (h == SQL_NULL_HANDLE) return;
+    if (type == SQL_HANDLE_DBC) SQLDisconnect(h);
+    SQLFreeHandle(type, h);
+    h = SQL_NULL_HANDLE;
+  }
+};
+
+std::string Diagnostics(SQLSMALLINT type, SQLHANDLE h) {
+  std::string out;
+  SQLCHAR state[6], msg[1024];
+  SQLINTEGER native = 0;
+  SQLSMALLINT len = 0;
+  for (SQLSMALLINT i = 1; SQL_SUCCEEDED(SQLGetDiagRec(type, h, i, state, &native, msg, sizeof msg, &len)); ++i) {
+    if (!out.empty()) out += "; ";
+    out += reinterpret_cast<char*>(msg);
+  }
+  return MaskSecrets(out.empty() ? "ODBC call failed" : out);
+}
+
+void Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE h, const std::string& what) {
+  if (SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA) return;
+  throw Fail(what + ": " + Diagnostics(type, h));
+}
+
+enum class Kind { Integer, Double, Text, Date, Binary, Numeric };
+
+struct OdbcColumn {
+  Column column;
+  Kind kind = Kind::Text;
+  SQLSMALLINT sqlType = SQL_VARCHAR;
+  SQLULEN size = 0;
+  SQLSMALLINT digits = 0;
+  bool longData = false;
+};
+
+std::string Quote(const std::string& name, const std::string& q) {
+  if (q.empty() || q == " ") return name;
+  std::string out = q;
+  for (char c : name) out += (std::string(1, c) == q) ? q + q : std::string(1, c);
+  return out + q;
+}
+
+class OdbcTable final : public ExternalTable {
+ public:
+  explicit OdbcTable(const std::vector<std::string>& args) {
+    if (args.size() < 2) throw Fail("fd_odbc needs a connection text and a table.");
+    table_ = args[1];
+    env_ = Handle(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
+    SQLSetEnvAttr(env_.h, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    dbc_ = Handle(SQL_HANDLE_DBC, env_.h);
+    std::string text = args[0];
+    SQLCHAR outText[2048];
+    SQLSMALLINT outLen = 0;
+    SQLRETURN rc = SQLDriverConnect(dbc_.h, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, outText,
+                                    sizeof outText, &outLen, SQL_DRIVER_NOPROMPT);
+    if (!SQL_SUCCEEDED(rc))
+      throw Fail("Cannot connect to the ODBC data source [ODBC;" + MaskSecrets(text) + "]: " +
+                 Diagnostics(SQL_HANDLE_DBC, dbc_.h));
+    SQLCHAR q[8] = {};
+    SQLSMALLINT qlen = 0;
+    if (SQL_SUCCEEDED(SQLGetInfo(dbc_.h, SQL_IDENTIFIER_QUOTE_CHAR, q, sizeof q, &qlen))) quote_ = reinterpret_cast<char*>(q);
+    if (IsCreate(args)) Create(CreateColumns(args));
+    Describe();
+  }
+
+  const std::vector<Column>& columns() const override { return columns_; }
+
+  std::unique_ptr<TableScan> scan() override { return std::make_unique<Scan>(*this); }
+
+  void beginWrite() override { writing_ = true; }
+
+  void insert(const Row& row) override {
+    inserts_.push_back(row);
+    if (inserts_.size() >= kWriteBatch) FlushInserts();
+  }
+
+  void remove(int64_t rowid) override { deletes_.push_back(KeysOf(rowid)); }
+
+  void update(int64_t rowid, const Row& row) override { updates_.push_back({KeysOf(rowid), row}); }
+
+  void flush() override {
+    FlushInserts();
+    FlushUpdates();
+    FlushDeletes();
+    keys_.clear();
+    writing_ = false;
+  }
+
+  void discard() override {
+    inserts_.clear();
+    updates_.clear();
+    deletes_.clear();
+    keys_.clear();
+    writing_ = false;
+  }
+
+ private:
+  Handle env_, dbc_;
+  std::string table_, quote_ = "\"";
+  std::vector<OdbcColumn> cols_;
+  std::vector<Column> columns_;
+  std::vector<size_t> keyCols_;  // positions that identify a row for UPDATE and DELETE
+  bool writing_ = false;
+  int64_t nextRowid_ = 0;
+  std::map<int64_t, Row> keys_;  // rowid -> key values, kept while a write runs
+  std::vector<Row> inserts_;
+  std::vector<std::pair<Row, Row>> updates_;
+  std::vector<Row> deletes_;
+
+  std::string QuotedColumn(size_t i) const { return Quote(cols_[i].column.name, quote_); }
+
+  std::string SelectList() const {
+    std::string s;
+    for (size_t i = 0; i < cols_.size(); ++i) s += (i ? ", " : "") + QuotedColumn(i);
+    return s;
+  }
+
+  Row KeysOf(int64_t rowid) {
+    auto it = keys_.find(rowid);
+    if (it == keys_.end()) throw Fail("The row to write is no longer known to the ODBC table.");
+    return it->second;
+  }
+
+  void Describe() {
+    Handle st(SQL_HANDLE_STMT, dbc_.h);
+    std::string sql = "SELECT * FROM " + table_ + " WHERE 1=0";
+    Check(SQLExecDirect(st.h, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS), SQL_HANDLE_STMT, st.h,
+          "Cannot read the ODBC table " + table_);
+    SQLSMALLINT n = 0;
+    SQLNumResultCols(st.h, &n);
+    for (SQLSMALLINT i = 1; i <= n; ++i) {
+      SQLCHAR name[256];
+      SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = 0;
+      SQLULEN size = 0;
+      Check(SQLDescribeCol(st.h, i, name, sizeof name, &nameLen, &type, &size, &digits, &nullable), SQL_HANDLE_STMT,
+            st.h, "Cannot describe the ODBC table " + table_);
+      OdbcColumn c;
+      c.column.name = reinterpret_cast<char*>(name);
+      c.sqlType = type;
+      c.size = size;
+      c.digits = digits;
+      c.column.nullable = nullable != SQL_NO_NULLS;
+      switch (type) {
+        case SQL_INTEGER: case SQL_SMALLINT: case SQL_TINYINT: case SQL_BIGINT:
+          c.kind = Kind::Integer;
+          c.column.declType = type == SQL_SMALLINT || type == SQL_TINYINT ? "SMALLINT" : "INTEGER";
+          break;
+        case SQL_BIT:
+          c.kind = Kind::Integer;
+          c.column.declType = "BOOLEAN";
+          break;
+        case SQL_REAL: case SQL_FLOAT: case SQL_DOUBLE:
+          c.kind = Kind::Double;
+          c.column.declType = "DOUBLE";
+          break;
+        case SQL_NUMERIC: case SQL_DECIMAL:
+          c.kind = Kind::Numeric;
+          c.column.declType = "NUMERIC(" + std::to_string(size) + "," + std::to_string(digits) + ")";
+          break;
+        case SQL_TYPE_DATE: case SQL_TYPE_TIMESTAMP: case SQL_TYPE_TIME: case SQL_DATE: case SQL_TIMESTAMP:
+          c.kind = Kind::Date;
+          c.column.declType = "DATETIME";
+          break;
+        case SQL_BINARY: case SQL_VARBINARY: case SQL_LONGVARBINARY:
+          c.kind = Kind::Binary;
+          c.column.declType = "BLOB";
+          c.longData = true;
+          break;
+        case SQL_LONGVARCHAR: case SQL_WLONGVARCHAR:
+          c.kind = Kind::Text;
+          c.column.declType = "TEXT";
+          c.longData = true;
+          break;
+        default:
+          c.kind = Kind::Text;
+          if (size == 0 || size > 65535) {
+            c.column.declType = "TEXT";
+            c.longData = true;
+          } else {
+            c.column.declType = "VARCHAR(" + std::to_string(size) + ")";
+            c.longData = static_cast<SQLLEN>(size) > kMaxBoundText;
+          }
+      }
+      cols_.push_back(c);
+      columns_.push_back(c.column);
+    }
+    FindKeys();
+  }
+
+  void FindKeys() {
+    std::string schema, name = table_;
+    size_t dot = table_.rfind('.');
+    if (dot != std::string::npos) schema = table_.substr(0, dot), name = table_.substr(dot + 1);
+    Handle st(SQL_HANDLE_STMT, dbc_.h);
+    std::map<int, std::string> keyNames;
+    if (SQL_SUCCEEDED(SQLPrimaryKeys(st.h, nullptr, 0,
+                                     schema.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(schema.data()),
+                                     schema.empty() ? 0 : SQL_NTS, reinterpret_cast<SQLCHAR*>(name.data()), SQL_NTS))) {
+      SQLCHAR col[256];
+      SQLLEN ind = 0;
+      SQLSMALLINT seq = 0;
+      SQLLEN seqInd = 0;
+      SQLBindCol(st.h, 4, SQL_C_CHAR, col, sizeof col, &ind);
+      SQLBindCol(st.h, 5, SQL_C_SSHORT, &seq, 0, &seqInd);
+      while (SQL_SUCCEEDED(SQLFetch(st.h))) keyNames[seq] = reinterpret_cast<char*>(col);
+    }
+    for (auto& [seq, kn] : keyNames)
+      for (size_t i = 0; i < cols_.size(); ++i)
+        if (IEquals(cols_[i].column.name, kn)) keyCols_.push_back(i);
+    if (keyCols_.empty())
+      for (size_t i = 0; i < cols_.size(); ++i)
+        if (!cols_[i].longData) keyCols_.push_back(i);
+  }
+
+  std::string RemoteType(const std::string& declType) {
+    const std::string up = Upper(declType);
+    auto typeName = [&](SQLSMALLINT sqlType, const std::string& fallback) {
+      Handle st(SQL_HANDLE_STMT, dbc_.h);
+      if (!SQL_SUCCEEDED(SQLGetTypeInfo(st.h, sqlType))) return fallback;
+      SQLCHAR name[128];
+      SQLLEN ind = 0;
+      SQLBindCol(st.h, 1, SQL_C_CHAR, name, sizeof name, &ind);
+      if (SQL_SUCCEEDED(SQLFetch(st.h)) && ind > 0) return std::string(reinterpret_cast<char*>(name));
+      return fallback;
+    };
+    if (up.find("CHAR") != std::string::npos) {
+      size_t open = up.find('(');
+      return "VARCHAR" + (open == std::string::npos ? std::string("(255)") : declType.substr(open));
+    }
+    if (up == "TEXT" || up.find("CLOB") != std::string::npos || up.find("MEMO") != std::string::npos)
+      return typeName(SQL_LONGVARCHAR, "TEXT");
+    if (up.find("BOOL") != std::string::npos || up == "BIT") return "SMALLINT";
+    if (up.find("INT") != std::string::npos) return "INTEGER";
+    if (up.find("DATE") != std::string::npos || up.find("TIME") != std::string::npos)
+      return typeName(SQL_TYPE_TIMESTAMP, "TIMESTAMP");
+    if (up.find("CURRENCY") != std::string::npos) return "NUMERIC(19,4)";
+    if (up.find("NUMERIC") != std::string::npos || up.find("DECIMAL") != std::string::npos) return declType;
+    if (up.find("DOUB") != std::string::npos || up.find("FLOA") != std::string::npos || up.find("REAL") != std::string::npos)
+      return typeName(SQL_DOUBLE, "DOUBLE PRECISION");
+    if (up.find("BLOB") != std::string::npos) return typeName(SQL_LONGVARBINARY, "BLOB");
+    return "VARCHAR(255)";
+  }
+
+  void Create(const std::vector<Column>& cols) {
+    std::string ddl = "CREATE TABLE " + table_ + " (";
+    for (size_t i = 0; i < cols.size(); ++i) ddl += (i ? ", " : "") + Quote(cols[i].name, quote_) + " " + RemoteType(cols[i].declType);
+    ddl += ")";
+    Handle st(SQL_HANDLE_STMT, dbc_.h);
+    Check(SQLExecDirect(st.h, reinterpret_cast<SQLCHAR*>(ddl.data()), SQL_NTS), SQL_HANDLE_STMT, st.h,
+          "Cannot create the ODBC table " + table_);
+  }
+
+  struct Scan final : TableScan {
+    explicit Scan(OdbcTable& t) : table(t), st(SQL_HANDLE_STMT, t.dbc_.h) {
+      for (const auto& c : t.cols_) block = block && !c.longData;
+      rows = block ? kFetchRows : 1;
+      if (block) {
+        SQLSetStmtAttr(st.h, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
+        SQLSetStmtAttr(st.h, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(rows), 0);
+        SQLSetStmtAttr(st.h, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+      }
+      std::string sql = "SELECT " + t.SelectList() + " FROM " + t.table_;
+      Check(SQLExecDirect(st.h, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS), SQL_HANDLE_STMT, st.h,
+            "Cannot read the ODBC table " + t.table_);
+      if (!block) return;
+      const size_t n = t.cols_.size();
+      buffers.resize(n);
+      widths.resize(n);
+      ind.assign(n, std::vector<SQLLEN>(rows));
+      for (size_t i = 0; i < n; ++i) {
+        const auto& c = t.cols_[i];
+        SQLSMALLINT ctype = SQL_C_CHAR;
+        switch (c.kind) {
+          case Kind::Integer: ctype = SQL_C_SBIGINT; widths[i] = sizeof(int64_t); break;
+          case Kind::Double: ctype = SQL_C_DOUBLE; widths[i] = sizeof(double); break;
+          case Kind::Date: ctype = SQL_C_TYPE_TIMESTAMP; widths[i] = sizeof(SQL_TIMESTAMP_STRUCT); break;
+          case Kind::Numeric: widths[i] = 64; break;
+          default: widths[i] = static_cast<SQLLEN>(c.size) * 4 + 1; break;
+        }
+        buffers[i].resize(static_cast<size_t>(widths[i]) * rows);
+        Check(SQLBindCol(st.h, static_cast<SQLUSMALLINT>(i + 1), ctype, buffers[i].data(), widths[i], ind[i].data()),
+              SQL_HANDLE_STMT, st.h, "Cannot bind the ODBC table " + t.table_);
+      }
+    }
+
+    bool next(Row& row, int64_t& rowid) override {
+      if (done) return false;
+      if (!block) {
+        SQLRETURN rc = SQLFetch(st.h);
+        if (rc == SQL_NO_DATA) return done = true, false;
+        Check(rc, SQL_HANDLE_STMT, st.h, "Reading the ODBC table " + table.table_ + " failed");
+        row.assign(table.cols_.size(), std::monostate{});
+        for (size_t i = 0; i < table.cols_.size(); ++i) row[i] = GetData(i);
+      } else {
+        if (at >= fetched) {
+          SQLRETURN rc = SQLFetch(st.h);
+          if (rc == SQL_NO_DATA) return done = true, false;
+          Check(rc, SQL_HANDLE_STMT, st.h, "Reading the ODBC table " + table.table_ + " failed");
+          at = 0;
+          if (fetched == 0) return done = true, false;
+        }
+        row.assign(table.cols_.size(), std::monostate{});
+        for (size_t i = 0; i < table.cols_.size(); ++i) row[i] = Bound(i, at);
+        ++at;
+      }
+      rowid = ++table.nextRowid_;
+      if (table.writing_) {
+        Row keys;
+        for (size_t k : table.keyCols_) keys.push_back(row[k]);
+        table.keys_[rowid] = std::move(keys);
+      }
+      return true;
+    }
+
+    Value Bound(size_t i, SQLULEN r) {
+      SQLLEN len = ind[i][r];
+      if (len == SQL_NULL_DATA) return std::monostate{};
+      const char* p = buffers[i].data() + static_cast<size_t>(widths[i]) * r;
+      switch (table.cols_[i].kind) {
+        case Kind::Integer: { int64_t v; std::memcpy(&v, p, sizeof v); return v; }
+        case Kind::Double: { double v; std::memcpy(&v, p, sizeof v); return v; }
+        case Kind::Date: {
+          SQL_TIMESTAMP_STRUCT ts;
+          std::memcpy(&ts, p, sizeof ts);
+          return FormatCanonical(DateTime{ts.year, ts.month, ts.day, ts.hour, ts.minute, ts.second});
+        }
+        case Kind::Numeric: return NumericValue(std::string(p, static_cast<size_t>(std::min(len, widths[i] - 1))));
+        default: return std::string(p, static_cast<size_t>(std::min(len, widths[i] - 1)));
+      }
+    }
+
+    static Value NumericValue(const std::string& s) {
+      if (s.find_first_of(".eE") == std::string::npos) return static_cast<int64_t>(std::strtoll(s.c_str(), nullptr, 10));
+      return std::strtod(s.c_str(), nullptr);
+    }
+
+    Value GetData(size_t i) {
+      const auto& c = table.cols_[i];
+      const SQLUSMALLINT col = static_cast<SQLUSMALLINT>(i + 1);
+      SQLLEN len = 0;
+      switch (c.kind) {
+        case Kind::Integer: {
+          int64_t v = 0;
+          Check(SQLGetData(st.h, col, SQL_C_SBIGINT, &v, 0, &len), SQL_HANDLE_STMT, st.h, "Reading failed");
+          return len == SQL_NULL_DATA ? Value{} : Value{v};
+        }
+        case Kind::Double: {
+          double v = 0;
+          Check(SQLGetData(st.h, col, SQL_C_DOUBLE, &v, 0, &len), SQL_HANDLE_STMT, st.h, "Reading failed");
+          return len == SQL_NULL_DATA ? Value{} : Value{v};
+        }
+        case Kind::Date: {
+          SQL_TIMESTAMP_STRUCT ts{};
+          Check(SQLGetData(st.h, col, SQL_C_TYPE_TIMESTAMP, &ts, 0, &len), SQL_HANDLE_STMT, st.h, "Reading failed");
+          if (len == SQL_NULL_DATA) return Value{};
+          return FormatCanonical(DateTime{ts.year, ts.month, ts.day, ts.hour, ts.minute, ts.second});
+        }
+        default: {
+          // Long values come in pieces.
+          const bool binary = c.kind == Kind::Binary;
+          std::string data;
+          char buf[8192];
+          for (;;) {
+            SQLRETURN rc = SQLGetData(st.h, col, binary ? SQL_C_BINARY : SQL_C_CHAR, buf, sizeof buf, &len);
+            if (rc == SQL_NO_DATA) break;
+            Check(rc, SQL_HANDLE_STMT, st.h, "Reading failed");
+            if (len == SQL_NULL_DATA) return Value{};
+            size_t got = len == SQL_NO_TOTAL || len >= static_cast<SQLLEN>(sizeof buf) ? sizeof buf - (binary ? 0 : 1)
+                                                                                        : static_cast<size_t>(len);
+            data.append(buf, got);
+            if (rc == SQL_SUCCESS) break;
+          }
+          if (binary) return std::vector<uint8_t>(data.begin(), data.end());
+          if (c.kind == Kind::Numeric) return NumericValue(data);
+          return data;
+        }
+      }
+    }
+
+    OdbcTable& table;
+    Handle st;
+    bool block = true, done = false;
+    SQLULEN rows = 1, fetched = 0, at = 0;
+    std::vector<std::vector<char>> buffers;
+    std::vector<SQLLEN> widths;
+    std::vector<std::vector<SQLLEN>> ind;
+  };
+
+  // Text of a value for a parameter (dates already in the one text form).
+  static std::optional<std::string> ParamText(const Value& v) {
+    if (std::holds_alternative<std::monostate>(v)) return std::nullopt;
+    if (auto i = std::get_if<int64_t>(&v)) return std::to_string(*i);
+    if (auto d = std::get_if<double>(&v)) {
+      char buf[40];
+      std::snprintf(buf, sizeof buf, "%.17g", *d);
+      return std::string(buf);
+    }
+    if (auto s = std::get_if<std::string>(&v)) return *s;
+    auto& b = std::get<std::vector<uint8_t>>(v);
+    return std::string(b.begin(), b.end());
+  }
+
+  // Runs sql once per row of params with parameter arrays; each parameter
+  // column i is bound for the column at positions[i].
+  void RunArray(const std::string& sql, const std::vector<Row>& params, const std::vector<size_t>& positions) {
+    if (params.empty()) return;
+    Handle st(SQL_HANDLE_STMT, dbc_.h);
+    Check(SQLPrepare(st.h, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS), SQL_HANDLE_STMT, st.h,
+          "Cannot write the ODBC table " + table_);
+    const SQLULEN n = params.size();
+    const size_t cols = positions.size();
+    std::vector<std::vector<char>> bufs(cols);
+    std::vector<std::vector<SQLLEN>> lens(cols, std::vector<SQLLEN>(n));
+    std::vector<SQLLEN> widths(cols, 1);
+    for (size_t c = 0; c < cols; ++c)
+      for (SQLULEN r = 0; r < n; ++r)
+        if (auto t = ParamText(params[r][c])) widths[c] = std::max<SQLLEN>(widths[c], static_cast<SQLLEN>(t->size()) + 1);
+    SQLSetStmtAttr(st.h, SQL_ATTR_PARAM_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0);
+    SQLSetStmtAttr(st.h, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(n), 0);
+    for (size_t c = 0; c < cols; ++c) {
+      bufs[c].assign(static_cast<size_t>(widths[c]) * n, '\0');
+      for (SQLULEN r = 0; r < n; ++r) {
+        auto t = ParamText(params[r][c]);
+        if (!t) {
+          lens[c][r] = SQL_NULL_DATA;
+          continue;
+        }
+        std::memcpy(bufs[c].data() + static_cast<size_t>(widths[c]) * r, t->data(), t->size());
+        lens[c][r] = static_cast<SQLLEN>(t->size());
+      }
+      const OdbcColumn& oc = cols_[positions[c]];
+      SQLSMALLINT sqlType = oc.kind == Kind::Integer ? SQL_BIGINT
+                            : oc.kind == Kind::Double ? SQL_DOUBLE
+                            : oc.kind == Kind::Date ? SQL_TYPE_TIMESTAMP
+                            : oc.kind == Kind::Binary ? SQL_LONGVARBINARY
+                            : oc.kind == Kind::Numeric ? SQL_NUMERIC
+                            : oc.longData ? SQL_LONGVARCHAR : SQL_VARCHAR;
+      if (oc.sqlType == SQL_INTEGER || oc.sqlType == SQL_SMALLINT || oc.sqlType == SQL_TINYINT || oc.sqlType == SQL_BIT)
+        sqlType = oc.sqlType;
+      SQLULEN size = oc.kind == Kind::Date ? 19 : oc.kind == Kind::Numeric ? oc.size : static_cast<SQLULEN>(widths[c]);
+      Check(SQLBindParameter(st.h, static_cast<SQLUSMALLINT>(c + 1), SQL_PARAM_INPUT,
+                             oc.kind == Kind::Binary ? SQL_C_BINARY : SQL_C_CHAR, sqlType, size,
+                             oc.kind == Kind::Numeric ? oc.digits : 0, bufs[c].data(), widths[c], lens[c].data()),
+            SQL_HANDLE_STMT, st.h, "Cannot bind a value for the ODBC table " + table_);
+    }
+    Check(SQLExecute(st.h), SQL_HANDLE_STMT, st.h, "Writing the ODBC table " + table_ + " failed");
+    while (SQLMoreResults(st.h) == SQL_SUCCESS) {
+    }
+  }
+
+  void FlushInserts() {
+    if (inserts_.empty()) return;
+    std::string sql = "INSERT INTO " + table_ + " (" + SelectList() + ") VALUES (";
+    std::vector<size_t> positions;
+    for (size_t i = 0; i < cols_.size(); ++i) {
+      sql += i ? ", ?" : "?";
+      positions.push_back(i);
+    }
+    std::vector<Row> rows;
+    rows.swap(inserts_);
+    RunArray(sql + ")", rows, positions);
+  }
+
+  // The WHERE part for the keys of one row; NULL keys need "IS NULL".
+  std::string KeyCondition(const Row& keys) const {
+    std::string w;
+    for (size_t k = 0; k < keyCols_.size(); ++k) {
+      w += (k ? " AND " : "") + QuotedColumn(keyCols_[k]);
+      w += std::holds_alternative<std::monostate>(keys[k]) ? " IS NULL" : " = ?";
+    }
+    return w;
+  }
+
+  static Row WithoutNulls(const Row& keys) {
+    Row out;
+    for (const auto& v : keys)
+      if (!std::holds_alternative<std::monostate>(v)) out.push_back(v);
+    return out;
+  }
+
+  std::vector<size_t> NonNullKeyPositions(const Row& keys) const {
+    std::vector<size_t> p;
+    for (size_t k = 0; k < keyCols_.size(); ++k)
+      if (!std::holds_alternative<std::monostate>(keys[k])) p.push_back(keyCols_[k]);
+    return p;
+  }
+
+  void FlushDeletes() {
+    // Rows with the same NULL pattern in their keys share one statement.
+    std::map<std::string, std::vector<Row>> groups;
+    std::map<std::string, std::vector<size_t>> positions;
+    for (const Row& keys : deletes_) {
+      std::string where = KeyCondition(keys);
+      groups[where].push_back(WithoutNulls(keys));
+      positions[where] = NonNullKeyPositions(keys);
+    }
+    deletes_.clear();
+    for (auto& [where, rows] : groups) RunArray("DELETE FROM " + table_ + " WHERE " + where, rows, positions[where]);
+  }
+
+  void FlushUpdates() {
+    std::map<std::string, std::vector<Row>> groups;
+    std::map<std::string, std::vector<size_t>> positions;
+    std::string set;
+    std::vector<size_t> setPositions;
+    for (size_t i = 0; i < cols_.size(); ++i) {
+      set += (i ? ", " : "") + QuotedColumn(i) + " = ?";
+      setPositions.push_back(i);
+    }
+    for (auto& [keys, row] : updates_) {
+      std::string where = KeyCondition(keys);
+      Row params = row;
+      for (auto& v : WithoutNulls(keys)) params.push_back(v);
+      groups[where].push_back(std::move(params));
+      auto p = setPositions;
+      for (size_t k : NonNullKeyPositions(keys)) p.push_back(k);
+      positions[where] = p;
+    }
+    updates_.clear();
+    for (auto& [where, rows] : groups)
+      RunArray("UPDATE " + table_ + " SET " + set + " WHERE " + where, rows, positions[where]);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<ExternalTable> MakeOdbcTable(const std::vector<std::string>& args) {
+  return std::make_unique<OdbcTable>(args);
+}
+
+}  // namespace appdb

@@ -1,0 +1,62 @@
+#include "sqlite_util.h"
+
+#include "appdb/jet_translator.h"
+#include "appdb_error.h"
+#include "jet_dates.h"
+#include "jet_tokens.h"
+
+namespace appdb {
+
+std::string DbError(sqlite3* db) { return MaskSecrets(db ? sqlite3_errmsg(db) : "out of memory"); }
+
+StmtPtr Prepare(sqlite3* db, std::string_view sql) {
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &s, nullptr) != SQLITE_OK) {
+    std::string err = DbError(db);
+    sqlite3_finalize(s);
+    throw Fail(err, kEngineError);
+  }
+  return StmtPtr(s);
+}
+
+void Exec(sqlite3* db, const std::string& sql) {
+  char* msg = nullptr;
+  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &msg) != SQLITE_OK) {
+    std::string err = MaskSecrets(msg ? msg : "error");
+    sqlite3_free(msg);
+    throw Fail(err, kEngineError);
+  }
+}
+
+std::string ValueText(sqlite3_value* v) {
+  const unsigned char* p = sqlite3_value_text(v);
+  return p ? std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_value_bytes(v))) : std::string();
+}
+
+std::string ColumnText(sqlite3_stmt* s, int i) {
+  const unsigned char* p = sqlite3_column_text(s, i);
+  return p ? std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(s, i)))
+           : std::string();
+}
+
+bool IsTextDeclType(std::string_view declType) {
+  const std::string up = Upper(declType);
+  return up.find("CHAR") != std::string::npos || up.find("TEXT") != std::string::npos ||
+         up.find("CLOB") != std::string::npos || up.find("MEMO") != std::string::npos;
+}
+
+std::string TypeOfValue(sqlite3_value* v) {
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return "INTEGER";
+    case SQLITE_FLOAT: return "DOUBLE";
+    case SQLITE_BLOB: return "BLOB";
+    case SQLITE_TEXT: {
+      std::string t = ValueText(v);
+      if (t.size() == 19 && t[4] == '-' && t[10] == ' ' && ParseDateText(t)) return "DATETIME";
+      return "VARCHAR(255)";
+    }
+    default: return "";
+  }
+}
+
+}  // namespace appdb
