@@ -1,0 +1,454 @@
+#include "persist_xml.h"
+
+#include <libxml/xmlreader.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <unordered_map>
+
+#include <unistd.h>
+
+#include "ado/types.h"
+#include "criteria.h"
+#include "value_text.h"
+#include "vb/error.h"
+
+namespace ado {
+namespace {
+
+const char* kSource = "ADODB.Recordset";
+
+[[noreturn]] void Fail(const std::string& text) { throw fdk::Error(kProviderError, kSource, text); }
+
+// ---- writing ---------------------------------------------------------------
+
+bool IsNameStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
+bool IsNameChar(unsigned char c) { return IsNameStart(c) || std::isdigit(c) || c == '-' || c == '.'; }
+
+bool IsXmlName(const std::string& s) {
+  if (s.empty() || !IsNameStart(static_cast<unsigned char>(s[0]))) return false;
+  return std::all_of(s.begin(), s.end(), [](char c) { return IsNameChar(static_cast<unsigned char>(c)); });
+}
+
+void AppendEscaped(std::string& out, const std::string& value, const std::string& what) {
+  for (unsigned char c : value) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '\'': out += "&apos;"; break;
+      case '"': out += "&quot;"; break;
+      case '\t': out += "&#x9;"; break;
+      case '\n': out += "&#xA;"; break;
+      case '\r': out += "&#xD;"; break;
+      default:
+        if (c < 0x20) Fail("The value of " + what + " holds a control character that XML cannot carry.");
+        out += static_cast<char>(c);
+    }
+  }
+}
+
+struct TypeForm {
+  const char* dtType;
+  const char* dbType;  // nullptr when none
+};
+
+TypeForm FormOf(int32_t type) {
+  switch (type) {
+    case adSmallInt: return {"i2", nullptr};
+    case adInteger: return {"int", nullptr};
+    case adSingle: return {"r4", nullptr};
+    case adDouble: return {"float", nullptr};
+    case adCurrency: return {"i8", "currency"};
+    case adDate: return {"dateTime", "variantdate"};
+    case adBoolean: return {"boolean", nullptr};
+    case adDecimal: return {"number", "decimal"};
+    case adTinyInt: return {"i1", nullptr};
+    case adUnsignedTinyInt: return {"ui1", nullptr};
+    case adUnsignedSmallInt: return {"ui2", nullptr};
+    case adUnsignedInt: return {"ui4", nullptr};
+    case adBigInt: return {"i8", nullptr};
+    case adUnsignedBigInt: return {"ui8", nullptr};
+    case adGUID: return {"uuid", nullptr};
+    case adBinary: case adVarBinary: case adLongVarBinary: return {"bin.hex", nullptr};
+    case adChar: case adVarChar: case adLongVarChar: return {"string", "str"};
+    case adBSTR: return {"string", "bstr"};
+    case adNumeric: return {"number", "numeric"};
+    case adDBDate: return {"date", nullptr};
+    case adDBTime: return {"time", nullptr};
+    case adDBTimeStamp: return {"dateTime", "timestamp"};
+    default: return {"string", nullptr};  // adWChar, adVarWChar, adLongVarWChar, adVariant
+  }
+}
+
+std::string ValueText(int32_t type, const vb::Variant& v) {
+  if (v.type() == vb::VarType::ByteArray) {
+    if (IsBinaryType(type)) return HexOf(v.bytes());
+    return vb::CStr(v);
+  }
+  switch (v.type()) {
+    case vb::VarType::Boolean: return *v.get_if<bool>() ? "True" : "False";
+    case vb::VarType::Single: return vb::FormatDouble(*v.get_if<float>());
+    case vb::VarType::Double: return vb::FormatDouble(*v.get_if<double>());
+    case vb::VarType::Date: {
+      vb::DateParts p = vb::SplitDate(*v.get_if<vb::Date>());
+      char buf[32];
+      if (type == adDBDate) std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", p.year, p.month, p.day);
+      else if (type == adDBTime) std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", p.hour, p.minute, p.second);
+      else
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute,
+                      p.second);
+      return buf;
+    }
+    default: return vb::CStr(v);
+  }
+}
+
+// ---- reading ---------------------------------------------------------------
+
+struct PendingField {
+  FieldInfo info;
+  std::string xmlName;
+  int number = 0;
+  std::string dtType, dbType;
+  bool isLong = false, fixed = false, maybeNull = true, nullable = false, write = false, writeUnknown = false,
+       key = false;
+  int64_t maxLength = 0;
+};
+
+bool IsTrue(const std::string& v) { return SameName(v, "true") || v == "1" || v == "-1"; }
+
+int32_t TypeOf(const PendingField& p) {
+  const std::string& t = p.dtType;
+  const std::string& db = p.dbType;
+  bool isLong = p.isLong || (p.maxLength >= 1073741823 && (t == "string" || t == "bin.hex"));
+  if (t == "string" || t.empty()) {
+    if (db == "str") return isLong ? adLongVarChar : (p.fixed ? adChar : adVarChar);
+    if (db == "bstr") return adBSTR;
+    return isLong ? adLongVarWChar : (p.fixed ? adWChar : adVarWChar);
+  }
+  if (t == "bin.hex" || t == "bin.base64") return isLong ? adLongVarBinary : (p.fixed ? adBinary : adVarBinary);
+  if (t == "number") return db == "currency" ? adCurrency : (db == "decimal" ? adDecimal : adNumeric);
+  if (t == "int" || t == "i4") return adInteger;
+  if (t == "i2") return adSmallInt;
+  if (t == "i1") return adTinyInt;
+  if (t == "ui1") return adUnsignedTinyInt;
+  if (t == "ui2") return adUnsignedSmallInt;
+  if (t == "ui4") return adUnsignedInt;
+  if (t == "i8") return db == "currency" ? adCurrency : adBigInt;
+  if (t == "ui8") return adUnsignedBigInt;
+  if (t == "r4") return adSingle;
+  if (t == "float" || t == "r8") return adDouble;
+  if (t == "boolean") return adBoolean;
+  if (t == "date") return adDBDate;
+  if (t == "time" || t == "time.tz") return adDBTime;
+  if (t == "dateTime" || t == "dateTime.tz") return db == "variantdate" ? adDate : adDBTimeStamp;
+  if (t == "uuid") return adGUID;
+  return adVarWChar;
+}
+
+FieldInfo Finish(PendingField& p) {
+  FieldInfo f = p.info;
+  f.type = TypeOf(p);
+  f.definedSize = p.maxLength;
+  int32_t a = 0;
+  if (p.maybeNull) a |= adFldMayBeNull;
+  if (p.nullable) a |= adFldIsNullable;
+  if (p.write) a |= adFldUpdatable;
+  if (p.writeUnknown) a |= adFldUnknownUpdatable;
+  if (p.key) a |= adFldKeyColumn;
+  if (p.fixed || IsFixedType(f.type)) a |= adFldFixed;
+  if (IsLongType(f.type)) a |= adFldLong;
+  f.attributes = a;
+  FieldInfo completed = f;
+  completed.attributes = a;
+  completed = CompleteFieldInfo(completed);
+  completed.attributes = a;  // as the file says, not the defaults
+  return completed;
+}
+
+vb::Variant ParseValue(const FieldInfo& f, const std::string& text) {
+  auto bad = [&]() -> vb::Variant {
+    Fail("The value '" + text.substr(0, 60) + "' of field " + f.name + " does not fit its type " +
+         DataTypeName(f.type) + ".");
+  };
+  try {
+    switch (f.type) {
+      case adBoolean:
+        if (SameName(text, "true") || text == "1" || text == "-1") return true;
+        if (SameName(text, "false") || text == "0") return false;
+        return bad();
+      case adBinary: case adVarBinary: case adLongVarBinary: {
+        auto b = BytesOfHex(text);
+        if (!b) return bad();
+        return std::move(*b);
+      }
+      case adDate: case adDBDate: case adDBTime: case adDBTimeStamp: {
+        auto d = vb::ParseDateText(text);
+        if (!d) return bad();
+        return *d;
+      }
+      case adDecimal: case adNumeric: {
+        auto d = CanonicalDecimal(text);
+        if (!d) return bad();
+        return vb::Decimal{*d};
+      }
+      case adChar: case adWChar: case adVarChar: case adLongVarChar: case adVarWChar: case adLongVarWChar:
+      case adBSTR: case adGUID: case adVariant:
+        return text;
+      default:
+        if (!vb::IsNumericText(text)) return bad();
+        return CoerceToType(f.type, vb::Variant(text));
+    }
+  } catch (const fdk::Error& e) {
+    if (e.number() == kProviderError) throw;
+    return bad();
+  }
+}
+
+std::string Str(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) : std::string(); }
+
+struct ReaderCloser {
+  void operator()(xmlTextReader* r) const { xmlFreeTextReader(r); }
+};
+
+void CollectError(void* arg, const char* msg, xmlParserSeverities severity, xmlTextReaderLocatorPtr locator) {
+  auto* out = static_cast<std::string*>(arg);
+  if (severity != XML_PARSER_SEVERITY_ERROR && severity != XML_PARSER_SEVERITY_VALIDITY_ERROR) {
+    if (!out->empty()) return;
+  }
+  if (out->empty()) {
+    *out = "line " + std::to_string(xmlTextReaderLocatorLineNumber(locator)) + ": " + (msg ? msg : "");
+    while (!out->empty() && (out->back() == '\n' || out->back() == ' ')) out->pop_back();
+  }
+}
+
+}  // namespace
+
+RowsetData LoadRowsetXml(const std::string& path) {
+  std::unique_ptr<xmlTextReader, ReaderCloser> reader(
+      xmlReaderForFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOENT * 0));
+  if (!reader) Fail("Cannot open the rowset file " + path + ".");
+  std::string error;
+  xmlTextReaderSetErrorHandler(reader.get(), CollectError, &error);
+
+  RowsetData data;
+  std::vector<PendingField> pending;
+  bool inAttribute = false, inData = false, sawSchema = false;
+  std::unordered_map<std::string, size_t> byName;
+  auto finishSchema = [&] {
+    std::stable_sort(pending.begin(), pending.end(),
+                     [](const PendingField& a, const PendingField& b) { return a.number < b.number; });
+    data.fields.clear();
+    byName.clear();
+    for (size_t i = 0; i < pending.size(); ++i) {
+      data.fields.push_back(Finish(pending[i]));
+      byName.emplace(pending[i].xmlName, i);
+    }
+  };
+
+  int rc;
+  while ((rc = xmlTextReaderRead(reader.get())) == 1) {
+    int type = xmlTextReaderNodeType(reader.get());
+    if (type == XML_READER_TYPE_ELEMENT) {
+      std::string local = Str(xmlTextReaderConstLocalName(reader.get()));
+      bool empty = xmlTextReaderIsEmptyElement(reader.get());
+      if (local == "Schema") {
+        sawSchema = true;
+      } else if (local == "AttributeType" && !inData) {
+        PendingField p;
+        p.number = static_cast<int>(pending.size()) + 1;
+        while (xmlTextReaderMoveToNextAttribute(reader.get()) == 1) {
+          std::string n = Str(xmlTextReaderConstName(reader.get()));
+          std::string v = Str(xmlTextReaderConstValue(reader.get()));
+          if (n == "name") p.xmlName = v;
+          else if (n == "rs:name") p.info.name = v;
+          else if (n == "rs:number") p.number = std::atoi(v.c_str());
+          else if (n == "rs:nullable") p.nullable = IsTrue(v);
+          else if (n == "rs:maybenull") p.maybeNull = IsTrue(v);
+          else if (n == "rs:write") p.write = IsTrue(v);
+          else if (n == "rs:writeunknown") p.writeUnknown = IsTrue(v);
+          else if (n == "rs:keycolumn") p.key = IsTrue(v);
+          else if (n == "rs:basetable") p.info.baseTable = v;
+          else if (n == "rs:basecolumn") p.info.baseColumn = v;
+          else if (n == "dt:type") p.dtType = v;
+          else if (n == "dt:maxLength") p.maxLength = std::atoll(v.c_str());
+          else if (n == "rs:dbtype") p.dbType = v;
+        }
+        if (p.info.name.empty()) p.info.name = p.xmlName;
+        pending.push_back(std::move(p));
+        inAttribute = !empty;
+      } else if (local == "datatype" && inAttribute && !pending.empty()) {
+        PendingField& p = pending.back();
+        while (xmlTextReaderMoveToNextAttribute(reader.get()) == 1) {
+          std::string n = Str(xmlTextReaderConstName(reader.get()));
+          std::string v = Str(xmlTextReaderConstValue(reader.get()));
+          if (n == "dt:type") p.dtType = v;
+          else if (n == "dt:maxLength") p.maxLength = std::atoll(v.c_str());
+          else if (n == "rs:dbtype") p.dbType = v;
+          else if (n == "rs:scale") p.info.numericScale = static_cast<uint8_t>(std::atoi(v.c_str()));
+          else if (n == "rs:precision") p.info.precision = static_cast<uint8_t>(std::atoi(v.c_str()));
+          else if (n == "rs:fixedlength") p.fixed = IsTrue(v);
+          else if (n == "rs:long" || n == "rs.long") p.isLong = IsTrue(v);
+          else if (n == "rs:maybenull") p.maybeNull = IsTrue(v);
+        }
+      } else if (local == "data") {
+        if (!sawSchema) Fail("The file " + path + " is not a rowset file: it has no schema.");
+        inData = true;
+        finishSchema();
+      } else if (local == "row" && inData) {
+        std::vector<vb::Variant> row(data.fields.size(), vb::Variant::Null());
+        while (xmlTextReaderMoveToNextAttribute(reader.get()) == 1) {
+          auto it = byName.find(Str(xmlTextReaderConstName(reader.get())));
+          if (it == byName.end()) continue;
+          row[it->second] = ParseValue(data.fields[it->second], Str(xmlTextReaderConstValue(reader.get())));
+        }
+        data.rows.push_back(std::move(row));
+      }
+    } else if (type == XML_READER_TYPE_END_ELEMENT) {
+      std::string local = Str(xmlTextReaderConstLocalName(reader.get()));
+      if (local == "AttributeType") inAttribute = false;
+      else if (local == "data") inData = false;
+    }
+  }
+  if (rc < 0) Fail("The rowset file " + path + " cannot be read: " + (error.empty() ? "not well-formed XML" : error));
+  if (!sawSchema) Fail("The file " + path + " is not a rowset file: it has no schema.");
+  if (data.fields.empty() && !pending.empty()) finishSchema();
+  return data;
+}
+
+void SaveRowsetXml(const std::string& path, const std::vector<FieldInfo>& fields,
+                   const std::vector<const std::vector<vb::Variant>*>& rows) {
+  // Attribute names: the field name when it is an XML name, else a made-up
+  // one with the real name in rs:name. Names must be distinct in a row.
+  std::vector<std::string> xmlNames;
+  std::map<std::string, int> used;
+  for (const auto& f : fields) used[f.name]++;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const std::string& n = fields[i].name;
+    if (IsXmlName(n) && used[n] == 1 && n.compare(0, 3, "xml") != 0) {
+      xmlNames.push_back(n);
+      continue;
+    }
+    std::string candidate;
+    for (int k = static_cast<int>(i);; ++k) {
+      candidate = "c" + std::to_string(k);
+      if (!used.count(candidate)) break;
+    }
+    used[candidate]++;
+    xmlNames.push_back(candidate);
+  }
+
+  std::string out;
+  out.reserve(4096);
+  out +=
+      "<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882'\n"
+      "\txmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882'\n"
+      "\txmlns:rs='urn:schemas-microsoft-com:rowset'\n"
+      "\txmlns:z='#RowsetSchema'>\n"
+      "<s:Schema id='RowsetSchema'>\n"
+      "\t<s:ElementType name='row' content='eltOnly' rs:updatable='true'>\n";
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const FieldInfo& f = fields[i];
+    out += "\t\t<s:AttributeType name='" + xmlNames[i] + "'";
+    if (xmlNames[i] != f.name) {
+      out += " rs:name='";
+      AppendEscaped(out, f.name, "a field name");
+      out += "'";
+    }
+    out += " rs:number='" + std::to_string(i + 1) + "'";
+    if (f.attributes & adFldIsNullable) out += " rs:nullable='true'";
+    if (f.attributes & adFldUpdatable) out += " rs:write='true'";
+    if (f.attributes & adFldUnknownUpdatable) out += " rs:writeunknown='true'";
+    if (f.attributes & adFldKeyColumn) out += " rs:keycolumn='true'";
+    if (!f.baseTable.empty()) {
+      out += " rs:basetable='";
+      AppendEscaped(out, f.baseTable, "a table name");
+      out += "'";
+    }
+    if (!f.baseColumn.empty()) {
+      out += " rs:basecolumn='";
+      AppendEscaped(out, f.baseColumn, "a column name");
+      out += "'";
+    }
+    out += ">\n\t\t\t<s:datatype dt:type='";
+    TypeForm form = FormOf(f.type);
+    out += form.dtType;
+    out += "'";
+    if (form.dbType) out += std::string(" rs:dbtype='") + form.dbType + "'";
+    out += " dt:maxLength='" + std::to_string(f.definedSize) + "'";
+    if (f.type == adNumeric || f.type == adDecimal || f.type == adDBTimeStamp || f.numericScale)
+      out += " rs:scale='" + std::to_string(f.numericScale) + "'";
+    if (f.precision) out += " rs:precision='" + std::to_string(f.precision) + "'";
+    if (f.attributes & adFldFixed) out += " rs:fixedlength='true'";
+    if (f.attributes & adFldLong) out += " rs:long='true'";
+    if (!(f.attributes & adFldMayBeNull)) out += " rs:maybenull='false'";
+    out += "/>\n\t\t</s:AttributeType>\n";
+  }
+  out +=
+      "\t\t<s:extends type='rs:rowbase'/>\n"
+      "\t</s:ElementType>\n"
+      "</s:Schema>\n"
+      "<rs:data>\n";
+
+  namespace fs = std::filesystem;
+  fs::path target(path);
+  fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  std::string tmpl = (dir / (".rowset-XXXXXX")).string();
+  std::vector<char> name(tmpl.begin(), tmpl.end());
+  name.push_back('\0');
+  int fd = mkstemp(name.data());
+  if (fd < 0) Fail("Cannot create the file " + path + ": " + std::strerror(errno));
+  std::string tmp(name.data());
+  FILE* file = fdopen(fd, "wb");
+  if (!file) {
+    close(fd);
+    std::remove(tmp.c_str());
+    Fail("Cannot create the file " + path + ".");
+  }
+  bool ok = true;
+  auto flush = [&] {
+    if (ok && std::fwrite(out.data(), 1, out.size(), file) != out.size()) ok = false;
+    out.clear();
+  };
+  try {
+    for (const auto* row : rows) {
+      out += "\t<z:row";
+      for (size_t i = 0; i < fields.size(); ++i) {
+        const vb::Variant& v = (*row)[i];
+        if (v.isNull() || v.isEmpty()) continue;
+        out += " " + xmlNames[i] + "='";
+        AppendEscaped(out, ValueText(fields[i].type, v), "field " + fields[i].name);
+        out += "'";
+      }
+      out += "/>\n";
+      if (out.size() > 1 << 16) flush();
+    }
+    out += "</rs:data>\n</xml>\n";
+    flush();
+  } catch (...) {
+    std::fclose(file);
+    std::remove(tmp.c_str());
+    throw;
+  }
+  if (std::fclose(file) != 0) ok = false;
+  if (!ok) {
+    std::remove(tmp.c_str());
+    Fail("Cannot write the file " + path + ".");
+  }
+  std::error_code ec;
+  fs::permissions(tmp, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                           fs::perms::others_read, ec);
+  fs::rename(tmp, target, ec);
+  if (ec) {
+    std::remove(tmp.c_str());
+    Fail("Cannot write the file " + path + ": " + ec.message());
+  }
+}
+
+}  // namespace ado

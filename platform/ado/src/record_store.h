@@ -1,0 +1,28 @@
+#pragma once
+// The rows of a recordset, shared by its clones.
+
+#include <string>
+#include <vector>
+
+#include "ado/field.h"
+#include "vb/variant.h"
+
+namespace ado {
+
+// Removed: gone for good (a deleted row written back, or an added row deleted).
+enum class RowStatus { Unchanged, New, Modified, Deleted, Removed };
+
+struct StoredRow {
+  std::vector<vb::Variant> values;
+  std::vector<vb::Variant> original;  // filled when an unchanged row is first changed
+  RowStatus status = RowStatus::Unchanged;
+};
+
+struct RecordStore {
+  std::vector<FieldInfo> fields;
+  std::vector<StoredRow> rows;
+  // The table a "select * from <table>" source reads, for batch updates.
+  std::string baseTable;
+};
+
+}  // namespace ado

@@ -1,0 +1,758 @@
+#include "ado/recordset.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <regex>
+
+#include "ado/connection.h"
+#include "ado/provider.h"
+#include "criteria.h"
+#include "persist_xml.h"
+#include "record_store.h"
+#include "vb/error.h"
+
+namespace ado {
+namespace {
+
+const char* kSource = "ADODB.Recordset";
+
+bool IsLive(const StoredRow& r) { return r.status != RowStatus::Deleted && r.status != RowStatus::Removed; }
+
+// The table of a "select * from <table>" source, for batch updates.
+std::string BaseTableOf(const std::string& source) {
+  static const std::regex re(R"(^\s*select\s+\*\s+from\s+((\[[^\]]+\]|"[^"]+"|`[^`]+`|[^\s;]+)(\.(\[[^\]]+\]|"[^"]+"|`[^`]+`|[^\s;]+))?)\s*;?\s*$)",
+                             std::regex::icase);
+  std::smatch m;
+  if (std::regex_match(source, m, re)) return m[1].str();
+  return {};
+}
+
+// Cuts a text after `count` characters (UTF-8), from byte offset `from`.
+size_t Utf8Advance(const std::string& s, size_t from, int64_t count) {
+  size_t i = from;
+  while (i < s.size() && count > 0) {
+    ++i;
+    while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+    --count;
+  }
+  return i;
+}
+
+}  // namespace
+
+// ---- Fields ----------------------------------------------------------------
+
+int32_t Fields::Count() const { return static_cast<int32_t>(fields_.size()); }
+
+int32_t Fields::IndexOf(const std::string& name) const {
+  const auto& infos = owner_->store_->fields;
+  for (size_t i = 0; i < infos.size(); ++i)
+    if (SameName(infos[i].name, name)) return static_cast<int32_t>(i);
+  return -1;
+}
+
+Field& Fields::Item(const vb::Variant& indexOrName) {
+  if (indexOrName.isString()) {
+    int32_t i = IndexOf(indexOrName.str());
+    if (i < 0) RaiseAdo(adErrItemNotFound, kSource);
+    return *fields_[static_cast<size_t>(i)];
+  }
+  int64_t i;
+  try {
+    i = vb::CLngLng(indexOrName);
+  } catch (const fdk::Error&) {
+    RaiseAdo(adErrItemNotFound, kSource);
+  }
+  if (i < 0 || i >= static_cast<int64_t>(fields_.size())) RaiseAdo(adErrItemNotFound, kSource);
+  return *fields_[static_cast<size_t>(i)];
+}
+
+void Fields::Append(const std::string& name, int32_t type, int64_t definedSize, int32_t attributes) {
+  Recordset& rs = *owner_;
+  if (rs.open_ && !rs.store_->rows.empty()) RaiseAdo(adErrIllegalOperation, kSource);
+  if (name.empty()) RaiseAdo(adErrInvalidArgument, kSource);
+  if (IndexOf(name) >= 0) RaiseAdo(adErrObjectInCollection, kSource);
+  if (DataTypeName(type).empty()) RaiseAdo(adErrInvalidArgument, kSource);
+  FieldInfo f;
+  f.name = name;
+  f.type = type;
+  f.definedSize = definedSize;
+  f.attributes = attributes;
+  rs.store_->fields.push_back(CompleteFieldInfo(f));
+  Rebuild(rs.store_->fields.size());
+}
+
+void Fields::Delete(const vb::Variant& indexOrName) {
+  Recordset& rs = *owner_;
+  if (rs.open_) RaiseAdo(adErrIllegalOperation, kSource);
+  size_t i = Item(indexOrName).Index();
+  rs.store_->fields.erase(rs.store_->fields.begin() + static_cast<std::ptrdiff_t>(i));
+  Rebuild(rs.store_->fields.size());
+}
+
+void Fields::Rebuild(size_t count) {
+  fields_.clear();
+  fields_.reserve(count);
+  for (size_t i = 0; i < count; ++i) fields_.push_back(std::make_unique<Field>(owner_, i));
+}
+
+// ---- Field -----------------------------------------------------------------
+
+const std::string& Field::Name() const { return owner_->store_->fields[index_].name; }
+int32_t Field::Type() const { return owner_->store_->fields[index_].type; }
+int64_t Field::DefinedSize() const { return owner_->store_->fields[index_].definedSize; }
+uint8_t Field::Precision() const { return owner_->store_->fields[index_].precision; }
+uint8_t Field::NumericScale() const { return owner_->store_->fields[index_].numericScale; }
+int32_t Field::Attributes() const { return owner_->store_->fields[index_].attributes; }
+void Field::SetPrecision(uint8_t p) { owner_->store_->fields[index_].precision = p; }
+void Field::SetNumericScale(uint8_t s) { owner_->store_->fields[index_].numericScale = s; }
+void Field::SetAttributes(int32_t a) { owner_->store_->fields[index_].attributes = a; }
+void Field::SetDefinedSize(int64_t size) {
+  if (owner_->open_) RaiseAdo(adErrIllegalOperation, kSource);
+  owner_->store_->fields[index_].definedSize = size;
+}
+
+int64_t Field::ActualSize() const {
+  if (owner_->Bof() || owner_->Eof()) return -1;
+  const vb::Variant& v = Value();
+  if (v.isNull()) return 0;
+  if (v.isString()) return static_cast<int64_t>(v.str().size());
+  if (v.type() == vb::VarType::ByteArray) return static_cast<int64_t>(v.bytes().size());
+  if (v.type() == vb::VarType::Decimal) return DefinedSize();
+  return DefinedSize();
+}
+
+const vb::Variant& Field::Value() const { return owner_->CurrentRow().values[index_]; }
+
+void Field::SetValue(const vb::Variant& value) {
+  StoredRow& row = owner_->CurrentRow();
+  if (owner_->lockType_ == adLockReadOnly) RaiseAdo(adErrFeatureNotAvailable, kSource);
+  vb::Variant v = CoerceToType(Type(), value);
+  owner_->MarkChanged(row);
+  row.values[index_] = std::move(v);
+}
+
+vb::Variant Field::OriginalValue() const {
+  const StoredRow& row = owner_->CurrentRow();
+  if (row.status == RowStatus::New) return vb::Variant::Null();
+  return row.original.empty() ? row.values[index_] : row.original[index_];
+}
+
+vb::Variant Field::GetChunk(int64_t length) {
+  const StoredRow& row = owner_->CurrentRow();
+  owner_->ResetChunks();
+  int64_t& offset = owner_->chunkOffsets_[index_];
+  const vb::Variant& v = row.values[index_];
+  if (v.isNull() || length <= 0) return vb::Variant::Null();
+  if (v.type() == vb::VarType::ByteArray) {
+    const vb::Bytes& b = v.bytes();
+    if (offset >= static_cast<int64_t>(b.size())) return vb::Variant::Null();
+    size_t end = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(b.size()), offset + length));
+    vb::Bytes chunk(b.begin() + offset, b.begin() + static_cast<std::ptrdiff_t>(end));
+    offset = static_cast<int64_t>(end);
+    return chunk;
+  }
+  if (!IsTextType(Type()) && !IsBinaryType(Type())) RaiseAdo(adErrFeatureNotAvailable, "ADODB.Field");
+  const std::string& s = v.isString() ? v.str() : vb::CStr(v);
+  if (offset >= static_cast<int64_t>(s.size())) return vb::Variant::Null();
+  size_t end = Utf8Advance(s, static_cast<size_t>(offset), length);
+  std::string chunk = s.substr(static_cast<size_t>(offset), end - static_cast<size_t>(offset));
+  offset = static_cast<int64_t>(end);
+  return chunk;
+}
+
+void Field::AppendChunk(const vb::Variant& data) {
+  StoredRow& row = owner_->CurrentRow();
+  owner_->ResetChunks();
+  if (!IsTextType(Type()) && !IsBinaryType(Type())) RaiseAdo(adErrFeatureNotAvailable, "ADODB.Field");
+  owner_->MarkChanged(row);
+  vb::Variant& v = row.values[index_];
+  bool first = !owner_->appendStarted_[index_];
+  owner_->appendStarted_[index_] = true;
+  if (data.isNull()) {
+    if (first) v = vb::Variant::Null();
+    return;
+  }
+  if (IsBinaryType(Type())) {
+    vb::Bytes add = data.type() == vb::VarType::ByteArray ? data.bytes()
+                                                           : vb::Bytes(vb::CStr(data).begin(), vb::CStr(data).end());
+    if (first || v.type() != vb::VarType::ByteArray) {
+      v = std::move(add);
+    } else {
+      vb::Bytes joined = v.bytes();
+      joined.insert(joined.end(), add.begin(), add.end());
+      v = std::move(joined);
+    }
+  } else {
+    std::string add = vb::CStr(data);
+    if (first || !v.isString()) v = std::move(add);
+    else v = v.str() + add;
+  }
+}
+
+// ---- Recordset -------------------------------------------------------------
+
+Recordset::Recordset() : store_(std::make_shared<RecordStore>()), fields_(this) {}
+Recordset::~Recordset() = default;
+
+const std::vector<FieldInfo>& Recordset::FieldInfos() const { return store_->fields; }
+
+void Recordset::RequireOpen() const {
+  if (!open_) RaiseAdo(adErrObjectClosed, kSource);
+}
+
+void Recordset::RequireCurrent() const {
+  RequireOpen();
+  if (currentDeleted_ || view_.empty() || pos_ < 0 || pos_ >= static_cast<int64_t>(view_.size()) ||
+      !IsLive(store_->rows[view_[static_cast<size_t>(pos_)]]))
+    RaiseAdo(adErrNoCurrentRecord, kSource);
+}
+
+StoredRow& Recordset::CurrentRow() {
+  RequireCurrent();
+  return store_->rows[view_[static_cast<size_t>(pos_)]];
+}
+
+const StoredRow& Recordset::CurrentRow() const {
+  RequireCurrent();
+  return store_->rows[view_[static_cast<size_t>(pos_)]];
+}
+
+void Recordset::ResetChunks() {
+  int64_t row = view_[static_cast<size_t>(pos_)];
+  if (chunkRow_ != row || chunkOffsets_.size() != store_->fields.size()) {
+    chunkRow_ = row;
+    chunkOffsets_.assign(store_->fields.size(), 0);
+    appendStarted_.assign(store_->fields.size(), false);
+  }
+}
+
+void Recordset::MarkChanged(StoredRow& row) {
+  if (row.status == RowStatus::Unchanged) {
+    row.original = row.values;
+    row.status = RowStatus::Modified;
+  }
+}
+
+void Recordset::OpenWithRows(std::vector<FieldInfo> fields, std::vector<std::vector<vb::Variant>> rows) {
+  if (open_) RaiseAdo(adErrObjectOpen, kSource);
+  store_ = std::make_shared<RecordStore>();
+  store_->fields = std::move(fields);
+  store_->rows.reserve(rows.size());
+  for (auto& r : rows) {
+    r.resize(store_->fields.size());
+    store_->rows.push_back(StoredRow{std::move(r), {}, RowStatus::Unchanged});
+  }
+  fields_.Rebuild(store_->fields.size());
+  open_ = true;
+  RebuildView(true);
+}
+
+void Recordset::AttachPendingResult(std::unique_ptr<ProviderResult> result) { pending_ = std::move(result); }
+
+void Recordset::Open(const vb::Variant& source, std::shared_ptr<Connection> connection, int32_t cursorType,
+                     int32_t lockType, int32_t options) {
+  if (open_) RaiseAdo(adErrObjectOpen, kSource);
+  if (cursorType != adOpenUnspecified) cursorType_ = cursorType;
+  if (lockType != adLockUnspecified) lockType_ = lockType;
+  if (connection) connection_ = std::move(connection);
+  std::string text = source.isEmpty() || source.isNull() ? std::string() : vb::CStr(source);
+  source_ = text;
+  if (text.empty()) {
+    // A recordset made by hand: the appended fields, no rows.
+    store_->rows.clear();
+    fields_.Rebuild(store_->fields.size());
+    open_ = true;
+    RebuildView(true);
+    return;
+  }
+  LoadFromSource(text, connection_, options);
+}
+
+void Recordset::LoadFromSource(const std::string& text, std::shared_ptr<Connection> connection, int32_t options) {
+  bool isFile = options != adOptionUnspecified && (options & adCmdFile);
+  if (!isFile && !connection) {
+    std::error_code ec;
+    isFile = std::filesystem::is_regular_file(text, ec);
+  }
+  if (isFile) {
+    RowsetData data = LoadRowsetXml(text);
+    OpenWithRows(std::move(data.fields), std::move(data.rows));
+    return;
+  }
+  if (!connection || connection->State() != adStateOpen) RaiseAdo(adErrInvalidConnection, kSource);
+  std::string statement = text;
+  if (options != adOptionUnspecified && (options & adCmdTable) && !(options & adCmdText))
+    statement = "select * from " + text;
+  std::unique_ptr<ProviderResult> result = connection->Session().Execute(statement, {});
+  // Skip to the first result with rows, as ADO does for a recordset's Open.
+  while (result->Columns().empty()) {
+    if (!result->NextResult()) return;  // nothing with rows: the recordset stays closed
+  }
+  std::vector<FieldInfo> fields = result->Columns();
+  std::vector<std::vector<vb::Variant>> rows;
+  std::vector<vb::Variant> row(fields.size());
+  while (result->Fetch(row)) rows.push_back(row);
+  OpenWithRows(std::move(fields), std::move(rows));
+  store_->baseTable = BaseTableOf(statement);
+  pending_ = std::move(result);
+}
+
+void Recordset::Close() {
+  RequireOpen();
+  open_ = false;
+  pending_.reset();
+  view_.clear();
+  pos_ = -1;
+  currentDeleted_ = false;
+  filter_ = vb::Variant(int32_t{0});
+  criteria_.reset();
+  sort_.clear();
+  chunkRow_ = -1;
+  // Rows go; the fields stay for a new Open, as ADO keeps them.
+  auto fresh = std::make_shared<RecordStore>();
+  fresh->fields = store_->fields;
+  store_ = std::move(fresh);
+}
+
+void Recordset::RebuildView(bool moveFirst) {
+  view_.clear();
+  const auto& rows = store_->rows;
+  bool pendingOnly = !criteria_ && filter_.type() != vb::VarType::String && !filter_.isEmpty() &&
+                     vb::CLng(filter_) == adFilterPendingRecords;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (!IsLive(rows[i])) continue;
+    if (criteria_ && !Matches(*criteria_, rows[i].values)) continue;
+    if (pendingOnly && rows[i].status == RowStatus::Unchanged) continue;
+    view_.push_back(static_cast<uint32_t>(i));
+  }
+  ApplySortToView();
+  currentDeleted_ = false;
+  chunkRow_ = -1;
+  if (moveFirst) pos_ = view_.empty() ? -1 : 0;
+}
+
+void Recordset::ApplySortToView() {
+  if (sort_.empty()) return;
+  std::vector<SortKey> keys = ParseSort(sort_, store_->fields);
+  const auto& rows = store_->rows;
+  std::stable_sort(view_.begin(), view_.end(), [&](uint32_t a, uint32_t b) {
+    for (const auto& k : keys) {
+      int c = CompareForSort(rows[a].values[k.field], rows[b].values[k.field]);
+      if (c != 0) return k.descending ? c > 0 : c < 0;
+    }
+    return false;
+  });
+}
+
+void Recordset::AddNew() {
+  RequireOpen();
+  if (lockType_ == adLockReadOnly) RaiseAdo(adErrFeatureNotAvailable, kSource);
+  store_->rows.push_back(StoredRow{std::vector<vb::Variant>(store_->fields.size(), vb::Variant::Null()), {},
+                                   RowStatus::New});
+  view_.push_back(static_cast<uint32_t>(store_->rows.size() - 1));
+  pos_ = static_cast<int64_t>(view_.size()) - 1;
+  currentDeleted_ = false;
+  chunkRow_ = -1;
+}
+
+void Recordset::Update() {
+  RequireOpen();
+  if (!Bof() && !Eof() && !currentDeleted_) return;
+  if (currentDeleted_) RaiseAdo(adErrNoCurrentRecord, kSource);
+}
+
+void Recordset::CancelUpdate() {
+  RequireOpen();
+  // Changes apply at once here; CancelUpdate drops a row just added.
+  if (Bof() || Eof() || currentDeleted_) return;
+  StoredRow& row = CurrentRow();
+  if (row.status == RowStatus::New &&
+      std::all_of(row.values.begin(), row.values.end(), [](const vb::Variant& v) { return v.isNull(); })) {
+    row.status = RowStatus::Removed;
+    view_.erase(view_.begin() + pos_);
+    pos_ = view_.empty() ? -1 : static_cast<int64_t>(view_.size()) - 1;
+  }
+}
+
+int32_t Recordset::EditMode() const {
+  if (!open_ || Bof() || Eof() || currentDeleted_) return adEditNone;
+  const StoredRow& row = store_->rows[view_[static_cast<size_t>(pos_)]];
+  return row.status == RowStatus::New ? adEditAdd : adEditNone;
+}
+
+void Recordset::Delete(int32_t affect) {
+  RequireOpen();
+  if (lockType_ == adLockReadOnly) RaiseAdo(adErrFeatureNotAvailable, kSource);
+  if (affect != adAffectCurrent) {
+    // The rows under the filter.
+    for (uint32_t i : view_) {
+      StoredRow& r = store_->rows[i];
+      if (!IsLive(r)) continue;
+      if (r.status == RowStatus::Unchanged) r.original = r.values;
+      r.status = r.status == RowStatus::New ? RowStatus::Removed : RowStatus::Deleted;
+    }
+    view_.clear();
+    pos_ = -1;
+    return;
+  }
+  StoredRow& row = CurrentRow();
+  if (row.status == RowStatus::Unchanged) row.original = row.values;
+  row.status = row.status == RowStatus::New ? RowStatus::Removed : RowStatus::Deleted;
+  view_.erase(view_.begin() + pos_);
+  currentDeleted_ = true;
+}
+
+void Recordset::MoveFirst() {
+  RequireOpen();
+  chunkRow_ = -1;
+  pos_ = view_.empty() ? -1 : 0;
+  currentDeleted_ = false;
+}
+
+void Recordset::MoveLast() {
+  RequireOpen();
+  chunkRow_ = -1;
+  pos_ = view_.empty() ? -1 : static_cast<int64_t>(view_.size()) - 1;
+  currentDeleted_ = false;
+}
+
+void Recordset::MoveNext() {
+  RequireOpen();
+  chunkRow_ = -1;
+  if (currentDeleted_) {
+    currentDeleted_ = false;  // the row after the deleted one is already current
+    if (pos_ > static_cast<int64_t>(view_.size())) pos_ = static_cast<int64_t>(view_.size());
+    return;
+  }
+  if (Eof()) RaiseAdo(adErrNoCurrentRecord, kSource);
+  ++pos_;
+}
+
+void Recordset::MovePrevious() {
+  RequireOpen();
+  chunkRow_ = -1;
+  if (currentDeleted_) {
+    currentDeleted_ = false;
+    --pos_;
+    return;
+  }
+  if (Bof()) RaiseAdo(adErrNoCurrentRecord, kSource);
+  --pos_;
+}
+
+void Recordset::Move(int32_t rows) {
+  RequireOpen();
+  chunkRow_ = -1;
+  if (rows != 0) RequireCurrent();
+  int64_t target = pos_ + rows;
+  if (target < -1) target = -1;
+  if (target > static_cast<int64_t>(view_.size())) target = static_cast<int64_t>(view_.size());
+  pos_ = target;
+}
+
+bool Recordset::Bof() const { return view_.empty() || pos_ < 0; }
+bool Recordset::Eof() const { return view_.empty() || pos_ >= static_cast<int64_t>(view_.size()); }
+
+int32_t Recordset::RecordCount() const {
+  RequireOpen();
+  return static_cast<int32_t>(view_.size());
+}
+
+int32_t Recordset::AbsolutePosition() const {
+  RequireOpen();
+  if (view_.empty()) return adPosUnknown;
+  if (pos_ < 0) return adPosBOF;
+  if (pos_ >= static_cast<int64_t>(view_.size())) return adPosEOF;
+  return static_cast<int32_t>(pos_ + 1);
+}
+
+void Recordset::SetAbsolutePosition(int32_t position) {
+  RequireOpen();
+  if (position < 1 || position > static_cast<int32_t>(view_.size())) RaiseAdo(adErrInvalidArgument, kSource);
+  pos_ = position - 1;
+  currentDeleted_ = false;
+  chunkRow_ = -1;
+}
+
+vb::Variant Recordset::Bookmark() const {
+  RequireCurrent();
+  return static_cast<double>(view_[static_cast<size_t>(pos_)] + 1);
+}
+
+void Recordset::SetBookmark(const vb::Variant& bookmark) {
+  RequireOpen();
+  int64_t row;
+  try {
+    row = vb::CLngLng(bookmark) - 1;
+  } catch (const fdk::Error&) {
+    RaiseAdo(adErrInvalidArgument, kSource);
+  }
+  auto it = std::find(view_.begin(), view_.end(), static_cast<uint32_t>(row));
+  if (row < 0 || it == view_.end()) RaiseAdo(adErrInvalidArgument, kSource);
+  pos_ = it - view_.begin();
+  currentDeleted_ = false;
+  chunkRow_ = -1;
+}
+
+void Recordset::SetFilter(const vb::Variant& criteria) {
+  RequireOpen();
+  if (criteria.isString()) {
+    std::string text = criteria.str();
+    size_t a = text.find_first_not_of(" \t\r\n");
+    if (a == std::string::npos) {
+      criteria_.reset();
+      filter_ = vb::Variant(int32_t{0});
+    } else {
+      auto parsed = std::make_shared<Criteria>(ParseCriteria(text, store_->fields));
+      criteria_ = std::move(parsed);
+      filter_ = criteria;
+    }
+  } else {
+    int32_t group;
+    try {
+      group = vb::CLng(criteria);
+    } catch (const fdk::Error&) {
+      RaiseAdo(adErrInvalidArgument, kSource);
+    }
+    if (group != adFilterNone && group != adFilterPendingRecords) RaiseAdo(adErrInvalidArgument, kSource);
+    criteria_.reset();
+    filter_ = vb::Variant(group);
+  }
+  RebuildView(true);
+}
+
+void Recordset::SetSort(const std::string& sortText) {
+  RequireOpen();
+  std::string text = sortText;
+  size_t a = text.find_first_not_of(" \t\r\n");
+  text = a == std::string::npos ? std::string() : text;
+  if (!text.empty()) ParseSort(text, store_->fields);  // raises before anything changes
+  sort_ = text;
+  RebuildView(true);
+}
+
+void Recordset::Find(const std::string& criteria, int32_t skipRows, int32_t direction, const vb::Variant& start) {
+  RequireOpen();
+  Criteria c = ParseCriteria(criteria, store_->fields);
+  if (!start.isEmpty()) SetBookmark(start);
+  if (view_.empty()) return;
+  int64_t step = direction == adSearchBackward ? -1 : 1;
+  int64_t i = pos_;
+  if (currentDeleted_) {
+    currentDeleted_ = false;
+    if (step < 0) --i;
+  }
+  i += step * skipRows;
+  for (; i >= 0 && i < static_cast<int64_t>(view_.size()); i += step) {
+    if (Matches(c, store_->rows[view_[static_cast<size_t>(i)]].values)) {
+      pos_ = i;
+      chunkRow_ = -1;
+      return;
+    }
+  }
+  pos_ = step > 0 ? static_cast<int64_t>(view_.size()) : -1;
+}
+
+std::shared_ptr<Recordset> Recordset::Clone() {
+  RequireOpen();
+  auto c = std::make_shared<Recordset>();
+  c->store_ = store_;
+  c->fields_.Rebuild(store_->fields.size());
+  c->open_ = true;
+  c->cursorLocation_ = cursorLocation_;
+  c->cursorType_ = cursorType_;
+  c->lockType_ = lockType_;
+  c->connection_ = connection_;
+  c->source_ = source_;
+  c->RebuildView(true);
+  return c;
+}
+
+std::string Recordset::GetString(int32_t format, int32_t numRows, const std::string& columnDelimiter,
+                                 const std::string& rowDelimiter, const std::string& nullExpr) {
+  RequireOpen();
+  if (format != adClipString) RaiseAdo(adErrInvalidArgument, kSource);
+  std::string out;
+  if (currentDeleted_) currentDeleted_ = false;
+  int64_t done = 0;
+  while (!Eof() && (numRows < 0 || done < numRows)) {
+    const StoredRow& row = store_->rows[view_[static_cast<size_t>(pos_)]];
+    for (size_t f = 0; f < row.values.size(); ++f) {
+      if (f) out += columnDelimiter;
+      const vb::Variant& v = row.values[f];
+      out += (v.isNull() || v.isEmpty()) ? nullExpr : vb::CStr(v);
+    }
+    out += rowDelimiter;
+    ++pos_;
+    ++done;
+  }
+  return out;
+}
+
+void Recordset::Save(const std::string& path, int32_t format) {
+  RequireOpen();
+  if (format != adPersistXML) RaiseAdo(adErrFeatureNotAvailable, kSource);
+  std::vector<const std::vector<vb::Variant>*> rows;
+  rows.reserve(view_.size());
+  for (uint32_t i : view_)
+    if (IsLive(store_->rows[i])) rows.push_back(&store_->rows[i].values);
+  SaveRowsetXml(path, store_->fields, rows);
+}
+
+std::shared_ptr<Recordset> Recordset::NextRecordset(int64_t* recordsAffected) {
+  if (recordsAffected) *recordsAffected = 0;
+  if (!pending_) return nullptr;
+  std::unique_ptr<ProviderResult> result = std::move(pending_);
+  if (open_) Close();
+  if (!result->NextResult()) return nullptr;
+  auto next = std::make_shared<Recordset>();
+  next->connection_ = connection_;
+  next->source_ = source_;
+  if (result->Columns().empty()) {
+    if (recordsAffected) *recordsAffected = result->RowsAffected();
+    next->pending_ = std::move(result);
+    return next;  // closed: a result without rows
+  }
+  std::vector<FieldInfo> fields = result->Columns();
+  std::vector<std::vector<vb::Variant>> rows;
+  std::vector<vb::Variant> row(fields.size());
+  while (result->Fetch(row)) rows.push_back(row);
+  next->OpenWithRows(std::move(fields), std::move(rows));
+  next->pending_ = std::move(result);
+  return next;
+}
+
+void Recordset::CancelBatch(int32_t affect) {
+  RequireOpen();
+  (void)affect;
+  for (auto& r : store_->rows) {
+    switch (r.status) {
+      case RowStatus::New: r.status = RowStatus::Removed; break;
+      case RowStatus::Modified:
+      case RowStatus::Deleted:
+        if (!r.original.empty()) r.values = r.original;
+        r.original.clear();
+        r.status = RowStatus::Unchanged;
+        break;
+      default: break;
+    }
+  }
+  RebuildView(true);
+}
+
+void Recordset::UpdateBatch(int32_t affect) {
+  RequireOpen();
+  (void)affect;
+  if (connection_ && connection_->State() == adStateOpen && !store_->baseTable.empty()) {
+    ProviderSession& session = connection_->Session();
+    const auto& fields = store_->fields;
+    const std::string table = store_->baseTable;
+    auto paramOf = [&](size_t f, const vb::Variant& v) {
+      ParameterValue p;
+      p.type = fields[f].type;
+      p.size = fields[f].definedSize;
+      p.precision = fields[f].precision;
+      p.numericScale = fields[f].numericScale;
+      p.value = v;
+      return p;
+    };
+    // Columns usable to find a row again: no long data, no approximate numbers.
+    auto locatable = [&](size_t f) {
+      int32_t t = fields[f].type;
+      return !IsLongType(t) && t != adSingle && t != adDouble && !(fields[f].attributes & adFldLong);
+    };
+    auto whereOf = [&](const std::vector<vb::Variant>& original, std::vector<ParameterValue>& params) {
+      std::string w;
+      for (size_t f = 0; f < fields.size(); ++f) {
+        if (!locatable(f)) continue;
+        if (!w.empty()) w += " AND ";
+        if (original[f].isNull()) {
+          w += session.QuoteIdentifier(fields[f].name) + " IS NULL";
+        } else {
+          w += session.QuoteIdentifier(fields[f].name) + " = ?";
+          params.push_back(paramOf(f, original[f]));
+        }
+      }
+      return w;
+    };
+    for (auto& r : store_->rows) {
+      if (r.status == RowStatus::New) {
+        std::string cols, marks;
+        std::vector<ParameterValue> params;
+        for (size_t f = 0; f < fields.size(); ++f) {
+          if (r.values[f].isNull()) continue;  // left to the column's default
+          if (!cols.empty()) {
+            cols += ", ";
+            marks += ", ";
+          }
+          cols += session.QuoteIdentifier(fields[f].name);
+          marks += "?";
+          params.push_back(paramOf(f, r.values[f]));
+        }
+        std::string sql = cols.empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
+                                       : "INSERT INTO " + table + " (" + cols + ") VALUES (" + marks + ")";
+        session.Execute(sql, params);
+      } else if (r.status == RowStatus::Modified) {
+        std::string set;
+        std::vector<ParameterValue> params;
+        for (size_t f = 0; f < fields.size(); ++f) {
+          if (r.values[f] == r.original[f]) continue;
+          if (!set.empty()) set += ", ";
+          set += session.QuoteIdentifier(fields[f].name) + " = ?";
+          params.push_back(paramOf(f, r.values[f]));
+        }
+        if (!set.empty()) {
+          std::string where = whereOf(r.original, params);
+          auto res = session.Execute("UPDATE " + table + " SET " + set + (where.empty() ? "" : " WHERE " + where), params);
+          if (res->RowsAffected() == 0)
+            throw fdk::Error(kProviderError, kSource, "Row cannot be located for updating. Some values may have been changed since it was last read.");
+        }
+      } else if (r.status == RowStatus::Deleted) {
+        std::vector<ParameterValue> params;
+        std::string where = whereOf(r.original, params);
+        auto res = session.Execute("DELETE FROM " + table + (where.empty() ? "" : " WHERE " + where), params);
+        if (res->RowsAffected() == 0)
+          throw fdk::Error(kProviderError, kSource, "Row cannot be located for deletion. Some values may have been changed since it was last read.");
+      } else {
+        continue;
+      }
+      r.status = r.status == RowStatus::Deleted ? RowStatus::Removed : RowStatus::Unchanged;
+      r.original.clear();
+    }
+    return;
+  }
+  for (auto& r : store_->rows) {
+    if (r.status == RowStatus::Deleted) r.status = RowStatus::Removed;
+    else if (r.status == RowStatus::New || r.status == RowStatus::Modified) r.status = RowStatus::Unchanged;
+    r.original.clear();
+  }
+}
+
+void Recordset::Requery() {
+  RequireOpen();
+  if (!connection_ || source_.empty()) {
+    RebuildView(true);
+    return;
+  }
+  std::string source = source_;
+  auto conn = connection_;
+  std::string sort = sort_;
+  Close();
+  LoadFromSource(source, conn, adCmdText);
+  source_ = source;
+  if (!sort.empty()) SetSort(sort);
+}
+
+std::shared_ptr<Recordset> RecordsetFromResult(ProviderResult& result) {
+  auto rs = std::make_shared<Recordset>();
+  std::vector<FieldInfo> fields = result.Columns();
+  std::vector<std::vector<vb::Variant>> rows;
+  std::vector<vb::Variant> row(fields.size());
+  while (result.Fetch(row)) rows.push_back(row);
+  rs->OpenWithRows(std::move(fields), std::move(rows));
+  return rs;
+}
+
+}  // namespace ado
