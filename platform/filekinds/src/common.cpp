@@ -321,6 +321,20 @@ std::string ToUtf8(std::string_view bytes, const char* codePage) {
   return out;
 }
 
+bool FromUtf8(std::string_view text, const char* codePage, std::string& out) {
+  iconv_t cd = iconv_open(codePage, "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  out.assign(text.size() + 4, '\0');
+  char* in = const_cast<char*>(text.data());
+  size_t inLeft = text.size();
+  char* dst = out.data();
+  size_t outLeft = out.size();
+  const bool ok = iconv(cd, &in, &inLeft, &dst, &outLeft) != static_cast<size_t>(-1) && inLeft == 0;
+  iconv_close(cd);
+  out.resize(out.size() - outLeft);
+  return ok;
+}
+
 MemoryTable::MemoryTable(std::vector<Column> columns, std::vector<Value> cells)
     : columns_(std::move(columns)), cells_(std::move(cells)) {}
 

@@ -77,6 +77,8 @@ std::vector<std::string> UniqueColumnNames(const std::vector<std::string>& heade
 // Text in a single-byte code page ("CP1252", "CP437") to UTF-8.
 std::string ToUtf8(std::string_view bytes, const char* codePage);
 bool IsValidUtf8(std::string_view bytes);
+// UTF-8 to a single-byte code page; false when a character has no byte there.
+bool FromUtf8(std::string_view text, const char* codePage, std::string& out);
 
 // A table held in memory: the reader of the kinds whose files are read whole.
 class MemoryTable : public TableReader {
