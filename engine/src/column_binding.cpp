@@ -62,6 +62,11 @@ BindPlan PlanColumn(ColumnDescription& column, const OdbcConnection& types) {
       plan.bindType = SQL_CHAR;
       plan.width = 20;  // room for fractions of a second
       return plan;
+    case SQL_GUID:
+      // A fixed text of 36 characters; no numeric C type can hold it.
+      plan.bindType = SQL_CHAR;
+      plan.width = 40;
+      return plan;
     default:
       break;
   }

@@ -1,0 +1,21 @@
+#pragma once
+// Progress callbacks of bulk transfers and the link to the report library.
+
+#include <cstdint>
+
+#include "vorx.h"
+
+namespace vorx {
+
+constexpr int kCallbackSlots = 20;
+
+// Phase 1 start (count = total), 2 rows moved so far, 3 end.
+void NotifyProgress(int32_t count, int32_t phase);
+
+int32_t Advise(VorxProgressCallback callback);
+int32_t Unadvise(VorxProgressCallback callback);
+
+bool ReportLibraryLoaded();
+int32_t CallReportLibrary(intptr_t a, intptr_t b, intptr_t c, intptr_t d, intptr_t e);
+
+}  // namespace vorx
