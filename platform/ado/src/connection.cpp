@@ -77,9 +77,11 @@ OpenRequest Connection::Route(const std::string& text, const std::string& userId
   switch (route.kind) {
     case drivermap::RouteKind::Odbc:
       kind = ProviderKind::Odbc;
-      // An Access-kind file goes to the application-database engine when it
-      // is there: the ODBC drivers for those files lack catalog calls.
-      if (!route.path.empty() && route.fileKind == drivermap::FileKind::Jet && HasProvider(ProviderKind::AppDb))
+      // An Access-kind file (SQLite or Jet) goes to the application-database
+      // engine when it is registered: it runs the Jet SQL the callers write,
+      // and the MDBTools driver's catalog calls are unsafe. Without it the
+      // SQLite3 or MDBTools driver serves the file.
+      if (!route.path.empty() && route.isam == "Access" && HasProvider(ProviderKind::AppDb))
         kind = ProviderKind::AppDb;
       break;
     case drivermap::RouteKind::AppDb:

@@ -177,6 +177,10 @@ vb::Variant ParseValue(const FieldInfo& f, const std::string& text) {
     Fail("The value '" + text.substr(0, 60) + "' of field " + f.name + " does not fit its type " +
          DataTypeName(f.type) + ".");
   };
+  // The engine's record files write a NULL as an empty text; only a text
+  // field can hold an empty value.
+  if (text.empty() && !IsTextType(f.type) && !IsBinaryType(f.type) && f.type != adGUID && f.type != adVariant)
+    return vb::Variant::Null();
   try {
     switch (f.type) {
       case adBoolean:

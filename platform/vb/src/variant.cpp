@@ -141,6 +141,15 @@ int64_t ToInt64Rounded(const Variant& v) {
   if (auto i = v.get_if<int64_t>()) return *i;
   if (auto i = v.get_if<uint8_t>()) return *i;
   if (auto c = v.get_if<Currency>()) return CurrencyToRoundedInt(*c);
+  if (v.isString()) {
+    // Whole numbers exactly, beyond a double's 53 bits.
+    std::string_view t = Trim(v.str());
+    int64_t i = 0;
+    if (!t.empty() && t[0] == '+') t.remove_prefix(1);
+    auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), i);
+    if (ec == std::errc() && p == t.data() + t.size() && !t.empty()) return i;
+    if (ec == std::errc::result_out_of_range) Overflow();
+  }
   return RoundHalfEven(CDbl(v));
 }
 
