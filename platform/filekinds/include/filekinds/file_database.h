@@ -16,7 +16,9 @@ struct Column {
   std::string name;
   // Declared type as the application database writes it, e.g. "VARCHAR(255)",
   // "TEXT" (long text), "INTEGER", "SMALLINT", "DOUBLE", "CURRENCY",
-  // "DATETIME", "BIT", "BLOB".
+  // "DATETIME", "BIT", "BLOB". The readers also give "TINYINT" (17), "REAL"
+  // (4), "NUMERIC(p,s)" (131), "GUID" (72, text "{...}") and
+  // "VARBINARY(n)" (204); adoType always says which.
   std::string declType;
   int32_t adoType = 0;   // ADO DataTypeEnum number (202 adVarWChar, 3 adInteger, ...)
   int64_t size = 0;      // characters for text, bytes for binary, 0 when fixed
