@@ -228,8 +228,12 @@ std::vector<std::string> FieldNames(const std::vector<Column>& columns) {
   return names;
 }
 
+// Writes a table into a file of its own name beside it, which finish()
+// moves into place: a new table, or a copy of an existing one that takes
+// the place of the original.
 class DbaseWriter : public TableWriter {
  public:
+  // A new table with the given columns.
   DbaseWriter(std::string path, const std::vector<Column>& columns) : path_(std::move(path)) {
     temp_ = TemporarySibling(path_.substr(0, path_.size() - 4));
     dbf_.reset(DBFCreateEx((temp_ + ".dbf").c_str(), "UTF-8"));
@@ -244,6 +248,31 @@ class DbaseWriter : public TableWriter {
       }
     }
     names_ = names;
+    utf8_ = true;
+  }
+
+  // More rows for the existing table at path.
+  explicit DbaseWriter(std::string path) : path_(std::move(path)), replace_(true) {
+    temp_ = TemporarySibling(path_.substr(0, path_.size() - 4));
+    std::error_code ec;
+    std::filesystem::copy_file(path_, temp_ + ".dbf", ec);
+    if (ec) Fail(kErrCannotOpen, "Cannot add rows to the dBase file '" + path_ + "': " + ec.message() + ".");
+    dbf_.reset(DBFOpen((temp_ + ".dbf").c_str(), "rb+"));
+    if (!dbf_) {
+      removeTemp();
+      Fail(kErrCannotOpen, "Cannot open the dBase file '" + path_ + "' for writing.");
+    }
+    const char* cp = SourceCodePage(dbf_.get());
+    utf8_ = cp && std::strcmp(cp, "UTF-8") == 0;
+    codePage_ = cp && !utf8_ ? cp : "CP1252";
+    for (int i = 0; i < DBFGetFieldCount(dbf_.get()); ++i) {
+      char name[XBASE_FLDNAME_LEN_READ + 1] = {};
+      int width = 0, decimals = 0;
+      DBFGetFieldInfo(dbf_.get(), i, name, &width, &decimals);
+      specs_.push_back({DBFGetNativeFieldType(dbf_.get(), i), width, decimals});
+      names_.emplace_back(name);
+    }
+    records_ = DBFGetRecordCount(dbf_.get());
   }
 
   ~DbaseWriter() override {
@@ -261,13 +290,7 @@ class DbaseWriter : public TableWriter {
       int ok = 1;
       if (std::holds_alternative<std::monostate>(v)) {
         ok = DBFWriteNULLAttribute(h, record, field);
-      } else if (spec.type == 'C') {
-        const std::string text = AsText(v);
-        if (text.size() > static_cast<size_t>(spec.width))
-          Fail(kErrBadValue, "The value for the field '" + names_[i] + "' of the dBase file '" + path_ +
-                                 "' is longer than its " + std::to_string(spec.width) + " bytes.");
-        ok = DBFWriteStringAttribute(h, record, field, text.c_str());
-      } else if (spec.type == 'N') {
+      } else if (spec.type == 'N' || spec.type == 'F') {
         double d = 0;
         if (!AsDouble(v, d)) Fail(kErrBadValue, "The field '" + names_[i] + "' takes numbers, not '" + AsText(v) + "'.");
         ok = DBFWriteDoubleAttribute(h, record, field, d);
@@ -282,6 +305,17 @@ class DbaseWriter : public TableWriter {
         if (d->year < 1 || d->year > 9999) Fail(kErrBadValue, "The field '" + names_[i] + "' takes years 1 to 9999.");
         // shapelib writes date fields as numbers: YYYYMMDD in eight digits.
         ok = DBFWriteIntegerAttribute(h, record, field, d->year * 10000 + d->month * 100 + d->day);
+      } else if (spec.type == 'M') {
+        Fail(kErrNotSupported, "The memo field '" + names_[i] + "' of the dBase file '" + path_ +
+                                   "' cannot be written here; only NULL can go into it.");
+      } else {
+        std::string text = AsText(v);
+        if (!utf8_ && !FromUtf8(AsText(v), codePage_, text))
+          Fail(kErrBadValue, "The value '" + AsText(v) + "' for the field '" + names_[i] + "' has characters that the table's code page cannot hold.");
+        if (text.size() > static_cast<size_t>(spec.width))
+          Fail(kErrBadValue, "The value for the field '" + names_[i] + "' of the dBase file '" + path_ +
+                                 "' is longer than its " + std::to_string(spec.width) + " bytes.");
+        ok = DBFWriteStringAttribute(h, record, field, text.c_str());
       }
       if (!ok) Fail(kErrBadValue, "Cannot write the field '" + names_[i] + "' of the dBase file '" + path_ + "'.");
     }
@@ -291,6 +325,13 @@ class DbaseWriter : public TableWriter {
   void finish() override {
     if (!dbf_) Fail(kErrNotSupported, "The dBase file '" + path_ + "' is already finished.");
     dbf_.reset();
+    if (replace_) {
+      if (std::rename((temp_ + ".dbf").c_str(), path_.c_str()) != 0) {
+        removeTemp();
+        Fail(kErrCannotOpen, "Cannot write the dBase file '" + path_ + "'.");
+      }
+      return;
+    }
     const std::string base = path_.substr(0, path_.size() - 4);
     if (!PublishFile(temp_ + ".dbf", path_)) {
       removeTemp();
@@ -310,6 +351,9 @@ class DbaseWriter : public TableWriter {
   }
 
   std::string path_, temp_;
+  bool replace_ = false;
+  bool utf8_ = true;
+  const char* codePage_ = "CP1252";
   DbfPtr dbf_;
   std::vector<FieldSpec> specs_;
   std::vector<std::string> names_;
@@ -338,6 +382,14 @@ class DbaseFolder : public FileDatabase {
     if (access(folder_.c_str(), W_OK) != 0)
       Fail(kErrReadOnly, "Cannot create the table '" + table + "': the dBase folder '" + folder_ + "' is read-only.");
     return std::make_unique<DbaseWriter>(folder_ + "/" + table + ".dbf", columns);
+  }
+
+  std::unique_ptr<TableWriter> append(const std::string& table) override {
+    auto file = FileOfTable(folder_, ".dbf", table);
+    if (!file) Fail(kErrNoSuchTable, "The dBase folder '" + folder_ + "' has no table '" + table + "'.");
+    if (access(folder_.c_str(), W_OK) != 0 || access(file->c_str(), W_OK) != 0)
+      Fail(kErrReadOnly, "Cannot add rows to '" + *file + "': the file or its folder is read-only.");
+    return std::make_unique<DbaseWriter>(*file);
   }
 
   bool readOnly() const override { return access(folder_.c_str(), W_OK) != 0; }

@@ -199,3 +199,42 @@ TEST(DbaseFolder, WriterErrorsLoseNothing) {
   EXPECT_THROW(db->open("missing"), fdk::Error);
   EXPECT_THROW(OpenFileDatabase("dBase 5.0", (dir / "no such folder").string()), fdk::Error);
 }
+
+TEST(DbaseFolder, RowsAddedToAnExistingTableOnlyOnFinish) {
+  fdtest::ScratchDir dir;
+  WriteItems(dir / "items.dbf");
+  auto db = OpenFileDatabase("dBase IV", dir.path().string());
+  const Rows before = ReadAll(*db->open("items"));
+  {
+    auto w = db->append("ITEMS");
+    w->append({S("lost"), I(1), Null, Null, Null, Null});
+  }
+  EXPECT_EQ(ReadAll(*db->open("items")), before);
+
+  auto w = db->append("items");
+  w->append({S("Crème"), I(3), D(1.5), I(1), S("2020-01-02 03:04:05"), I(5)});
+  EXPECT_EQ(ReadAll(*db->open("items")), before);
+  w->finish();
+  Rows after = ReadAll(*db->open("items"));
+  ASSERT_EQ(after.size(), before.size() + 1);
+  // The table's code page (1252) holds the new text too.
+  EXPECT_THAT(after.back(), ElementsAre(S("Crème"), I(3), D(1.5), I(1), S("2020-01-02 00:00:00"), D(5)));
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) files.push_back(e.path().filename().string());
+  EXPECT_THAT(files, ElementsAre("items.dbf"));
+
+  auto bad = db->append("items");
+  EXPECT_THROW(bad->append({S("日本"), Null, Null, Null, Null, Null}), fdk::Error);
+  EXPECT_THROW(db->append("missing"), fdk::Error);
+}
+
+TEST(FileDatabase, KindsThatTakeOnlyNewTablesRefuseToAddRows) {
+  fdtest::ScratchDir dir;
+  fdtest::WriteFile(dir / "p.htm", "<table><tr><td>A</td></tr></table>");
+  try {
+    OpenFileDatabase("HTML Import", (dir / "p.htm").string())->append("A");
+    ADD_FAILURE() << "rows were added to an HTML table";
+  } catch (const fdk::Error& e) {
+    EXPECT_THAT(e.description(), HasSubstr("'A'"));
+  }
+}

@@ -64,6 +64,10 @@ class FileDatabase {
   // Creates a new table; throws fdk::Error (with a clear text) where the
   // format or the library cannot write it.
   virtual std::unique_ptr<TableWriter> create(const std::string& table, const std::vector<Column>& columns) = 0;
+  // Adds rows at the end of an existing table, in its own columns' order;
+  // finish() makes them part of it, and a writer destroyed without finish()
+  // leaves the table as it was. Throws fdk::Error where the kind cannot.
+  virtual std::unique_ptr<TableWriter> append(const std::string& table);
   virtual bool readOnly() const = 0;
 };
 
