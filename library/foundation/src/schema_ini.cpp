@@ -80,6 +80,10 @@ std::string JetTextType(int32_t adoType, int precision, int numericScale) {
   }
 }
 
+std::string JetTextType(const ado::Field& field) {
+  return JetTextType(field.Type(), field.Precision(), field.NumericScale());
+}
+
 std::vector<std::string> SchemaIniSection(std::span<const SchemaIniColumn> columns,
                                           std::string_view dataFileName, bool fixed,
                                           std::span<const int32_t> widths) {
@@ -112,6 +116,16 @@ void WriteSchemaIni(std::span<const SchemaIniColumn> columns, const std::string&
   // The section is merged from memory: no helper file is written beside the
   // data file, where it could replace a file of the user's.
   MergeSchemaSection(SchemaIniPathFor(dataFileName), SchemaIniSection(columns, dataFileName, fixed, widths));
+}
+
+void WriteSchemaIni(ado::Recordset& recordset, const std::string& dataFileName, bool fixed,
+                    std::span<const int32_t> widths) {
+  std::vector<SchemaIniColumn> columns;
+  for (const auto& field : recordset.Fields()) {
+    columns.push_back({field->Name(), field->Type(), field->DefinedSize(), field->Precision(),
+                       field->NumericScale()});
+  }
+  WriteSchemaIni(columns, dataFileName, fixed, widths);
 }
 
 void MergeSchemaIni(const std::string& schemaPath, const std::string& iniPath) {

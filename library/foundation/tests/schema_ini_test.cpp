@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "ado/types.h"
 #include "fdk/foundation/errors.h"
 #include "fdtest/fixtures.h"
 
@@ -11,6 +12,16 @@ namespace fdk {
 namespace {
 
 namespace fs = std::filesystem;
+
+ado::FieldInfo Column(std::string name, int32_t type, int64_t size, uint8_t precision = 0, uint8_t scale = 0) {
+  ado::FieldInfo info;
+  info.name = std::move(name);
+  info.type = type;
+  info.definedSize = size;
+  info.precision = precision;
+  info.numericScale = scale;
+  return info;
+}
 
 const std::vector<SchemaIniColumn> kTextAndInteger = {
     {"a", 200, 10, 0, 0},  // variable text of 10
@@ -125,6 +136,19 @@ TEST(SchemaIniPath, SectionAndFolderFromTheDataFileName) {
   EXPECT_EQ(SchemaIniPathFor("d\\out.txt"), "d\\schema.ini");
   EXPECT_EQ(SchemaIniSection({}, "/d/out", false, {}).front(), "[out]");
   EXPECT_EQ(SchemaIniSection({}, "a:b.txt", false, {}).front(), "[a:b.txt]");
+}
+
+TEST(WriteSchemaIni, DescribesTheFieldsOfARecordset) {
+  fdtest::ScratchDir dir;
+  auto rs = ado::Recordset::Create();
+  rs->OpenWithRows({Column("name", ado::adVarWChar, 30), Column("price", ado::adNumeric, 19, 0, 12),
+                    Column("at", ado::adDBTimeStamp, 16)},
+                   {});
+  EXPECT_EQ(JetTextType(rs->Fields(vb::Variant("price"))), "CHAR");
+  WriteSchemaIni(*rs, (dir / "p.txt").string(), false);
+  EXPECT_EQ(fdtest::ReadFile(dir / "schema.ini"),
+            "[p.txt]\r\nColNameHeader = True\r\nCharacterSet = 65001\r\nFormat = CSVDelimited\r\n"
+            "Col1=name CHAR Width 30\r\nCol2=price CHAR Width 19\r\nCol3=at DATETIME Width 16\r\n");
 }
 
 TEST(MergeSchemaIni, MergesAHelperFileAndRemovesIt) {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ado/recordset.h"
+
 namespace fdk {
 
 // What the section needs of one column of the saved recordset.
@@ -21,6 +23,8 @@ struct SchemaIniColumn {
 
 // The text driver's type word of an ADO type.
 std::string JetTextType(int32_t adoType, int precision, int numericScale);
+
+std::string JetTextType(const ado::Field& field);
 
 // The lines of the section for the data file (its name after the last "/",
 // or "\" in stored texts).
@@ -36,6 +40,10 @@ std::string SchemaIniPathFor(std::string_view dataFileName);
 // widths (one per column) are used only when fixed.
 void WriteSchemaIni(std::span<const SchemaIniColumn> columns, const std::string& dataFileName,
                     bool fixed, std::span<const int32_t> widths = {});
+
+// The same for the fields of a saved recordset.
+void WriteSchemaIni(ado::Recordset& recordset, const std::string& dataFileName, bool fixed,
+                    std::span<const int32_t> widths = {});
 
 // Merges the section held in the file iniPath into schemaPath and deletes
 // iniPath.
