@@ -1,0 +1,301 @@
+#include "fdk/foundation/type_mapping.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ado/recordset.h"
+#include "ado/schema.h"
+#include "ado/types.h"
+#include "fdk/foundation/ado_type_table.h"
+#include "vb/error.h"
+
+namespace {
+
+using fdk::MapColumnType;
+
+// One row of a provider-types rowset; nullopt stands for Null.
+struct TypeRow {
+  std::string name;
+  int32_t dataType;
+  std::optional<int64_t> columnSize;
+  std::optional<std::string> createParams;
+  std::optional<bool> isLong;
+  std::optional<bool> isFixed;
+  std::optional<bool> counter;
+};
+
+template <class T>
+vb::Variant OrNull(const std::optional<T>& v) {
+  return v ? vb::Variant(*v) : vb::Variant::Null();
+}
+
+std::shared_ptr<ado::Recordset> ProviderTypes(const std::vector<TypeRow>& rows) {
+  const std::vector<ado::FieldInfo>& fields = ado::SchemaColumns(ado::adSchemaProviderTypes);
+  auto at = [](const char* name) {
+    return static_cast<size_t>(ado::SchemaColumnIndex(ado::adSchemaProviderTypes, name));
+  };
+  std::vector<std::vector<vb::Variant>> values;
+  for (const TypeRow& r : rows) {
+    std::vector<vb::Variant> row(fields.size(), vb::Variant::Null());
+    row[at("TYPE_NAME")] = vb::Variant(r.name);
+    row[at("DATA_TYPE")] = vb::Variant(r.dataType);
+    row[at("COLUMN_SIZE")] = OrNull(r.columnSize);
+    row[at("CREATE_PARAMS")] = OrNull(r.createParams);
+    row[at("IS_LONG")] = OrNull(r.isLong);
+    row[at("IS_FIXEDLENGTH")] = OrNull(r.isFixed);
+    row[at("AUTO_UNIQUE_VALUE")] = OrNull(r.counter);
+    values.push_back(std::move(row));
+  }
+  auto rs = ado::Recordset::Create();
+  rs->OpenWithRows(fields, std::move(values));
+  return rs;
+}
+
+constexpr int32_t kFixed = ado::adFldFixed;
+constexpr int32_t kLong = ado::adFldLong;
+
+// Short rows for the case table.
+TypeRow Num(std::string name, int32_t type, bool counter = false) {
+  return {std::move(name), type, 10, std::nullopt, false, true, counter};
+}
+TypeRow Exact(std::string name, int32_t type, std::optional<std::string> params) {
+  return {std::move(name), type, 38, std::move(params), false, true, false};
+}
+TypeRow Date(std::string name, int32_t type, int64_t size = 19) {
+  return {std::move(name), type, size, std::nullopt, false, true, std::nullopt};
+}
+TypeRow Text(std::string name, int32_t type, int64_t size, bool fixed = false,
+             std::optional<std::string> params = "max length") {
+  return {std::move(name), type, size, std::move(params), false, fixed, std::nullopt};
+}
+TypeRow LongType(std::string name, int32_t type, int64_t size = 2147483647,
+                 std::optional<std::string> params = std::nullopt) {
+  return {std::move(name), type, size, std::move(params), true, false, std::nullopt};
+}
+
+struct MapCase {
+  const char* what;
+  std::vector<TypeRow> provider;
+  int32_t type;
+  int64_t size;
+  int32_t scale;
+  int32_t precision;
+  int32_t attributes;
+  std::string expected;
+};
+
+const TypeRow kVarchar = Text("varchar", 129, 8000);
+
+TEST(MapColumnType, CaseTable) {
+  const std::vector<MapCase> cases = {
+      // Numbers: the same type, else wider ones of the family, counters passed over.
+      {"integer to its own type", {Num("INTEGER", 3), kVarchar}, 3, 4, 0, 10, 0, "INTEGER"},
+      {"integer past a counter to bigint",
+       {Num("COUNTER", 3, true), Num("BIGINT", 20), Num("SMALLINT", 2), kVarchar}, 3, 4, 0, 10, 0, "BIGINT"},
+      {"boolean keeps a counter-kind boolean", {Num("BIT", 11, true), Num("TINYINT", 16)}, 11, 2, 0, 1, 0, "BIT"},
+      {"boolean widens in family order",
+       {Num("INTEGER", 3), Num("SMALLINT", 2), kVarchar}, 11, 2, 0, 1, 0, "SMALLINT"},
+      {"integer to DECIMAL(10, 0)", {Exact("DECIMAL", 14, "precision,scale"), kVarchar}, 3, 4, 0, 10, 0,
+       "DECIMAL(10, 0)"},
+      {"double with a wild scale to NUMERIC(15, 4)", {Exact("NUMERIC", 131, "precision,scale"), kVarchar}, 5, 8,
+       20, 15, 0, "NUMERIC(15, 4)"},
+      {"single to the double type", {Num("FLOAT", 5), kVarchar}, 4, 4, 3, 7, 0, "FLOAT"},
+      {"integer without any number type falls back to text", {kVarchar}, 3, 4, 0, 10, 0, "varchar(5)"},
+      // Decimal and numeric.
+      {"numeric by create parameters",
+       {Exact("DECIMAL", 131, "precision,scale"), Exact("NUMERIC", 131, "precision,scale")}, 131, 19, 2, 12, 0,
+       "NUMERIC(12,2)"},
+      {"numeric create parameters in parentheses and other order",
+       {Exact("DECIMAL", 14, " (Scale, Precision) "), Exact("NUMERIC", 14, std::nullopt)}, 14, 19, 2, 12, 0,
+       "DECIMAL(2,12)"},
+      {"decimal found as numeric looks for the NUMERIC row",
+       {Exact("DECIMAL", 131, "precision,scale"), Exact("NUMERIC", 131, std::nullopt)}, 14, 19, 2, 12, 0,
+       "NUMERIC"},
+      {"numeric without create parameters",
+       {Exact("DECIMAL", 131, "precision,scale"), Exact("NUMERIC", 131, std::nullopt)}, 131, 19, 2, 12, 0,
+       "NUMERIC"},
+      {"the one numeric type takes the defined size", {Exact("NUMBER", 131, "precision,scale")}, 131, 19, 2, 12,
+       0, "NUMBER(19, 2)"},
+      {"decimal tries numeric", {Exact("NUMBER", 131, "precision,scale")}, 14, 19, 2, 12, 0, "NUMBER(19, 2)"},
+      {"several numerics without the wanted name fall back",
+       {Exact("NUMBER", 131, "precision,scale"), Exact("DECFLOAT", 131, std::nullopt), kVarchar}, 131, 19, 2, 12,
+       0, "varchar(20)"},
+      {"small decimal as integer", {Num("INTEGER", 3), kVarchar}, 14, 19, 0, 8, 0, "INTEGER"},
+      {"small decimal with scale as double", {Num("DOUBLE", 5), kVarchar}, 14, 19, 2, 9, 0, "DOUBLE"},
+      {"wide decimal falls back to text", {Num("INTEGER", 3), kVarchar}, 14, 19, 0, 12, 0, "varchar(20)"},
+      // Dates, times, currency, GUID.
+      {"date to the time stamp", {Date("TIMESTAMP", 135), kVarchar}, 7, 8, 0, 0, 0, "TIMESTAMP"},
+      {"date picks the widest of several",
+       {Date("DATETIME", 135, 23), Date("DATETIME2", 135, 27), Date("SMALLDATETIME", 135, 16)}, 135, 16, 0, 0, 0,
+       "DATETIME2"},
+      {"date without a date type to text of 23", {kVarchar}, 7, 8, 0, 0, 0, "varchar(23)"},
+      {"date never becomes a time of day", {Date("TIME", 134, 8), kVarchar}, 7, 8, 0, 0, 0, "varchar(23)"},
+      {"date only type for a time stamp", {Date("DATE", 133, 10), kVarchar}, 135, 16, 0, 0, 0, "DATE"},
+      {"time to its own type", {Date("TIME", 134, 8), kVarchar}, 134, 6, 0, 0, 0, "TIME"},
+      {"time without a time type to text of 9", {kVarchar}, 134, 6, 0, 0, 0, "varchar(9)"},
+      {"currency to its own type", {Num("MONEY", 6), Exact("NUMERIC", 131, "precision,scale")}, 6, 8, 4, 19, 0,
+       "MONEY"},
+      {"currency to numeric(20,2)", {Exact("NUMERIC", 131, "precision,scale"), kVarchar}, 6, 8, 4, 19, 0,
+       "NUMERIC(20,2)"},
+      {"currency to decimal(20,2)", {Exact("DECIMAL", 14, "precision,scale"), kVarchar}, 6, 8, 4, 19, 0,
+       "DECIMAL(20,2)"},
+      {"currency without exact numbers to text of 21", {kVarchar}, 6, 8, 4, 19, 0, "varchar(21)"},
+      {"GUID always to text", {Text("uniqueidentifier", 72, 16, true, std::nullopt), kVarchar}, 72, 16, 0, 0, 0,
+       "varchar(17)"},
+      // Character and binary.
+      {"varchar of 50", {Text("char", 129, 2000, true, "length"), kVarchar}, 200, 50, 0, 0, 0, "varchar(50)"},
+      {"fixed source prefers char", {kVarchar, Text("char", 129, 2000, true, "length")}, 129, 50, 0, 0, kFixed,
+       "char(50)"},
+      {"the smallest type that takes parameters",
+       {Text("tinytext", 129, 255, false, std::nullopt), Text("bigtext", 129, 65535, false, std::nullopt),
+        Text("varchar", 129, 8000)},
+       200, 100, 0, 0, 0, "varchar(100)"},
+      {"the smallest type when none takes parameters",
+       {Text("bigtext", 129, 65535, false, std::nullopt), Text("tinytext", 129, 255, false, std::nullopt)}, 200,
+       100, 0, 0, 0, "tinytext"},
+      {"wide text prefers wide types", {kVarchar, Text("nvarchar", 130, 4000)}, 202, 20, 0, 0, 0, "nvarchar(20)"},
+      {"wide text takes narrow when alone", {kVarchar}, 202, 20, 0, 0, 0, "varchar(20)"},
+      {"long text: CLOB among long types",
+       {LongType("LONG", 129), LongType("CLOB", 129), LongType("LONG RAW", 128), LongType("BLOB", 128), kVarchar},
+       201, 100000, 0, 0, kLong, "CLOB"},
+      {"long binary: BLOB among long types",
+       {LongType("LONG", 129), LongType("CLOB", 129), LongType("LONG RAW", 128), LongType("BLOB", 128), kVarchar},
+       205, 100000, 0, 0, kLong, "BLOB"},
+      {"the single long type whatever its kind", {LongType("IMAGE", 128), kVarchar}, 203, 100000, 0, 0, kLong,
+       "IMAGE"},
+      {"long type size 0 becomes the cap", {LongType("LONGTEXT", 129, 2147483647, "length")}, 201, 0, 0, 0, kLong,
+       "LONGTEXT(1000000000)"},
+      {"long type size above its column size", {LongType("CLOB", 129, 65535, "length")}, 201, 100000, 0, 0, kLong,
+       "CLOB(65535)"},
+      {"long downgraded to a short type", {Text("varchar2", 129, 4000)}, 201, 1000, 0, 0, kLong,
+       "varchar2(1000)"},
+      {"long too big for short types", {Text("varchar2", 129, 4000)}, 201, 10000, 0, 0, kLong, ""},
+      {"short too big takes a long type", {Text("varchar", 129, 255), LongType("text", 129), LongType("bytea", 128)},
+       200, 1000, 0, 0, 0, "text"},
+      {"parenthesised type name",
+       {Text("CHAR () FOR BIT DATA", 128, 254, true, "length"), Text("VARCHAR () FOR BIT DATA", 128, 32672)}, 128,
+       10, 0, 0, kFixed, "CHAR (10) FOR BIT DATA"},
+      {"binary of 50 to varbinary", {Text("varbinary", 128, 8000), kVarchar}, 204, 50, 0, 0, 0, "varbinary(50)"},
+      {"nothing fits", {Num("INTEGER", 3)}, 200, 50, 0, 0, 0, ""},
+      // Providers that mark every number type as a possible counter.
+      {"all integer types counters", {Num("INTEGER", 3, true), Num("BIGINT", 20, true), kVarchar}, 3, 4, 0, 10, 0,
+       "INTEGER"},
+      {"counters still widen first", {Num("MEDIUMINT", 3, true), Num("BIGINT", 20), kVarchar}, 3, 4, 0, 10, 0,
+       "BIGINT"},
+      {"all exact numbers counters",
+       {Exact("DECIMAL", 131, "precision,scale"), Exact("NUMERIC", 131, "precision,scale"),
+        {"DOUBLE", 5, 17, std::nullopt, false, true, true}},
+       131, 19, 2, 12, 0, "NUMERIC(12,2)"},
+  };
+  for (const MapCase& c : cases) {
+    auto rs = ProviderTypes(c.provider);
+    EXPECT_EQ(MapColumnType(*rs, c.type, c.size, c.scale, c.precision, c.attributes), c.expected) << c.what;
+  }
+}
+
+TEST(MapColumnType, UnknownSourceTypeRaisesNoCurrentRow) {
+  auto rs = ProviderTypes({Num("INTEGER", 3), kVarchar});
+  for (int32_t type : {int32_t{ado::adBSTR}, int32_t{ado::adVariant}, int32_t{999}}) {
+    try {
+      MapColumnType(*rs, type, 10, 0, 0, 0);
+      ADD_FAILURE() << "type " << type << " mapped";
+    } catch (const fdk::Error& e) {
+      EXPECT_EQ(e.number(), ado::adErrNoCurrentRecord) << type;
+    }
+  }
+}
+
+// The shared rowset of a target: one column's filter or sort must not
+// decide the next column's type, and the caller's own view stays as it was.
+TEST(MapColumnType, LeavesTheSharedRowsetAsItWas) {
+  // Three integer types whose provider order, size order and reverse size
+  // order each put another one first.
+  auto rs = ProviderTypes({{"INT", 3, 10, std::nullopt, false, true, false},
+                           {"MEDIUMINT", 3, 7, std::nullopt, false, true, false},
+                           {"INTEGER", 3, 12, std::nullopt, false, true, false}, Text("varchar", 129, 255),
+                           LongType("LONG VARCHAR", 129, 16777215), LongType("TINYTEXT", 129, 255),
+                           Date("DATETIME", 135, 16), Date("TIMESTAMP", 135, 19)});
+  rs->SetFilter(vb::Variant("DATA_TYPE=3"));
+  rs->SetSort("TYPE_NAME DESC");
+  rs->MoveLast();
+  ASSERT_EQ(vb::CStr(rs->Fields("TYPE_NAME").Value()), "INT");
+
+  // The caller's sort does not reach the mapping.
+  EXPECT_EQ(MapColumnType(*rs, ado::adInteger, 4, 0, 10, 0), "INT");
+  // A date with several candidates sorts by size, largest first.
+  EXPECT_EQ(MapColumnType(*rs, ado::adDate, 8, 0, 0, 0), "TIMESTAMP");
+  EXPECT_EQ(MapColumnType(*rs, ado::adInteger, 4, 0, 10, 0), "INT");
+  // Character candidates are counted smallest first.
+  EXPECT_EQ(MapColumnType(*rs, ado::adVarChar, 50, 0, 0, 0), "varchar(50)");
+  EXPECT_EQ(MapColumnType(*rs, ado::adInteger, 4, 0, 10, 0), "INT");
+  // The first long character type in provider order, not the smallest.
+  EXPECT_EQ(MapColumnType(*rs, ado::adLongVarChar, 100000, 0, 0, kLong), "LONG VARCHAR");
+  // The same within one column: its short search runs before its long one.
+  EXPECT_EQ(MapColumnType(*rs, ado::adVarChar, 1000, 0, 0, 0), "LONG VARCHAR");
+
+  EXPECT_EQ(rs->Filter(), vb::Variant("DATA_TYPE=3"));
+  EXPECT_EQ(rs->Sort(), "TYPE_NAME DESC");
+  EXPECT_EQ(rs->RecordCount(), 3);
+  ASSERT_FALSE(rs->Eof());
+  EXPECT_EQ(vb::CStr(rs->Fields("TYPE_NAME").Value()), "INT");
+}
+
+TEST(TextOrBinaryType, CountTypeCandidatesAndFormatSizedType) {
+  auto rs = ProviderTypes({Text("bigtext", 129, 65535, false, std::nullopt), Text("tinytext", 129, 255, false,
+                                                                                     std::nullopt),
+                           Text("varchar", 129, 4000), Text("nvarchar", 129, 8000), Text("char", 129, 255, true,
+                                                                                         "length"),
+                           LongType("clob", 129, 2147483647, "length")});
+  std::string chosen = "stale";
+  EXPECT_EQ(fdk::CountTypeCandidates(chosen, *rs, 129, false, false, 300), 3);
+  EXPECT_EQ(chosen, "varchar");
+  EXPECT_EQ(fdk::CountTypeCandidates(chosen, *rs, 129, false, false, 9000), 1);
+  EXPECT_EQ(chosen, "bigtext");
+  EXPECT_EQ(fdk::CountTypeCandidates(chosen, *rs, 129, false, true, 300), 0);
+  EXPECT_EQ(chosen, "");
+  EXPECT_EQ(fdk::CountTypeCandidates(chosen, *rs, 130, false, false, 1), 0);
+  EXPECT_EQ(rs->Filter(), vb::Variant(int32_t{0}));  // no filter
+
+  EXPECT_EQ(fdk::FormatSizedType(*rs, "varchar", 12), "varchar(12)");
+  EXPECT_EQ(fdk::FormatSizedType(*rs, "tinytext", 12), "tinytext");
+  EXPECT_EQ(fdk::FormatSizedType(*rs, "clob", -5), "clob(1000000000)");
+  EXPECT_EQ(fdk::FormatSizedType(*rs, "clob", 5000), "clob(5000)");
+  EXPECT_EQ(fdk::QuoteText("it's"), "'it's'");
+}
+
+TEST(AdoTypeTable, RowsGroupsAndFamilies) {
+  auto table = fdk::BuildAdoTypeTable();
+  ASSERT_TRUE(fdk::HasAdoTypeTable());
+  EXPECT_EQ(fdk::AdoTypeTable(), table);
+  table->SetFilter(vb::Variant(""));
+  ASSERT_EQ(table->RecordCount(), 28);
+  ASSERT_EQ(table->Fields().Count(), 3);
+  EXPECT_EQ(table->Fields(0).Name(), "TYPE_NAME");
+  EXPECT_EQ(table->Fields(1).Name(), "DATA_TYPE");
+  EXPECT_EQ(table->Fields(2).Name(), "GROUP_CODE");
+  table->MoveFirst();
+  for (const fdk::AdoTypeEntry& entry : fdk::AdoTypeEntries()) {
+    ASSERT_FALSE(table->Eof());
+    EXPECT_EQ(vb::CStr(table->Fields("TYPE_NAME").Value()), entry.typeName);
+    EXPECT_EQ(vb::CLng(table->Fields("DATA_TYPE").Value()), entry.dataType);
+    table->MoveNext();
+  }
+  const std::vector<std::pair<int32_t, std::string>> groups = {
+      {2, "N"},   {11, "N"},   {21, "N"},   {4, "X"},    {5, "X"},    {14, "NX"},  {131, "NX"},
+      {6, "O"},   {72, "O"},   {7, "D"},    {133, "D"},  {135, "D"},  {134, "T"},  {128, "B"},
+      {204, "B"}, {205, "B"},  {129, "C"},  {130, "C"},  {200, "C"},  {203, "C"}};
+  for (const auto& [type, group] : groups) EXPECT_EQ(fdk::GetTypeGroup(type), group) << type;
+  EXPECT_EQ(table->RecordCount(), 1);  // left filtered by the last lookup
+
+  EXPECT_EQ(std::vector<int32_t>(fdk::IntegerFamily().begin(), fdk::IntegerFamily().end()),
+            (std::vector<int32_t>{11, 16, 17, 2, 18, 3, 19, 20, 21, 14, 131}));
+  EXPECT_EQ(std::vector<int32_t>(fdk::ApproxFamily().begin(), fdk::ApproxFamily().end()),
+            (std::vector<int32_t>{4, 5, 14, 131}));
+  EXPECT_EQ(std::vector<int32_t>(fdk::DateFamily().begin(), fdk::DateFamily().end()),
+            (std::vector<int32_t>{7, 133, 134, 135}));
+}
+
+}  // namespace
