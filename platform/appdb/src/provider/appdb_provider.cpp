@@ -1,0 +1,335 @@
+// ADO sessions over appdb::Database: results become our recordsets with
+// ADO types taken from the declared column types.
+
+#include <map>
+
+#include "ado/provider.h"
+#include "ado/schema.h"
+#include "ado/types.h"
+#include "appdb/ado_provider.h"
+#include "appdb/database.h"
+#include "appdb/jet_translator.h"
+#include "jet_tokens.h"
+#include "sqlite_api.h"
+#include "vb/error.h"
+
+namespace appdb {
+namespace {
+
+constexpr const char* kSource = "Microsoft.Jet.OLEDB.4.0";
+
+[[noreturn]] void Rethrow(const fdk::Error& e) { throw fdk::Error(ado::kProviderError, kSource, e.description()); }
+
+Value ToValue(const vb::Variant& v) {
+  if (v.isEmpty() || v.isNull()) return std::monostate{};
+  if (auto b = v.get_if<bool>()) return static_cast<int64_t>(*b ? 1 : 0);
+  if (auto i = v.get_if<int16_t>()) return static_cast<int64_t>(*i);
+  if (auto i = v.get_if<int32_t>()) return static_cast<int64_t>(*i);
+  if (auto i = v.get_if<int64_t>()) return *i;
+  if (auto i = v.get_if<uint8_t>()) return static_cast<int64_t>(*i);
+  if (auto f = v.get_if<float>()) return static_cast<double>(*f);
+  if (auto d = v.get_if<double>()) return *d;
+  if (auto c = v.get_if<vb::Currency>()) return static_cast<double>(c->scaled) / 10000.0;
+  // Dates bound as parameters take the one text form.
+  if (auto d = v.get_if<vb::Date>()) return vb::FormatIsoDateTime(*d);
+  if (auto d = v.get_if<vb::Decimal>()) return std::strtod(d->text.c_str(), nullptr);
+  if (auto s = v.get_if<std::string>()) return *s;
+  if (auto b = v.get_if<vb::Bytes>()) return *b;
+  throw fdk::Error(ado::kProviderError, kSource, "An object cannot be a parameter value.");
+}
+
+vb::Variant ToVariant(const Value& v, int32_t adoType) {
+  vb::Variant raw;
+  if (std::holds_alternative<std::monostate>(v)) return vb::Variant::Null();
+  if (auto i = std::get_if<int64_t>(&v)) raw = vb::Variant(*i);
+  else if (auto d = std::get_if<double>(&v)) raw = vb::Variant(*d);
+  else if (auto s = std::get_if<std::string>(&v)) raw = vb::Variant(*s);
+  else raw = vb::Variant(std::get<std::vector<uint8_t>>(v));
+  try {
+    return ado::CoerceToType(adoType, raw);
+  } catch (const fdk::Error&) {
+    // A value that its column's type cannot hold (SQLite keeps what it is
+    // given) comes back as it is stored.
+    return raw;
+  }
+}
+
+ado::FieldInfo FieldOf(const ResultColumn& c) {
+  ado::FieldInfo f;
+  f.name = c.name;
+  f.type = c.adoType;
+  f.definedSize = c.size;
+  f.attributes = ado::adFldIsNullable | ado::adFldMayBeNull | ado::adFldUpdatable;
+  if (c.adoType == ado::adLongVarWChar || c.adoType == ado::adLongVarBinary) f.attributes |= ado::adFldLong;
+  if (c.adoType == 131) f.precision = 18;
+  return ado::CompleteFieldInfo(f);
+}
+
+// One result held whole (the engine's results are read at once).
+class HeldResult final : public ado::ProviderResult {
+ public:
+  explicit HeldResult(Result r) : result_(std::move(r)) {
+    if (!result_.hasRows) return;
+    for (const auto& c : result_.columns) fields_.push_back(FieldOf(c));
+  }
+  HeldResult(std::vector<ado::FieldInfo> fields, std::vector<std::vector<vb::Variant>> rows)
+      : fields_(std::move(fields)), schemaRows_(std::move(rows)) {
+    result_.hasRows = true;
+  }
+  const std::vector<ado::FieldInfo>& Columns() override { return fields_; }
+  bool Fetch(std::vector<vb::Variant>& values) override {
+    if (!schemaRows_.empty() || result_.rows.empty()) {
+      if (at_ >= schemaRows_.size()) return false;
+      values = schemaRows_[at_++];
+      return true;
+    }
+    if (at_ >= result_.rows.size()) return false;
+    const auto& row = result_.rows[at_++];
+    values.resize(row.size());
+    for (size_t i = 0; i < row.size(); ++i) values[i] = ToVariant(row[i], fields_[i].type);
+    return true;
+  }
+  int64_t RowsAffected() override { return result_.hasRows ? -1 : result_.rowsAffected; }
+  bool NextResult() override { return false; }
+
+ private:
+  Result result_;
+  std::vector<ado::FieldInfo> fields_;
+  std::vector<std::vector<vb::Variant>> schemaRows_;
+  size_t at_ = 0;
+};
+
+std::vector<Value> Params(const std::vector<ado::ParameterValue>& parameters) {
+  std::vector<Value> out;
+  for (const auto& p : parameters)
+    if (p.direction == ado::adParamInput || p.direction == ado::adParamInputOutput) out.push_back(ToValue(p.value));
+  return out;
+}
+
+class Session;
+
+class Statement final : public ado::ProviderStatement {
+ public:
+  Statement(Database& db, std::string text) : db_(db), text_(std::move(text)) {}
+  std::unique_ptr<ado::ProviderResult> Execute(const std::vector<ado::ParameterValue>& parameters) override {
+    try {
+      return std::make_unique<HeldResult>(db_.Execute(text_, Params(parameters)));
+    } catch (const fdk::Error& e) {
+      Rethrow(e);
+    }
+  }
+
+ private:
+  Database& db_;
+  std::string text_;
+};
+
+// The restriction at position i, or empty when it restricts nothing.
+std::string Restriction(const std::vector<vb::Variant>& r, size_t i) {
+  if (i >= r.size() || r[i].isEmpty() || r[i].isNull()) return {};
+  return vb::CStr(r[i]);
+}
+
+struct TypeRow {
+  const char* name;
+  int32_t type;
+  int64_t size;
+  const char* params;
+  bool isLong, fixed;
+};
+
+const TypeRow kTypes[] = {
+    {"VARCHAR", ado::adWChar, 255, "max length", false, false},
+    {"CHAR", ado::adWChar, 255, "length", false, true},
+    {"TEXT", ado::adWChar, 1073741823, "", true, false},
+    {"INTEGER", ado::adInteger, 10, "", false, true},
+    {"SMALLINT", ado::adSmallInt, 5, "", false, true},
+    {"TINYINT", ado::adUnsignedTinyInt, 3, "", false, true},
+    {"BOOLEAN", ado::adBoolean, 2, "", false, true},
+    {"DATETIME", ado::adDate, 19, "", false, true},
+    {"DOUBLE", ado::adDouble, 15, "", false, true},
+    {"REAL", ado::adSingle, 7, "", false, true},
+    {"CURRENCY", ado::adCurrency, 19, "", false, true},
+    {"NUMERIC", ado::adNumeric, 18, "precision,scale", false, true},
+    {"BLOB", ado::adBinary, 1073741823, "", true, false},
+};
+
+class Session final : public ado::ProviderSession {
+ public:
+  explicit Session(std::unique_ptr<Database> db) : db_(std::move(db)) {}
+
+  std::unique_ptr<ado::ProviderResult> Execute(const std::string& text,
+                                               const std::vector<ado::ParameterValue>& parameters) override {
+    try {
+      return std::make_unique<HeldResult>(db_->Execute(text, Params(parameters)));
+    } catch (const fdk::Error& e) {
+      Rethrow(e);
+    }
+  }
+  std::unique_ptr<ado::ProviderStatement> Prepare(const std::string& text) override {
+    TranslateJet(text);  // a statement that cannot be translated fails here, as a prepare does
+    return std::make_unique<Statement>(*db_, text);
+  }
+  void BeginTrans() override { Guard([&] { db_->BeginTransaction(); }); }
+  void CommitTrans() override { Guard([&] { db_->Commit(); }); }
+  void RollbackTrans() override { Guard([&] { db_->Rollback(); }); }
+
+  std::unique_ptr<ado::ProviderResult> OpenSchema(int32_t schema, const std::vector<vb::Variant>& restrictions) override {
+    const auto& columns = ado::SchemaColumns(schema);
+    std::vector<std::vector<vb::Variant>> rows;
+    auto put = [&](std::map<std::string, vb::Variant> values) {
+      std::vector<vb::Variant> row(columns.size(), vb::Variant::Null());
+      for (auto& [name, v] : values) {
+        int i = ado::SchemaColumnIndex(schema, name);
+        if (i >= 0) row[static_cast<size_t>(i)] = v;
+      }
+      rows.push_back(std::move(row));
+    };
+    try {
+      if (schema == ado::adSchemaTables) {
+        const std::string name = Restriction(restrictions, 2), type = Restriction(restrictions, 3);
+        for (auto& [table, kind] : Tables()) {
+          if ((!name.empty() && !IEquals(name, table)) || (!type.empty() && !IEquals(type, kind))) continue;
+          put({{"TABLE_NAME", table}, {"TABLE_TYPE", kind}});
+        }
+      } else if (schema == ado::adSchemaColumns) {
+        const std::string name = Restriction(restrictions, 2), column = Restriction(restrictions, 3);
+        for (auto& [table, kind] : Tables()) {
+          if (!name.empty() && !IEquals(name, table)) continue;
+          Result info = db_->ExecuteSqlite("SELECT name, type, \"notnull\", dflt_value FROM pragma_table_info(?)", {table});
+          int64_t ordinal = 0;
+          for (const auto& r : info.rows) {
+            ++ordinal;
+            const std::string col = std::get<std::string>(r[0]);
+            if (!column.empty() && !IEquals(column, col)) continue;
+            const std::string decl = std::holds_alternative<std::string>(r[1]) ? std::get<std::string>(r[1]) : "";
+            int64_t size = 0;
+            int32_t type = AdoTypeOfDeclType(decl, size);
+            uint32_t flags = ado::kColumnFlagWriteUnknown;
+            const bool nullable = std::get<int64_t>(r[2]) == 0;
+            if (nullable) flags |= ado::kColumnFlagNullable | ado::kColumnFlagMayBeNull;
+            if (type == ado::adVarWChar || type == ado::adWChar || type == ado::adLongVarWChar) {
+              if (type == ado::adLongVarWChar) flags |= ado::kColumnFlagLong;
+              if (type == ado::adWChar) flags |= ado::kColumnFlagFixedLength;
+              type = ado::adWChar;
+            } else if (type == ado::adLongVarBinary) {
+              flags |= ado::kColumnFlagLong;
+              type = ado::adBinary;
+            } else {
+              flags |= ado::kColumnFlagFixedLength;
+            }
+            std::map<std::string, vb::Variant> v = {
+                {"TABLE_NAME", table}, {"COLUMN_NAME", col}, {"ORDINAL_POSITION", ordinal},
+                {"COLUMN_HASDEFAULT", !std::holds_alternative<std::monostate>(r[3])},
+                {"COLUMN_FLAGS", static_cast<int64_t>(flags)}, {"IS_NULLABLE", nullable},
+                {"DATA_TYPE", static_cast<int64_t>(type)}};
+            if (!std::holds_alternative<std::monostate>(r[3])) v["COLUMN_DEFAULT"] = ToVariant(r[3], ado::adVarWChar);
+            if (type == ado::adWChar || type == ado::adBinary) {
+              v["CHARACTER_MAXIMUM_LENGTH"] = size;
+              v["CHARACTER_OCTET_LENGTH"] = size * 2;
+            }
+            put(v);
+          }
+        }
+      } else if (schema == ado::adSchemaPrimaryKeys) {
+        const std::string name = Restriction(restrictions, 2);
+        for (auto& [table, kind] : Tables()) {
+          if (kind != "TABLE" || (!name.empty() && !IEquals(name, table))) continue;
+          Result info = db_->ExecuteSqlite("SELECT name, pk FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk", {table});
+          for (const auto& r : info.rows)
+            put({{"TABLE_NAME", table}, {"COLUMN_NAME", std::get<std::string>(r[0])}, {"ORDINAL", std::get<int64_t>(r[1])},
+                 {"PK_NAME", std::string("PrimaryKey")}});
+        }
+      } else if (schema == ado::adSchemaIndexes) {
+        const std::string index = Restriction(restrictions, 2), name = Restriction(restrictions, 4);
+        for (auto& [table, kind] : Tables()) {
+          if (kind != "TABLE" || (!name.empty() && !IEquals(name, table))) continue;
+          Result list = db_->ExecuteSqlite("SELECT name, \"unique\", origin FROM pragma_index_list(?)", {table});
+          for (const auto& ix : list.rows) {
+            const std::string ixName = std::get<std::string>(ix[0]);
+            if (!index.empty() && !IEquals(index, ixName)) continue;
+            const bool primary = std::get<std::string>(ix[2]) == "pk";
+            Result cols = db_->ExecuteSqlite("SELECT seqno, name, \"desc\" FROM pragma_index_xinfo(?) WHERE key = 1", {ixName});
+            for (const auto& c : cols.rows)
+              put({{"TABLE_NAME", table}, {"INDEX_NAME", primary ? std::string("PrimaryKey") : ixName},
+                   {"PRIMARY_KEY", primary}, {"UNIQUE", std::get<int64_t>(ix[1]) != 0},
+                   {"ORDINAL_POSITION", std::get<int64_t>(c[0]) + 1},
+                   {"COLUMN_NAME", std::holds_alternative<std::string>(c[1]) ? vb::Variant(std::get<std::string>(c[1])) : vb::Variant::Null()},
+                   {"COLLATION", static_cast<int64_t>(std::get<int64_t>(c[2]) ? 2 : 1)}});
+          }
+        }
+      } else if (schema == ado::adSchemaProviderTypes) {
+        for (const auto& t : kTypes)
+          put({{"TYPE_NAME", std::string(t.name)}, {"DATA_TYPE", static_cast<int64_t>(t.type)}, {"COLUMN_SIZE", t.size},
+               {"CREATE_PARAMS", std::string(t.params)}, {"IS_NULLABLE", true}, {"IS_LONG", t.isLong},
+               {"IS_FIXEDLENGTH", t.fixed}, {"BEST_MATCH", true},
+               {"LITERAL_PREFIX", t.type == ado::adWChar ? vb::Variant("'") : t.type == ado::adDate ? vb::Variant("#") : vb::Variant::Null()},
+               {"LITERAL_SUFFIX", t.type == ado::adWChar ? vb::Variant("'") : t.type == ado::adDate ? vb::Variant("#") : vb::Variant::Null()},
+               {"CASE_SENSITIVE", false}});
+      }
+    } catch (const fdk::Error& e) {
+      Rethrow(e);
+    }
+    // The values of a row take the types of the schema's columns.
+    for (auto& row : rows)
+      for (size_t i = 0; i < row.size(); ++i)
+        if (!row[i].isNull()) row[i] = ado::CoerceToType(columns[i].type, row[i]);
+    return std::make_unique<HeldResult>(columns, std::move(rows));
+  }
+
+  std::optional<vb::Variant> Property(const std::string& name) override {
+    if (IEquals(name, "DBMS Name")) return vb::Variant("MS Jet");
+    if (IEquals(name, "DBMS Version")) return vb::Variant(std::string(sqlite3_libversion()));
+    if (IEquals(name, "Current Catalog") || IEquals(name, "Data Source")) return vb::Variant(db_->path());
+    if (IEquals(name, "Provider Name")) return vb::Variant(std::string(kSource));
+    return std::nullopt;
+  }
+  std::vector<std::string> PropertyNames() override {
+    return {"DBMS Name", "DBMS Version", "Current Catalog", "Data Source", "Provider Name"};
+  }
+  std::string DefaultDatabase() override { return db_->path(); }
+  void SetDefaultDatabase(const std::string&) override {}
+  std::string QuoteIdentifier(const std::string& name) override { return "[" + name + "]"; }
+  std::string ProviderName() override { return kSource; }
+
+ private:
+  std::unique_ptr<Database> db_;
+
+  template <class F>
+  void Guard(F f) {
+    try {
+      f();
+    } catch (const fdk::Error& e) {
+      Rethrow(e);
+    }
+  }
+
+  std::vector<std::pair<std::string, std::string>> Tables() {
+    Result r = db_->ExecuteSqlite(
+        "SELECT name, type FROM sqlite_master WHERE type IN ('table', 'view') AND name NOT LIKE 'sqlite%' ORDER BY name");
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& row : r.rows)
+      out.emplace_back(std::get<std::string>(row[0]), std::get<std::string>(row[1]) == "view" ? "VIEW" : "TABLE");
+    return out;
+  }
+};
+
+std::unique_ptr<ado::ProviderSession> OpenSession(const ado::OpenRequest& req) {
+  if (!req.isam.empty() && !IEquals(req.isam, "Access"))
+    throw fdk::Error(ado::kProviderError, kSource,
+                     "The application-database engine does not open " + req.isam + " databases yet: " + req.path);
+  if (req.path.empty()) throw fdk::Error(ado::kProviderError, kSource, "The connection text names no database file.");
+  try {
+    OpenOptions options;
+    options.readOnly = req.readOnly;
+    return std::make_unique<Session>(Database::Open(req.path, options));
+  } catch (const fdk::Error& e) {
+    Rethrow(e);
+  }
+}
+
+}  // namespace
+
+void InstallAdoProvider() { ado::RegisterProvider(ado::ProviderKind::AppDb, OpenSession); }
+
+}  // namespace appdb

@@ -1,0 +1,88 @@
+// Our ADO Connection over the application-database engine: Access driver
+// and Jet provider texts open SQLite files; results are recordsets with ADO
+// types from the declared column types.
+
+#include <gtest/gtest.h>
+
+#include "ado/connection.h"
+#include "ado/recordset.h"
+#include "ado/types.h"
+#include "appdb/ado_provider.h"
+#include "appdb/database.h"
+#include "appdb_test_util.h"
+#include "vb/error.h"
+
+namespace appdb {
+namespace {
+
+class AdoProvider : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    InstallAdoProvider();
+    file_ = (dir_ / "FDK.mdb").string();
+    auto db = Database::Open(file_, {.create = true});
+    db->Execute("CREATE TABLE TASK (USER_ID LONG, JOB_NAME TEXT(40), ASK_TIME DATETIME, DONE YESNO, NOTES MEMO, "
+                "CONSTRAINT pk PRIMARY KEY (USER_ID, JOB_NAME))");
+    db->Execute("INSERT INTO TASK VALUES (1, 'Sync', '2026-12-31 08:00:00', False, NULL)");
+  }
+  std::shared_ptr<ado::Connection> Open() {
+    auto con = std::make_shared<ado::Connection>();
+    std::string text = GetParam();
+    text.replace(text.find("%s"), 2, file_);
+    con->Open(text);
+    return con;
+  }
+  fdtest::ScratchDir dir_;
+  std::string file_;
+};
+
+TEST_P(AdoProvider, RunsJetAndTypesTheFields) {
+  auto con = Open();
+  EXPECT_EQ(con->Provider(), "Microsoft.Jet.OLEDB.4.0");
+  int64_t affected = 0;
+  con->Execute("UPDATE TASK SET DONE = True, NOTES = 'a' & 'b' WHERE JOB_NAME = 'SYNC'", &affected);
+  EXPECT_EQ(affected, 1);
+  auto rs = con->Execute("SELECT USER_ID, JOB_NAME, ASK_TIME, DONE, NOTES, MIN(ASK_TIME) AS T1 FROM TASK WHERE ASK_TIME = #12/31/2026 8:00:00 AM#");
+  ASSERT_FALSE(rs->Eof());
+  const int32_t expected[] = {ado::adInteger, ado::adVarWChar, ado::adDate, ado::adBoolean, ado::adLongVarWChar, ado::adDate};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(rs->Fields(vb::Variant(int32_t{i})).Type(), expected[i]) << i;
+  EXPECT_EQ(rs->Fields(vb::Variant("JOB_NAME")).DefinedSize(), 40);
+  EXPECT_NE(rs->Fields(vb::Variant("NOTES")).Attributes() & ado::adFldLong, 0);
+  EXPECT_EQ(vb::CStr((*rs)[vb::Variant("JOB_NAME")]), "Sync");
+  EXPECT_EQ(vb::FormatIsoDateTime(vb::CDate((*rs)[vb::Variant("ASK_TIME")])), "2026-12-31 08:00:00");
+  EXPECT_TRUE(vb::CBool((*rs)[vb::Variant("DONE")]));
+  EXPECT_EQ(vb::CStr((*rs)[vb::Variant("NOTES")]), "ab");
+}
+
+TEST_P(AdoProvider, SchemaRowsetsDescribeTheFile) {
+  auto con = Open();
+  auto tables = con->OpenSchema(ado::adSchemaTables, {vb::Variant(), vb::Variant(), vb::Variant(), vb::Variant("TABLE")});
+  ASSERT_FALSE(tables->Eof());
+  EXPECT_EQ(vb::CStr((*tables)[vb::Variant("TABLE_NAME")]), "TASK");
+  auto keys = con->OpenSchema(ado::adSchemaPrimaryKeys, {vb::Variant(), vb::Variant(), vb::Variant("task")});
+  std::vector<std::string> names;
+  for (; !keys->Eof(); keys->MoveNext()) names.push_back(vb::CStr((*keys)[vb::Variant("COLUMN_NAME")]));
+  EXPECT_EQ(names, (std::vector<std::string>{"USER_ID", "JOB_NAME"}));
+  auto cols = con->OpenSchema(ado::adSchemaColumns, {vb::Variant(), vb::Variant(), vb::Variant("TASK"), vb::Variant("NOTES")});
+  ASSERT_FALSE(cols->Eof());
+  EXPECT_EQ(vb::CLng((*cols)[vb::Variant("DATA_TYPE")]), ado::adWChar);
+  EXPECT_NE(vb::CLng((*cols)[vb::Variant("COLUMN_FLAGS")]) & 0x80, 0);
+}
+
+TEST_P(AdoProvider, ParametersAndErrors) {
+  auto con = Open();
+  EXPECT_THROW(con->Execute("SELECT * FROM NO_SUCH_TABLE"), fdk::Error);
+  try {
+    con->Execute("SELECT * FROM [ODBC;DSN=none;PWD=hidden1].t");
+    ADD_FAILURE();
+  } catch (const fdk::Error& e) {
+    EXPECT_EQ(e.description().find("hidden1"), std::string::npos) << e.description();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, AdoProvider,
+                         ::testing::Values("Driver={Microsoft Access Driver (*.mdb)};DBQ=%s",
+                                           "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%s"));
+
+}  // namespace
+}  // namespace appdb
