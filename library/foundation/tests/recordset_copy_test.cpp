@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "ado/connection.h"
 #include "ado/types.h"
+#include "fdtest/fixtures.h"
 #include "vb/error.h"
 
 namespace fdk {
@@ -164,6 +166,42 @@ TEST(FirstResultRecordset, TakesTheFirstResultAndReleasesTheCollection) {
   auto counts = std::make_shared<vb::Collection>();
   counts->Add(Variant(int32_t{5}));
   EXPECT_EQ(FirstResultRecordset(counts), nullptr);
+}
+
+TEST(CopyRecordset, CopiesAResultOfARealDriver) {
+  FD_REQUIRE_ENV(dsn, "FD_TEST_SQLITE_DSN");
+  (void)dsn;
+  fdtest::ScratchDir dir;
+  auto connection = ado::Connection::Create();
+  connection->Open("Driver=SQLite3;Database=" + (dir / "copy.db").string());
+  connection->Execute("create table t (k integer primary key, name varchar(20), note text)", nullptr,
+                      ado::adExecuteNoRecords);
+  connection->Execute(
+      "with recursive n(k) as (select 1 union all select k + 1 from n where k < 1000) "
+      "insert into t select k, 'name ' || k, case when k % 2 = 0 then null else 'odd' end from n",
+      nullptr, ado::adExecuteNoRecords);
+  EXPECT_EQ(GetConnectionProperty(*connection, "DBMS Name"), "SQLite");
+  EXPECT_EQ(GetConnectionProperty(*connection, "no such property"), "");
+
+  auto source = connection->Execute("select k, name, note, k * 2 from t order by k");
+  auto top = CopyRecordsetTop(*source, 100);
+  EXPECT_EQ(top->RecordCount(), 100);
+  top->MoveLast();
+  EXPECT_EQ(vb::CLng(top->Fields(Variant("k")).Value()), 100);
+  EXPECT_EQ(top->Fields(Variant("name")).Value(), Variant("name 100"));
+  EXPECT_TRUE(top->Fields(Variant("note")).Value().isNull());
+  EXPECT_EQ(vb::CLng(top->Fields(Variant(int32_t{3})).Value()), 200);
+
+  // The rest of the source, from the row after the last copied one.
+  source->MoveNext();
+  auto rest = CopyRecordset(*source, "note, k");
+  EXPECT_EQ(rest->RecordCount(), 900);
+  EXPECT_EQ(vb::CLng(rest->Fields(Variant("k")).Value()), 101);
+  EXPECT_EQ(rest->Fields(Variant("note")).Value(), Variant("odd"));
+  connection->Close();
+  // The copies outlive the connection.
+  rest->MoveLast();
+  EXPECT_EQ(vb::CLng(rest->Fields(Variant("k")).Value()), 1000);
 }
 
 }  // namespace
