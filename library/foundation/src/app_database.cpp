@@ -4,6 +4,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "ado/connection.h"
+#include "ado/types.h"
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/program_folder.h"
 #include "registry/registry.h"
@@ -69,6 +71,20 @@ std::string PrepareAppDatabase() {
     std::error_code error;
     if (!fs::is_regular_file(path, error)) RaiseLibError(35, ProgramFolder());
     return path;
+  } catch (...) {
+    RaiseLibError(liberr::kFreeText, kAppDatabaseErrorText);
+  }
+}
+
+std::shared_ptr<ado::Connection> OpenAppDatabase() {
+  try {
+    std::string path = PrepareAppDatabase();
+    auto connection = ado::Connection::Create();
+    connection->Open("Driver={Microsoft Access Driver (*.mdb)};DBQ=" + path, "", "");
+    // SQLite enforces the repository's references only when asked, per connection.
+    connection->Execute("PRAGMA foreign_keys = ON", nullptr, ado::adExecuteNoRecords);
+    SetAppDbPath(path);
+    return connection;
   } catch (...) {
     RaiseLibError(liberr::kFreeText, kAppDatabaseErrorText);
   }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ado/connection.h"
+#include "ado/recordset.h"
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/program_folder.h"
 #include "fdtest/fixtures.h"
@@ -14,14 +16,37 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Sets an environment variable for one test and restores it afterwards.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) {
+      had_ = true;
+      old_ = old;
+    }
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (had_)
+      setenv(name_, old_.c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::string old_;
+  bool had_ = false;
+};
+
+
 // A fresh program folder, also the registry's home, so that its INI file
 // decides the Access version.
 class AppDatabaseTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    setenv("FERRYDESK_HOME", folder().c_str(), 1);
-    fdk::SetProgramFolder(folder());
-  }
+  void SetUp() override { fdk::SetProgramFolder(folder()); }
   std::string folder() const { return home.path().string() + "/"; }
   bool Exists(const std::string& name) const { return fs::exists(home / name); }
   void Touch(const std::string& name, const std::string& bytes = "x") const {
@@ -43,6 +68,7 @@ class AppDatabaseTest : public ::testing::Test {
     return fdk::Error(0, "", "");
   }
   fdtest::ScratchDir home;
+  ScopedEnv homeEnv{"FERRYDESK_HOME", home.path().string() + "/"};
 };
 
 TEST_F(AppDatabaseTest, FirstRunInstallsAndChoosesTheLaterAccessFiles) {
@@ -127,6 +153,63 @@ TEST_F(AppDatabaseTest, ProgramFolderComesFromTheAppPathsEntry) {
   EXPECT_EQ(fdk::FindProgramFolder(), folder());
   fdk::SetProgramFolder("/no/slash");
   EXPECT_EQ(fdk::ProgramFolder(), "/no/slash/");
+}
+
+}  // namespace
+
+namespace {
+
+int64_t Affected(ado::Connection& connection, const std::string& statement) {
+  int64_t count = -1;
+  connection.Execute(statement, &count);
+  return count;
+}
+
+TEST_F(AppDatabaseTest, FirstRunOpensAWorkingRepository) {
+  ASSERT_TRUE(fdk::InstallFirstRunFiles(folder(), fdk::FirstRunFolder()));
+  std::shared_ptr<ado::Connection> connection = fdk::OpenAppDatabase();
+  ASSERT_TRUE(connection);
+  EXPECT_EQ(connection->State(), ado::adStateOpen);
+  EXPECT_EQ(fdk::AppDbPath(), folder() + "FDK.mdb");
+  EXPECT_EQ(Affected(*connection, "INSERT INTO COPY_DB (USER_ID, JOB_NAME) VALUES (1, 'Clone')"), 1);
+  EXPECT_EQ(Affected(*connection, "INSERT INTO BATCH_JOB (USER_ID, JOB_NAME, JOB_DEF) VALUES (1, 'Nightly', 'x')"), 1);
+  auto jobs = connection->Execute("SELECT JOB_NAME, JOB_TYPE, TBL FROM Q_ALL_JOBS WHERE USER_ID = 1 AND JOB_NAME = 'clone'");
+  ASSERT_TRUE(jobs && !jobs->Eof());  // the view, with the names' case-blind comparison
+  EXPECT_EQ(vb::CStr(jobs->Fields(vb::Variant("TBL")).Value()), "COPY_DB");
+  // References are enforced on this connection: a table row of a missing job is refused,
+  // and deleting a job removes its table rows.
+  EXPECT_THROW(connection->Execute("INSERT INTO COPY_TABLE (USER_ID, JOB_ID, TGT_TABLE) VALUES (1, 999, 't')"),
+               fdk::Error);
+  EXPECT_EQ(Affected(*connection, "INSERT INTO COPY_TABLE (USER_ID, JOB_ID, TGT_TABLE) "
+                                  "SELECT 1, JOB_ID, 't' FROM COPY_DB WHERE JOB_NAME = 'Clone'"),
+            1);
+  Affected(*connection, "DELETE FROM COPY_DB WHERE JOB_NAME = 'Clone'");
+  auto left = connection->Execute("SELECT COUNT(*) AS N FROM COPY_TABLE");
+  EXPECT_EQ(vb::CLng(left->Fields(vb::Variant(int32_t{0})).Value()), 0);
+  jobs.reset();
+  left.reset();
+  connection->Close();
+  // The example database answers a newcomer's first join.
+  auto lab = ado::Connection::Create();
+  lab->Open("Driver={Microsoft Access Driver (*.mdb)};DBQ=" + folder() + "DataExample/mdb/Lab.mdb");
+  auto orders = lab->Execute(
+      "SELECT c.NAME, p.TITLE, o.QUANTITY FROM ORDERS o INNER JOIN CUSTOMER c ON c.CUSTOMER_ID = o.CUSTOMER_ID "
+      "INNER JOIN PRODUCT p ON p.PRODUCT_ID = o.PRODUCT_ID ORDER BY o.ORDER_ID");
+  ASSERT_TRUE(orders && !orders->Eof());
+  EXPECT_EQ(vb::CStr(orders->Fields(vb::Variant("NAME")).Value()), "Harbour Supplies");
+  orders.reset();
+  lab->Close();
+}
+
+TEST_F(AppDatabaseTest, AFileThatIsNoDatabaseIsErrorSixtyFive) {
+  Touch("FDK.mdb", "not a database at all, just text");
+  try {
+    fdk::OpenAppDatabase();
+    FAIL() << "opened a file that is no database";
+  } catch (const fdk::Error& error) {
+    EXPECT_EQ(error.number(), fdk::LibErrorNumber(65));
+    EXPECT_EQ(error.description(), fdk::kAppDatabaseErrorText);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "fdk/foundation/dsn_class.h"
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,32 @@
 #include "fdtest/fixtures.h"
 
 namespace {
+
+// Sets an environment variable for one test and restores it afterwards.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) {
+      had_ = true;
+      old_ = old;
+    }
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (had_)
+      setenv(name_, old_.c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::string old_;
+  bool had_ = false;
+};
+
 
 // A user and a system odbc.ini and an odbcinst.ini with one data source per
 // driver kind, pointed at through unixODBC's environment variables.
@@ -42,11 +69,12 @@ class DsnClassTest : public ::testing::Test {
                       "[Db2]\nDriver=/opt/ibm/lib/libdb2o.so\nConnectString=SAMPLE\n"
                       "[Unknown]\nDriver=/opt/acme/libacmeodbc.so\nServer=acme\n");
     fdtest::WriteFile(odbc / "user.ini", "[UserSqlite]\nDriver=SQLite3\nDatabase=/home/u/shop.db\n");
-    setenv("ODBCSYSINI", odbc.path().c_str(), 1);
-    setenv("ODBCINSTINI", "odbcinst.ini", 1);
-    setenv("ODBCINI", (odbc / "user.ini").c_str(), 1);
+    sys = std::make_unique<ScopedEnv>("ODBCSYSINI", odbc.path().string());
+    inst = std::make_unique<ScopedEnv>("ODBCINSTINI", "odbcinst.ini");
+    user = std::make_unique<ScopedEnv>("ODBCINI", (odbc / "user.ini").string());
   }
   fdtest::ScratchDir odbc;
+  std::unique_ptr<ScopedEnv> sys, inst, user;
 };
 
 TEST_F(DsnClassTest, ClassifiesEachDriverKind) {
@@ -96,7 +124,7 @@ TEST_F(DsnClassTest, SeesDataSourcesAddedWhileRunning) {
   EXPECT_EQ(fdk::ClassifyDsn("UserSqlite", path), fdk::kDsnAccess);
   fdtest::ScratchDir other;
   fdtest::WriteFile(other / "odbc.ini", "[LateDsn]\nDriver=MDBTools\nDatabase=/late.mdb\n");
-  setenv("ODBCINI", (other / "odbc.ini").c_str(), 1);
+  ScopedEnv moved("ODBCINI", (other / "odbc.ini").string());
   EXPECT_EQ(fdk::ClassifyDsn("LateDsn", path), fdk::kDsnAccess);
   EXPECT_EQ(path, "/late.mdb");
 }

@@ -108,6 +108,8 @@ TEST(ParameterArrayModel, EmptyValueArrayFailsBeforeTheEngine) {
 // Inserts three rows of every kind through the engine's array binding and
 // reads them back as the engine's texts.
 void InsertEveryKind(const std::string& connectionText, const std::string& createTable) {
+  fdtest::ScratchDir root;  // where the engine writes its schema file
+  PassSetting("RootDir", (root.path().string() + "/").c_str());
   int32_t c = OpenDatabase(connectionText.c_str());
   ASSERT_GE(c, 0) << connectionText;
   ExecuteDirect(c, "DROP TABLE fd_param_rows");

@@ -2,7 +2,12 @@
 // The application database "FDK.mdb" in the program folder: the first-run
 // choice of its file and the path file. The database is a SQLite file.
 
+#include <memory>
 #include <string>
+
+namespace ado {
+class Connection;
+}
 
 namespace fdk {
 
@@ -14,6 +19,11 @@ extern const char* const kAppDatabaseErrorText;
 // else "00") took their names; false when no Access version is registered.
 // A file whose new name is taken already keeps its first-run name.
 bool SelectAppDatabaseVersion();
+
+// Opens "FDK.mdb" in the program folder (after the first-run step and the
+// path file) through the Access driver text, with foreign keys enforced, and
+// sets AppDbPath. Every failure is library error 65 with its three lines.
+std::shared_ptr<ado::Connection> OpenAppDatabase();
 
 // Steps of OpenAppDatabase before the connection opens: the first-run step,
 // the path file "fdk_path.txt" (the program folder on one line), UserFunDbPath.

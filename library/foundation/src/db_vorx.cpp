@@ -1,0 +1,420 @@
+#include "fdk/foundation/db_vorx.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <optional>
+
+#include "ado/recordset.h"
+#include "ado/types.h"
+#include "fdk/foundation/errors.h"
+#include "fdk/foundation/parameter_array.h"
+#include "fdk/foundation/text_scan.h"
+#include "vorx.h"
+
+#if __has_include("appdb/jet_translator.h")
+#include "appdb/jet_translator.h"
+#define FDK_HAS_JET_TRANSLATOR 1
+#endif
+
+namespace fdk {
+namespace {
+
+constexpr int16_t kMessageBufferSize = 256;
+constexpr int32_t kPropertyBufferSize = 100;
+constexpr int32_t kFieldBufferSize = 300;
+// A field value longer than its buffer is read again with a larger one, up
+// to this size.
+constexpr size_t kFieldBufferLimit = size_t{256} << 20;
+constexpr int32_t kActionErrorCapacity = 1024;
+// The engine writes its root folder and a 17-character file name.
+constexpr size_t kResultFileNameLength = 17;
+
+std::string& RootDirState() {
+  static std::string root;
+  return root;
+}
+
+std::string UpToNul(const char* text, size_t size) {
+  return std::string(text, strnlen(text, size));
+}
+
+bool IsDateType(int32_t type) {
+  return type == ado::adDate || type == ado::adDBDate || type == ado::adDBTimeStamp;
+}
+
+// The engine's date texts ("yyyy/mm/dd hh:mm:ss", the time part optional),
+// else whatever the VB conversion reads; nothing when it is no date.
+std::optional<vb::Date> DateFromText(const std::string& text) {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  char tail = 0;
+  int parts = std::sscanf(text.c_str(), "%4d/%2d/%2d %2d:%2d:%2d%c", &year, &month, &day, &hour,
+                          &minute, &second, &tail);
+  if (parts == 3 || parts == 6) {
+    try {
+      return vb::DateTime(year, month, day, hour, minute, second);
+    } catch (const Error&) {
+      return std::nullopt;
+    }
+  }
+  return vb::ParseDateText(text);
+}
+
+bool IsCatalogCommand(const std::string& statement) {
+  std::string trimmed = TrimSpaces(statement);
+  for (const char* command : {"SQLPrimaryKey(", "SQLForeignKey(", "SQLTables("})
+    if (SameText(trimmed.substr(0, std::strlen(command)), command)) return true;
+  return false;
+}
+
+// Exports of the engine's bulk-transfer family, bound by name at first call
+// so that the library loads with an engine that lacks them.
+template <typename Function>
+Function* EngineExport(const char* name) {
+  static Function* bound = reinterpret_cast<Function*>(dlsym(RTLD_DEFAULT, name));
+  if (!bound) RaiseLibError(liberr::kEngine, std::string("The engine has no function ") + name + ".");
+  return bound;
+}
+
+bool IsSqliteFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  char header[16] = {};
+  if (!in.read(header, sizeof(header))) return false;
+  return std::memcmp(header, "SQLite format 3\0", 16) == 0;
+}
+
+}  // namespace
+
+void SetEngineRootDir(const std::string& folder) {
+  RootDirState() = folder;
+  ::PassSetting("RootDir", folder.c_str());
+}
+
+const std::string& EngineRootDir() { return RootDirState(); }
+
+void DbVorx::RequireConnected() const {
+  if (handle_ < 0) RaiseLibError(liberr::kEngine, "Database " + dataSourceName_ + " not opened.");
+}
+
+std::string DbVorx::EngineErrorText(int32_t query, int32_t code) const {
+  RequireConnected();
+  char buffer[kMessageBufferSize] = {};
+  char* reference = buffer;
+  if (::GetLastErrorMsg(handle_, query, code, &reference, kMessageBufferSize) != 0) return {};
+  return UpToNul(buffer, sizeof(buffer));
+}
+
+void DbVorx::RaiseEngine(int32_t query, int32_t code) const {
+  RaiseLibError(liberr::kEngine, EngineErrorText(query, code));
+}
+
+void DbVorx::ParseDataSourceName(const std::string& text) {
+  int p = FindKeywordOutsideQuotes(1, text, "dsn=");
+  if (p <= 0) return;
+  int e = FindKeywordOutsideQuotes(p, text, ";");
+  size_t from = static_cast<size_t>(p - 1 + 4);
+  std::string name = e > 0 ? text.substr(from, static_cast<size_t>(e - 1) - std::min(from, static_cast<size_t>(e - 1)))
+                           : text.substr(std::min(from, text.size()));
+  dataSourceName_ = TrimSpaces(name);
+}
+
+void DbVorx::Connect(const std::string& connectionText) {
+  ParseDataSourceName(connectionText);
+  std::string text = TrimSpaces(connectionText);
+  int32_t rc = ::OpenDatabase(text.c_str());
+  handle_ = static_cast<int16_t>(std::max<int32_t>(rc, INT16_MIN));
+  if (handle_ < 0) RaiseLibError(liberr::kEngine, "Cannot open database " + dataSourceName_);
+  // A SQLite file named by its path takes the Jet SQL the library writes.
+  jetSql_ = FindKeywordOutsideQuotes(1, text, "dsn=") == 0 && IsSqliteFile(text);
+}
+
+void DbVorx::Disconnect() {
+  if (::CloseDatabase(handle_) < 0)
+    RaiseLibError(liberr::kEngine, "Cannot close database " + dataSourceName_);
+  handle_ = -1;
+  cleanup_.clear();
+}
+
+bool DbVorx::FastReadOk() {
+  RequireConnected();
+  return ::IsFastReadOk(handle_) != 0;
+}
+
+bool DbVorx::FastWriteOk() {
+  RequireConnected();
+  return ::IsFastWriteOk(handle_) != 0;
+}
+
+int16_t DbVorx::PrepareQuery(const std::string& statement) {
+  RequireConnected();
+  std::string text = statement;
+  std::vector<std::string> cleanup;
+#ifdef FDK_HAS_JET_TRANSLATOR
+  if (jetSql_ && !IsCatalogCommand(statement)) {
+    appdb::Translation translation = appdb::TranslateJet(statement);
+    for (const std::string& step : translation.prelude) {
+      int32_t rc = ::ExecuteDirect(handle_, step.c_str());
+      if (rc < 0) RaiseEngine(-1, rc);
+    }
+    text = translation.statement;
+    cleanup = translation.cleanup;
+  }
+#endif
+  int32_t rc = ::MakeSQL(handle_, text.c_str());
+  int16_t q = static_cast<int16_t>(std::max<int32_t>(rc, INT16_MIN));
+  if (q < 0) {
+    for (const std::string& step : cleanup) ::ExecuteDirect(handle_, step.c_str());
+    std::string message = EngineErrorText(q, q);
+    RaiseLibError(liberr::kEngine, message.empty() ? "PrepareQuery failed." : message);
+  }
+  if (!cleanup.empty()) cleanup_[q] = std::move(cleanup);
+  return q;
+}
+
+void DbVorx::CloseQuery(int16_t query) {
+  RequireConnected();
+  if (query < 0) RaiseLibError(liberr::kEngine, "Invalid query handle.");
+  int32_t rc = ::FreeSQL(handle_, query);
+  if (auto found = cleanup_.find(query); found != cleanup_.end()) {
+    for (const std::string& step : found->second) ::ExecuteDirect(handle_, step.c_str());
+    cleanup_.erase(found);
+  }
+  if (rc < 0) RaiseLibError(liberr::kEngine, "Cannot close query.");
+}
+
+std::shared_ptr<vb::Collection> DbVorx::ExecuteQuery(int16_t query, int32_t parameterRows) {
+  return ExecuteQueryTop(query, -1, parameterRows);
+}
+
+std::shared_ptr<vb::Collection> DbVorx::ExecuteQueryTop(int16_t query, int32_t rowLimit,
+                                                        int32_t parameterRows) {
+  RequireConnected();
+  if (query < 0) RaiseLibError(liberr::kEngine, "Invalid query handle.");
+  int32_t rc = ::Execute(handle_, query, parameterRows);
+  if (rc < 0) RaiseEngine(query, rc);
+  return CollectResults(query, rowLimit);
+}
+
+int32_t DbVorx::ExecDirect(const std::string& statement) {
+  RequireConnected();
+#ifdef FDK_HAS_JET_TRANSLATOR
+  if (jetSql_ && !IsCatalogCommand(statement)) {
+    appdb::Translation translation = appdb::TranslateJet(statement);
+    if (translation.selectInto) {
+      // The statement's one value is the number of rows written.
+      int16_t q = PrepareQuery(statement);
+      try {
+        std::shared_ptr<vb::Collection> results = ExecuteQuery(q, -1);
+        CloseQuery(q);
+        for (const auto& entry : *results) {
+          if (auto rs = entry.value.isObject() ? entry.value.objectAs<ado::Recordset>() : nullptr) {
+            if (!rs->Eof()) return vb::CLng(rs->Fields(vb::Variant(int32_t{0})).Value());
+          } else if (!entry.value.isObject()) {
+            return vb::CLng(entry.value);
+          }
+        }
+        return 0;
+      } catch (...) {
+        try {
+          CloseQuery(q);
+        } catch (...) {
+        }
+        ReRaiseError();
+      }
+    }
+    auto runSteps = [&](const std::vector<std::string>& steps, bool check) {
+      for (const std::string& step : steps) {
+        int32_t rc = ::ExecuteDirect(handle_, step.c_str());
+        if (check && rc < 0) RaiseEngine(-1, rc);
+      }
+    };
+    runSteps(translation.prelude, true);
+    int32_t rc = ::ExecuteDirect(handle_, translation.statement.c_str());
+    std::string message = rc < 0 ? EngineErrorText(-1, rc) : std::string();
+    runSteps(translation.cleanup, false);
+    if (rc < 0) RaiseLibError(liberr::kEngine, message);
+    return rc;
+  }
+#endif
+  int32_t rc = ::ExecuteDirect(handle_, statement.c_str());
+  if (rc < 0) RaiseEngine(-1, rc);
+  return rc;
+}
+
+vb::Variant DbVorx::BindParameterArray(int32_t query, int32_t parameterNumber,
+                                       ParameterArray& parameters) {
+  RequireConnected();
+  if (query < 0) RaiseLibError(liberr::kEngine, "Invalid query handle.");
+  vb::Variant result = parameters.BindParam(handle_, query, parameterNumber);
+  if (!result.isEmpty() && vb::CLng(result) < 0) RaiseEngine(query, vb::CLng(result));
+  return result;
+}
+
+int32_t DbVorx::FastDataTransfer(const std::string& targetStatement, DbVorx& target,
+                                 const std::string& sourceStatement, DbVorx& source,
+                                 int32_t& written, int32_t& rejected) {
+  if (target.Handle() < 0)
+    RaiseLibError(liberr::kEngine, "Database " + target.DataSourceName() + " not opened");
+  if (source.Handle() < 0)
+    RaiseLibError(liberr::kEngine, "Database " + source.DataSourceName() + " not opened");
+  int32_t rc = EngineExport<decltype(::TransferData)>("TransferData")(targetStatement.c_str(), target.Handle(), sourceStatement.c_str(),
+                              source.Handle(), &written, &rejected);
+  if (rc < 0) RaiseEngine(-1, rc);
+  return rc;
+}
+
+void DbVorx::BeginTran() {
+  RequireConnected();
+  if (::BeginTrans(handle_) < 0) RaiseLibError(liberr::kEngine, "BeginTran failed");
+}
+
+void DbVorx::CommitTran() {
+  RequireConnected();
+  if (::CommitTrans(handle_) < 0) RaiseLibError(liberr::kEngine, "CommitTran failed");
+}
+
+void DbVorx::RollbackTran() {
+  RequireConnected();
+  if (::RollbackTrans(handle_) < 0) RaiseLibError(liberr::kEngine, "RollbackTran failed");
+}
+
+std::vector<int16_t> DbVorx::GetActionError(const vb::Variant& query) {
+  RequireConnected();
+  int32_t q = vb::CLng(query);
+  std::vector<int16_t> rows(kActionErrorCapacity, 0);
+  int32_t capacity = kActionErrorCapacity;
+  int32_t n = ::GetActionStatus(handle_, q, rows.data(), &capacity);
+  // An engine error is reported, not read as a count.
+  if (n < 0) RaiseEngine(q, n);
+  rows.resize(static_cast<size_t>(std::min(n, kActionErrorCapacity)));
+  return rows;
+}
+
+std::shared_ptr<ado::Recordset> DbVorx::CatalogRecordset(const std::string& statement) {
+  int16_t q = PrepareQuery(statement);
+  try {
+    std::shared_ptr<vb::Collection> results = ExecuteQuery(q, -1);
+    std::shared_ptr<ado::Recordset> first;
+    if (results->Count() > 0) {
+      const vb::Variant& item = results->Item(vb::Variant(int32_t{1}));
+      if (item.isObject()) first = item.objectAs<ado::Recordset>();
+    }
+    CloseQuery(q);
+    return first;
+  } catch (...) {
+    try {
+      CloseQuery(q);
+    } catch (...) {
+    }
+    ReRaiseError();
+  }
+}
+
+std::shared_ptr<ado::Recordset> DbVorx::GetPrimarykey(const std::string& table) {
+  return CatalogRecordset("SQLPrimaryKey(" + table + ")");
+}
+
+std::shared_ptr<ado::Recordset> DbVorx::GetForeignKey(const std::string& table) {
+  return CatalogRecordset("SQLForeignKey(" + table + ")");
+}
+
+std::shared_ptr<ado::Recordset> DbVorx::GetTableList(const std::string& tableType) {
+  return CatalogRecordset("SQLTables(" + tableType + ")");
+}
+
+std::string DbVorx::GetProperty(const std::string& name) {
+  char buffer[kPropertyBufferSize];
+  std::memset(buffer, '0', sizeof(buffer));
+  int32_t rc = ::GetDbProperty(handle_, name.c_str(), buffer, kPropertyBufferSize - 1);
+  if (rc < 0) RaiseLibError(liberr::kEngine, "Cannot get " + name);
+  return UpToNul(buffer, sizeof(buffer));
+}
+
+int32_t DbVorx::WaitTableReady(const std::string& table, int32_t expectedRows) {
+  int64_t budget = std::max<int64_t>(int64_t{expectedRows} * 10, 20);
+  return EngineExport<decltype(::WaitForTableReady)>("WaitForTableReady")(handle_, table.c_str(), expectedRows,
+                             static_cast<int32_t>(std::min<int64_t>(budget, INT32_MAX)));
+}
+
+std::shared_ptr<vb::Collection> DbVorx::CollectResults(int16_t query, int32_t limit) {
+  auto results = std::make_shared<vb::Collection>();
+  try {
+    // Room for the root folder and the file name the engine adds to it.
+    std::vector<char> path(std::max<size_t>(4096, EngineRootDir().size()) + kResultFileNameLength + 64,
+                           '\0');
+    std::vector<std::vector<char>> values;
+    while (true) {
+      int32_t count = 0;
+      path[0] = '\0';
+      int32_t r = ::NextResult(handle_, query, path.data(), &count);
+      if (r < 0) RaiseEngine(query, r);
+      if (r == 0) break;
+      std::string file = UpToNul(path.data(), path.size());
+      if (file.empty()) {
+        results->Add(vb::Variant(count));
+        continue;
+      }
+      auto rs = ado::Recordset::Create();
+      rs->SetCursorLocation(ado::adUseClient);
+      rs->SetCursorType(ado::adOpenStatic);
+      rs->SetLockType(ado::adLockPessimistic);
+      rs->Open(vb::Variant(file), nullptr, ado::adOpenUnspecified, ado::adLockUnspecified,
+               ado::adCmdFile);
+      const int32_t fieldCount = rs->Fields().Count();
+      std::vector<int32_t> types(static_cast<size_t>(fieldCount));
+      values.resize(static_cast<size_t>(fieldCount));
+      for (int32_t i = 0; i < fieldCount; ++i) {
+        ado::Field& field = rs->Fields(vb::Variant(i));
+        types[static_cast<size_t>(i)] = field.Type();
+        // A buffer per column, sized from its width and kept for every row.
+        int64_t width = std::clamp<int64_t>(field.DefinedSize() * 4 + 1, kFieldBufferSize, 1 << 16);
+        values[static_cast<size_t>(i)].assign(static_cast<size_t>(width), '\0');
+      }
+      int32_t rows = 0;
+      while (true) {
+        int32_t n = ::NextRecord(handle_, query);
+        if (n < 0) RaiseEngine(query, n);
+        if (n == 0) break;
+        rs->AddNew();
+        for (int32_t i = 0; i < fieldCount; ++i) {
+          std::vector<char>& buffer = values[static_cast<size_t>(i)];
+          int32_t g;
+          while (true) {
+            g = ::GetFieldByIndex(handle_, query, i + 1, buffer.data(),
+                                  static_cast<int32_t>(std::min<size_t>(buffer.size(), INT32_MAX)));
+            if (g != VORX_BAD_CONVERSION || buffer.size() >= kFieldBufferLimit) break;
+            // Too long for the buffer: read it again with a larger one.
+            if (EngineErrorText(query, g).find("buffer too small") == std::string::npos) break;
+            buffer.assign(buffer.size() * 4, '\0');
+          }
+          if (g < 0) RaiseEngine(query, g);
+          if (g == 0) continue;  // NULL
+          std::string text = UpToNul(buffer.data(), buffer.size());
+          ado::Field& field = rs->Fields(vb::Variant(i));
+          if (IsDateType(types[static_cast<size_t>(i)])) {
+            if (text.compare(0, 10, "0000/00/00") == 0) continue;
+            std::optional<vb::Date> date = DateFromText(text);
+            if (!date) continue;
+            field.SetValue(vb::Variant(*date));
+          } else {
+            field.SetValue(vb::Variant(std::move(text)));
+          }
+        }
+        rs->Update();
+        ++rows;
+        if (limit > 0 && rows >= limit) break;
+      }
+      if (rows > 0) rs->MoveFirst();
+      results->Add(vb::Variant(std::static_pointer_cast<vb::Object>(rs)));
+    }
+  } catch (...) {
+    results.reset();
+    ReRaiseError();
+  }
+  return results;
+}
+
+}  // namespace fdk

@@ -1,0 +1,176 @@
+#include "fdk/foundation/db_vorx.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "ado/recordset.h"
+#include "ado/types.h"
+#include "fdk/foundation/errors.h"
+#include "fdk/foundation/parameter_array.h"
+#include "fdtest/fixtures.h"
+
+namespace {
+
+using fdk::DbVorx;
+
+fdk::Error ErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const fdk::Error& error) {
+    return error;
+  }
+  return fdk::Error(0, "", "");
+}
+
+// The engine writes its schema files into a scratch root folder.
+class DbVorxTest : public ::testing::Test {
+ protected:
+  void SetUp() override { fdk::SetEngineRootDir(root.path().string() + "/"); }
+  void TearDown() override {
+    if (vorx.IsConnected()) vorx.Disconnect();
+  }
+  std::shared_ptr<ado::Recordset> Read(const std::string& statement, int32_t limit = -1) {
+    int16_t q = vorx.PrepareQuery(statement);
+    auto results = limit < 0 ? vorx.ExecuteQuery(q, -1) : vorx.ExecuteQueryTop(q, limit, -1);
+    vorx.CloseQuery(q);
+    EXPECT_EQ(results->Count(), 1);
+    return results->Item(vb::Variant(int32_t{1})).objectAs<ado::Recordset>();
+  }
+  fdtest::ScratchDir root;
+  DbVorx vorx;
+};
+
+TEST_F(DbVorxTest, NotConnectedAndFailedConnections) {
+  fdk::Error error = ErrorOf([&] { vorx.PrepareQuery("select 1"); });
+  EXPECT_EQ(error.number(), fdk::LibErrorNumber(43));
+  EXPECT_EQ(error.source(), "Ordwick");
+  EXPECT_EQ(error.description(), "Database  not opened.");
+  EXPECT_FALSE(vorx.IsConnected());
+  // Blanks around "=" hide the name; a DSN part at the end is taken trimmed.
+  DbVorx spaced;
+  EXPECT_EQ(ErrorOf([&] { spaced.Connect("uid=x;dsn = FdNoSuchDsn;"); }).description(),
+            "Cannot open database ");
+  EXPECT_FALSE(spaced.IsConnected());
+  DbVorx last;
+  EXPECT_EQ(ErrorOf([&] { last.Connect("UID=x;DSN= FdNoSuchDsn "); }).description(),
+            "Cannot open database FdNoSuchDsn");
+  EXPECT_EQ(last.DataSourceName(), "FdNoSuchDsn");
+  EXPECT_EQ(ErrorOf([&] { last.CloseQuery(0); }).description(), "Database FdNoSuchDsn not opened.");
+  DbVorx target, source;
+  int32_t written = 0, rejected = 0;
+  EXPECT_EQ(ErrorOf([&] { target.FastDataTransfer("i", target, "s", source, written, rejected); })
+                .description(),
+            "Database  not opened");
+}
+
+TEST_F(DbVorxTest, SqliteResultsBecomeTypedRecordsets) {
+  FD_REQUIRE_ENV(dsn, "FD_TEST_SQLITE_DSN");
+  vorx.Connect("DSN=" + dsn);
+  EXPECT_EQ(vorx.DataSourceName(), dsn);
+  vorx.ExecDirect("DROP TABLE IF EXISTS fd_vorx_rows");
+  vorx.ExecDirect(
+      "CREATE TABLE fd_vorx_rows (id INTEGER, amount DOUBLE, name VARCHAR(20), at TIMESTAMP, memo VARCHAR(10))");
+  std::string longText(5000, 'x');
+  EXPECT_EQ(vorx.ExecDirect("INSERT INTO fd_vorx_rows VALUES (1, 2.5, 'one', '2025-02-03 09:15:00', '" +
+                            longText + "'), (2, NULL, NULL, NULL, NULL), (3, -0.125, 'three', "
+                            "'2026-12-31 23:59:59', 'short')"),
+            3);
+  auto rs = Read("SELECT id, amount, name, at, memo FROM fd_vorx_rows ORDER BY id");
+  ASSERT_TRUE(rs);
+  EXPECT_EQ(rs->CursorLocation(), ado::adUseClient);
+  EXPECT_EQ(rs->Fields().Count(), 5);
+  EXPECT_TRUE(ado::adDouble == rs->Fields(vb::Variant("amount")).Type());
+  int32_t atType = rs->Fields(vb::Variant("at")).Type();
+  EXPECT_TRUE(atType == ado::adDBTimeStamp || atType == ado::adDate) << atType;
+  ASSERT_FALSE(rs->Eof());
+  EXPECT_EQ(vb::CLng(rs->Fields(vb::Variant("id")).Value()), 1);
+  EXPECT_EQ(vb::CDbl(rs->Fields(vb::Variant("amount")).Value()), 2.5);
+  EXPECT_EQ(vb::CStr(rs->Fields(vb::Variant("name")).Value()), "one");
+  EXPECT_EQ(vb::CDate(rs->Fields(vb::Variant("at")).Value()), vb::DateTime(2025, 2, 3, 9, 15, 0));
+  // A value far longer than the column's width arrives whole.
+  EXPECT_EQ(vb::CStr(rs->Fields(vb::Variant("memo")).Value()), longText);
+  rs->MoveNext();
+  for (const char* column : {"amount", "name", "at", "memo"})
+    EXPECT_TRUE(rs->Fields(vb::Variant(column)).Value().isNull()) << column;
+  rs->MoveNext();
+  EXPECT_EQ(vb::CDbl(rs->Fields(vb::Variant("amount")).Value()), -0.125);
+  rs->MoveNext();
+  EXPECT_TRUE(rs->Eof());
+
+  // A row limit applies to each result set; 0 fetches all.
+  EXPECT_EQ(Read("SELECT id FROM fd_vorx_rows", 2)->RecordCount(), 2);
+  EXPECT_EQ(Read("SELECT id FROM fd_vorx_rows", 0)->RecordCount(), 3);
+  // No rows: the columns alone, at the end.
+  auto empty = Read("SELECT id, name FROM fd_vorx_rows WHERE id > 99");
+  EXPECT_EQ(empty->Fields().Count(), 2);
+  EXPECT_TRUE(empty->Eof());
+  vorx.ExecDirect("DROP TABLE fd_vorx_rows");
+}
+
+TEST_F(DbVorxTest, PostgresResultsCountsAndErrors) {
+  FD_REQUIRE_ENV(dsn, "FD_TEST_PG_DSN");
+  FD_REQUIRE_ENV(user, "FD_TEST_DB_USER");
+  FD_REQUIRE_ENV(password, "FD_TEST_DB_PASSWORD");
+  vorx.Connect("DSN=" + dsn + ";UID=" + user + ";PWD=" + password);
+  EXPECT_EQ(vorx.GetProperty("DATABASE_NAME"), "fdtest");
+  vorx.ExecDirect("DROP TABLE IF EXISTS fd_vorx_pg");
+  vorx.ExecDirect(
+      "CREATE TABLE fd_vorx_pg (id INTEGER PRIMARY KEY, price NUMERIC(12,2), seen TIMESTAMP, note VARCHAR(100))");
+  EXPECT_EQ(vorx.ExecDirect("INSERT INTO fd_vorx_pg SELECT g, g * 1.25, TIMESTAMP '2024-01-02 03:04:05' + "
+                            "g * INTERVAL '1 day', NULL FROM generate_series(1, 5) g"),
+            5);
+
+  // Two results: the UPDATE's count, then the rows.
+  int16_t q = vorx.PrepareQuery("UPDATE fd_vorx_pg SET note = 'n' WHERE id <= 2; "
+                                "SELECT id, price, seen, note FROM fd_vorx_pg ORDER BY id");
+  auto results = vorx.ExecuteQuery(q, -1);
+  vorx.CloseQuery(q);
+  ASSERT_EQ(results->Count(), 2);
+  EXPECT_EQ(vb::CLng(results->Item(vb::Variant(int32_t{1}))), 2);
+  auto rs = results->Item(vb::Variant(int32_t{2})).objectAs<ado::Recordset>();
+  ASSERT_TRUE(rs);
+  EXPECT_EQ(rs->RecordCount(), 5);
+  EXPECT_EQ(vb::CStr(rs->Fields(vb::Variant("price")).Value()), "1.25");
+  EXPECT_EQ(vb::CDate(rs->Fields(vb::Variant("seen")).Value()), vb::DateTime(2024, 1, 3, 3, 4, 5));
+  EXPECT_EQ(vb::CStr(rs->Fields(vb::Variant("note")).Value()), "n");
+  rs->Move(4);
+  EXPECT_TRUE(rs->Fields(vb::Variant("note")).Value().isNull());
+
+  // An engine failure is library error 43 with the driver's text.
+  int16_t bad = vorx.PrepareQuery("SELECT * FROM fd_no_such_table");
+  fdk::Error error = ErrorOf([&] { vorx.ExecuteQuery(bad, -1); });
+  vorx.CloseQuery(bad);
+  EXPECT_EQ(error.number(), fdk::LibErrorNumber(43));
+  EXPECT_NE(error.description().find("fd_no_such_table"), std::string::npos) << error.description();
+  EXPECT_NE(ErrorOf([&] { vorx.ExecDirect("INSERT INTO fd_vorx_pg VALUES (1, 0, NULL, NULL)"); })
+                .description()
+                .find("duplicate"),
+            std::string::npos);
+
+  // Parameter rows through the wrapper; no failed rows afterwards.
+  int16_t insert = vorx.PrepareQuery("INSERT INTO fd_vorx_pg (id, note) VALUES (?, ?)");
+  fdk::ParameterArray ids, notes;
+  ids.SetBuffer(std::vector<int32_t>{10, 11});
+  notes.SetBuffer(vb::Variant(std::string(8, '\0')));
+  notes.SetArraySize(2);
+  notes.SetElementSize(4);
+  notes.SetElement(0, vb::Variant("ten"));
+  notes.SetElement(1, vb::Variant::Null());
+  EXPECT_EQ(vorx.BindParameterArray(insert, 1, ids), vb::Variant(int32_t{0}));
+  EXPECT_EQ(vorx.BindParameterArray(insert, 2, notes), vb::Variant(int32_t{0}));
+  vorx.ExecuteQuery(insert, -1);
+  EXPECT_TRUE(vorx.GetActionError(vb::Variant(int32_t{insert})).empty());
+  vorx.CloseQuery(insert);
+  EXPECT_EQ(Read("SELECT id FROM fd_vorx_pg WHERE id >= 10")->RecordCount(), 2);
+
+  // The catalog requests.
+  auto keys = vorx.GetPrimarykey("fd_vorx_pg");
+  ASSERT_TRUE(keys);
+  EXPECT_EQ(keys->RecordCount(), 1);
+  vorx.ExecDirect("DROP TABLE fd_vorx_pg");
+}
+
+}  // namespace
