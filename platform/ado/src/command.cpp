@@ -26,7 +26,9 @@ void Parameter::SetValue(const vb::Variant& v) {
 void Parameter::AppendChunk(const vb::Variant& data) {
   if (data.isNull()) return;
   vb::Variant& v = value_.value;
-  bool binary = IsBinaryType(value_.type) || (value_.type == adVariant && data.type() == vb::VarType::ByteArray);
+  // Pieces keep their own kind: text chunks of a long text field appended
+  // to a binary parameter stay text, so a text column receives text.
+  bool binary = data.type() == vb::VarType::ByteArray;
   if (binary) {
     vb::Bytes add = data.type() == vb::VarType::ByteArray ? data.bytes() : vb::Bytes(vb::CStr(data).begin(), vb::CStr(data).end());
     if (!chunked_ || v.type() != vb::VarType::ByteArray) {

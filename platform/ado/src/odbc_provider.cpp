@@ -213,6 +213,8 @@ void BindParameters(SQLHSTMT stmt, const std::vector<ParameterValue>& params, st
         default: type = adVarChar; break;
       }
     }
+    // Text for a binary parameter (a long text passed in chunks) goes as text.
+    if (IsBinaryType(type) && v.isString()) type = adLongVarChar;
     bool isNull = v.isNull() || v.isEmpty();
     vb::Variant cv = isNull ? vb::Variant::Null() : CoerceToType(type, v);
     void* ptr = nullptr;

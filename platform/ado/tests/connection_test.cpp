@@ -267,11 +267,12 @@ TEST_P(OdbcTest, TransactionsAndErrors) {
 
 TEST_P(OdbcTest, CommandParametersOfEveryType) {
   conn_->Execute("CREATE TABLE t_params (id INTEGER, s SMALLINT, b BIGINT, f DOUBLE PRECISION, r REAL, "
-                 "n NUMERIC(18,4), t VARCHAR(50), d " + dateType_ + ", bin " + blobType_ + ", memo TEXT)",
+                 "n NUMERIC(18,4), t VARCHAR(50), d " + dateType_ + ", bin " + blobType_ + ", memo TEXT, memo2 TEXT)",
                  nullptr, adExecuteNoRecords);
   auto cmd = Command::Create();
   cmd->SetActiveConnection(conn_);
-  cmd->SetCommandText("INSERT INTO t_params (id, s, b, f, r, n, t, d, bin, memo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  cmd->SetCommandText(
+      "INSERT INTO t_params (id, s, b, f, r, n, t, d, bin, memo, memo2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
   cmd->SetPrepared(true);
   struct P {
     const char* name;
@@ -280,7 +281,7 @@ TEST_P(OdbcTest, CommandParametersOfEveryType) {
   } params[] = {{"id", adInteger, 0},   {"s", adSmallInt, 0},      {"b", adBigInt, 0},
                 {"f", adDouble, 0},     {"r", adSingle, 0},        {"n", adNumeric, 0},
                 {"t", adBSTR, 50},      {"d", adDBTimeStamp, 0},   {"bin", adLongVarBinary, 2147483647},
-                {"memo", adLongVarWChar, 2147483647}};
+                {"memo", adLongVarWChar, 2147483647}, {"memo2", adLongVarBinary, 2147483647}};
   for (const auto& p : params) cmd->Parameters().Append(cmd->CreateParameter(p.name, p.type, adParamInput, p.size));
   cmd->Parameters()["n"].SetPrecision(18);
   cmd->Parameters()["n"].SetNumericScale(4);
@@ -299,11 +300,18 @@ TEST_P(OdbcTest, CommandParametersOfEveryType) {
     ps["d"].SetValue(nulls ? Variant::Null() : Variant("2001-05-17 08:30:00"));
     ps["bin"].SetValue(Variant::Null());
     ps["memo"].SetValue(Variant::Null());
+    ps["memo2"].SetValue(Variant::Null());
     if (!nulls) {
       // Long data appended in pieces of 1024, as the blob paths do.
       for (size_t at = 0; at < blob.size(); at += 1024)
         ps["bin"].AppendChunk(vb::Bytes(blob.begin() + at, blob.begin() + std::min(blob.size(), at + 1024)));
       for (int k = 0; k < 3; ++k) ps["memo"].AppendChunk(std::string(1024, static_cast<char>('a' + k)));
+      // Text chunks of a long text field in a long binary parameter (as
+      // the cross-alias blob copy passes every long value) reach the text
+      // column as text.
+      ps["memo2"].SetValue(Variant::Null());
+      ps["memo2"].AppendChunk("text in ");
+      ps["memo2"].AppendChunk("pieces");
     }
   };
   int64_t affected = 0;
@@ -330,6 +338,7 @@ TEST_P(OdbcTest, CommandParametersOfEveryType) {
   for (Variant c = rs->Fields("memo").GetChunk(2000); !c.isNull(); c = rs->Fields("memo").GetChunk(2000))
     memo += c.str();
   EXPECT_EQ(memo, std::string(1024, 'a') + std::string(1024, 'b') + std::string(1024, 'c'));
+  EXPECT_EQ(vb::CStr((*rs)["memo2"]), "text in pieces");
   rs->MoveNext();
   for (const auto& p : params)
     if (std::string(p.name) != "id") {
@@ -365,6 +374,35 @@ TEST_P(OdbcTest, SeveralResultsOfOneText) {
   ASSERT_EQ(next->State(), adStateOpen);
   EXPECT_EQ(vb::CLng((*next)["n"]), 2);
   EXPECT_FALSE(next->NextRecordset());
+}
+
+TEST_P(OdbcTest, ObjectTreeRowsets) {
+  // Every rowset the object tree reads answers with ADO's columns.
+  for (int32_t schema : {adSchemaCatalogs, adSchemaSchemata, adSchemaProcedures, adSchemaProcedureParameters}) {
+    std::shared_ptr<Recordset> rs;
+    ASSERT_NO_THROW(rs = conn_->OpenSchema(schema)) << schema;
+    EXPECT_EQ(rs->State(), adStateOpen);
+  }
+  EXPECT_EQ(ErrorOf([&] { conn_->OpenSchema(99); }), adErrFeatureNotAvailable);
+  if (GetParam() != Db::Pg) return;
+  conn_->Execute("CREATE OR REPLACE FUNCTION fd_add(a integer, b integer) RETURNS integer AS 'select a + b' LANGUAGE sql",
+                 nullptr, adExecuteNoRecords);
+  std::string db = conn_->DefaultDatabase();
+  auto catalogs = conn_->OpenSchema(adSchemaCatalogs);
+  catalogs->Find("CATALOG_NAME = '" + db + "'");
+  EXPECT_FALSE(catalogs->Eof()) << db;
+  auto schemata = conn_->OpenSchema(adSchemaSchemata, {Variant(db)});
+  schemata->Find("SCHEMA_NAME = 'public'");
+  EXPECT_FALSE(schemata->Eof());
+  auto procs = conn_->OpenSchema(adSchemaProcedures, {Variant(), Variant("public"), Variant("fd_add")});
+  EXPECT_EQ(Column(*procs, "PROCEDURE_NAME"), std::vector<std::string>{"fd_add"});
+  auto params = conn_->OpenSchema(adSchemaProcedureParameters, {Variant(), Variant("public"), Variant("fd_add")});
+  params->SetFilter("PARAMETER_TYPE = 1");
+  params->SetSort("ORDINAL_POSITION");
+  EXPECT_EQ(Column(*params, "PARAMETER_NAME"), (std::vector<std::string>{"a", "b"}));
+  params->MoveFirst();
+  EXPECT_EQ(vb::CLng((*params)["DATA_TYPE"]), adInteger);
+  conn_->Execute("DROP FUNCTION fd_add(integer, integer)", nullptr, adExecuteNoRecords);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, OdbcTest, ::testing::Values(Db::Sqlite, Db::Pg, Db::Maria),
