@@ -59,12 +59,19 @@ struct VTab {
   std::unique_ptr<ExternalTable> table;
 };
 
+// Rows a cursor keeps from its first pass, so that the inner side of a
+// join (scanned again for every outer row) does not read its source again.
+constexpr size_t kCachedRowsMax = 200000;
+
 struct Cursor {
   sqlite3_vtab_cursor base{};
   std::unique_ptr<TableScan> scan;
   Row row;
   int64_t rowid = 0;
   bool eof = true;
+  std::vector<std::pair<int64_t, Row>> cache;
+  bool caching = false, complete = false, replaying = false;
+  size_t replayAt = 0;
 };
 
 void SetError(sqlite3_vtab* vt, const std::string& msg) {
@@ -135,7 +142,28 @@ int Close(sqlite3_vtab_cursor* cur) {
 int Next(sqlite3_vtab_cursor* base) {
   auto* cur = reinterpret_cast<Cursor*>(base);
   try {
+    if (cur->replaying) {
+      cur->eof = cur->replayAt >= cur->cache.size();
+      if (!cur->eof) {
+        cur->rowid = cur->cache[cur->replayAt].first;
+        cur->row = cur->cache[cur->replayAt].second;
+        ++cur->replayAt;
+      }
+      return SQLITE_OK;
+    }
     cur->eof = !cur->scan->next(cur->row, cur->rowid);
+    if (cur->caching) {
+      if (cur->eof) {
+        cur->complete = true;
+        cur->scan.reset();
+      } else if (cur->cache.size() < kCachedRowsMax) {
+        cur->cache.emplace_back(cur->rowid, cur->row);
+      } else {
+        cur->caching = false;
+        cur->cache.clear();
+        cur->cache.shrink_to_fit();
+      }
+    }
     return SQLITE_OK;
   } catch (const std::exception& e) {
     SetError(base->pVtab, e.what());
@@ -146,7 +174,14 @@ int Next(sqlite3_vtab_cursor* base) {
 
 int Filter(sqlite3_vtab_cursor* base, int, const char*, int, sqlite3_value**) {
   auto* cur = reinterpret_cast<Cursor*>(base);
+  if (cur->complete) {
+    cur->replaying = true;
+    cur->replayAt = 0;
+    return Next(base);
+  }
   try {
+    cur->cache.clear();
+    cur->caching = true;
     cur->scan = reinterpret_cast<VTab*>(base->pVtab)->table->scan();
   } catch (const std::exception& e) {
     SetError(base->pVtab, e.what());
