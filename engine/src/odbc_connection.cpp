@@ -196,7 +196,14 @@ bool OdbcConnection::ExecOwn(const char* sql) {
   SQLHANDLE statement = SQL_NULL_HANDLE;
   if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_.get(), &statement))) return false;
   OdbcHandle owned(SQL_HANDLE_STMT, statement);
-  return SQL_SUCCEEDED(SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql)), SQL_NTS));
+  if (!SQL_SUCCEEDED(SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql)), SQL_NTS))) return false;
+  // A statement that answers rows (a pragma) may run only as it is read.
+  SQLSMALLINT columns = 0;
+  if (SQL_SUCCEEDED(SQLNumResultCols(statement, &columns)) && columns > 0) {
+    while (SQL_SUCCEEDED(SQLFetch(statement))) {
+    }
+  }
+  return true;
 }
 
 bool OdbcConnection::AutocommitOn() {

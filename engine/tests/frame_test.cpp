@@ -109,6 +109,8 @@ TEST(Handles, EveryHandleExportRefusesBadHandles) {
       {"GetDoubleFieldByIndex", [&](int32_t c, int32_t q) { return GetDoubleFieldByIndex(c, q, 1, &value); }},
       {"GetDbProperty", [&](int32_t c, int32_t) { return GetDbProperty(c, "DBMS_NAME", buffer, sizeof(buffer)); }},
       {"GetActionStatus", [&](int32_t c, int32_t) { return GetActionStatus(c, 0, rows, nullptr); }},
+      {"WaitForTableReady", [](int32_t c, int32_t) { return WaitForTableReady(c, "t", 0, 10); }},
+      {"TransferData(target)", [&](int32_t c, int32_t) { return TransferData("i", c, "s", c, &count, &count); }},
       {"GetLastErrorMsg(-5)", [&](int32_t c, int32_t q) { char* p = buffer; return GetLastErrorMsg(c, q, -5, &p, sizeof(buffer)); }},
   };
   for (int32_t handle : {50, -1, 7}) {

@@ -68,3 +68,25 @@ TEST(ReportLink, MissingLibraryOrEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Exports, EveryExportByItsName) {
+  void* engine = dlopen(VORX_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(engine, nullptr) << dlerror();
+  const char* names[] = {
+      "OpenDatabase", "CloseDatabase", "IsFastReadOk", "IsFastWriteOk", "MakeSQL", "BindParamArray", "Execute",
+      "FreeSQL", "TransferData", "BeginTrans", "CommitTrans", "GetActionStatus", "GetLastErrorMsg", "ExecuteDirect",
+      "RollbackTrans", "HasResult", "NextResult", "NextRecord", "GetFieldByIndex", "GetDoubleFieldByIndex",
+      "GetDbProperty", "Mimiz", "PointerToLong", "GetTablesFromHTML", "OpenFile2", "WriteFile2", "CloseFile2",
+      "StringToFile", "CreateCrystalRptFromRst", "OpenLogFile", "CloseLogFile", "WriteLogFile", "LogFileReady",
+      "SetLogHead", "SetLogFields", "OpenOkRecordFile", "CloseOkRecordFile", "OpenBadRecordFile",
+      "CloseBadRecordFile", "CrystalAutoReportReady", "WaitForTableReady", "DebugPrint", "PassSetting",
+      "VorxAdvise", "VorxUnadvise", "GetOpenErrorMsg"};
+  for (const char* name : names) EXPECT_NE(dlsym(engine, name), nullptr) << name;
+  // Nothing of the engine's insides leaves the library.
+  EXPECT_EQ(dlsym(engine, "_ZN4vorx5StateEv"), nullptr);
+  dlclose(engine);
+}
+
+}  // namespace

@@ -1,0 +1,406 @@
+#include "transfer.h"
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "column_binding.h"
+#include "engine_state.h"
+#include "errors.h"
+#include "progress.h"
+#include "record_files.h"
+#include "statement_text.h"
+
+namespace vorx {
+namespace {
+
+std::vector<SQLCHAR> CText(const std::string& text) {
+  std::vector<SQLCHAR> copy(text.begin(), text.end());
+  copy.push_back(0);
+  return copy;
+}
+
+// The count of the source's rows, or kUnknownTotal when it cannot be had. A
+// failing count inside the caller's transaction is undone by a savepoint,
+// so that it does not poison that transaction.
+int32_t CountSourceRows(OdbcConnection& source, const std::string& select) {
+  if (ContainsUnion(select)) return kUnknownTotal;
+  const bool inTransaction = !source.AutocommitOn();
+  const bool savepoint = inTransaction && source.ExecOwn("SAVEPOINT vorx_count");
+  OdbcHandle statement = source.NewStatement();
+  auto text = CText(CountStatement(select));
+  SQLINTEGER count = 0;
+  SQLLEN indicator = 0;
+  bool ok = SQL_SUCCEEDED(SQLExecDirect(statement.get(), text.data(), SQL_NTS)) &&
+            SQL_SUCCEEDED(SQLBindCol(statement.get(), 1, SQL_C_SLONG, &count, 0, &indicator)) &&
+            SQL_SUCCEEDED(SQLFetch(statement.get()));
+  statement.reset();
+  if (savepoint) {
+    if (!ok) source.ExecOwn("ROLLBACK TO vorx_count");
+    source.ExecOwn("RELEASE vorx_count");
+  }
+  if (!ok || indicator == SQL_NULL_DATA) return kUnknownTotal;
+  return count;
+}
+
+// One column moved by the transfer: the same buffer is a result column of the
+// source and a parameter of the target.
+struct MovedColumn {
+  ColumnDescription description;
+  BindPlan plan;
+  std::vector<char> data;
+  std::vector<SQLLEN> indicators;
+  std::vector<char> single;  // one-row copy for retries
+  SQLLEN singleIndicator = 0;
+};
+
+class Transfer {
+ public:
+  Transfer(const std::string& insert, OdbcConnection& target, const std::string& select, OdbcConnection& source,
+           TransferResult& result)
+      : insert_(insert), select_(select), target_(target), source_(source), result_(result) {}
+
+  ~Transfer() {
+    // Whatever was not committed is undone; the caller's autocommit comes back.
+    if (ownTransaction_) {
+      SQLEndTran(SQL_HANDLE_DBC, target_.dbc(), SQL_ROLLBACK);
+      SQLSetConnectAttr(target_.dbc(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    }
+  }
+
+  void Run() {
+    PrepareSameFile();
+    const int32_t count = CountSourceRows(source_, select_);
+    if (count == 0) return;
+    const bool arrays = AcceptsArrays(source_, false) && AcceptsArrays(target_, true);
+    if (count > kArrayRows) {
+      total_ = count;
+      rows_ = arrays ? kArrayRows : 1;
+    } else {
+      total_ = kUnknownTotal;
+      rows_ = arrays ? (count > 0 ? count : kArrayRows) : 1;
+    }
+    arrays_ = arrays;
+    Start();
+    Loop();
+    Finish();
+  }
+
+ private:
+  static bool AcceptsArrays(OdbcConnection& connection, bool parameters) {
+    OdbcHandle statement = connection.NewStatement();
+    SQLHSTMT s = statement.get();
+    SQLRETURN rc = parameters ? SQLSetStmtAttr(s, SQL_ATTR_PARAM_BIND_TYPE,
+                                               reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0)
+                              : SQLSetStmtAttr(s, SQL_ATTR_ROW_BIND_TYPE,
+                                               reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
+    if (rc != SQL_SUCCESS) return false;
+    SQLULEN size = 0;
+    const SQLINTEGER attribute = parameters ? SQL_ATTR_PARAMSET_SIZE : SQL_ATTR_ROW_ARRAY_SIZE;
+    if (!SQL_SUCCEEDED(SQLSetStmtAttr(s, attribute, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(8)), 0)) ||
+        !SQL_SUCCEEDED(SQLGetStmtAttr(s, attribute, &size, sizeof(size), nullptr)) || size != 8) {
+      return false;
+    }
+    return parameters ? connection.traits().paramArrays : true;
+  }
+
+  // Two SQLite connections to one file: WAL, so the open read does not
+  // block the writes (the busy timeout covers the rest).
+  void PrepareSameFile() {
+    using drivermap::DriverFamily;
+    if (source_.family() != DriverFamily::Sqlite || target_.family() != DriverFamily::Sqlite || &source_ == &target_) return;
+    auto name = [](OdbcConnection& c) {
+      char buffer[4096] = {};
+      SQLSMALLINT length = 0;
+      SQLGetInfo(c.dbc(), SQL_DATABASE_NAME, buffer, sizeof(buffer) - 1, &length);
+      return std::string(buffer);
+    };
+    const std::string file = name(source_);
+    if (!file.empty() && file == name(target_)) target_.ExecOwn("PRAGMA journal_mode=WAL");
+  }
+
+  void Start() {
+    if (total_ > 0) NotifyProgress(total_, 1);
+    sourceStatement_ = source_.NewStatement();
+    targetStatement_ = target_.NewStatement();
+    SQLHSTMT s = sourceStatement_.get();
+    SQLHSTMT t = targetStatement_.get();
+    rowStatus_.assign(rows_, SQL_ROW_SUCCESS);
+    paramStatus_.assign(rows_, SQL_PARAM_SUCCESS);
+    judged_.assign(rows_, SQL_PARAM_SUCCESS);
+    if (arrays_) {
+      Source(SQLSetStmtAttr(s, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0));
+      Source(SQLSetStmtAttr(s, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(rows_)), 0));
+      Source(SQLSetStmtAttr(s, SQL_ATTR_ROW_STATUS_PTR, rowStatus_.data(), 0));
+      Source(SQLSetStmtAttr(s, SQL_ATTR_ROWS_FETCHED_PTR, &fetched_, 0));
+      Target(SQLSetStmtAttr(t, SQL_ATTR_PARAM_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0));
+      SetParamsetSize(t, rows_);
+      Target(SQLSetStmtAttr(t, SQL_ATTR_PARAM_STATUS_PTR, paramStatus_.data(), 0));
+      Target(SQLSetStmtAttr(t, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed_, 0));
+    }
+    auto selectText = CText(select_);
+    Source(SQLExecDirect(s, selectText.data(), SQL_NTS));
+    columns_.clear();
+    for (auto& description : DescribeColumns(source_, s, nullptr)) {
+      MovedColumn column;
+      column.description = description;
+      columns_.push_back(std::move(column));
+    }
+    if (columns_.empty()) Raise(-23, select_.substr(0, 39));
+    for (auto& column : columns_) {
+      column.plan = PlanColumn(column.description, target_);
+      if (column.plan.isLong) Raise(-22);
+    }
+    auto insertText = CText(insert_);
+    Target(SQLPrepare(t, insertText.data(), SQL_NTS));
+    batch_.clear();
+    for (size_t i = 0; i < columns_.size(); ++i) {
+      MovedColumn& column = columns_[i];
+      column.data.assign(static_cast<size_t>(column.plan.width) * rows_, '\0');
+      column.indicators.assign(rows_, 0);
+      column.single.assign(static_cast<size_t>(column.plan.width), '\0');
+      const auto number = static_cast<SQLUSMALLINT>(i + 1);
+      Source(SQLBindCol(s, number, CTypeForColumn(column.plan.bindType), column.data.data(), column.plan.width,
+                        column.indicators.data()));
+      BindParameter(t, number, column, column.data.data(), column.indicators.data());
+      batch_.push_back({column.description.name, column.description.sqlType, column.description.columnSize,
+                        column.description.decimalDigits, column.plan.bindType, column.data.data(), column.plan.width,
+                        column.indicators.data()});
+    }
+    // Each batch is all or nothing on the target: a transaction of the
+    // engine's own in autocommit mode, a savepoint inside the caller's.
+    // One connection on both sides: a commit would end the open read.
+    callerTransaction_ = !target_.AutocommitOn() || &source_ == &target_;
+    if (!callerTransaction_) {
+      target_.SetAutocommit(false);
+      ownTransaction_ = true;
+    }
+    Files().WriteRecordSchemas(batch_);
+  }
+
+  void BindParameter(SQLHSTMT statement, SQLUSMALLINT number, const MovedColumn& column, char* data, SQLLEN* indicators) {
+    const ColumnDescription& d = column.description;
+    SQLULEN size = d.columnSize;
+    if (IsCharacterBindType(column.plan.bindType) && size == 0) size = static_cast<SQLULEN>(column.plan.width - 1);
+    const bool character = IsCharacterBindType(column.plan.bindType);
+    // Date and time columns travel as text; the target converts them.
+    const SQLSMALLINT cType = character ? SQL_C_CHAR : CTypeForParameter(column.plan.bindType);
+    Target(SQLBindParameter(statement, number, SQL_PARAM_INPUT, cType, DriverSqlType(d.sqlType), size,
+                            d.decimalDigits, data, character ? column.plan.width : 0, indicators),
+           statement);
+  }
+
+  void SetParamsetSize(SQLHSTMT statement, SQLULEN size) {
+    Target(SQLSetStmtAttr(statement, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(size), 0), statement);
+  }
+
+  void Loop() {
+    while (true) {
+      fetched_ = 0;
+      SQLRETURN rc = arrays_ ? SQLFetchScroll(sourceStatement_.get(), SQL_FETCH_NEXT, 0) : SQLFetch(sourceStatement_.get());
+      if (rc == SQL_NO_DATA) break;
+      if (rc == SQL_ERROR) Source(rc);
+      const SQLULEN rows = arrays_ ? fetched_ : 1;
+      if (rows == 0) continue;
+      if (target_.oracle()) ZeroNullDates(rows);
+      std::fill(judged_.begin(), judged_.begin() + rows, SQL_PARAM_SUCCESS);
+      bool needsRows = MarkUnreadable(rows);
+      if (!needsRows) needsRows = !ExecuteBatch(rows);
+      if (needsRows) RetryRowByRow(rows);
+      EndBatch();
+      const int32_t okRows = Files().JudgeBatch(batch_, judged_.data(), rows);
+      result_.ok += okRows;
+      result_.bad += static_cast<int32_t>(rows) - okRows;
+      result_.rowsRead += static_cast<int32_t>(rows);
+      if (total_ > 0) NotifyProgress(result_.rowsRead, 2);
+    }
+  }
+
+  // Rows whose values did not fit their buffers, or that the source could not
+  // read, are bad: a cut value is never written.
+  bool MarkUnreadable(SQLULEN rows) {
+    bool any = false;
+    for (SQLULEN r = 0; r < rows; ++r) {
+      bool bad = arrays_ && (rowStatus_[r] == SQL_ROW_ERROR || rowStatus_[r] == SQL_ROW_NOROW);
+      for (const auto& column : columns_) {
+        if (!IsCharacterBindType(column.plan.bindType)) continue;
+        SQLLEN indicator = column.indicators[r];
+        if (indicator == SQL_NO_TOTAL || indicator >= column.plan.width) bad = true;
+      }
+      if (bad) {
+        judged_[r] = SQL_PARAM_ERROR;
+        any = true;
+      }
+    }
+    return any;
+  }
+
+  bool ExecuteBatch(SQLULEN rows) {
+    SQLHSTMT t = targetStatement_.get();
+    if (arrays_) SetParamsetSize(t, rows);
+    const bool savepoint = callerTransaction_ && target_.ExecOwn("SAVEPOINT vorx_batch");
+    processed_ = 0;
+    SQLRETURN rc = SQLExecute(t);
+    bool ok = SQL_SUCCEEDED(rc) && (!arrays_ || processed_ == 0 || processed_ == rows);
+    // A driver that reports rows one by one may still have failed some.
+    if (ok && arrays_ && rc == SQL_SUCCESS_WITH_INFO) {
+      for (SQLULEN r = 0; r < rows; ++r) ok = ok && !(paramStatus_[r] == SQL_PARAM_ERROR);
+    }
+    if (!ok) {
+      if (rc == SQL_ERROR) lastFailure_ = target_.DriverText(t);
+      if (savepoint) target_.ExecOwn("ROLLBACK TO vorx_batch");
+      else SQLEndTran(SQL_HANDLE_DBC, target_.dbc(), SQL_ROLLBACK);
+    }
+    if (savepoint) target_.ExecOwn("RELEASE vorx_batch");
+    return ok;
+  }
+
+  // The batch failed as a whole: each row goes on its own from a one-row
+  // copy, so that exactly the rows that fail are bad.
+  void RetryRowByRow(SQLULEN rows) {
+    if (!singleStatement_) {
+      singleStatement_ = target_.NewStatement();
+      auto insertText = CText(insert_);
+      Target(SQLPrepare(singleStatement_.get(), insertText.data(), SQL_NTS), singleStatement_.get());
+      for (size_t i = 0; i < columns_.size(); ++i) {
+        BindParameter(singleStatement_.get(), static_cast<SQLUSMALLINT>(i + 1), columns_[i], columns_[i].single.data(),
+                      &columns_[i].singleIndicator);
+      }
+    }
+    SQLHSTMT s = singleStatement_.get();
+    // Each row on its own: in autocommit mode when the transaction is the
+    // engine's (a driver may roll a whole transaction back on an error),
+    // inside a savepoint of the caller's transaction otherwise.
+    if (ownTransaction_) target_.SetAutocommit(true);
+    for (SQLULEN r = 0; r < rows; ++r) {
+      if (judged_[r] == SQL_PARAM_ERROR) continue;
+      for (auto& column : columns_) {
+        std::memcpy(column.single.data(), column.data.data() + r * column.plan.width, column.plan.width);
+        column.singleIndicator = column.indicators[r];
+      }
+      const bool savepoint = !ownTransaction_ && target_.ExecOwn("SAVEPOINT vorx_row");
+      SQLRETURN rc = SQLExecute(s);
+      if (!SQL_SUCCEEDED(rc)) {
+        judged_[r] = SQL_PARAM_ERROR;
+        lastFailure_ = target_.DriverText(s);
+        if (savepoint) target_.ExecOwn("ROLLBACK TO vorx_row");
+      }
+      if (savepoint) target_.ExecOwn("RELEASE vorx_row");
+    }
+    if (ownTransaction_) target_.SetAutocommit(false);
+  }
+
+  void EndBatch() {
+    if (ownTransaction_) target_.EndTransaction(true);
+  }
+
+  void ZeroNullDates(SQLULEN rows) {
+    for (auto& column : columns_) {
+      if (column.plan.bindType != SQL_TIMESTAMP) continue;
+      for (SQLULEN r = 0; r < rows; ++r) {
+        if (column.indicators[r] != SQL_NULL_DATA) continue;
+        std::memset(column.data.data() + r * column.plan.width, 0, sizeof(SQL_TIMESTAMP_STRUCT));
+        column.indicators[r] = 0;
+        zeroDatesWritten_ = true;
+      }
+    }
+  }
+
+  void Finish() {
+    if (ownTransaction_) {
+      target_.EndTransaction(true);
+      target_.SetAutocommit(true);
+      ownTransaction_ = false;
+    }
+    Files().WriteRecordFooters();
+    sourceStatement_.reset();
+    targetStatement_.reset();
+    singleStatement_.reset();
+    if (total_ > 0) NotifyProgress(total_, 3);
+    if (zeroDatesWritten_) RestoreNullDates();
+  }
+
+  // The zero dates written for NULLs on an Oracle target become NULL again.
+  void RestoreNullDates() {
+    const std::string table = InsertTableName(insert_);
+    if (table.empty()) return;
+    OdbcHandle describe = target_.NewStatement();
+    auto text = CText("SELECT * FROM " + table + " WHERE 1=2");
+    Target(SQLExecDirect(describe.get(), text.data(), SQL_NTS), describe.get());
+    auto columns = DescribeColumns(target_, describe.get(), nullptr);
+    describe.reset();
+    for (const auto& column : columns) {
+      if (column.sqlType != SQL_DATE && column.sqlType != SQL_TIMESTAMP) continue;
+      OdbcHandle update = target_.NewStatement();
+      auto sql = CText("UPDATE " + table + " SET " + column.name + "=NULL WHERE " + column.name + "=?");
+      SQL_TIMESTAMP_STRUCT zero{};
+      SQLLEN indicator = 0;
+      const bool date = column.sqlType == SQL_DATE;
+      Target(SQLBindParameter(update.get(), 1, SQL_PARAM_INPUT, date ? SQL_C_TYPE_DATE : SQL_C_TYPE_TIMESTAMP,
+                              date ? SQL_TYPE_DATE : SQL_TYPE_TIMESTAMP, date ? 10 : 19, 0, &zero, 0, &indicator),
+             update.get());
+      SQLRETURN rc = SQLExecDirect(update.get(), sql.data(), SQL_NTS);
+      if (rc != SQL_NO_DATA) Target(rc, update.get());
+    }
+  }
+
+  SQLRETURN Source(SQLRETURN rc) { return source_.CheckReturn(rc, sourceStatement_.get()); }
+  SQLRETURN Target(SQLRETURN rc, SQLHSTMT statement = SQL_NULL_HSTMT) {
+    return target_.CheckReturn(rc, statement ? statement : targetStatement_.get());
+  }
+
+  const std::string insert_;
+  const std::string select_;
+  OdbcConnection& target_;
+  OdbcConnection& source_;
+  TransferResult& result_;
+  int32_t total_ = kUnknownTotal;
+  SQLULEN rows_ = 1;
+  bool arrays_ = false;
+  OdbcHandle sourceStatement_;
+  OdbcHandle targetStatement_;
+  OdbcHandle singleStatement_;
+  std::vector<MovedColumn> columns_;
+  std::vector<BatchColumn> batch_;
+  std::vector<SQLUSMALLINT> rowStatus_;
+  std::vector<SQLUSMALLINT> paramStatus_;
+  std::vector<SQLUSMALLINT> judged_;
+  SQLULEN fetched_ = 0;
+  SQLULEN processed_ = 0;
+  bool callerTransaction_ = false;
+  bool ownTransaction_ = false;
+  bool zeroDatesWritten_ = false;
+  std::string lastFailure_;
+};
+
+}  // namespace
+
+void RunTransfer(const std::string& insert, OdbcConnection& target, const std::string& select,
+                 OdbcConnection& source, TransferResult& result) {
+  Transfer transfer(insert, target, select, source, result);
+  transfer.Run();
+}
+
+int32_t WaitForRows(OdbcConnection& connection, const std::string& table, int32_t expected, int32_t budgetMs) {
+  if (budgetMs <= 0) return -1;
+  auto text = CText("SELECT count(*) cnt from " + table);
+  while (budgetMs > 0) {
+    SQLHANDLE raw = SQL_NULL_HANDLE;
+    if (SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection.dbc(), &raw))) {
+      OdbcHandle statement(SQL_HANDLE_STMT, raw);
+      SQLINTEGER count = -1;
+      SQLLEN indicator = 0;
+      if (SQL_SUCCEEDED(SQLExecDirect(raw, text.data(), SQL_NTS)) &&
+          SQL_SUCCEEDED(SQLBindCol(raw, 1, SQL_C_SLONG, &count, 0, &indicator)) && SQL_SUCCEEDED(SQLFetch(raw)) &&
+          indicator != SQL_NULL_DATA && count == expected) {
+        return 0;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    budgetMs -= 10;
+  }
+  return -1;
+}
+
+}  // namespace vorx

@@ -1,0 +1,29 @@
+#pragma once
+// Bulk transfer: the rows of a SELECT on one connection into a
+// parameterised INSERT on another, through buffers bound on both sides.
+
+#include <cstdint>
+#include <string>
+
+#include "odbc_connection.h"
+
+namespace vorx {
+
+constexpr int32_t kArrayRows = 500;
+constexpr int32_t kUnknownTotal = -100;
+
+struct TransferResult {
+  int32_t rowsRead = 0;
+  int32_t ok = 0;
+  int32_t bad = 0;
+};
+
+// Raises engine errors; counts in `result` grow as rows are judged, so a
+// failure part-way leaves the counts of the rows already committed.
+void RunTransfer(const std::string& insert, OdbcConnection& target, const std::string& select,
+                 OdbcConnection& source, TransferResult& result);
+
+// 0 when the table's row count equals `expected` within the budget, else -1.
+int32_t WaitForRows(OdbcConnection& connection, const std::string& table, int32_t expected, int32_t budgetMs);
+
+}  // namespace vorx

@@ -1,0 +1,280 @@
+// Bulk transfer between real drivers: arrays, progress, failing rows and the
+// files around a transfer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine_fixtures.h"
+#include "engine_state.h"
+#include "vorx.h"
+
+namespace {
+
+using enginetest::Connection;
+using enginetest::Exec;
+using enginetest::Rows;
+using enginetest::Scalar;
+
+std::vector<std::pair<int32_t, int32_t>> gProgress;
+void OnProgress(int32_t count, int32_t phase) { gProgress.emplace_back(count, phase); }
+
+// One side of a transfer: a SQLite file, or a table on a server.
+struct Side {
+  std::string kind;  // "sqlite", "postgresql", "mariadb"
+  Connection connection;
+};
+
+class Transfers : public ::testing::TestWithParam<std::pair<std::string, std::string>> {
+ protected:
+  void SetUp() override {
+    gProgress.clear();
+    Open(GetParam().first, "source.db", source);
+    if (HasFatalFailure() || IsSkipped()) return;
+    Open(GetParam().second, "target.db", target);
+    if (HasFatalFailure() || IsSkipped()) return;
+    ASSERT_EQ(VorxAdvise(&OnProgress), 0);
+    Drop(target, "vorx_dst");
+    Drop(source, "vorx_src");
+    Exec(source.connection, "create table vorx_src (id integer primary key, name varchar(40), amount double precision, "
+                            "stamp timestamp, maybe integer)");
+    Exec(target.connection, "create table vorx_dst (id integer primary key, name varchar(40), amount double precision, "
+                            "stamp timestamp, maybe integer)");
+  }
+  void TearDown() override {
+    VorxUnadvise(&OnProgress);
+    CloseOkRecordFile();
+    CloseBadRecordFile();
+    CloseLogFile();
+    if (source.connection.get() >= 0) Drop(source, "vorx_src");
+    if (target.connection.get() >= 0) Drop(target, "vorx_dst");
+  }
+
+  void Open(const std::string& kind, const char* file, Side& side) {
+    side.kind = kind;
+    std::string text;
+    if (kind == "sqlite") {
+      enginetest::MakeSqliteFile(dir / file, "pragma user_version = 1;");
+      text = (dir / file).string();
+    } else {
+      auto name = fdtest::Env(kind == "postgresql" ? "FD_TEST_PG_DSN" : "FD_TEST_MARIADB_DSN");
+      if (!name) {
+        if (fdtest::InCi()) ADD_FAILURE() << kind << " data source missing";
+        else GTEST_SKIP() << kind << " data source not set";
+        return;
+      }
+      text = enginetest::DsnText(*name);
+    }
+    side.connection = Connection(OpenDatabase(text.c_str()));
+    ASSERT_GE(side.connection.get(), 0) << kind;
+  }
+
+  static void Drop(Side& side, const char* table) { ExecuteDirect(side.connection, (std::string("drop table if exists ") + table).c_str()); }
+
+  // Rows 1..n; every seventh has NULLs in its nullable columns.
+  void Fill(int n) {
+    std::string series;
+    if (source.kind == "postgresql") {
+      series = "insert into vorx_src select g, 'name ' || g, g * 0.5, timestamp '2001-05-17 08:30:00' + g * interval '1 second', "
+               "case when g % 7 = 0 then null else g end from generate_series(1, " + std::to_string(n) + ") g";
+    } else {
+      series = "insert into vorx_src with recursive c(g) as (select 1 union all select g + 1 from c where g < " +
+               std::to_string(n) + ") select g, 'name ' || g, g * 0.5, datetime('2001-05-17 08:30:00', '+' || g || ' seconds'), "
+               "case when g % 7 = 0 then null else g end from c";
+    }
+    if (n > 0) Exec(source.connection, series);
+  }
+
+  int32_t Move(const std::string& select = "select id, name, amount, stamp, maybe from vorx_src") {
+    return TransferData("insert into vorx_dst (id, name, amount, stamp, maybe) values (?, ?, ?, ?, ?)", target.connection,
+                        select.c_str(), source.connection, &ok, &bad);
+  }
+
+  std::string TargetCount() { return Scalar(target.connection, "select count(*) from vorx_dst"); }
+  std::string DistinctCount() { return Scalar(target.connection, "select count(distinct id) from vorx_dst"); }
+
+  fdtest::ScratchDir dir;
+  Side source;
+  Side target;
+  int32_t ok = -1;
+  int32_t bad = -1;
+};
+
+TEST_P(Transfers, SmallSourceMovesInOneArrayWithoutProgress) {
+  Fill(300);
+  EXPECT_EQ(Move(), 300) << enginetest::DriverError(target.connection);
+  EXPECT_EQ(ok, 300);
+  EXPECT_EQ(bad, 0);
+  EXPECT_TRUE(gProgress.empty());
+  EXPECT_EQ(TargetCount(), "300");
+  // Values and NULLs arrive as they were.
+  EXPECT_EQ(Rows(target.connection, "select id, name, amount, maybe from vorx_dst where id in (7, 8) order by id"),
+            (std::vector<std::string>{"7|name 7|3.5|<null>", "8|name 8|4|8"}));
+}
+
+TEST_P(Transfers, LargeSourceMovesInArraysOf500WithProgress) {
+  Fill(1200);
+  EXPECT_EQ(Move("select id, name, amount, stamp, maybe from vorx_src order by id"), 1200)
+      << enginetest::DriverError(target.connection);
+  EXPECT_EQ(ok, 1200);
+  EXPECT_EQ(gProgress, (std::vector<std::pair<int32_t, int32_t>>{{1200, 1}, {500, 2}, {1000, 2}, {1200, 2}, {1200, 3}}));
+  EXPECT_EQ(TargetCount(), "1200");
+  EXPECT_EQ(Scalar(target.connection, "select sum(id) from vorx_dst"), "720600");
+}
+
+TEST_P(Transfers, UnionMovesWithoutProgress) {
+  Fill(1200);
+  EXPECT_EQ(Move("select id, name, amount, stamp, maybe from vorx_src where id <= 600 UNION "
+                 "select id, name, amount, stamp, maybe from vorx_src where id > 600"),
+            1200);
+  EXPECT_TRUE(gProgress.empty());
+  EXPECT_EQ(TargetCount(), "1200");
+}
+
+TEST_P(Transfers, EmptySourceLeavesTheTargetAlone) {
+  Exec(target.connection, "insert into vorx_dst (id) values (1)");
+  const std::string okFile = (dir / "ok.xml").string();
+  ASSERT_EQ(OpenOkRecordFile(okFile.c_str(), "id"), 0);
+  EXPECT_EQ(Move(), 0);
+  EXPECT_EQ(ok, 0);
+  EXPECT_EQ(bad, 0);
+  EXPECT_EQ(TargetCount(), "1");
+  CloseOkRecordFile();
+  EXPECT_EQ(fdtest::ReadFile(okFile), "");  // not even a schema: the target was not touched
+}
+
+TEST_P(Transfers, RowsThatViolateTheKeyAreBadAndOnlyThey) {
+  Fill(1200);
+  // First, middle and last row of the first array, and one in the middle of the second.
+  for (int id : {1, 250, 500, 777}) Exec(target.connection, "insert into vorx_dst (id, name) values (" + std::to_string(id) + ", 'old')");
+  const std::string log = (dir / "t.log").string();
+  const std::string okFile = (dir / "ok.xml").string();
+  const std::string badFile = (dir / "bad.xml").string();
+  ASSERT_EQ(OpenLogFile(log.c_str()), 0);
+  ASSERT_EQ(SetLogHead("bad row: "), 0);
+  ASSERT_EQ(SetLogFields("id,name"), 0);
+  ASSERT_EQ(OpenOkRecordFile(okFile.c_str(), "id"), 0);
+  ASSERT_EQ(OpenBadRecordFile(badFile.c_str(), "id, name"), 0);
+  EXPECT_EQ(Move("select id, name, amount, stamp, maybe from vorx_src order by id"), 1200)
+      << enginetest::DriverError(target.connection);
+  EXPECT_EQ(ok, 1196);
+  EXPECT_EQ(bad, 4);
+  EXPECT_EQ(TargetCount(), "1200");
+  EXPECT_EQ(DistinctCount(), "1200");
+  EXPECT_EQ(Scalar(target.connection, "select count(*) from vorx_dst where name = 'old'"), "4");
+  CloseLogFile();
+  CloseOkRecordFile();
+  CloseBadRecordFile();
+  EXPECT_EQ(fdtest::ReadFile(log), "bad row: 1, name 1\nbad row: 250, name 250\nbad row: 500, name 500\nbad row: 777, name 777\n");
+  const std::string badText = fdtest::ReadFile(badFile);
+  EXPECT_NE(badText.find("\t<z:row id='250' name='name 250'/>\n"), std::string::npos) << badText;
+  EXPECT_EQ(std::count(badText.begin(), badText.end(), '\t'), 4);
+  const std::string okText = fdtest::ReadFile(okFile);
+  EXPECT_EQ(std::count(okText.begin(), okText.end(), '\t'), 1196);
+  EXPECT_EQ(okText.find("id='250'"), std::string::npos);
+  EXPECT_NE(okText.find("\t<z:row id='251'/>\n"), std::string::npos);
+}
+
+TEST_P(Transfers, CallerTransactionSurvivesABadRow) {
+  Fill(20);
+  Exec(target.connection, "insert into vorx_dst (id) values (10)");
+  ASSERT_EQ(BeginTrans(target.connection), 0);
+  EXPECT_EQ(Move(), 20) << enginetest::DriverError(target.connection);
+  EXPECT_EQ(ok, 19);
+  EXPECT_EQ(bad, 1);
+  Exec(target.connection, "insert into vorx_dst (id) values (100)");
+  ASSERT_EQ(CommitTrans(target.connection), 0) << enginetest::DriverError(target.connection);
+  EXPECT_EQ(TargetCount(), "21");
+  // And a rolled-back caller transaction takes the transfer's rows with it.
+  Exec(target.connection, "delete from vorx_dst");
+  ASSERT_EQ(BeginTrans(target.connection), 0);
+  EXPECT_EQ(Move(), 20);
+  ASSERT_EQ(RollbackTrans(target.connection), 0);
+  EXPECT_EQ(TargetCount(), "0");
+}
+
+TEST_P(Transfers, LongSourceColumnIsRefused) {
+  ExecuteDirect(source.connection, "drop table if exists vorx_memo");
+  Exec(source.connection, "create table vorx_memo (id integer, memo text)");
+  Exec(source.connection, "insert into vorx_memo values (1, 'long text')");
+  EXPECT_EQ(TransferData("insert into vorx_dst (id, name) values (?, ?)", target.connection, "select id, memo from vorx_memo",
+                         source.connection, &ok, &bad),
+            -22);
+  EXPECT_EQ(TargetCount(), "0");
+  Exec(source.connection, "drop table vorx_memo");
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, Transfers,
+                         ::testing::Values(std::make_pair("sqlite", "sqlite"), std::make_pair("sqlite", "postgresql"),
+                                           std::make_pair("sqlite", "mariadb"), std::make_pair("postgresql", "sqlite")),
+                         [](const auto& info) { return info.param.first + "_to_" + info.param.second; });
+
+TEST(TransferEdges, BadHandlesAndWaiting) {
+  int32_t ok = 9, bad = 9;
+  EXPECT_EQ(TransferData("insert", 50, "select", -1, &ok, &bad), -1);
+  EXPECT_EQ(ok, 0);
+  EXPECT_EQ(bad, 0);
+  EXPECT_EQ(WaitForTableReady(50, "t", 0, 100), -1);
+
+  fdtest::ScratchDir dir;
+  enginetest::MakeSqliteFile(dir / "w.db", "create table t (a integer); insert into t values (1), (2);");
+  Connection c(OpenDatabase((dir / "w.db").c_str()));
+  ASSERT_GE(c.get(), 0);
+  EXPECT_EQ(WaitForTableReady(c, "t", 2, 20), 0);
+  EXPECT_EQ(WaitForTableReady(c, "t", 3, 50), -1);
+  EXPECT_EQ(WaitForTableReady(c, "t", 2, 0), -1);
+  EXPECT_EQ(WaitForTableReady(c, "missing_table", 0, 30), -1);
+}
+
+TEST(TransferEdges, SameSqliteFileOnTwoConnections) {
+  fdtest::ScratchDir dir;
+  enginetest::MakeSqliteFile(dir / "one.db",
+                             "create table a (id integer primary key, v varchar(10)); create table b (id integer primary key, v varchar(10));"
+                             "insert into a with recursive c(g) as (select 1 union all select g + 1 from c where g < 2000) "
+                             "select g, 'v' || g from c;");
+  Connection source(OpenDatabase((dir / "one.db").c_str()));
+  Connection target(OpenDatabase((dir / "one.db").c_str()));
+  int32_t ok = 0, bad = 0;
+  EXPECT_EQ(TransferData("insert into b (id, v) values (?, ?)", target, "select id, v from a", source, &ok, &bad), 2000)
+      << enginetest::DriverError(target);
+  EXPECT_EQ(ok, 2000);
+  EXPECT_EQ(Scalar(target, "select count(*) from b"), "2000");
+  // And on one connection for both sides.
+  Exec(target, "delete from b");
+  EXPECT_EQ(TransferData("insert into b (id, v) values (?, ?)", target, "select id, v from a", target, &ok, &bad), 2000)
+      << enginetest::DriverError(target);
+  EXPECT_EQ(Scalar(target, "select count(*) from b"), "2000");
+}
+
+TEST(TransferEdges, JetSourceMovesRowByRow) {
+  FD_REQUIRE_SHARED_FIXTURE(jet, "access/testV1997.mdb");
+  fdtest::ScratchDir dir;
+  enginetest::MakeSqliteFile(dir / "t.db", "create table t (a varchar(50), b varchar(100), d integer, e integer, f double, g timestamp);");
+  Connection source(OpenDatabase(jet.c_str()));
+  Connection target(OpenDatabase((dir / "t.db").c_str()));
+  ASSERT_GE(source.get(), 0);
+  int32_t ok = 0, bad = 0;
+  EXPECT_EQ(TransferData("insert into t (a, b, d, e, f, g) values (?, ?, ?, ?, ?, ?)", target, "select A, B, D, E, F, G from Table1",
+                         source, &ok, &bad),
+            2)
+      << enginetest::DriverError(target) << enginetest::DriverError(source);
+  EXPECT_EQ(ok, 2);
+  EXPECT_EQ(Rows(target, "select a, b, d, e, f, g from t order by a"),
+            (std::vector<std::string>{"a|b|0|0|0|1981/12/12 00:00:00", "abcdefg|hijklmnop|222|333333333|444.555|1974/09/21 00:00:00"}));
+}
+
+TEST(TransferEdges, OracleTargetGetsItsNullDatesBack) {
+  fdtest::ScratchDir dir;
+  enginetest::MakeSqliteFile(dir / "s.db", "create table s (id integer, stamp timestamp); insert into s values (1, NULL), (2, '2001-05-17 08:30:00');");
+  enginetest::MakeSqliteFile(dir / "t.db", "create table t (id integer, stamp timestamp);");
+  Connection source(OpenDatabase((dir / "s.db").c_str()));
+  Connection target(OpenDatabase((dir / "t.db").c_str()));
+  vorx::State().connections[target.get()]->SetDriverNamesForTest("Oracle", "libsqora.so");
+  int32_t ok = 0, bad = 0;
+  EXPECT_EQ(TransferData("insert into t (id, stamp) values (?, ?)", target, "select id, stamp from s", source, &ok, &bad), 2)
+      << enginetest::DriverError(target);
+  EXPECT_EQ(Rows(target, "select id, stamp from t order by id"),
+            (std::vector<std::string>{"1|<null>", "2|2001/05/17 08:30:00"}));
+  EXPECT_TRUE(vorx::State().connections[target.get()]->AutocommitOn());
+}
+
+}  // namespace
