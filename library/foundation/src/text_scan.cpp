@@ -1,10 +1,13 @@
 #include "fdk/foundation/text_scan.h"
 
+#include <array>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/notifier.h"
+#include "vorx.h"
 
 namespace fdk {
 
@@ -450,6 +453,15 @@ std::string VariantToPlainText(const vb::Variant& value) {
 void AppendProgressText(ProgressTextBox* box, std::string_view text) {
   if (box == nullptr) return;
   box->InsertAtEnd(box->IsEmpty() ? std::string(text) : "\r\n" + std::string(text));
+}
+
+std::string EngineErrorText(int32_t code) {
+  constexpr int16_t kBufferSize = 256;
+  std::array<char, kBufferSize> buffer{};
+  char* target = buffer.data();
+  if (::GetLastErrorMsg(0, 0, code, &target, kBufferSize) < 0) return {};
+  // The text as the engine wrote it, without the fixed buffer's padding.
+  return std::string(buffer.data(), strnlen(buffer.data(), buffer.size()));
 }
 
 void ShowMessage(std::string_view text) { CurrentNotifier().Notify(text, ""); }

@@ -387,5 +387,11 @@ TEST(Joining, CollectionsAndValueArrays) {
   EXPECT_EQ(nerFormalist("k$1=?", values, " and "), "k1=? and kb=?");
 }
 
+TEST(EngineErrorText, GivesTheEngineMessageOfACode) {
+  EXPECT_EQ(EngineErrorText(-15), "Internal error.");
+  EXPECT_EQ(EngineErrorText(0), "");
+  EXPECT_EQ(EngineErrorText(-99), "");  // no such code: the engine call fails
+}
+
 }  // namespace
 }  // namespace fdk

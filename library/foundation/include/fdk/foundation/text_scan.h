@@ -98,6 +98,10 @@ class ProgressTextBox {
 };
 void AppendProgressText(ProgressTextBox* box, std::string_view text);
 
+// The engine's message for one of its result codes; the empty text when the
+// engine cannot give one.
+std::string EngineErrorText(int32_t code);
+
 // A message box with the text and an OK button, through the notifier.
 void ShowMessage(std::string_view text);
 
