@@ -9,16 +9,13 @@
 #include <optional>
 
 #include "ado/recordset.h"
+#include "appdb/jet_translator.h"
 #include "ado/types.h"
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/parameter_array.h"
 #include "fdk/foundation/text_scan.h"
 #include "vorx.h"
 
-#if __has_include("appdb/jet_translator.h")
-#include "appdb/jet_translator.h"
-#define FDK_HAS_JET_TRANSLATOR 1
-#endif
 
 namespace fdk {
 namespace {
@@ -152,7 +149,6 @@ int16_t DbVorx::PrepareQuery(const std::string& statement) {
   RequireConnected();
   std::string text = statement;
   std::vector<std::string> cleanup;
-#ifdef FDK_HAS_JET_TRANSLATOR
   if (jetSql_ && !IsCatalogCommand(statement)) {
     appdb::Translation translation = appdb::TranslateJet(statement);
     for (const std::string& step : translation.prelude) {
@@ -162,7 +158,6 @@ int16_t DbVorx::PrepareQuery(const std::string& statement) {
     text = translation.statement;
     cleanup = translation.cleanup;
   }
-#endif
   int32_t rc = ::MakeSQL(handle_, text.c_str());
   int16_t q = static_cast<int16_t>(std::max<int32_t>(rc, INT16_MIN));
   if (q < 0) {
@@ -200,7 +195,6 @@ std::shared_ptr<vb::Collection> DbVorx::ExecuteQueryTop(int16_t query, int32_t r
 
 int32_t DbVorx::ExecDirect(const std::string& statement) {
   RequireConnected();
-#ifdef FDK_HAS_JET_TRANSLATOR
   if (jetSql_ && !IsCatalogCommand(statement)) {
     appdb::Translation translation = appdb::TranslateJet(statement);
     if (translation.selectInto) {
@@ -238,7 +232,6 @@ int32_t DbVorx::ExecDirect(const std::string& statement) {
     if (rc < 0) RaiseLibError(liberr::kEngine, message);
     return rc;
   }
-#endif
   int32_t rc = ::ExecuteDirect(handle_, statement.c_str());
   if (rc < 0) RaiseEngine(-1, rc);
   return rc;

@@ -10,6 +10,7 @@
 #include "ado/types.h"
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/parameter_array.h"
+#include "fdk/foundation/program_folder.h"
 #include "fdtest/fixtures.h"
 
 namespace {
@@ -171,6 +172,49 @@ TEST_F(DbVorxTest, PostgresResultsCountsAndErrors) {
   ASSERT_TRUE(keys);
   EXPECT_EQ(keys->RecordCount(), 1);
   vorx.ExecDirect("DROP TABLE fd_vorx_pg");
+}
+
+}  // namespace
+
+namespace {
+
+// The application database is connected by its path and takes Jet SQL.
+TEST_F(DbVorxTest, ApplicationDatabaseRunsJetSql) {
+  fdtest::ScratchDir folder;
+  ASSERT_TRUE(fdk::InstallFirstRunFiles(folder.path().string() + "/", fdk::FirstRunFolder()));
+  vorx.Connect((folder / "FDK00.mdb").string());
+  EXPECT_TRUE(vorx.TranslatesJet());
+  EXPECT_EQ(vorx.DataSourceName(), "");
+  EXPECT_EQ(vorx.ExecDirect("INSERT INTO QUERY (USER_ID, QUERY_NAME, QUERY_DEF) VALUES (1, 'Mine', 'x')"), 1);
+  EXPECT_EQ(vorx.ExecDirect("INSERT INTO QUERY (USER_ID, QUERY_NAME, QUERY_DEF) VALUES (1, 'Other', 'y')"), 1);
+  EXPECT_EQ(vorx.ExecDirect("DELETE * FROM QUERY WHERE USER_ID=1 AND QUERY_NAME='mine'"), 1);
+  auto rs = Read("SELECT QUERY_NAME FROM QUERY WHERE USER_ID=1");
+  ASSERT_EQ(rs->RecordCount(), 1);
+  EXPECT_EQ(vb::CStr(rs->Fields(vb::Variant(int32_t{0})).Value()), "Other");
+}
+
+// Zero dates and texts that are no dates leave date fields Null.
+TEST_F(DbVorxTest, DateFieldsTakeOnlyDates) {
+  FD_REQUIRE_ENV(dsn, "FD_TEST_SQLITE_DSN");
+  vorx.Connect("DSN=" + dsn);
+  vorx.ExecDirect("DROP TABLE IF EXISTS fd_vorx_dates");
+  vorx.ExecDirect("CREATE TABLE fd_vorx_dates (id INTEGER, at TIMESTAMP)");
+  vorx.ExecDirect("INSERT INTO fd_vorx_dates VALUES (1, '0000-00-00 00:00:00'), (2, 'not a date'), "
+                  "(3, '2020-02-29 12:00:00')");
+  auto rs = Read("SELECT id, at FROM fd_vorx_dates ORDER BY id");
+  vorx.ExecDirect("DROP TABLE fd_vorx_dates");
+  ASSERT_EQ(rs->RecordCount(), 3);
+  EXPECT_TRUE(rs->Fields(vb::Variant("at")).Value().isNull());
+  rs->MoveNext();
+  EXPECT_TRUE(rs->Fields(vb::Variant("at")).Value().isNull());
+  rs->MoveNext();
+  EXPECT_EQ(vb::CDate(rs->Fields(vb::Variant("at")).Value()), vb::DateTime(2020, 2, 29, 12, 0, 0));
+}
+
+TEST_F(DbVorxTest, DataSourcesTakeTheirOwnSql) {
+  FD_REQUIRE_ENV(dsn, "FD_TEST_SQLITE_DSN");
+  vorx.Connect("DSN=" + dsn);
+  EXPECT_FALSE(vorx.TranslatesJet());
 }
 
 }  // namespace
