@@ -267,12 +267,12 @@ TEST_P(OdbcTest, TransactionsAndErrors) {
 
 TEST_P(OdbcTest, CommandParametersOfEveryType) {
   conn_->Execute("CREATE TABLE t_params (id INTEGER, s SMALLINT, b BIGINT, f DOUBLE PRECISION, r REAL, "
-                 "n NUMERIC(18,4), t VARCHAR(50), d " + dateType_ + ", bin " + blobType_ + ", memo TEXT, memo2 TEXT)",
+                 "n NUMERIC(18,4), t VARCHAR(50), d " + dateType_ + ", bin " + blobType_ + ", memo TEXT, memo2 TEXT, flag BOOLEAN)",
                  nullptr, adExecuteNoRecords);
   auto cmd = Command::Create();
   cmd->SetActiveConnection(conn_);
   cmd->SetCommandText(
-      "INSERT INTO t_params (id, s, b, f, r, n, t, d, bin, memo, memo2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+      "INSERT INTO t_params (id, s, b, f, r, n, t, d, bin, memo, memo2, flag) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
   cmd->SetPrepared(true);
   struct P {
     const char* name;
@@ -281,7 +281,7 @@ TEST_P(OdbcTest, CommandParametersOfEveryType) {
   } params[] = {{"id", adInteger, 0},   {"s", adSmallInt, 0},      {"b", adBigInt, 0},
                 {"f", adDouble, 0},     {"r", adSingle, 0},        {"n", adNumeric, 0},
                 {"t", adBSTR, 50},      {"d", adDBTimeStamp, 0},   {"bin", adLongVarBinary, 2147483647},
-                {"memo", adLongVarWChar, 2147483647}, {"memo2", adLongVarBinary, 2147483647}};
+                {"memo", adLongVarWChar, 2147483647}, {"memo2", adLongVarBinary, 2147483647}, {"flag", adBoolean, 0}};
   for (const auto& p : params) cmd->Parameters().Append(cmd->CreateParameter(p.name, p.type, adParamInput, p.size));
   cmd->Parameters()["n"].SetPrecision(18);
   cmd->Parameters()["n"].SetNumericScale(4);
@@ -301,6 +301,7 @@ TEST_P(OdbcTest, CommandParametersOfEveryType) {
     ps["bin"].SetValue(Variant::Null());
     ps["memo"].SetValue(Variant::Null());
     ps["memo2"].SetValue(Variant::Null());
+    ps["flag"].SetValue(nulls ? Variant::Null() : Variant(true));
     if (!nulls) {
       // Long data appended in pieces of 1024, as the blob paths do.
       for (size_t at = 0; at < blob.size(); at += 1024)
@@ -339,6 +340,7 @@ TEST_P(OdbcTest, CommandParametersOfEveryType) {
     memo += c.str();
   EXPECT_EQ(memo, std::string(1024, 'a') + std::string(1024, 'b') + std::string(1024, 'c'));
   EXPECT_EQ(vb::CStr((*rs)["memo2"]), "text in pieces");
+  EXPECT_TRUE(vb::CBool((*rs)["flag"]));
   rs->MoveNext();
   for (const auto& p : params)
     if (std::string(p.name) != "id") {
@@ -423,6 +425,47 @@ TEST(Connection, BadConnectionTextsFail) {
   EXPECT_NE(ErrorOf([&] { conn->Open("Driver={Microsoft dBase Driver (*.dbf)};DBQ=" + dir.path().string() + ";"); }),
             0);
   EXPECT_EQ(conn->State(), adStateClosed);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ConnectionTexts, AccessTextsReachSqliteAndJetFiles) {
+  FD_REQUIRE_ENV(dsn, "FD_TEST_SQLITE_DSN");
+  (void)dsn;
+  fdtest::ScratchDir dir;
+  std::string file = (dir / "app.mdb").string();
+  {
+    auto make = Connection::Create();
+    make->Open("Driver=SQLite3;Database=" + file);
+    make->Execute("CREATE TABLE jobs (id INTEGER PRIMARY KEY, name TEXT)", nullptr, adExecuteNoRecords);
+    make->Execute("INSERT INTO jobs VALUES (1, 'first')");
+    make->Close();
+  }
+  // A SQLite file standing where an Access file stands, opened by the
+  // Access driver text (no application-database provider registered here).
+  auto conn = Connection::Create();
+  conn->Open("Driver={Microsoft Access Driver (*.mdb)};DBQ=" + file);
+  EXPECT_EQ(vb::CStr((*conn->Execute("SELECT name FROM jobs"))["name"]), "first");
+  auto idx = conn->OpenSchema(adSchemaIndexes, {Variant(), Variant(), Variant(), Variant(), Variant("jobs")});
+  idx->SetFilter("PRIMARY_KEY=true");
+  // INTEGER PRIMARY KEY has no index of its own; the key still shows.
+  EXPECT_EQ(Column(*idx, "COLUMN_NAME"), std::vector<std::string>{"id"});
+  conn->Close();
+
+  FD_REQUIRE_SHARED_FIXTURE(jet, "access/testV1997.mdb");
+  auto jetConn = Connection::Create();
+  jetConn->Open("Driver={Microsoft Access Driver (*.mdb)};DBQ=" + jet.string());
+  auto tables = jetConn->OpenSchema(adSchemaTables, {Variant(), Variant(), Variant(), Variant("TABLE")});
+  EXPECT_GT(tables->RecordCount(), 0);
+  tables->MoveFirst();
+  std::string first = vb::CStr((*tables)["TABLE_NAME"]);
+  // This driver's index and key calls are unsafe: the rowsets come back empty.
+  auto jetIdx = jetConn->OpenSchema(adSchemaIndexes, {Variant(), Variant(), Variant(), Variant(), Variant(first)});
+  EXPECT_EQ(jetIdx->RecordCount(), 0);
+  auto jetPk = jetConn->OpenSchema(adSchemaPrimaryKeys, {Variant(), Variant(), Variant(first)});
+  EXPECT_EQ(jetPk->RecordCount(), 0);
 }
 
 }  // namespace
