@@ -21,9 +21,30 @@ struct Sheet {
   std::vector<SheetCell> cells;  // any order
 };
 
+// A block of cells, rows and columns from 0, bounds included.
+struct CellBox {
+  int32_t top = 0, left = 0, bottom = 0, right = 0;
+};
+
+// A name the workbook gives a block of one sheet ("Totals" = Sheet1!A1:C9).
+struct NamedRange {
+  std::string name;
+  std::string sheet;
+  CellBox box;
+};
+
+struct Book {
+  std::vector<Sheet> sheets;
+  std::vector<NamedRange> ranges;
+};
+
+// "A1:C9", "$A$1:$C$9" or "B2" as a box; false for anything else.
+bool ParseCellBox(std::string_view text, CellBox& box);
+
 // Reads the sheets of an .xls file (freexl); dates come as text.
-std::vector<Sheet> ReadXlsSheets(const std::string& path, bool namesOnly);
-// Reads the sheets of an .xlsx file (liborcus); dates come as text.
-std::vector<Sheet> ReadXlsxSheets(const std::string& path);
+Book ReadXlsSheets(const std::string& path, bool namesOnly);
+// Reads the sheets and workbook-wide named ranges of an .xlsx file
+// (liborcus); dates come as text.
+Book ReadXlsxSheets(const std::string& path);
 
 }  // namespace filekinds::detail

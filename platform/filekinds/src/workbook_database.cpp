@@ -41,9 +41,17 @@ std::string SheetNameOf(std::string table) {
   return table;
 }
 
-std::unique_ptr<TableReader> TableOfSheet(const Sheet& sheet) {
+// The table of a sheet's used cells, or of a block of it: first row names.
+std::unique_ptr<TableReader> TableOfSheet(const Sheet& sheet, const CellBox* within = nullptr) {
   int32_t top = INT32_MAX, left = INT32_MAX, bottom = -1, right = -1;
+  if (within) {
+    top = within->top;
+    left = within->left;
+    bottom = within->bottom;
+    right = within->right;
+  }
   for (const SheetCell& c : sheet.cells) {
+    if (within) break;
     if (std::holds_alternative<std::monostate>(c.value)) continue;
     if (auto s = std::get_if<std::string>(&c.value); s && s->empty()) continue;
     top = std::min(top, c.row);
@@ -204,19 +212,44 @@ class WorkbookDatabase : public FileDatabase {
  public:
   explicit WorkbookDatabase(std::string path) : path_(std::move(path)) {}
 
+  // Sheets as "<sheet>$", then the named ranges by their names.
   std::vector<std::string> tables() override {
     std::vector<std::string> names;
-    for (const Sheet& s : read(true)) names.push_back(s.name + "$");
+    Book book = read(true);
+    for (const Sheet& s : book.sheets) names.push_back(s.name + "$");
+    for (const NamedRange& r : book.ranges) names.push_back(r.name);
     return names;
   }
 
+  // "Sheet1$" a sheet, "Sheet1$A1:C9" a block of it, "Totals" a named
+  // range (or, without one of that name, the sheet Totals).
   std::unique_ptr<TableReader> open(const std::string& table) override {
+    Book book = read(false);
+    auto findSheet = [&](const std::string& name) -> const Sheet* {
+      for (const Sheet& s : book.sheets)
+        if (s.name == name) return &s;
+      for (const Sheet& s : book.sheets)
+        if (SameName(s.name, name)) return &s;
+      return nullptr;
+    };
+    const std::string unquoted = table.size() >= 2 && table.front() == '\'' && table.back() == '\''
+                                     ? table.substr(1, table.size() - 2) : table;
+    if (const auto dollar = unquoted.rfind('$'); dollar != std::string::npos && dollar + 1 < unquoted.size()) {
+      CellBox box;
+      if (ParseCellBox(std::string_view(unquoted).substr(dollar + 1), box)) {
+        if (const Sheet* s = findSheet(unquoted.substr(0, dollar))) return TableOfSheet(*s, &box);
+      }
+    }
+    if (unquoted.empty() || unquoted.back() != '$') {
+      for (int pass = 0; pass < 2; ++pass)
+        for (const NamedRange& r : book.ranges)
+          if (pass == 0 ? r.name == unquoted : SameName(r.name, unquoted)) {
+            if (const Sheet* s = findSheet(r.sheet)) return TableOfSheet(*s, &r.box);
+            Fail(kErrNoSuchTable, "The range '" + r.name + "' of the workbook '" + path_ + "' names the missing sheet '" + r.sheet + "'.");
+          }
+    }
     const std::string wanted = SheetNameOf(table);
-    std::vector<Sheet> sheets = read(false);
-    for (const Sheet& s : sheets)
-      if (s.name == wanted) return TableOfSheet(s);
-    for (const Sheet& s : sheets)
-      if (SameName(s.name, wanted)) return TableOfSheet(s);
+    if (const Sheet* s = findSheet(wanted)) return TableOfSheet(*s);
     if (FormatOf(path_) == BookFormat::Missing)
       Fail(kErrCannotOpen, "Cannot open the sheet '" + wanted + "': the workbook '" + path_ + "' does not exist.");
     Fail(kErrNoSuchTable, "The workbook '" + path_ + "' has no sheet '" + wanted + "'.");
@@ -245,7 +278,7 @@ class WorkbookDatabase : public FileDatabase {
   }
 
  private:
-  std::vector<Sheet> read(bool namesOnly) {
+  Book read(bool namesOnly) {
     switch (FormatOf(path_)) {
       case BookFormat::Missing: return {};  // a workbook yet to be made
       case BookFormat::Xls: return ReadXlsSheets(path_, namesOnly);

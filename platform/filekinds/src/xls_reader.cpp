@@ -13,7 +13,7 @@ struct XlsHandle {
 };
 }  // namespace
 
-std::vector<Sheet> ReadXlsSheets(const std::string& path, bool namesOnly) {
+Book ReadXlsSheets(const std::string& path, bool namesOnly) {
   XlsHandle xls;
   int rc = namesOnly ? freexl_open_info(path.c_str(), &xls.handle) : freexl_open(path.c_str(), &xls.handle);
   if (rc != FREEXL_OK) Fail(kErrCannotOpen, "Cannot read the workbook '" + path + "' (freexl error " + std::to_string(rc) + ").");
@@ -66,7 +66,7 @@ std::vector<Sheet> ReadXlsSheets(const std::string& path, bool namesOnly) {
     }
     sheets.push_back(std::move(sheet));
   }
-  return sheets;
+  return Book{std::move(sheets), {}};
 }
 
 }  // namespace filekinds::detail

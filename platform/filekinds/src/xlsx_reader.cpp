@@ -3,6 +3,7 @@
 #include <orcus/orcus_xlsx.hpp>
 #include <orcus/spreadsheet/import_interface.hpp>
 
+#include <cctype>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -62,7 +63,6 @@ bool IsBuiltinDateFormat(size_t id) {
          (id >= 50 && id <= 58);
 }
 
-struct Book;
 
 class SharedStrings : public iface::import_shared_strings {
  public:
@@ -309,8 +309,42 @@ class References : public iface::import_reference_resolver {
   }
 };
 
+// Workbook-wide names; those that name one block of one sheet become tables.
+class Names : public iface::import_named_expression {
+ public:
+  std::vector<NamedRange> ranges;
+  void set_base_position(const ss::src_address_t&) override {}
+  void set_named_expression(std::string_view name, std::string_view expression) override {
+    name_ = name;
+    expression_ = expression;
+  }
+  void set_named_range(std::string_view name, std::string_view range) override { set_named_expression(name, range); }
+  void commit() override {
+    std::string_view e = expression_;
+    if (!e.empty() && e.front() == '=') e.remove_prefix(1);
+    const auto bang = e.rfind('!');
+    // Built-in names (print areas, filters) are no tables.
+    if (bang != std::string_view::npos && name_.rfind("_xlnm.", 0) != 0) {
+      std::string sheet(e.substr(0, bang));
+      if (sheet.size() >= 2 && sheet.front() == '\'' && sheet.back() == '\'') {
+        sheet = sheet.substr(1, sheet.size() - 2);
+        for (size_t at = sheet.find("''"); at != std::string::npos; at = sheet.find("''", at + 1)) sheet.erase(at, 1);
+      }
+      CellBox box;
+      if (ParseCellBox(e.substr(bang + 1), box)) ranges.push_back({name_, sheet, box});
+    }
+    name_.clear();
+    expression_.clear();
+  }
+
+ private:
+  std::string name_, expression_;
+};
+
 class Factory : public iface::import_factory {
  public:
+  Names names;
+  iface::import_named_expression* get_named_expression() override { return &names; }
   References references;
   iface::import_reference_resolver* get_reference_resolver(ss::formula_ref_context_t) override {
     return &references;
@@ -340,7 +374,40 @@ class Factory : public iface::import_factory {
 
 }  // namespace
 
-std::vector<Sheet> ReadXlsxSheets(const std::string& path) {
+bool ParseCellBox(std::string_view text, CellBox& box) {
+  auto cell = [](std::string_view a, int32_t& row, int32_t& col) {
+    size_t i = 0;
+    if (i < a.size() && a[i] == '$') ++i;
+    int64_t c = 0;
+    size_t letters = i;
+    while (i < a.size() && std::isalpha(static_cast<unsigned char>(a[i])) && c <= 16384)
+      c = c * 26 + (std::toupper(static_cast<unsigned char>(a[i++])) - 'A' + 1);
+    if (i == letters) return false;
+    if (i < a.size() && a[i] == '$') ++i;
+    int64_t r = 0;
+    size_t digits = i;
+    while (i < a.size() && std::isdigit(static_cast<unsigned char>(a[i])) && r <= 1048576) r = r * 10 + (a[i++] - '0');
+    if (i == digits || i != a.size() || r < 1 || r > 1048576 || c < 1 || c > 16384) return false;
+    row = static_cast<int32_t>(r - 1);
+    col = static_cast<int32_t>(c - 1);
+    return true;
+  };
+  const auto colon = text.find(':');
+  CellBox b;
+  if (!cell(text.substr(0, colon), b.top, b.left)) return false;
+  if (colon == std::string_view::npos) {
+    b.bottom = b.top;
+    b.right = b.left;
+  } else if (!cell(text.substr(colon + 1), b.bottom, b.right)) {
+    return false;
+  }
+  if (b.bottom < b.top) std::swap(b.bottom, b.top);
+  if (b.right < b.left) std::swap(b.right, b.left);
+  box = b;
+  return true;
+}
+
+Book ReadXlsxSheets(const std::string& path) {
   Factory factory;
   try {
     orcus::orcus_xlsx reader(&factory);
@@ -387,7 +454,7 @@ std::vector<Sheet> ReadXlsxSheets(const std::string& path) {
     }
     result.push_back(std::move(sheet));
   }
-  return result;
+  return Book{std::move(result), std::move(factory.names.ranges)};
 }
 
 }  // namespace filekinds::detail

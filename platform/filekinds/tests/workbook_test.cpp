@@ -52,6 +52,8 @@ void WriteOrdersXlsx(const std::string& path) {
   worksheet_write_string(mixed, 4, 1, "x7", nullptr);
   worksheet_write_string(mixed, 4, 4, std::string(300, 'n').c_str(), nullptr);
   workbook_add_worksheet(book, "Empty");
+  workbook_define_name(book, "Totals", "='Mixed sheet'!$B$3:$C$4");
+  worksheet_autofilter(orders, 0, 0, 2, 4);  // a built-in name that is no table
   ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
 }
 
@@ -86,8 +88,22 @@ TEST(XlsxWorkbook, SheetsAreTablesWithDollarNames) {
   const std::string path = (dir / "book.xlsx").string();
   WriteOrdersXlsx(path);
   auto db = OpenFileDatabase("Excel 8.0", path);
-  EXPECT_THAT(db->tables(), ElementsAre("Orders$", "Mixed sheet$", "Empty$"));
+  EXPECT_THAT(db->tables(), ElementsAre("Orders$", "Mixed sheet$", "Empty$", "Totals"));
   EXPECT_TRUE(db->readOnly());
+}
+
+TEST(XlsxWorkbook, NamedRangesAndBlocksOfSheets) {
+  fdtest::ScratchDir dir;
+  const std::string path = (dir / "book.xlsx").string();
+  WriteOrdersXlsx(path);
+  auto db = OpenFileDatabase("Excel 8.0", path);
+  auto totals = db->open("Totals");
+  EXPECT_THAT(ColumnNames(*totals), ElementsAre("Code", "F2"));
+  EXPECT_THAT(ReadAll(*totals), ElementsAre(ElementsAre(D(5), S("gap"))));
+  auto block = db->open("Orders$B1:C3");
+  EXPECT_THAT(ColumnNames(*block), ElementsAre("Name", "Price"));
+  EXPECT_THAT(ReadAll(*block), ElementsAre(ElementsAre(S("Ann"), D(10.5)), ElementsAre(S("Bjørn"), Null)));
+  EXPECT_THROW(db->open("Totals$"), fdk::Error);  // "$" names sheets only
 }
 
 TEST(XlsxWorkbook, TypedColumnsFromCells) {
