@@ -2,6 +2,8 @@
 #include <glib.h>
 #include <mdbtools.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -125,9 +127,22 @@ class AccessTable : public TableReader {
       case MDB_BYTE: case MDB_INT: case MDB_LONGINT: case MDB_COMPLEX:
         if (len == 0) return std::monostate{};
         return static_cast<int64_t>(std::strtoll(text, nullptr, 10));
-      case MDB_MONEY: case MDB_FLOAT: case MDB_DOUBLE:
+      case MDB_MONEY:
         if (len == 0) return std::monostate{};
         return std::strtod(text, nullptr);
+      case MDB_FLOAT: case MDB_DOUBLE: {
+        if (len == 0) return std::monostate{};
+        // libmdb's text keeps 16 digits; the stored bits give the exact value.
+        const double shown = std::strtod(text, nullptr);
+        const int size = types_[i] == MDB_DOUBLE ? 8 : 4;
+        if (col->cur_value_len == size && col->cur_value_start >= 0 &&
+            col->cur_value_start + size <= static_cast<int>(sizeof mdb_->pg_buf)) {
+          const double exact = size == 8 ? mdb_get_double(mdb_->pg_buf, col->cur_value_start)
+                                         : static_cast<double>(mdb_get_single(mdb_->pg_buf, col->cur_value_start));
+          if (std::fabs(exact - shown) <= 1e-9 * std::max(1.0, std::fabs(shown))) return exact;
+        }
+        return shown;
+      }
       case MDB_NUMERIC: {
         if (len == 0) return std::monostate{};
         if (col->col_scale == 0 && col->col_prec <= 18)
