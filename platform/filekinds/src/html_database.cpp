@@ -95,7 +95,10 @@ class HtmlDatabase : public FileDatabase {
     std::ostringstream text;
     text << in.rdbuf();
     if (in.bad()) Fail(kErrCannotOpen, "Cannot read file " + path_);
-    HtmlTables page = ParseHtmlTables(text.str());
+    // Pages not in UTF-8 are taken as Windows-1252, the usual other one.
+    std::string bytes = text.str();
+    if (!IsValidUtf8(bytes)) bytes = ToUtf8(bytes, "CP1252");
+    HtmlTables page = ParseHtmlTables(bytes);
     if (page.tagError) Fail(kErrCannotOpen, "Unbalanced tag in file " + path_);
     return page;
   }

@@ -316,6 +316,24 @@ class ParadoxFolder : public FileDatabase {
     return std::make_unique<ParadoxTable>(*file);
   }
 
+  // A keyed table's first fields are its primary key.
+  std::vector<Index> indexes(const std::string& table) override {
+    auto file = FileOfTable(folder_, ".db", table);
+    if (!file) Fail(kErrNoSuchTable, "The Paradox folder '" + folder_ + "' has no table '" + table + "'.");
+    PxDoc px;
+    if (PX_open_file(px.doc, file->c_str()) != 0)
+      Fail(kErrCannotOpen, "Cannot open the Paradox file '" + *file + "'" + px.why() + ".");
+    px.open = true;
+    const int keys = px.doc->px_head ? px.doc->px_head->px_primarykeyfields : 0;
+    if (keys <= 0) return {};
+    Index primary;
+    primary.name = "PrimaryKey";
+    primary.primary = primary.unique = true;
+    pxfield_t* fields = PX_get_fields(px.doc);
+    for (int i = 0; i < keys && i < PX_get_num_fields(px.doc); ++i) primary.columns.emplace_back(fields[i].px_fname);
+    return {primary};
+  }
+
   std::unique_ptr<TableWriter> create(const std::string& table, const std::vector<Column>& columns) override {
     if (table.empty() || table.find('/') != std::string::npos || table.find('.') != std::string::npos)
       Fail(kErrBadValue, "'" + table + "' cannot name a Paradox table (no '/' or '.').");

@@ -90,6 +90,15 @@ TEST(HtmlFile, LastTextOfTheFirstRowIsKeptUntilReplaced) {
   EXPECT_THAT(db->tables(), ElementsAre("Alpha", "Alpha"));
 }
 
+TEST(HtmlFile, PageInWindows1252) {
+  fdtest::ScratchDir dir;
+  auto db = Page(dir, "<table><caption>Caf\xE9</caption><tr><td>Na\xEFve</td></tr><tr><td>\x80</td></tr></table>");
+  EXPECT_THAT(db->tables(), ElementsAre("Café"));
+  auto t = db->open("Café");
+  EXPECT_THAT(ColumnNames(*t), ElementsAre("Naïve"));
+  EXPECT_THAT(ReadAll(*t), ElementsAre(ElementsAre(S("€"))));
+}
+
 TEST(HtmlFile, Errors) {
   fdtest::ScratchDir dir;
   struct Case { const char* html; const char* says; };

@@ -25,7 +25,7 @@ namespace {
 long DaysOf(int y, int m, int d) { return PX_GregorianToSdn(y, m, d) - 1721425; }
 
 // STOCK: one field of each kind a table usually has; the second row empty.
-void WriteStock(const std::filesystem::path& file) {
+void WriteStock(const std::filesystem::path& file, int keyFields = 0) {
   pxdoc_t* doc = PX_new();
   struct Spec { const char* name; char type; int len; };
   const Spec specs[] = {{"Name", pxfAlpha, 20}, {"Qty", pxfShort, 2},      {"Id", pxfLong, 4},
@@ -39,8 +39,9 @@ void WriteStock(const std::filesystem::path& file) {
     fields[i].px_flen = specs[i].len;
     fields[i].px_fdc = 0;
   }
-  ASSERT_EQ(PX_create_file(doc, fields, n, file.c_str(), pxfFileTypNonIndexDB), 0);
+  ASSERT_EQ(PX_create_file(doc, fields, n, file.c_str(), keyFields ? pxfFileTypIndexDB : pxfFileTypNonIndexDB), 0);
   PX_set_value(doc, "codepage", 1252);
+  if (keyFields) PX_set_value(doc, "numprimkeys", static_cast<float>(keyFields));
   pxval_t values[8];
   pxval_t* row[8];
   std::memset(values, 0, sizeof values);
@@ -97,6 +98,22 @@ TEST(ParadoxFolder, TablesTypesAndValues) {
                                      S("2001-09-08 13:14:15")));
     EXPECT_THAT(rows[1], ElementsAre(Null, Null, Null, Null, Null, Null, Null, Null));
   }
+}
+
+TEST(ParadoxFolder, KeyFieldsAreThePrimaryKey) {
+  fdtest::ScratchDir dir;
+  WriteStock(dir / "KEYED.DB", 2);
+  WriteStock(dir / "PLAIN.DB");
+  auto db = OpenFileDatabase("Paradox 5.X", dir.path().string());
+  auto keyed = db->indexes("keyed");
+  ASSERT_EQ(keyed.size(), 1u);
+  EXPECT_EQ(keyed[0].name, "PrimaryKey");
+  EXPECT_TRUE(keyed[0].primary);
+  EXPECT_TRUE(keyed[0].unique);
+  EXPECT_THAT(keyed[0].columns, ElementsAre("Name", "Qty"));
+  EXPECT_EQ(ReadAll(*db->open("keyed")).size(), 2u);
+  EXPECT_TRUE(db->indexes("PLAIN").empty());
+  EXPECT_THROW(db->indexes("none"), fdk::Error);
 }
 
 TEST(ParadoxFolder, NewTableIsCompleteOnlyAfterFinish) {
