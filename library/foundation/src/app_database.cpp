@@ -64,11 +64,14 @@ bool SelectAppDatabaseVersion() {
 
 std::string PrepareAppDatabase() {
   try {
+    // A new program folder is made and seeded with the first-run files.
+    std::error_code error;
+    if (!fs::exists(fs::path(ProgramFolder()) / "FDK.mdb", error))
+      InstallFirstRunFiles(ProgramFolder(), FirstRunFolder());
     if (!SelectAppDatabaseVersion()) RaiseLibError(liberr::kFreeText, kAppDatabaseErrorText);
     WritePathFile(ProgramFolder());
     SetUserFunDbPath(ProgramFolder() + "UserFun.mdb");
     std::string path = ProgramFolder() + "FDK.mdb";
-    std::error_code error;
     if (!fs::is_regular_file(path, error)) RaiseLibError(35, ProgramFolder());
     return path;
   } catch (...) {

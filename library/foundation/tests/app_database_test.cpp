@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -67,12 +68,18 @@ class AppDatabaseTest : public ::testing::Test {
     }
     return fdk::Error(0, "", "");
   }
+  // Where the build put the first-run files; the tests see none unless they ask.
+  void UseRealFirstRunFiles() { firstRunEnv = std::make_unique<ScopedEnv>("FERRYDESK_FIRSTRUN_DIR", realFirstRun); }
   fdtest::ScratchDir home;
   ScopedEnv homeEnv{"FERRYDESK_HOME", home.path().string() + "/"};
+  std::string realFirstRun = fdk::FirstRunFolder();
+  fdtest::ScratchDir noFirstRun;
+  std::unique_ptr<ScopedEnv> firstRunEnv =
+      std::make_unique<ScopedEnv>("FERRYDESK_FIRSTRUN_DIR", noFirstRun.path().string());
 };
 
 TEST_F(AppDatabaseTest, FirstRunInstallsAndChoosesTheLaterAccessFiles) {
-  ASSERT_TRUE(fdk::InstallFirstRunFiles(folder(), fdk::FirstRunFolder()));
+  ASSERT_TRUE(fdk::InstallFirstRunFiles(folder(), realFirstRun));
   ASSERT_TRUE(Exists("FDK00.mdb"));
   EXPECT_EQ(fdk::PrepareAppDatabase(), folder() + "FDK.mdb");
   for (const char* name : {"FDK.mdb", "UserFun.mdb", "DataExample/mdb/Lab.mdb"}) {
@@ -137,7 +144,7 @@ TEST_F(AppDatabaseTest, AnExistingUserDatabaseIsNeverReplaced) {
 
 TEST_F(AppDatabaseTest, InstallingTwiceKeepsWhatIsThere) {
   Touch("FDK.mdb", "in use");
-  ASSERT_TRUE(fdk::InstallFirstRunFiles(folder(), fdk::FirstRunFolder()));
+  ASSERT_TRUE(fdk::InstallFirstRunFiles(folder(), realFirstRun));
   EXPECT_EQ(fdtest::ReadFile(home / "FDK.mdb"), "in use");
   EXPECT_FALSE(Exists("FDK00.mdb"));
   EXPECT_TRUE(Exists("UserFun00.mdb"));
@@ -165,12 +172,17 @@ int64_t Affected(ado::Connection& connection, const std::string& statement) {
   return count;
 }
 
+// A newcomer's first run: the program folder does not exist yet.
 TEST_F(AppDatabaseTest, FirstRunOpensAWorkingRepository) {
-  ASSERT_TRUE(fdk::InstallFirstRunFiles(folder(), fdk::FirstRunFolder()));
+  UseRealFirstRunFiles();
+  std::string fresh = folder() + "fresh/";
+  fdk::SetProgramFolder(fresh);
   std::shared_ptr<ado::Connection> connection = fdk::OpenAppDatabase();
   ASSERT_TRUE(connection);
   EXPECT_EQ(connection->State(), ado::adStateOpen);
-  EXPECT_EQ(fdk::AppDbPath(), folder() + "FDK.mdb");
+  EXPECT_EQ(fdk::AppDbPath(), fresh + "FDK.mdb");
+  EXPECT_EQ(fdtest::ReadFile(fresh + "fdk_path.txt"), fresh + "\r\n");
+  EXPECT_FALSE(fs::exists(fresh + "FDK00.mdb"));
   EXPECT_EQ(Affected(*connection, "INSERT INTO COPY_DB (USER_ID, JOB_NAME) VALUES (1, 'Clone')"), 1);
   EXPECT_EQ(Affected(*connection, "INSERT INTO BATCH_JOB (USER_ID, JOB_NAME, JOB_DEF) VALUES (1, 'Nightly', 'x')"), 1);
   auto jobs = connection->Execute("SELECT JOB_NAME, JOB_TYPE, TBL FROM Q_ALL_JOBS WHERE USER_ID = 1 AND JOB_NAME = 'clone'");
@@ -191,7 +203,7 @@ TEST_F(AppDatabaseTest, FirstRunOpensAWorkingRepository) {
   connection->Close();
   // The example database answers a newcomer's first join.
   auto lab = ado::Connection::Create();
-  lab->Open("Driver={Microsoft Access Driver (*.mdb)};DBQ=" + folder() + "DataExample/mdb/Lab.mdb");
+  lab->Open("Driver={Microsoft Access Driver (*.mdb)};DBQ=" + fresh + "DataExample/mdb/Lab.mdb");
   auto orders = lab->Execute(
       "SELECT c.NAME, p.TITLE, o.QUANTITY FROM ORDERS o INNER JOIN CUSTOMER c ON c.CUSTOMER_ID = o.CUSTOMER_ID "
       "INNER JOIN PRODUCT p ON p.PRODUCT_ID = o.PRODUCT_ID ORDER BY o.ORDER_ID");

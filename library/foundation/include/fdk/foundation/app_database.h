@@ -25,7 +25,8 @@ bool SelectAppDatabaseVersion();
 // sets AppDbPath. Every failure is library error 65 with its three lines.
 std::shared_ptr<ado::Connection> OpenAppDatabase();
 
-// Steps of OpenAppDatabase before the connection opens: the first-run step,
+// Steps of OpenAppDatabase before the connection opens: a program folder
+// without "FDK.mdb" is made and seeded (InstallFirstRunFiles), the first-run step,
 // the path file "fdk_path.txt" (the program folder on one line), UserFunDbPath.
 // Returns the path of "FDK.mdb"; any failure is library error 65.
 std::string PrepareAppDatabase();
