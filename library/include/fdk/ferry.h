@@ -30,6 +30,14 @@ using RecordsetPtr = std::shared_ptr<ado::Recordset>;
 using CollectionPtr = std::shared_ptr<vb::Collection>;
 using AliasPtr = std::shared_ptr<IDbAlias>;
 
+// An item of GetAllDbAliases() holds its alias; AliasFromItem gives it (an
+// empty pointer for any other value).
+class AliasItem : public vb::Object {
+ public:
+  AliasPtr alias;
+};
+AliasPtr AliasFromItem(const vb::Variant& item);
+
 class IDbFerry {
  public:
   virtual ~IDbFerry() = default;

@@ -1,0 +1,164 @@
+#pragma once
+// DbFerry: the library object behind IDbFerry. Besides the interface it
+// offers the library's other parts (the workspace file, the read and write
+// paths, the synchronization engine) the workers they call directly.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fdk/facade/alias_facts.h"
+#include "fdk/ferry.h"
+#include "fdk/foundation/workspace_file.h"
+#include "vb/collection.h"
+
+namespace ado {
+class Connection;
+}
+
+namespace fdk {
+
+class DbAlias;
+class DbVorx;
+class ProgressTextBox;
+
+// Items of the registry collection and the aliases they hold.
+vb::Variant ItemOfAlias(const std::shared_ptr<DbAlias>& alias);
+std::shared_ptr<DbAlias> AliasOfItem(const vb::Variant& item);
+
+class DbFerry final : public IDbFerry, public AliasItemStore, public AliasDirectory {
+ public:
+  // Use CreateDbFerry(); the constructor runs the creation steps and throws
+  // when one fails.
+  DbFerry();
+  ~DbFerry() override;
+  DbFerry(const DbFerry&) = delete;
+  DbFerry& operator=(const DbFerry&) = delete;
+
+  // IDbFerry, in slot order.
+  void AddDbAlias(std::string aliasName, std::string databaseName, std::string odbcDSN = {},
+                  std::string UserID = {}, std::string Password = {}) override;
+  void RemoveDbAlias(std::string aliasName) override;
+  void SaveDbAliases(std::string filename, bool& encryptYesNo, CollectionPtr attachment = nullptr) override;
+  void LoadDbAliases(std::string filename, CollectionPtr attachment = nullptr) override;
+  AliasPtr GetDbAlias(std::string aliasName) override;
+  CollectionPtr GetAllDbAliases() override;
+  void CreateTableAs(std::string tableName, std::string& query, vb::Variant* msg = nullptr) override;
+  void TransferData(std::string source, std::string target, int32_t& TaskType, int32_t& rowsUpdated,
+                    int32_t& rowsInserted, int32_t& rowsDeleted) override;
+  void RelocateData(std::string source, std::string target, int32_t& rowsUpdated, int32_t& rowsInserted,
+                    int32_t& rowsDeleted) override;
+  CollectionPtr CompareData(std::string source, std::string target) override;
+  int16_t ClearData(std::string source, std::string target, int32_t& TaskType) override;
+  RecordsetPtr SQLRead(const std::string& query) override;
+  RecordsetPtr SQLReadTop(const std::string& query, int32_t RowMax) override;
+  int32_t SQLWrite(const std::string& query) override;
+  CollectionPtr SQLExecute(const std::string& query) override;
+  RecordsetPtr SQLReadBlob(const std::string& query) override;
+  int32_t SQLWriteBlob(const std::string& query) override;
+  CollectionPtr SQLExecuteBlob(const std::string& query) override;
+  bool BlobToFile(const std::string& query, const std::string& filename) override;
+  bool FileToBlob(const std::string& query, const std::string& filename) override;
+  void PrepareQuery(const std::string& query) override;
+  void SetQueryParameter(const std::string& alName, int16_t colNo, int16_t parDirection,
+                         const vb::Variant& par) override;
+  CollectionPtr ExecuteQuery(const std::string& alName) override;
+  void CloseQuery(const std::string& alName) override;
+  bool SaveRecordsetToFile(RecordsetPtr& rst, std::string filename, const std::string& Supplement = {}) override;
+  bool SaveRecordsetToTable(RecordsetPtr& rst, std::string tableName, std::string& errMsg) override;
+  bool CheckUniqueness(std::string Tbldef, RecordsetPtr& badRows) override;
+  bool CheckKeyMapping(const std::string& fkTblDef, RecordsetPtr& badRows, const std::string& pkTblDef1,
+                       const std::string& pkTblDef2 = {}, const std::string& pkTblDef3 = {},
+                       const std::string& pkTblDef4 = {}, const std::string& pkTblDef5 = {}) override;
+  void BeginTran() override;
+  void CommitTran() override;
+  void RollbackTran() override;
+  void ExcludeFromTran(const std::string& alName) override;
+  RecordsetPtr GetTableColumns(const std::string& tblname) override;
+  CollectionPtr GetTablePrimaryKey(const std::string& tblname) override;
+  bool HasTable(std::string tableName) override;
+  bool DropTable(std::string tableName) override;
+  bool DeleteTable(std::string tableName) override;
+  std::string VariantToString(const vb::Variant& varInput) override;
+  void SetDebug(bool yesNo) override;
+  RecordsetPtr Validate(std::string TableOrQuery, std::string& keyFields, std::vector<std::string>& rules,
+                        std::vector<std::string>& errMessages, std::string& logMessage) override;
+  RecordsetPtr Validate2(std::string& tableName, std::string& keyFields, std::vector<std::string>& rules,
+                         std::string& errLogBuffer) override;
+  std::string OpenFile(std::string fname, bool Truncate) override;
+  std::string WriteFile(std::string fname, std::string msg) override;
+  std::string CloseFile(std::string fname) override;
+  std::string SaveStringToFile(std::string fname, std::string msg, bool Truncate) override;
+  void AttachProgressTextbox(const vb::Variant& txtbox) override;
+  void DetachProgressTextBox() override;
+  void WriteProgressTextbox(std::string msg) override;
+  void WriteFile2(std::string msg) override;
+  void CreateCrystalReport(RecordsetPtr& rst, std::string reportFile) override;
+  bool OpenLogFile(std::string LogName) override;
+  bool CloseLogFile() override;
+  bool WriteLogFile(std::string sentence, bool useHeading = false) override;
+  bool LogFileReady() override;
+  bool SetLogHead(std::string logHead) override;
+  bool SetLogFields(std::string sfields) override;
+  bool OpenOkRecordFile(std::string fname, std::string flds) override;
+  bool CloseOkRecordFile() override;
+  bool OpenBadRecordFile(std::string fname, std::string flds) override;
+  bool CloseBadRecordFile() override;
+  bool CrystalAutoReportReady() override;
+  void TestNewRoutine() override;
+  void DebugPrint(std::string msg) override;
+  vb::Variant SQLReadOne(const std::string& qry) override;
+
+  // The default interface's one member of its own.
+  void RemoveLongField(std::string& qryR, std::string& qryW, vb::Variant& msg);
+
+  // The workspace file's iterator and parser.
+  bool NextAliasRecord(std::string& line) override;
+  bool ParseAliasRecord(const std::string& line) override;
+
+  // Registry lookups as the library uses them.
+  std::shared_ptr<DbAlias> FindAlias(std::string_view aliasName) const;
+  std::shared_ptr<DbAlias> DefaultDbAlias() const { return defaultAlias_; }
+  AliasFacts Lookup(std::string_view name) const override;
+  std::vector<AliasFacts> Registered() const override;
+  AliasFacts DefaultAlias() const override;
+
+  // Statement analysis and Jet rewriting over this object's aliases.
+  void AnalyzeQuery(std::string& statement, std::string& mode, std::string& sourceStatement,
+                    std::string& targetStatement, std::string& targetName, int32_t& route) const;
+  std::string FormatQuery(std::string& statement, const std::string& homeAlias) const;
+
+  // A progress line: the engine's transfer log and the attached text box,
+  // with passwords masked.
+  void ReportLine(const std::string& text);
+  // The engine's message for one of its result codes.
+  static std::string VorxErrorText(int32_t code);
+  // Keeps a progress text box (nothing detaches).
+  void AttachProgressSink(std::shared_ptr<ProgressTextBox> box) { progressTextBox_ = std::move(box); }
+  const std::string& CurrentFile() const { return currentFile_; }
+
+  // "TEMP_" tables this object made in the application database; they are
+  // dropped when the object ends.
+  void RememberTempTable(const std::string& name) { tempTables_.push_back(name); }
+
+  // The process's application database connection and engine object.
+  static std::shared_ptr<ado::Connection> GetAppConnection();
+  static std::shared_ptr<DbVorx> GetAppEngine();
+
+ private:
+  static AliasFacts FactsOf(DbAlias& alias);
+
+  CollectionPtr aliases_;
+  std::shared_ptr<DbAlias> defaultAlias_;
+  CollectionPtr attachment_;
+  bool restartIteration_ = false;
+  int32_t aliasRecordIndex_ = 0;
+  std::vector<std::string> tempTables_;
+  std::shared_ptr<ProgressTextBox> progressTextBox_;
+  std::string currentFile_;
+  std::shared_ptr<ado::Connection> appConnection_;
+};
+
+}  // namespace fdk
