@@ -301,13 +301,15 @@ void Translator::References() {
     size_t nameAt = NextSig(t_, dot + 1);
     if (nameAt >= t_.size() || (t_[nameAt].kind != TokKind::Word && t_[nameAt].kind != TokKind::Bracket))
       throw Fail("Syntax error: an external reference names no table.");
-    std::string table = BareName(t_[nameAt]);
+    const bool odbc = Upper(ParseConnect(inner).isam) == "ODBC";
+    // A data source gets bracketed parts as they are written; its module
+    // quotes them the data source's way.
+    std::string table = odbc ? t_[nameAt].text : BareName(t_[nameAt]);
     size_t last = nameAt;
     // "[ODBC;...].dbo.client": the qualified name goes to the data source whole.
-    while (PunctAt(t_, last + 1, ".") && last + 2 < t_.size() &&
-           (t_[last + 2].kind == TokKind::Word || t_[last + 2].kind == TokKind::Bracket) &&
-           Upper(ParseConnect(inner).isam) == "ODBC") {
-      table += "." + BareName(t_[last + 2]);
+    while (odbc && PunctAt(t_, last + 1, ".") && last + 2 < t_.size() &&
+           (t_[last + 2].kind == TokKind::Word || t_[last + 2].kind == TokKind::Bracket)) {
+      table += "." + t_[last + 2].text;
       last += 2;
     }
     ExternalReference ref = MakeReference(inner, table, false);

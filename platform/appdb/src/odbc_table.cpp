@@ -105,6 +105,7 @@ class OdbcTable final : public ExternalTable {
     SQLCHAR q[8] = {};
     SQLSMALLINT qlen = 0;
     if (SQL_SUCCEEDED(SQLGetInfo(dbc_.h, SQL_IDENTIFIER_QUOTE_CHAR, q, sizeof q, &qlen))) quote_ = reinterpret_cast<char*>(q);
+    SplitName(args[1]);
     if (IsCreate(args)) Create(CreateColumns(args));
     Describe();
   }
@@ -143,6 +144,7 @@ class OdbcTable final : public ExternalTable {
  private:
   Handle env_, dbc_;
   std::string table_, quote_ = "\"";
+  std::string schemaPart_, namePart_;  // unquoted, for the catalog calls
   std::vector<OdbcColumn> cols_;
   std::vector<Column> columns_;
   std::vector<size_t> keyCols_;  // positions that identify a row for UPDATE and DELETE
@@ -152,6 +154,31 @@ class OdbcTable final : public ExternalTable {
   std::vector<Row> inserts_;
   std::vector<std::pair<Row, Row>> updates_;
   std::vector<Row> deletes_;
+
+  // "dbo.[My Table]": bracketed parts are quoted for the data source.
+  void SplitName(const std::string& written) {
+    std::vector<std::string> parts;
+    std::string sql;
+    for (size_t i = 0; i < written.size();) {
+      std::string part;
+      bool bracketed = written[i] == '[';
+      if (bracketed) {
+        size_t close = written.find(']', i);
+        part = written.substr(i + 1, (close == std::string::npos ? written.size() : close) - i - 1);
+        i = close == std::string::npos ? written.size() : close + 1;
+      } else {
+        size_t dot = written.find('.', i);
+        part = written.substr(i, (dot == std::string::npos ? written.size() : dot) - i);
+        i = dot == std::string::npos ? written.size() : dot;
+      }
+      sql += (parts.empty() ? "" : ".") + (bracketed ? Quote(part, quote_) : part);
+      parts.push_back(part);
+      if (i < written.size() && written[i] == '.') ++i;
+    }
+    table_ = sql;
+    namePart_ = parts.empty() ? written : parts.back();
+    if (parts.size() >= 2) schemaPart_ = parts[parts.size() - 2];
+  }
 
   std::string QuotedColumn(size_t i) const { return Quote(cols_[i].column.name, quote_); }
 
@@ -234,9 +261,7 @@ class OdbcTable final : public ExternalTable {
   }
 
   void FindKeys() {
-    std::string schema, name = table_;
-    size_t dot = table_.rfind('.');
-    if (dot != std::string::npos) schema = table_.substr(0, dot), name = table_.substr(dot + 1);
+    std::string schema = schemaPart_, name = namePart_;
     Handle st(SQL_HANDLE_STMT, dbc_.h);
     std::map<int, std::string> keyNames;
     if (SQL_SUCCEEDED(SQLPrimaryKeys(st.h, nullptr, 0,

@@ -9,6 +9,10 @@
 #include "appdb/database.h"
 #include "appdb/jet_translator.h"
 #include "appdb_test_util.h"
+#include "drivermap/drivermap.h"
+
+#include <cstdlib>
+#include <filesystem>
 
 namespace appdb {
 namespace {
@@ -128,6 +132,22 @@ TEST(EnginePath, TwoConnectionsToOneFileDoNotFailEachOther) {
   lib->Commit();
   engine.Run("INSERT INTO W VALUES (2)");
   EXPECT_EQ(test::Lines(lib->Execute("SELECT SUM(I) FROM W")), (Rows{"3"}));
+}
+
+TEST(EnginePath, DriverMapTextLoadsTheExtension) {
+  FD_REQUIRE_ENV(odbcini, "ODBCSYSINI");
+  fdtest::ScratchDir dir;
+  const std::string app = (dir / "FDK.mdb").string();
+  Database::Open(app, {.create = true})->Execute("CREATE TABLE T (D DATETIME, N TEXT(10))");
+  setenv("FERRYDESK_LIBDIR", std::filesystem::path(FD_SQLEXT_PATH).parent_path().c_str(), 1);
+  const std::string text = drivermap::SqliteConnectionText(app, {.timeoutMs = 5000, .wal = true});
+  unsetenv("FERRYDESK_LIBDIR");
+  ASSERT_NE(text.find("LoadExt=" FD_SQLEXT_PATH), std::string::npos) << text;
+  DriverConnection con(text);
+  ASSERT_TRUE(con.ok());
+  con.RunJet("INSERT INTO T VALUES (CDate('7/4/2026 1:02:03 PM'), UCase('ab') & 'c')");
+  EXPECT_EQ(con.RunJet("SELECT D, N, IIF(IsNull(N), 'none', Len(N)) FROM T WHERE N = 'abc'"),
+            (Rows{"2026-07-04 13:02:03|ABc|3"}));
 }
 
 }  // namespace

@@ -187,6 +187,19 @@ TEST_F(ExternalOdbc, SelectIntoAnOdbcTableAndUpdateExactlyTheMatchingRows) {
   }
 }
 
+TEST_F(ExternalOdbc, BracketedNamesAreQuotedForTheDataSource) {
+  for (const char* var : {"FD_TEST_SQLITE_DSN", "FD_TEST_PG_DSN"}) {
+    FD_REQUIRE_ENV(dsn, var);
+    SCOPED_TRACE(dsn);
+    OdbcExec("DSN=" + dsn, {"DROP TABLE \"appdb two words\""});
+    const std::string ref = Link(dsn, std::string(var) == "FD_TEST_PG_DSN") + ".[appdb two words]";
+    EXPECT_EQ(db_->Execute("SELECT K AS [Key Col], LABEL INTO " + ref + " FROM KEYS WHERE K = 2").rowsAffected, 1);
+    EXPECT_EQ(Lines(db_->Execute("SELECT x.[Key Col], x.LABEL FROM " + ref + " x")), (Rows{"2|two"}));
+    EXPECT_EQ(db_->Execute("UPDATE " + ref + " SET LABEL = 'deux'").rowsAffected, 1);
+    EXPECT_EQ(Lines(db_->Execute("SELECT LABEL FROM " + ref)), (Rows{"deux"}));
+  }
+}
+
 TEST_F(ExternalOdbc, ManyRowsCrossBatchesBothWays) {
   FD_REQUIRE_ENV(pgDsn, "FD_TEST_PG_DSN");
   OdbcExec("DSN=" + pgDsn, {"DROP TABLE IF EXISTS appdb_many"});
