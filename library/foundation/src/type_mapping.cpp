@@ -46,6 +46,18 @@ bool FlagEquals(const vb::Variant& v, bool wanted) {
 
 bool IsTrue(const vb::Variant& v) { return FlagEquals(v, true); }
 
+bool HoldsSize(const vb::Variant& columnSize, int64_t size, bool unstatedSizeFits) {
+  if (columnSize.isNull() || columnSize.isEmpty()) return unstatedSizeFits;
+  return vb::CDbl(columnSize) >= static_cast<double>(size);
+}
+
+// Types whose values come from a list given in the definition; some drivers
+// report them as plain character types without create parameters.
+bool IsValueListType(const std::string& name) {
+  const std::string upper = ToUpperText(TrimWhite(name));
+  return upper == "ENUM" || upper == "SET";
+}
+
 bool Contains(std::span<const int32_t> family, int32_t type) {
   return std::find(family.begin(), family.end(), type) != family.end();
 }
@@ -311,12 +323,17 @@ std::string MapTextOrBinaryType(ado::Recordset& rs, int32_t dataType, bool isLon
             if (!rs.Bof()) rs.MoveFirst();
             taken = TypeName(rs);
           } else if (count > 1) {
+            // A LOB type is preferred, the last one listed; one too small for
+            // the column (TINYBLOB for a long binary) would cut its values.
             rs.MoveFirst();
             taken = TypeName(rs);
             const char* marker = order.front() != 128 ? "CLOB" : "BLOB";
             for (; !rs.Eof(); rs.MoveNext()) {
               std::string name = TypeName(rs);
-              if (ToUpperText(name).find(marker) != std::string::npos) taken = std::move(name);
+              if (ToUpperText(name).find(marker) != std::string::npos &&
+                  HoldsSize(rs.Fields("COLUMN_SIZE").Value(), definedSize, true)) {
+                taken = std::move(name);
+              }
             }
           }
           if (!taken.empty()) return FormatSizedType(rs, taken, definedSize);
@@ -329,11 +346,14 @@ std::string MapTextOrBinaryType(ado::Recordset& rs, int32_t dataType, bool isLon
       }
     }
     for (int32_t d : order) {
+      // A binary type of no stated size (one without a limit) holds a
+      // binary column; text never goes to it while a long text type exists.
+      const bool unstated = d == ado::adBinary && order.front() == ado::adBinary;
       std::string chosen;
-      if (isFixed && CountTypeCandidates(chosen, rs, d, false, true, definedSize) > 0) {
+      if (isFixed && CountTypeCandidates(chosen, rs, d, false, true, definedSize, unstated) > 0) {
         return FormatSizedType(rs, chosen, definedSize);
       }
-      if (CountTypeCandidates(chosen, rs, d, false, false, definedSize) > 0) {
+      if (CountTypeCandidates(chosen, rs, d, false, false, definedSize, unstated) > 0) {
         return FormatSizedType(rs, chosen, definedSize);
       }
     }
@@ -346,7 +366,7 @@ std::string MapTextOrBinaryType(ado::Recordset& rs, int32_t dataType, bool isLon
 }
 
 int32_t CountTypeCandidates(std::string& chosen, ado::Recordset& rs, int32_t dataType, bool wantLong,
-                            bool wantFixed, int64_t minSize) {
+                            bool wantFixed, int64_t minSize, bool unstatedSizeFits) {
   chosen.clear();
   // The size order is only for this count: a sort left behind would change
   // which row every later filter of the mapping finds first.
@@ -357,11 +377,10 @@ int32_t CountTypeCandidates(std::string& chosen, ado::Recordset& rs, int32_t dat
   int32_t count = 0;
   bool chosenHasParams = false;
   for (; !rs.Eof(); rs.MoveNext()) {
-    const vb::Variant columnSize = rs.Fields("COLUMN_SIZE").Value();
     const bool qualifies = FlagEquals(rs.Fields("IS_LONG").Value(), wantLong) &&
                            FlagEquals(rs.Fields("IS_FIXEDLENGTH").Value(), wantFixed) &&
-                           !columnSize.isNull() && !columnSize.isEmpty() &&
-                           vb::CDbl(columnSize) >= static_cast<double>(minSize);
+                           HoldsSize(rs.Fields("COLUMN_SIZE").Value(), minSize, unstatedSizeFits) &&
+                           !IsValueListType(TypeName(rs));
     if (!qualifies) continue;
     ++count;
     const bool hasParams = !IsBlankOrNull(rs.Fields("CREATE_PARAMS").Value());
@@ -415,8 +434,10 @@ constexpr SqliteType kSqliteTypes[] = {
     {"INTEGER", 3, 10, nullptr, false, true},
     {"BIGINT", 20, 19, nullptr, false, true},
     {"DOUBLE", 5, 15, nullptr, false, true},
-    {"DECIMAL", 131, 38, "precision,scale", false, true},
+    // Two exact types, so that the precision and scale are written from the
+    // create parameters rather than from the column's defined size.
     {"NUMERIC", 131, 38, "precision,scale", false, true},
+    {"DECIMAL", 131, 38, "precision,scale", false, true},
     {"DATE", 133, 10, nullptr, false, true},
     {"TIME", 134, 8, nullptr, false, true},
     {"DATETIME", 135, 19, nullptr, false, true},

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "ado/connection.h"
+#include "fdtest/fixtures.h"
 
 #include "ado/recordset.h"
 #include "ado/schema.h"
@@ -179,6 +185,22 @@ TEST(MapColumnType, CaseTable) {
        {Text("CHAR () FOR BIT DATA", 128, 254, true, "length"), Text("VARCHAR () FOR BIT DATA", 128, 32672)}, 128,
        10, 0, 0, kFixed, "CHAR (10) FOR BIT DATA"},
       {"binary of 50 to varbinary", {Text("varbinary", 128, 8000), kVarchar}, 204, 50, 0, 0, 0, "varbinary(50)"},
+      {"long binary passes over a LOB type too small",
+       {LongType("LONG VARBINARY", 128, 16777215), LongType("LONGBLOB", 128), LongType("BLOB", 128, 65535),
+        LongType("TINYBLOB", 128, 255), LongType("TEXT", 129, 65535)},
+       205, 100000, 0, 0, kLong, "LONGBLOB"},
+      {"binary type without a stated size",
+       {{"bytea", 128, std::nullopt, std::nullopt, false, false, false}, Text("char", 129, 255, true, "length")},
+       128, 16, 0, 0, kFixed, "bytea"},
+      {"text never goes to a binary type of no stated size",
+       {{"bytea", 128, std::nullopt, std::nullopt, false, false, false}, Text("varchar", 129, 255),
+        LongType("text", 129, 8190), LongType("bytea", 128)},
+       202, 1000, 0, 0, 0, "text"},
+      {"value-list types hold no free text",
+       {Text("VARCHAR", 129, 255, false, "length"), Text("ENUM", 129, 65535, false, std::nullopt),
+        Text("SET", 129, 64, false, std::nullopt), LongType("LONG VARCHAR", 130, 16777215),
+        LongType("TEXT", 129, 65535)},
+       202, 1000, 0, 0, 0, "LONG VARCHAR"},
       {"nothing fits", {Num("INTEGER", 3)}, 200, 50, 0, 0, 0, ""},
       // Providers that mark every number type as a possible counter.
       {"all integer types counters", {Num("INTEGER", 3, true), Num("BIGINT", 20, true), kVarchar}, 3, 4, 0, 10, 0,
@@ -296,6 +318,187 @@ TEST(AdoTypeTable, RowsGroupsAndFamilies) {
             (std::vector<int32_t>{4, 5, 14, 131}));
   EXPECT_EQ(std::vector<int32_t>(fdk::DateFamily().begin(), fdk::DateFamily().end()),
             (std::vector<int32_t>{7, 133, 134, 135}));
+}
+
+// Columns of every kind mapped into real targets from their own provider
+// types, created there and read back.
+
+enum class Kind { Whole, Boolean, Approx, Exact, Date, DateOnly, Time, Text, LongText, Binary, LongBinary };
+
+struct SourceColumn {
+  const char* name;
+  int32_t type;
+  int64_t size;
+  int32_t scale;
+  int32_t precision;
+  int32_t attributes;
+  Kind kind;
+};
+
+const std::vector<SourceColumn> kSourceColumns = {
+    {"c_bool", 11, 2, 0, 1, 0, Kind::Boolean},
+    {"c_utiny", 17, 1, 0, 3, 0, Kind::Whole},
+    {"c_small", 2, 2, 0, 5, 0, Kind::Whole},
+    {"c_int", 3, 4, 0, 10, 0, Kind::Whole},
+    {"c_uint", 19, 4, 0, 10, 0, Kind::Whole},
+    {"c_big", 20, 8, 0, 19, 0, Kind::Whole},
+    {"c_single", 4, 4, 0, 7, 0, Kind::Approx},
+    {"c_double", 5, 8, 0, 15, 0, Kind::Approx},
+    {"c_money", 6, 8, 4, 19, 0, Kind::Exact},
+    {"c_numeric", 131, 19, 2, 12, 0, Kind::Exact},
+    {"c_decimal", 14, 19, 0, 8, 0, Kind::Exact},
+    {"c_date", 7, 8, 0, 0, 0, Kind::Date},
+    {"c_dbdate", 133, 6, 0, 0, 0, Kind::DateOnly},
+    {"c_time", 134, 6, 0, 0, 0, Kind::Time},
+    {"c_stamp", 135, 16, 0, 0, 0, Kind::Date},
+    {"c_guid", 72, 16, 0, 0, 0, Kind::Text},
+    {"c_char", 129, 10, 0, 0, kFixed, Kind::Text},
+    {"c_varchar", 200, 50, 0, 0, 0, Kind::Text},
+    {"c_wide", 202, 100, 0, 0, 0, Kind::Text},
+    {"c_bigtext", 202, 1000, 0, 0, 0, Kind::Text},
+    {"c_memo", 203, 1073741823, 0, 0, kLong, Kind::LongText},
+    {"c_bin", 128, 16, 0, 0, kFixed, Kind::Binary},
+    {"c_varbin", 204, 50, 0, 0, 0, Kind::Binary},
+    {"c_blob", 205, 2147483647, 0, 0, kLong, Kind::LongBinary},
+};
+
+// The ADO types a column of that kind may read back as.
+std::set<int32_t> TypesOfKind(Kind kind) {
+  switch (kind) {
+    case Kind::Whole: return {2, 3, 16, 17, 18, 19, 20, 21};
+    case Kind::Boolean: return {11};
+    case Kind::Approx: return {4, 5};
+    case Kind::Exact: return {14, 131};
+    case Kind::Date: return {7, 135};
+    case Kind::DateOnly: return {133};
+    case Kind::Time: return {134};
+    case Kind::Text: return {129, 130, 200, 202, 201, 203};
+    case Kind::LongText: return {201, 203};
+    case Kind::Binary: return {128, 204, 205};
+    case Kind::LongBinary: return {205};
+  }
+  return {};
+}
+
+struct Target {
+  std::string connection;
+  bool ownProviderTypes;  // SQLite: our own list, the driver's calls TEXT long
+  // Type texts expected, by column name.
+  std::vector<std::pair<std::string, std::string>> expected;
+  // Columns whose driver reads them back as another kind.
+  std::vector<std::pair<std::string, Kind>> readsBackAs;
+  bool keepsSizes;
+};
+
+void MapCreateAndReadBack(const Target& target) {
+  auto connection = ado::Connection::Create();
+  connection->Open(target.connection);
+  auto providerTypes =
+      target.ownProviderTypes ? fdk::SqliteProviderTypes() : connection->OpenSchema(ado::adSchemaProviderTypes);
+  const std::string table = "tm_kinds_" + std::to_string(getpid());
+  try {
+    connection->Execute("DROP TABLE " + table);
+  } catch (const fdk::Error&) {
+  }
+  std::string ddl = "CREATE TABLE " + table + " (";
+  for (const SourceColumn& c : kSourceColumns) {
+    const std::string type = MapColumnType(*providerTypes, c.type, c.size, c.scale, c.precision, c.attributes);
+    for (const auto& [name, text] : target.expected) {
+      if (name == c.name) {
+        EXPECT_EQ(type, text) << c.name;
+      }
+    }
+    EXPECT_FALSE(type.empty()) << c.name;
+    ddl += std::string(c.name) + " " + type + (&c == &kSourceColumns.back() ? ")" : ", ");
+  }
+  connection->Execute(ddl);
+  auto rs = connection->Execute("SELECT * FROM " + table + " WHERE 1=2");
+  ASSERT_EQ(rs->Fields().Count(), static_cast<int32_t>(kSourceColumns.size()));
+  for (size_t i = 0; i < kSourceColumns.size(); ++i) {
+    const SourceColumn& c = kSourceColumns[i];
+    ado::Field& field = rs->Fields(vb::Variant(static_cast<int32_t>(i)));
+    Kind kind = c.kind;
+    for (const auto& [name, other] : target.readsBackAs) {
+      if (name == c.name) kind = other;
+    }
+    EXPECT_TRUE(TypesOfKind(kind).count(field.Type())) << c.name << " reads back as type " << field.Type();
+    if (target.keepsSizes && (c.kind == Kind::Text || c.kind == Kind::Binary || c.kind == Kind::LongText ||
+                              c.kind == Kind::LongBinary)) {
+      EXPECT_GE(field.DefinedSize(), c.kind == Kind::LongBinary || c.kind == Kind::LongText ? 1000000 : c.size)
+          << c.name;
+    }
+    if (c.name == std::string("c_numeric") && (field.Type() == 131 || field.Type() == 14)) {
+      EXPECT_EQ(field.Precision(), 12);
+      EXPECT_EQ(field.NumericScale(), 2);
+    }
+  }
+  rs->Close();
+  connection->Execute("DROP TABLE " + table);
+}
+
+std::string ServerConnection(const std::string& dsn) {
+  const std::string user = fdtest::Env("FD_TEST_DB_USER").value_or("");
+  const std::string password = fdtest::Env("FD_TEST_DB_PASSWORD").value_or("");
+  return "DSN=" + dsn + ";UID=" + user + ";PWD=" + password;
+}
+
+TEST(MapColumnTypeTargets, Sqlite) {
+  // The fixture environment registers the SQLite3 driver.
+  FD_REQUIRE_ENV(sqliteDsn, "FD_TEST_SQLITE_DSN");
+  fdtest::ScratchDir dir;
+  Target target;
+  target.connection = "Driver=SQLite3;Database=" + (dir / "target.db").string();
+  target.ownProviderTypes = true;
+  target.expected = {{"c_bool", "BOOLEAN"},      {"c_utiny", "INTEGER"},        {"c_big", "BIGINT"},
+                     {"c_double", "DOUBLE"},     {"c_money", "NUMERIC(20,2)"},  {"c_numeric", "NUMERIC(12,2)"},
+                     {"c_decimal", "NUMERIC(8,0)"}, {"c_date", "DATETIME"},     {"c_dbdate", "DATE"},
+                     {"c_time", "TIME"},         {"c_char", "CHAR(10)"},        {"c_varchar", "VARCHAR(50)"},
+                     {"c_bigtext", "VARCHAR(1000)"}, {"c_memo", "TEXT"},        {"c_bin", "BLOB"},
+                     {"c_blob", "BLOB"}};
+  // The driver reads NUMERIC as a double, a VARCHAR above 255 and TEXT as
+  // long text, and BLOB as a binary column of 255 bytes; SQLite keeps no
+  // sizes.
+  target.readsBackAs = {{"c_money", Kind::Approx},   {"c_numeric", Kind::Approx}, {"c_decimal", Kind::Approx},
+                        {"c_blob", Kind::Binary}};
+  target.keepsSizes = false;
+  MapCreateAndReadBack(target);
+}
+
+TEST(MapColumnTypeTargets, PostgreSql) {
+  FD_REQUIRE_ENV(dsn, "FD_TEST_PG_DSN");
+  Target target;
+  target.connection = ServerConnection(dsn);
+  target.ownProviderTypes = false;
+  target.expected = {{"c_bool", "bool"},          {"c_utiny", "int2"},          {"c_int", "int4"},
+                     {"c_uint", "int8"},          {"c_big", "int8"},            {"c_single", "float4"},
+                     {"c_double", "float8"},      {"c_money", "numeric(20,2)"}, {"c_numeric", "numeric(12,2)"},
+                     {"c_date", "timestamptz"},   {"c_dbdate", "date"},         {"c_time", "time"},
+                     {"c_char", "char(10)"},      {"c_varchar", "varchar(50)"}, {"c_bigtext", "text"},
+                     {"c_memo", "text"},          {"c_bin", "bytea"},           {"c_varbin", "bytea"},
+                     {"c_blob", "bytea"}};
+  // The driver hands booleans out as text (its BoolsAsChar default) and
+  // every bytea as a long binary.
+  target.readsBackAs = {{"c_bool", Kind::Text}, {"c_bigtext", Kind::LongText}};
+  target.keepsSizes = true;
+  MapCreateAndReadBack(target);
+}
+
+TEST(MapColumnTypeTargets, MariaDb) {
+  FD_REQUIRE_ENV(dsn, "FD_TEST_MARIADB_DSN");
+  Target target;
+  target.connection = ServerConnection(dsn);
+  target.ownProviderTypes = false;
+  // Every number type of this driver may be an auto-increment column, so
+  // none is passed over as a counter.
+  target.expected = {{"c_bool", "BIT"},           {"c_utiny", "TINYINT UNSIGNED"}, {"c_small", "SMALLINT"},
+                     {"c_int", "INTEGER"},        {"c_uint", "INTEGER UNSIGNED"},  {"c_big", "BIGINT"},
+                     {"c_money", "NUMERIC(20,2)"}, {"c_numeric", "NUMERIC(12,2)"}, {"c_date", "DATETIME"},
+                     {"c_dbdate", "DATE"},        {"c_time", "TIME"},              {"c_char", "CHAR(10)"},
+                     {"c_varchar", "VARCHAR(50)"}, {"c_bigtext", "LONG VARCHAR"},  {"c_memo", "LONG VARCHAR"},
+                     {"c_bin", "BINARY(16)"},     {"c_varbin", "VARBINARY(50)"},   {"c_blob", "LONGBLOB"}};
+  target.readsBackAs = {{"c_bigtext", Kind::LongText}};
+  target.keepsSizes = true;
+  MapCreateAndReadBack(target);
 }
 
 }  // namespace

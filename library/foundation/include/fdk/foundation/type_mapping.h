@@ -32,11 +32,12 @@ std::string MapTextOrBinaryType(ado::Recordset& providerTypes, int32_t dataType,
                                 bool isFixed, int64_t definedSize);
 
 // Counts the non-long or long, fixed or variable types of one ADO type with
-// COLUMN_SIZE at least minSize; chosen is the smallest that takes create
-// parameters, else the smallest of them. Leaves the rowset unfiltered and
-// in the order it had.
+// COLUMN_SIZE at least minSize (a type without a stated size only when
+// unstatedSizeFits; ENUM and SET never); chosen is the smallest that takes
+// create parameters, else the smallest of them. Leaves the rowset
+// unfiltered and in the order it had.
 int32_t CountTypeCandidates(std::string& chosen, ado::Recordset& providerTypes, int32_t dataType,
-                            bool wantLong, bool wantFixed, int64_t minSize);
+                            bool wantLong, bool wantFixed, int64_t minSize, bool unstatedSizeFits = false);
 
 // The type name with the size written in when the type takes create
 // parameters ("varchar" -> "varchar(50)", "CHAR () FOR BIT DATA" ->
