@@ -110,9 +110,9 @@ std::shared_ptr<Recordset> Command::Execute(int64_t* recordsAffected, int32_t op
   if (commandType_ == adCmdTable) text = "select * from " + text_;
   std::unique_ptr<ProviderResult> result;
   if (prepared_) {
-    if (!statement_ || statementSession_ != &session) {
+    if (!statement_ || statementGeneration_ != connection_->Generation()) {
       statement_ = session.Prepare(text);
-      statementSession_ = &session;
+      statementGeneration_ = connection_->Generation();
     }
     result = statement_->Execute(values);
   } else {

@@ -107,6 +107,7 @@ void Connection::Open(const std::string& text, const std::string& userId, const 
   if (!session_) RaiseAdo(adErrProviderNotFound, kSource);
   connectionString_ = useText;
   transactionLevel_ = 0;
+  ++generation_;
 }
 
 void Connection::Close() {

@@ -42,6 +42,8 @@ class Handle {
     return *this;
   }
   SQLHANDLE get() const { return h_; }
+  // Forgets the handle without freeing it (its connection freed it already).
+  void Release() { h_ = SQL_NULL_HANDLE; }
   SQLSMALLINT type() const { return type_; }
   void Reset() {
     if (h_ != SQL_NULL_HANDLE) {
@@ -302,23 +304,31 @@ void BindParameters(SQLHSTMT stmt, const std::vector<ParameterValue>& params, st
 
 // ---- results ---------------------------------------------------------------
 
+// The connection's life, seen by the results and statements that outlive
+// it: a closed connection has freed their statement handles.
+using SessionToken = std::weak_ptr<int>;
+
 class OdbcResult : public ProviderResult {
  public:
   // Owns the statement.
-  OdbcResult(Handle stmt, std::vector<BoundParameter> bound)
-      : owned_(std::move(stmt)), stmt_(owned_.get()), bound_(std::move(bound)) {
+  OdbcResult(Handle stmt, std::vector<BoundParameter> bound, SessionToken token)
+      : owned_(std::move(stmt)), stmt_(owned_.get()), bound_(std::move(bound)), token_(std::move(token)) {
     Describe();
   }
   // Reads a prepared statement that its ProviderStatement keeps.
-  explicit OdbcResult(SQLHSTMT borrowed) : stmt_(borrowed) { Describe(); }
+  OdbcResult(SQLHSTMT borrowed, SessionToken token) : stmt_(borrowed), token_(std::move(token)) { Describe(); }
   ~OdbcResult() override {
+    if (token_.expired()) {
+      owned_.Release();
+      return;
+    }
     if (owned_.get() == SQL_NULL_HANDLE) SQLFreeStmt(stmt_, SQL_CLOSE);
   }
 
   const std::vector<FieldInfo>& Columns() override { return infos_; }
 
   bool Fetch(std::vector<vb::Variant>& values) override {
-    if (infos_.empty() || done_) return false;
+    if (infos_.empty() || done_ || token_.expired()) return false;
     SQLRETURN rc = SQLFetch(stmt_);
     if (rc == SQL_NO_DATA) {
       done_ = true;
@@ -332,12 +342,14 @@ class OdbcResult : public ProviderResult {
   }
 
   int64_t RowsAffected() override {
+    if (token_.expired()) return -1;
     SQLLEN n = -1;
     if (!SQL_SUCCEEDED(SQLRowCount(stmt_, &n))) return -1;
     return n;
   }
 
   bool NextResult() override {
+    if (token_.expired()) return false;
     SQLRETURN rc = SQLMoreResults(stmt_);
     if (rc == SQL_NO_DATA) return false;
     if (!SQL_SUCCEEDED(rc)) Throw(SQL_HANDLE_STMT, stmt_);
@@ -393,6 +405,7 @@ class OdbcResult : public ProviderResult {
   Handle owned_;
   SQLHSTMT stmt_;
   std::vector<BoundParameter> bound_;
+  SessionToken token_;
   std::vector<FieldInfo> infos_;
   ValueReader reader_;
   bool done_ = false;
@@ -502,6 +515,12 @@ class OdbcSession : public ProviderSession {
     if (quote_ == " ") quote_.clear();
   }
 
+  ~OdbcSession() override {
+    // A transaction left open is rolled back, so the disconnect succeeds.
+    if (inTransaction_) SQLEndTran(SQL_HANDLE_DBC, dbc_.get(), SQL_ROLLBACK);
+    token_.reset();
+  }
+
   std::unique_ptr<ProviderResult> Execute(const std::string& text,
                                           const std::vector<ParameterValue>& parameters) override {
     Handle stmt = NewStatement();
@@ -516,7 +535,7 @@ class OdbcSession : public ProviderSession {
       rc = SQLExecute(stmt.get());
     }
     Check(rc, SQL_HANDLE_STMT, stmt.get());
-    return std::make_unique<OdbcResult>(std::move(stmt), std::move(bound));
+    return std::make_unique<OdbcResult>(std::move(stmt), std::move(bound), token_);
   }
 
   std::unique_ptr<ProviderStatement> Prepare(const std::string& text) override;
@@ -667,6 +686,7 @@ class OdbcSession : public ProviderSession {
                                          std::optional<std::string> table);
 
   OpenRequest request_;
+  std::shared_ptr<int> token_ = std::make_shared<int>(0);
   Handle dbc_;
   std::string driverName_;
   std::string quote_;
@@ -676,17 +696,22 @@ class OdbcSession : public ProviderSession {
 
 class OdbcStatement : public ProviderStatement {
  public:
-  explicit OdbcStatement(Handle stmt) : stmt_(std::move(stmt)) {}
+  OdbcStatement(Handle stmt, SessionToken token) : stmt_(std::move(stmt)), token_(std::move(token)) {}
+  ~OdbcStatement() override {
+    if (token_.expired()) stmt_.Release();
+  }
   std::unique_ptr<ProviderResult> Execute(const std::vector<ParameterValue>& parameters) override {
+    if (token_.expired()) RaiseAdo(adErrInvalidConnection, "ADODB.Command");
     SQLFreeStmt(stmt_.get(), SQL_CLOSE);
     SQLFreeStmt(stmt_.get(), SQL_RESET_PARAMS);
     BindParameters(stmt_.get(), parameters, bound_);
     Check(SQLExecute(stmt_.get()), SQL_HANDLE_STMT, stmt_.get());
-    return std::make_unique<OdbcResult>(stmt_.get());
+    return std::make_unique<OdbcResult>(stmt_.get(), token_);
   }
 
  private:
   Handle stmt_;
+  SessionToken token_;
   std::vector<BoundParameter> bound_;
 };
 
@@ -1066,7 +1091,7 @@ std::unique_ptr<ProviderStatement> OdbcSession::Prepare(const std::string& text)
   Handle stmt = NewStatement();
   Check(SQLPrepare(stmt.get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())), SQL_NTS),
         SQL_HANDLE_STMT, stmt.get());
-  return std::make_unique<OdbcStatement>(std::move(stmt));
+  return std::make_unique<OdbcStatement>(std::move(stmt), token_);
 }
 
 }  // namespace

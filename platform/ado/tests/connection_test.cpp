@@ -261,6 +261,22 @@ TEST_P(OdbcTest, TransactionsAndErrors) {
     EXPECT_NE(e.description().find("no_such_table_here"), std::string::npos) << e.description();
   }
   EXPECT_EQ(ErrorOf([&] { conn_->Open(text_); }), adErrObjectOpen);
+  // Results and prepared commands may outlive their connection, and a
+  // connection may close inside a transaction.
+  auto pending = conn_->Execute("SELECT n FROM t_tx");
+  auto cmd = Command::Create();
+  cmd->SetActiveConnection(conn_);
+  cmd->SetCommandText("INSERT INTO t_tx VALUES (?)");
+  cmd->SetPrepared(true);
+  cmd->Parameters().Append(cmd->CreateParameter("n", adInteger, adParamInput, 0, Variant(9)));
+  cmd->Execute();
+  conn_->BeginTrans();
+  conn_->Close();
+  EXPECT_FALSE(pending->NextRecordset());
+  EXPECT_NE(ErrorOf([&] { cmd->Execute(); }), 0);
+  conn_->Open(text_);
+  cmd->Execute();  // prepared again on the new session
+  EXPECT_EQ(vb::CLng((*conn_->Execute("SELECT COUNT(*) AS c FROM t_tx"))["c"]), 3);
   conn_->Close();
   EXPECT_EQ(ErrorOf([&] { conn_->Execute("SELECT 1"); }), adErrObjectClosed);
 }

@@ -95,7 +95,7 @@ class Command : public vb::Object {
   int32_t timeout_ = 30;
   ado::Parameters parameters_;
   std::unique_ptr<ProviderStatement> statement_;  // when prepared
-  ProviderSession* statementSession_ = nullptr;
+  uint64_t statementGeneration_ = 0;
 };
 
 }  // namespace ado

@@ -81,6 +81,8 @@ class Connection : public vb::Object, public std::enable_shared_from_this<Connec
 
   // The open session; raises adErrObjectClosed when closed.
   ProviderSession& Session();
+  // Counts the opens, so a command prepared on an earlier session prepares again.
+  uint64_t Generation() const { return generation_; }
   // Builds the provider request of a connection text (what Open does).
   static OpenRequest Route(const std::string& text, const std::string& userId, const std::string& password,
                            ProviderKind& kind);
@@ -90,6 +92,7 @@ class Connection : public vb::Object, public std::enable_shared_from_this<Connec
   int32_t cursorLocation_ = adUseServer;
   int32_t commandTimeout_ = 30;
   int32_t transactionLevel_ = 0;
+  uint64_t generation_ = 0;
   std::unique_ptr<ProviderSession> session_;
   ado::Properties properties_;
 };

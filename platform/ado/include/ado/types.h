@@ -108,12 +108,15 @@ enum ParameterDirection : int32_t {
 enum Schema : int32_t {
   adSchemaCatalogs = 1,
   adSchemaColumns = 4,
+  adSchemaTableConstraints = 10,  // named in traces only; no rowset here
   adSchemaIndexes = 12,
   adSchemaProcedures = 16,
   adSchemaSchemata = 17,
   adSchemaTables = 20,
   adSchemaProviderTypes = 22,
+  adSchemaViews = 23,        // named in traces only; no rowset here
   adSchemaProcedureParameters = 26,
+  adSchemaForeignKeys = 27,  // named in traces only; no rowset here
   adSchemaPrimaryKeys = 28,
 };
 

@@ -72,6 +72,13 @@ class Variant {
   Variant(int16_t i) : v_(i) {}
   Variant(int32_t i) : v_(i) {}
   Variant(int64_t i) : v_(i) {}
+  Variant(long long i) : v_(static_cast<int64_t>(i)) {}
+  Variant(uint32_t i) : v_(static_cast<int64_t>(i)) {}
+  // Counts (size_t); beyond a LongLong they become Doubles.
+  Variant(unsigned long i) {
+    if (i <= static_cast<unsigned long>(INT64_MAX)) v_ = static_cast<int64_t>(i);
+    else v_ = static_cast<double>(i);
+  }
   Variant(uint8_t b) : v_(b) {}
   Variant(float f) : v_(f) {}
   Variant(double d) : v_(d) {}
@@ -114,6 +121,9 @@ class Variant {
                Currency, Date, Decimal, std::string, Bytes, std::shared_ptr<Object>>
       v_;
 };
+
+inline bool IsNull(const Variant& v) { return v.isNull(); }
+inline bool IsEmpty(const Variant& v) { return v.isEmpty(); }
 
 // Conversions as VB does them. Null raises 94 ("Invalid use of Null"),
 // unconvertible values 13 ("Type mismatch"), out-of-range values 6
