@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ado/command.h"
 #include "ado/connection.h"
 #include "ado/recordset.h"
 #include "ado/types.h"
@@ -78,6 +79,25 @@ TEST_P(AdoProvider, ParametersAndErrors) {
   } catch (const fdk::Error& e) {
     EXPECT_EQ(e.description().find("hidden1"), std::string::npos) << e.description();
   }
+}
+
+TEST_P(AdoProvider, DatesBoundAsParametersTakeTheOneTextForm) {
+  auto con = Open();
+  auto cmd = ado::Command::Create();
+  cmd->SetActiveConnection(con);
+  cmd->SetCommandText("INSERT INTO TASK (USER_ID, JOB_NAME, ASK_TIME, DONE) VALUES (?, ?, ?, ?)");
+  cmd->SetPrepared(true);
+  vb::Date when = vb::CDate(vb::Variant("2027-01-02 03:04:05"));
+  cmd->Parameters().Append(cmd->CreateParameter("U", ado::adInteger, ado::adParamInput, 0, vb::Variant(int32_t{2})));
+  cmd->Parameters().Append(cmd->CreateParameter("N", ado::adVarWChar, ado::adParamInput, 40, vb::Variant("Nightly")));
+  cmd->Parameters().Append(cmd->CreateParameter("T", ado::adDate, ado::adParamInput, 0, vb::Variant(when)));
+  cmd->Parameters().Append(cmd->CreateParameter("B", ado::adBoolean, ado::adParamInput, 0, vb::Variant(true)));
+  int64_t affected = 0;
+  cmd->Execute(&affected);
+  EXPECT_EQ(affected, 1);
+  auto db = Database::Open(file_);
+  EXPECT_EQ(test::Lines(db->Execute("SELECT ASK_TIME, DONE FROM TASK WHERE JOB_NAME = 'nightly'")),
+            (std::vector<std::string>{"2027-01-02 03:04:05|1"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, AdoProvider,
