@@ -19,6 +19,7 @@ namespace {
 // Large enough for the longest memo a form can hold; longer memo text is
 // read through the OLE reader below.
 constexpr size_t kBindSize = 256 * 1024;
+constexpr size_t kShortBind = 4096;
 
 struct MdbCloser {
   void operator()(MdbHandle* h) const { mdb_close(h); }
@@ -100,7 +101,10 @@ class AccessTable : public TableReader {
       auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table_->columns, i));
       columns_.push_back(ColumnOf(mdb_.get(), col));
       types_.push_back(col->col_type);
-      buffers_[i].assign(kBindSize + 1, '\0');
+      // Only memo and OLE values come near the bind size; other values are
+      // short (255 characters, 510 bytes at most).
+      const bool large = col->col_type == MDB_MEMO || col->col_type == MDB_OLE;
+      buffers_[i].assign(large ? kBindSize + 1 : kShortBind, '\0');
       mdb_bind_column(table_.get(), static_cast<int>(i + 1), buffers_[i].data(), &lengths_[i]);
     }
     mdb_rewind_table(table_.get());
@@ -163,6 +167,9 @@ class AccessTable : public TableReader {
       }
       default:
         if (len == 0) return std::monostate{};
+        if (types_[i] == MDB_MEMO && static_cast<size_t>(len) >= kBindSize - 1)
+          Fail(kErrNotSupported, "A memo value of the column '" + columns_[i].name + "' is longer than " +
+                                     std::to_string(kBindSize / 1024) + " KB, more than can be read here.");
         return std::string(text, std::strlen(text));
     }
   }

@@ -1,5 +1,6 @@
 // HTML pages: each named table of the page a read-only table, first row as
 // column names.
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -109,8 +110,9 @@ class HtmlDatabase : public FileDatabase {
 }  // namespace
 
 std::unique_ptr<FileDatabase> OpenHtmlFile(const std::string& path) {
+  std::error_code ec;
   std::ifstream in(path, std::ios::binary);
-  if (!in) Fail(kErrCannotOpen, "Cannot open file " + path);
+  if (!in || std::filesystem::is_directory(path, ec)) Fail(kErrCannotOpen, "Cannot open file " + path);
   return std::make_unique<HtmlDatabase>(path);
 }
 

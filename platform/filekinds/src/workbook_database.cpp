@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "common.h"
@@ -44,20 +45,22 @@ std::string SheetNameOf(std::string table) {
 // The table of a sheet's used cells, or of a block of it: first row names.
 std::unique_ptr<TableReader> TableOfSheet(const Sheet& sheet, const CellBox* within = nullptr) {
   int32_t top = INT32_MAX, left = INT32_MAX, bottom = -1, right = -1;
-  if (within) {
-    top = within->top;
-    left = within->left;
-    bottom = within->bottom;
-    right = within->right;
-  }
   for (const SheetCell& c : sheet.cells) {
-    if (within) break;
     if (std::holds_alternative<std::monostate>(c.value)) continue;
     if (auto s = std::get_if<std::string>(&c.value); s && s->empty()) continue;
     top = std::min(top, c.row);
     left = std::min(left, c.col);
     bottom = std::max(bottom, c.row);
     right = std::max(right, c.col);
+  }
+  if (within) {
+    // A block starts where it says and ends at the last used cell inside it,
+    // so "A1:Z1048576" does not make a million empty rows.
+    top = within->top;
+    left = within->left;
+    bottom = std::min(bottom, within->bottom);
+    right = std::min(right, within->right);
+    if (bottom < top || right < left) bottom = -1;
   }
   if (bottom < 0) return std::make_unique<MemoryTable>(std::vector<Column>{}, std::vector<Value>{});
   const size_t width = static_cast<size_t>(right - left + 1);
@@ -296,6 +299,9 @@ class WorkbookDatabase : public FileDatabase {
 
 std::unique_ptr<FileDatabase> OpenWorkbook(const std::string& path) {
   // A missing file is a workbook yet to be made by create().
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec))
+    Fail(kErrCannotOpen, "Cannot open the workbook '" + path + "': it is a folder.");
   if (FormatOf(path) == BookFormat::Unknown)
     Fail(kErrCannotOpen, "Cannot open the workbook '" + path + "': it is neither an .xls nor an .xlsx workbook.");
   return std::make_unique<WorkbookDatabase>(path);

@@ -127,4 +127,5 @@ TEST(HtmlFile, Errors) {
     EXPECT_THAT(e.description(), HasSubstr("read-only"));
   }
   EXPECT_THROW(OpenFileDatabase("HTML Import", (dir / "missing.htm").string()), fdk::Error);
+  EXPECT_THROW(OpenFileDatabase("HTML Import", dir.path().string()), fdk::Error);
 }

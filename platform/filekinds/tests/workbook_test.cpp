@@ -104,6 +104,12 @@ TEST(XlsxWorkbook, NamedRangesAndBlocksOfSheets) {
   EXPECT_THAT(ColumnNames(*block), ElementsAre("Name", "Price"));
   EXPECT_THAT(ReadAll(*block), ElementsAre(ElementsAre(S("Ann"), D(10.5)), ElementsAre(S("Bjørn"), Null)));
   EXPECT_THROW(db->open("Totals$"), fdk::Error);  // "$" names sheets only
+  // A block reaches no further than the last used cell inside it.
+  auto wide = db->open("Orders$A1:XFD1048576");
+  EXPECT_EQ(wide->columns().size(), 5u);
+  EXPECT_EQ(ReadAll(*wide).size(), 2u);
+  auto beyond = db->open("Orders$H10:J20");
+  EXPECT_TRUE(beyond->columns().empty());
 }
 
 TEST(XlsxWorkbook, TypedColumnsFromCells) {
@@ -277,6 +283,7 @@ TEST(Workbook, OpenErrors) {
   } catch (const fdk::Error& e) {
     EXPECT_THAT(e.description(), HasSubstr("does not exist"));
   }
+  EXPECT_THROW(OpenFileDatabase("Excel 8.0", dir.path().string()), fdk::Error);  // a folder
   fdtest::WriteFile(dir / "text.xls", "Id,Name\n1,a\n");
   EXPECT_THROW(OpenFileDatabase("Excel 5.0", (dir / "text.xls").string()), fdk::Error);
   fdtest::WriteFile(dir / "broken.xlsx", "PK\x03\x04 not really a zip");
