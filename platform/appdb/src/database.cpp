@@ -108,7 +108,25 @@ void Database::Rollback() {
 }
 
 Result Database::Run(const std::string& sql, const std::vector<Value>& params, bool selectInto) {
-  StmtPtr s = Prepare(db_, sql);
+  // Jet runs one statement per text; a second one is refused, not dropped.
+  sqlite3_stmt* raw = nullptr;
+  const char* tail = nullptr;
+  if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &raw, &tail) != SQLITE_OK) {
+    std::string err = DbError(db_);
+    sqlite3_finalize(raw);
+    throw Fail(err, kEngineError);
+  }
+  StmtPtr s(raw);
+  if (tail) {
+    for (const auto& t : Tokenize(tail))
+      if (t.kind != TokKind::Space && t.kind != TokKind::Comment && !(t.kind == TokKind::Punct && t.text == ";"))
+        throw Fail("Characters found after end of SQL statement.", kEngineError);
+  }
+  if (!s) {
+    Result empty;
+    empty.rowsAffected = 0;
+    return empty;
+  }
   const int expected = sqlite3_bind_parameter_count(s.get());
   if (expected != static_cast<int>(params.size()))
     throw Fail("The statement expects " + std::to_string(expected) + " parameters, " + std::to_string(params.size()) +

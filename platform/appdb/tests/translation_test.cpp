@@ -179,6 +179,12 @@ TEST_F(JetForms, RowsAffectedAreCounted) {
   EXPECT_EQ(db_->Execute("DELETE * FROM C5").rowsAffected, 4);
 }
 
+TEST_F(JetForms, ASecondStatementInOneTextIsRefusedNotDropped) {
+  EXPECT_THROW(db_->Execute("DELETE * FROM TGT WHERE K = 1; DELETE * FROM SRC"), fdk::Error);
+  EXPECT_EQ(Lines(db_->Execute("SELECT COUNT(*) FROM TGT")), (std::vector<std::string>{"3"}));
+  EXPECT_EQ(db_->Execute("DELETE * FROM TGT WHERE K = 1;  -- done").rowsAffected, 1);
+}
+
 TEST_F(JetForms, SelectIntoAnExistingTableFailsAndKeepsIt) {
   db_->Execute("SELECT K INTO C6 FROM SRC");
   EXPECT_THROW(db_->Execute("SELECT NAME INTO C6 FROM SRC"), fdk::Error);
