@@ -264,3 +264,41 @@ TEST_F(DbAliasServerTest, FailingConnectionNotifiesAndRaisesTheSameError) {
 }
 
 }  // namespace
+
+namespace {
+
+// A dBase alias gets its second connection once, on the first question that
+// needs it.
+TEST(DbAliasConnections, DbaseFolderGetsOneDbaseConnection) {
+  fdtest::ScratchDir folder;
+  DbAlias alias;
+  alias.SetDatabase(folder.path().string() + "/*.dbf");
+  EXPECT_EQ(alias.DbType(), "dBase 5.0");
+  EXPECT_EQ(alias.database(), folder.path().string());
+  // One attempt: a failing open reaches the caller, and the object it made
+  // stays, unopened, for every later call.
+  std::shared_ptr<ado::Connection> first;
+  bool opened = true;
+  try {
+    first = alias.DbaseConnection();
+  } catch (const fdk::Error&) {
+    opened = false;
+  }
+  std::shared_ptr<ado::Connection> again = alias.DbaseConnection();
+  ASSERT_TRUE(again);
+  if (opened) {
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(again->State(), ado::adStateOpen);
+    EXPECT_FALSE(alias.DbmsName().empty());
+  } else {
+    EXPECT_EQ(again->State(), ado::adStateClosed);
+    EXPECT_EQ(alias.DbmsName(), "");
+  }
+  // Any other alias kind has none, and asks only once.
+  DbAlias text;
+  text.SetDatabase(folder.path().string() + "/*.txt");
+  EXPECT_EQ(text.DbaseConnection(), nullptr);
+  EXPECT_EQ(text.DbmsName(), "");
+}
+
+}  // namespace

@@ -167,10 +167,25 @@ TEST_F(DbVorxTest, PostgresResultsCountsAndErrors) {
   vorx.CloseQuery(insert);
   EXPECT_EQ(Read("SELECT id FROM fd_vorx_pg WHERE id >= 10")->RecordCount(), 2);
 
+  // A row limit counts afresh in every result set.
+  int16_t two = vorx.PrepareQuery("SELECT id FROM fd_vorx_pg WHERE id <= 5; SELECT id FROM fd_vorx_pg WHERE id <= 5");
+  auto limited = vorx.ExecuteQueryTop(two, 2, -1);
+  vorx.CloseQuery(two);
+  ASSERT_EQ(limited->Count(), 2);
+  for (int32_t i = 1; i <= 2; ++i)
+    EXPECT_EQ(limited->Item(vb::Variant(i)).objectAs<ado::Recordset>()->RecordCount(), 2);
+
   // The catalog requests.
   auto keys = vorx.GetPrimarykey("fd_vorx_pg");
   ASSERT_TRUE(keys);
   EXPECT_EQ(keys->RecordCount(), 1);
+  auto tables = vorx.GetTableList("TABLE");
+  ASSERT_TRUE(tables);
+  EXPECT_GE(tables->RecordCount(), 1);
+
+  // A count of many rows.
+  EXPECT_EQ(vorx.ExecDirect("INSERT INTO fd_vorx_pg (id) SELECT g FROM generate_series(100, 40099) g"), 40000);
+  EXPECT_EQ(vorx.ExecDirect("UPDATE fd_vorx_pg SET note = 'many' WHERE id >= 100"), 40000);
   vorx.ExecDirect("DROP TABLE fd_vorx_pg");
 }
 
