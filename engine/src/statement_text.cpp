@@ -206,6 +206,39 @@ std::string CountStatement(const std::string& select) {
   return "select count(*) from (" + inner + ") vorx_count";
 }
 
+std::optional<std::string> MultiRowInsert(const std::string& insert, int columns, int rows) {
+  const std::string text = TrimBlanks(insert);
+  const std::string lower = LowerAscii(text);
+  if (lower.rfind("insert into ", 0) != 0 || columns < 1 || rows < 1) return std::nullopt;
+  size_t open = lower.find('(');
+  size_t close = open == std::string::npos ? std::string::npos : lower.find(')', open);
+  if (close == std::string::npos) return std::nullopt;
+  size_t values = lower.find_first_not_of(" \t\r\n", close + 1);
+  if (values == std::string::npos || lower.compare(values, 6, "values") != 0) return std::nullopt;
+  size_t tupleOpen = lower.find_first_not_of(" \t\r\n", values + 6);
+  if (tupleOpen == std::string::npos || lower[tupleOpen] != '(') return std::nullopt;
+  size_t tupleClose = lower.find(')', tupleOpen);
+  if (tupleClose == std::string::npos) return std::nullopt;
+  int markers = 0;
+  for (size_t i = tupleOpen + 1; i < tupleClose; ++i) {
+    char c = lower[i];
+    if (c == '?') ++markers;
+    else if (c != ',' && c != ' ' && c != '\t' && c != '\r' && c != '\n') return std::nullopt;
+  }
+  if (markers != columns) return std::nullopt;
+  if (lower.find_first_not_of(" \t\r\n;", tupleClose + 1) != std::string::npos) return std::nullopt;
+  std::string tuple = "(";
+  for (int k = 0; k < columns; ++k) tuple += k ? ",?" : "?";
+  tuple += ")";
+  std::string out = text.substr(0, values) + "values ";
+  out.reserve(out.size() + static_cast<size_t>(rows) * (tuple.size() + 1));
+  for (int r = 0; r < rows; ++r) {
+    if (r) out += ',';
+    out += tuple;
+  }
+  return out;
+}
+
 std::string InsertTableName(const std::string& insert) {
   const std::string upper = [&] {
     std::string u = insert;

@@ -126,18 +126,8 @@ class Transfer {
     targetStatement_ = target_.NewStatement();
     SQLHSTMT s = sourceStatement_.get();
     SQLHSTMT t = targetStatement_.get();
-    rowStatus_.assign(rows_, SQL_ROW_SUCCESS);
-    paramStatus_.assign(rows_, SQL_PARAM_SUCCESS);
-    judged_.assign(rows_, SQL_PARAM_SUCCESS);
     if (arrays_) {
       Source(SQLSetStmtAttr(s, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0));
-      Source(SQLSetStmtAttr(s, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(rows_)), 0));
-      Source(SQLSetStmtAttr(s, SQL_ATTR_ROW_STATUS_PTR, rowStatus_.data(), 0));
-      Source(SQLSetStmtAttr(s, SQL_ATTR_ROWS_FETCHED_PTR, &fetched_, 0));
-      Target(SQLSetStmtAttr(t, SQL_ATTR_PARAM_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0));
-      SetParamsetSize(t, rows_);
-      Target(SQLSetStmtAttr(t, SQL_ATTR_PARAM_STATUS_PTR, paramStatus_.data(), 0));
-      Target(SQLSetStmtAttr(t, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed_, 0));
     }
     auto selectText = CText(select_);
     Source(SQLExecDirect(s, selectText.data(), SQL_NTS));
@@ -152,31 +142,87 @@ class Transfer {
       column.plan = PlanColumn(column.description, target_);
       if (column.plan.isLong) Raise(-22);
     }
-    auto insertText = CText(insert_);
-    Target(SQLPrepare(t, insertText.data(), SQL_NTS));
+    // The SQLite3 driver prepares its statement anew for every parameter row;
+    // one INSERT of many rows is prepared once per batch instead.
+    const int ncols = static_cast<int>(columns_.size());
+    if (arrays_ && target_.family() == drivermap::DriverFamily::Sqlite) {
+      const SQLULEN perStatement = std::min<SQLULEN>(rows_, static_cast<SQLULEN>(kSqliteVariables / ncols));
+      if (perStatement >= 2 && MultiRowInsert(insert_, ncols, 1)) {
+        multiRow_ = true;
+        rows_ = perStatement;
+      }
+    }
+    rowStatus_.assign(rows_, SQL_ROW_SUCCESS);
+    paramStatus_.assign(rows_, SQL_PARAM_SUCCESS);
+    judged_.assign(rows_, SQL_PARAM_SUCCESS);
+    if (arrays_) {
+      Source(SQLSetStmtAttr(s, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(rows_)), 0));
+      Source(SQLSetStmtAttr(s, SQL_ATTR_ROW_STATUS_PTR, rowStatus_.data(), 0));
+      Source(SQLSetStmtAttr(s, SQL_ATTR_ROWS_FETCHED_PTR, &fetched_, 0));
+    }
+    if (arrays_ && !multiRow_) {
+      Target(SQLSetStmtAttr(t, SQL_ATTR_PARAM_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0));
+      SetParamsetSize(t, rows_);
+      Target(SQLSetStmtAttr(t, SQL_ATTR_PARAM_STATUS_PTR, paramStatus_.data(), 0));
+      Target(SQLSetStmtAttr(t, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed_, 0));
+    }
     batch_.clear();
     for (size_t i = 0; i < columns_.size(); ++i) {
       MovedColumn& column = columns_[i];
       column.data.assign(static_cast<size_t>(column.plan.width) * rows_, '\0');
       column.indicators.assign(rows_, 0);
       column.single.assign(static_cast<size_t>(column.plan.width), '\0');
-      const auto number = static_cast<SQLUSMALLINT>(i + 1);
-      Source(SQLBindCol(s, number, CTypeForColumn(column.plan.bindType), column.data.data(), column.plan.width,
-                        column.indicators.data()));
-      BindParameter(t, number, column, column.data.data(), column.indicators.data());
+      Source(SQLBindCol(s, static_cast<SQLUSMALLINT>(i + 1), CTypeForColumn(column.plan.bindType), column.data.data(),
+                        column.plan.width, column.indicators.data()));
       batch_.push_back({column.description.name, column.description.sqlType, column.description.columnSize,
                         column.description.decimalDigits, column.plan.bindType, column.data.data(), column.plan.width,
                         column.indicators.data()});
     }
-    // Each batch is all or nothing on the target: a transaction of the
-    // engine's own in autocommit mode, a savepoint inside the caller's.
-    // One connection on both sides: a commit would end the open read.
-    callerTransaction_ = !target_.AutocommitOn() || &source_ == &target_;
+    if (multiRow_) {
+      PrepareMultiRow(t, rows_);
+    } else {
+      auto insertText = CText(insert_);
+      Target(SQLPrepare(t, insertText.data(), SQL_NTS));
+      for (size_t i = 0; i < columns_.size(); ++i) {
+        BindParameter(t, static_cast<SQLUSMALLINT>(i + 1), columns_[i], columns_[i].data.data(),
+                      columns_[i].indicators.data());
+      }
+    }
+    // Each batch is all or nothing on the target, inside a savepoint: of the
+    // caller's transaction, or of the engine's own one (committed every
+    // kCommitRows rows) when the target was in autocommit mode. A target
+    // without savepoints commits each batch on its own.
+    const bool sameConnection = &source_ == &target_;
+    callerTransaction_ = !target_.AutocommitOn() || sameConnection;
     if (!callerTransaction_) {
       target_.SetAutocommit(false);
       ownTransaction_ = true;
     }
+    savepoints_ = target_.ExecOwn("SAVEPOINT vorx_probe") && target_.ExecOwn("RELEASE vorx_probe");
     Files().WriteRecordSchemas(batch_);
+  }
+
+  // The INSERT for `rows` rows, each row's markers bound to that row of the
+  // column buffers.
+  void PrepareMultiRow(SQLHSTMT statement, SQLULEN rows) {
+    auto text = CText(*MultiRowInsert(insert_, static_cast<int>(columns_.size()), static_cast<int>(rows)));
+    Target(SQLPrepare(statement, text.data(), SQL_NTS), statement);
+    SQLUSMALLINT number = 1;
+    for (SQLULEN r = 0; r < rows; ++r) {
+      for (auto& column : columns_) {
+        BindParameter(statement, number++, column, column.data.data() + r * column.plan.width, &column.indicators[r]);
+      }
+    }
+  }
+
+  SQLHSTMT MultiRowStatement(SQLULEN rows) {
+    if (rows == rows_) return targetStatement_.get();
+    if (!remainderStatement_ || remainderRows_ != rows) {
+      remainderStatement_ = target_.NewStatement();
+      remainderRows_ = rows;
+      PrepareMultiRow(remainderStatement_.get(), rows);
+    }
+    return remainderStatement_.get();
   }
 
   void BindParameter(SQLHSTMT statement, SQLUSMALLINT number, const MovedColumn& column, char* data, SQLLEN* indicators) {
@@ -208,7 +254,7 @@ class Transfer {
       bool needsRows = MarkUnreadable(rows);
       if (!needsRows) needsRows = !ExecuteBatch(rows);
       if (needsRows) RetryRowByRow(rows);
-      EndBatch();
+      EndBatch(rows);
       const int32_t okRows = Files().JudgeBatch(batch_, judged_.data(), rows);
       result_.ok += okRows;
       result_.bad += static_cast<int32_t>(rows) - okRows;
@@ -237,20 +283,20 @@ class Transfer {
   }
 
   bool ExecuteBatch(SQLULEN rows) {
-    SQLHSTMT t = targetStatement_.get();
-    if (arrays_) SetParamsetSize(t, rows);
-    const bool savepoint = callerTransaction_ && target_.ExecOwn("SAVEPOINT vorx_batch");
+    SQLHSTMT t = multiRow_ ? MultiRowStatement(rows) : targetStatement_.get();
+    if (arrays_ && !multiRow_) SetParamsetSize(t, rows);
+    const bool savepoint = savepoints_ && target_.ExecOwn("SAVEPOINT vorx_batch");
     processed_ = 0;
     SQLRETURN rc = SQLExecute(t);
-    bool ok = SQL_SUCCEEDED(rc) && (!arrays_ || processed_ == 0 || processed_ == rows);
+    bool ok = SQL_SUCCEEDED(rc) && (!arrays_ || multiRow_ || processed_ == 0 || processed_ == rows);
     // A driver that reports rows one by one may still have failed some.
-    if (ok && arrays_ && rc == SQL_SUCCESS_WITH_INFO) {
+    if (ok && arrays_ && !multiRow_ && rc == SQL_SUCCESS_WITH_INFO) {
       for (SQLULEN r = 0; r < rows; ++r) ok = ok && !(paramStatus_[r] == SQL_PARAM_ERROR);
     }
     if (!ok) {
       if (rc == SQL_ERROR) lastFailure_ = target_.DriverText(t);
       if (savepoint) target_.ExecOwn("ROLLBACK TO vorx_batch");
-      else SQLEndTran(SQL_HANDLE_DBC, target_.dbc(), SQL_ROLLBACK);
+      else if (ownTransaction_) SQLEndTran(SQL_HANDLE_DBC, target_.dbc(), SQL_ROLLBACK);
     }
     if (savepoint) target_.ExecOwn("RELEASE vorx_batch");
     return ok;
@@ -269,17 +315,17 @@ class Transfer {
       }
     }
     SQLHSTMT s = singleStatement_.get();
-    // Each row on its own: in autocommit mode when the transaction is the
-    // engine's (a driver may roll a whole transaction back on an error),
-    // inside a savepoint of the caller's transaction otherwise.
-    if (ownTransaction_) target_.SetAutocommit(true);
+    // Each row on its own, inside a savepoint; without savepoints in
+    // autocommit mode.
+    const bool autocommitRows = ownTransaction_ && !savepoints_;
+    if (autocommitRows) target_.SetAutocommit(true);
     for (SQLULEN r = 0; r < rows; ++r) {
       if (judged_[r] == SQL_PARAM_ERROR) continue;
       for (auto& column : columns_) {
         std::memcpy(column.single.data(), column.data.data() + r * column.plan.width, column.plan.width);
         column.singleIndicator = column.indicators[r];
       }
-      const bool savepoint = !ownTransaction_ && target_.ExecOwn("SAVEPOINT vorx_row");
+      const bool savepoint = savepoints_ && target_.ExecOwn("SAVEPOINT vorx_row");
       SQLRETURN rc = SQLExecute(s);
       if (!SQL_SUCCEEDED(rc)) {
         judged_[r] = SQL_PARAM_ERROR;
@@ -288,11 +334,16 @@ class Transfer {
       }
       if (savepoint) target_.ExecOwn("RELEASE vorx_row");
     }
-    if (ownTransaction_) target_.SetAutocommit(false);
+    if (autocommitRows) target_.SetAutocommit(false);
   }
 
-  void EndBatch() {
-    if (ownTransaction_) target_.EndTransaction(true);
+  void EndBatch(SQLULEN rows) {
+    if (!ownTransaction_) return;
+    uncommitted_ += rows;
+    if (!savepoints_ || uncommitted_ >= kCommitRows) {
+      target_.EndTransaction(true);
+      uncommitted_ = 0;
+    }
   }
 
   void ZeroNullDates(SQLULEN rows) {
@@ -317,6 +368,7 @@ class Transfer {
     sourceStatement_.reset();
     targetStatement_.reset();
     singleStatement_.reset();
+    remainderStatement_.reset();
     if (total_ > 0) NotifyProgress(total_, 3);
     if (zeroDatesWritten_) RestoreNullDates();
   }
@@ -361,6 +413,11 @@ class Transfer {
   OdbcHandle sourceStatement_;
   OdbcHandle targetStatement_;
   OdbcHandle singleStatement_;
+  OdbcHandle remainderStatement_;
+  SQLULEN remainderRows_ = 0;
+  bool multiRow_ = false;
+  // SQLite's limit of markers in one statement (SQLITE_MAX_VARIABLE_NUMBER).
+  static constexpr int kSqliteVariables = 32766;
   std::vector<MovedColumn> columns_;
   std::vector<BatchColumn> batch_;
   std::vector<SQLUSMALLINT> rowStatus_;
@@ -369,6 +426,9 @@ class Transfer {
   SQLULEN fetched_ = 0;
   SQLULEN processed_ = 0;
   bool callerTransaction_ = false;
+  bool savepoints_ = false;
+  SQLULEN uncommitted_ = 0;
+  static constexpr SQLULEN kCommitRows = 10000;
   bool ownTransaction_ = false;
   bool zeroDatesWritten_ = false;
   std::string lastFailure_;

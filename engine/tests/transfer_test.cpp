@@ -203,6 +203,36 @@ TEST_P(Transfers, LongSourceColumnIsRefused) {
   Exec(source.connection, "drop table vorx_memo");
 }
 
+TEST_P(Transfers, NullInEveryColumnTypeArrivesAsNull) {
+  auto ddl = [](const std::string& kind, const char* table) {
+    const char* stamp = kind == "mariadb" ? "datetime" : "timestamp";
+    return std::string("create table ") + table + " (k integer, i integer, s smallint, b bigint, v varchar(10), c char(3), "
+           "d double precision, r real, n numeric(8,2), dt date, tm time, ts " + stamp + ")";
+  };
+  for (Side* side : {&source, &target}) ExecuteDirect(side->connection, "drop table if exists vorx_types");
+  Exec(source.connection, ddl(source.kind, "vorx_types"));
+  Exec(target.connection, ddl(target.kind, "vorx_types"));
+  Exec(source.connection, "insert into vorx_types (k) values (1)");
+  Exec(source.connection, "insert into vorx_types values (2, 7, 8, 9000000000, 'text', 'abc', 0.1, 1.5, 12.50, "
+                          "'2001-05-17', '08:30:00', '2001-05-17 08:30:00')");
+  const char* columns = "k, i, s, b, v, c, d, r, n, dt, tm, ts";
+  EXPECT_EQ(TransferData((std::string("insert into vorx_types (") + columns + ") values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").c_str(),
+                         target.connection, (std::string("select ") + columns + " from vorx_types order by k").c_str(),
+                         source.connection, &ok, &bad),
+            2)
+      << enginetest::DriverError(target.connection) << enginetest::DriverError(source.connection);
+  EXPECT_EQ(ok, 2);
+  EXPECT_EQ(Scalar(target.connection,
+                   "select count(*) from vorx_types where k = 1 and i is null and s is null and b is null and v is null and "
+                   "c is null and d is null and r is null and n is null and dt is null and tm is null and ts is null"),
+            "1");
+  auto row = Rows(target.connection, "select i, s, b, v, d, r, n, dt, ts from vorx_types where k = 2");
+  ASSERT_EQ(row.size(), 1u);
+  EXPECT_NE(row[0].find("7|8|9000000000|text|0.1|1.5|12.5"), std::string::npos) << row[0];
+  EXPECT_NE(row[0].find("2001-05-17|2001/05/17 08:30:00"), std::string::npos) << row[0];
+  for (Side* side : {&source, &target}) ExecuteDirect(side->connection, "drop table vorx_types");
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, Transfers,
                          ::testing::Values(std::make_pair("sqlite", "sqlite"), std::make_pair("sqlite", "postgresql"),
                                            std::make_pair("sqlite", "mariadb"), std::make_pair("postgresql", "sqlite")),
