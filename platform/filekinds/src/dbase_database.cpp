@@ -109,7 +109,11 @@ class DbaseTable : public TableReader {
         case 'L': columns_.push_back(BitColumn(columnName)); break;
         case 'D': columns_.push_back(DateColumn(columnName)); break;
         case 'M': columns_.push_back(LongTextColumn(columnName)); break;
-        default: columns_.push_back(TextColumn(columnName, width > 0 ? width : 254)); break;
+        case 'B': case 'G': columns_.push_back(BinaryColumn(columnName)); break;  // blocks of the memo file
+        case 'C': columns_.push_back(TextColumn(columnName, width > 0 ? width : 254)); break;
+        default:
+          Fail(kErrNotSupported, "The field '" + columnName + "' of '" + path + "' has the type '" +
+                                     std::string(1, type) + "', which is not a dBase type (a FoxPro file?).");
       }
     }
     records_ = DBFGetRecordCount(dbf_.get());
@@ -158,6 +162,15 @@ class DbaseTable : public TableReader {
         DateTime d;
         if (std::sscanf(raw, "%4d%2d%2d", &d.year, &d.month, &d.day) != 3) return std::monostate{};
         return FormatDateTime(d);
+      }
+      case 'B': case 'G': {
+        const long block = std::strtol(raw, nullptr, 10);
+        auto bytes = memo_.read(block);
+        if (!bytes) {
+          if (block <= 0) return std::monostate{};
+          Fail(kErrCannotOpen, "Cannot read the binary value of the dBase file '" + path_ + "' (its .dbt file is missing or damaged).");
+        }
+        return std::vector<uint8_t>(bytes->begin(), bytes->end());
       }
       case 'M': {
         const long block = std::strtol(raw, nullptr, 10);

@@ -128,6 +128,33 @@ TEST(DbaseFolder, MemoTextFromDbaseIIIAndIVMemoFiles) {
   EXPECT_THAT(ReadAll(*t3), ElementsAre(ElementsAre(I(1), S(std::string(600, 'x').c_str())), ElementsAre(I(2), Null)));
   EXPECT_THAT(ReadAll(*db->open("four")), ElementsAre(ElementsAre(I(1), S(text.c_str())), ElementsAre(I(2), Null)));
 
+  // Binary fields ("G", "B") keep their bytes, NUL and 0x1A included.
+  {
+    DBFHandle h = DBFCreate((dir / "pics.dbf").c_str());
+    DBFAddNativeFieldType(h, "PIC", 'G', 10, 0);
+    DBFWriteStringAttribute(h, 0, 0, "1");
+    DBFClose(h);
+    const std::string bytes("\x00\x1A\xFFpng", 6);
+    std::string file(64, '\0');
+    file[20] = 64;
+    file += std::string("\xFF\xFF\x08\x00", 4);
+    const uint32_t n = static_cast<uint32_t>(bytes.size() + 8);
+    for (int i = 0; i < 4; ++i) file += static_cast<char>((n >> (8 * i)) & 0xFF);
+    fdtest::WriteFile(dir / "pics.dbt", file + bytes);
+    auto pics = db->open("pics");
+    EXPECT_EQ(pics->columns()[0].adoType, 205);
+    Rows rows = ReadAll(*pics);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0], Value(std::vector<uint8_t>(bytes.begin(), bytes.end())));
+  }
+  // A field type that dBase does not have is an error, not garbage.
+  {
+    DBFHandle h = DBFCreate((dir / "fox.dbf").c_str());
+    DBFAddNativeFieldType(h, "N", 'I', 4, 0);
+    DBFClose(h);
+    EXPECT_THROW(db->open("fox"), fdk::Error);
+  }
+
   std::filesystem::remove(dir / "four.dbt");
   auto lost = db->open("four");
   std::vector<Value> row;
