@@ -19,10 +19,12 @@ const char* kSource = "ADODB.Recordset";
 
 bool IsLive(const StoredRow& r) { return r.status != RowStatus::Deleted && r.status != RowStatus::Removed; }
 
-// The table of a "select * from <table>" source, for batch updates.
+// The table of a "select * from <table> [where ...]" source, for batch
+// updates (work-table buffers are opened with "where 1=2").
 std::string BaseTableOf(const std::string& source) {
-  static const std::regex re(R"(^\s*select\s+\*\s+from\s+((\[[^\]]+\]|"[^"]+"|`[^`]+`|[^\s;]+)(\.(\[[^\]]+\]|"[^"]+"|`[^`]+`|[^\s;]+))?)\s*;?\s*$)",
-                             std::regex::icase);
+  static const std::regex re(
+      R"(^\s*select\s+\*\s+from\s+((\[[^\]]+\]|"[^"]+"|`[^`]+`|[^\s;\[\]"`]+)(\.(\[[^\]]+\]|"[^"]+"|`[^`]+`|[^\s;\[\]"`]+))?)(\s+(where|order\s+by)\s[^;]*)?\s*;?\s*$)",
+      std::regex::icase);
   std::smatch m;
   if (std::regex_match(source, m, re)) return m[1].str();
   return {};

@@ -230,6 +230,19 @@ TEST_P(OdbcTest, BatchUpdateWritesIntoTheTable) {
   EXPECT_EQ(Column(*check, "id"), (std::vector<std::string>{"1", "3"}));
   EXPECT_EQ(Column(*check, "name"), (std::vector<std::string>{"uno", "<null>"}));
 
+  // A buffer opened empty ("where 1=2") writes its batch and is empty
+  // again after Requery.
+  auto buffer = Recordset::Create();
+  buffer->Open("select * from t_batch where 1=2", conn_, adOpenKeyset, adLockBatchOptimistic);
+  for (int id : {10, 11}) {
+    buffer->AddNew();
+    buffer->Fields("id").SetValue(id);
+  }
+  buffer->UpdateBatch();
+  buffer->Requery();
+  EXPECT_EQ(buffer->RecordCount(), 0);
+  EXPECT_EQ(vb::CLng((*conn_->Execute("SELECT COUNT(*) AS c FROM t_batch WHERE id >= 10"))["c"]), 2);
+
   // A row that is no longer there fails the batch clearly.
   conn_->Execute("DELETE FROM t_batch WHERE id = 3", nullptr, adExecuteNoRecords);
   rs->SetFilter("id = 3");
