@@ -21,7 +21,8 @@ namespace fdk {
 namespace {
 
 constexpr int16_t kMessageBufferSize = 256;
-constexpr int32_t kPropertyBufferSize = 100;
+// Room for a database file's whole path (DATABASE_NAME of a SQLite file).
+constexpr int32_t kPropertyBufferSize = 4096;
 constexpr int32_t kFieldBufferSize = 300;
 // A field value longer than its buffer is read again with a larger one, up
 // to this size.

@@ -1,5 +1,6 @@
 #include "fdk/foundation/db_vorx.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -197,8 +198,13 @@ namespace {
 TEST_F(DbVorxTest, ApplicationDatabaseRunsJetSql) {
   fdtest::ScratchDir folder;
   ASSERT_TRUE(fdk::InstallFirstRunFiles(folder.path().string() + "/", fdk::FirstRunFolder()));
-  vorx.Connect((folder / "FDK00.mdb").string());
+  // A folder path longer than a hundred characters, as the database name.
+  std::string deep = folder.path().string() + "/" + std::string(120, 'd') + "/";
+  std::filesystem::create_directories(deep);
+  std::filesystem::rename(folder / "FDK00.mdb", deep + "FDK00.mdb");
+  vorx.Connect(deep + "FDK00.mdb");
   EXPECT_TRUE(vorx.TranslatesJet());
+  EXPECT_NE(vorx.GetProperty("DATABASE_NAME").find(std::string(120, 'd')), std::string::npos);
   EXPECT_EQ(vorx.DataSourceName(), "");
   EXPECT_EQ(vorx.ExecDirect("INSERT INTO QUERY (USER_ID, QUERY_NAME, QUERY_DEF) VALUES (1, 'Mine', 'x')"), 1);
   EXPECT_EQ(vorx.ExecDirect("INSERT INTO QUERY (USER_ID, QUERY_NAME, QUERY_DEF) VALUES (1, 'Other', 'y')"), 1);
