@@ -3,10 +3,12 @@
 
 #include "fdk/facade/db_ferry.h"
 
+#include <mutex>
 #include <type_traits>
 
 #include "ado/connection.h"
 #include "ado/recordset.h"
+#include "appdb/ado_provider.h"
 #include "fdk/facade/alias_record.h"
 #include "fdk/facade/jet_references.h"
 #include "fdk/facade/statement_analysis.h"
@@ -103,7 +105,13 @@ DbFerry::DbFerry() {
   SharedState& shared = Shared();
   ++shared.liveObjects;
   try {
-    if (!shared.appConnection) shared.appConnection = OpenAppDatabase();
+    if (!shared.appConnection) {
+      // Access-kind files (the application database first) open through the
+      // application-database engine, which runs the Jet SQL the library writes.
+      static std::once_flag providerInstalled;
+      std::call_once(providerInstalled, [] { appdb::InstallAdoProvider(); });
+      shared.appConnection = OpenAppDatabase();
+    }
     appConnection_ = shared.appConnection;
     if (!shared.appEngine) {
       auto engine = std::make_shared<DbVorx>();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "ado/connection.h"
+#include "appdb/database.h"
 #include "ado/recordset.h"
 #include "fdk/foundation/db_alias.h"
 #include "fdk/foundation/errors.h"
@@ -255,6 +256,46 @@ TEST_F(DbFerryTest, AnalysisUsesTheRegisteredKinds) {
   ferry->AnalyzeQuery(statement, mode, source, target, name, route);
   EXPECT_EQ(route, 0);
   EXPECT_EQ(name, "csv");
+}
+
+TEST_F(DbFerryTest, RewrittenStatementsRunOnTheApplicationConnection) {
+  fs::create_directories(home / "csv");
+  fdtest::WriteFile(home / "csv" / "orders.txt", "id,item,note\n1,10,plain\n2,11,\"PWD=x;\"\n");
+  fdtest::WriteFile(home / "csv" / "schema.ini",
+                    "[orders.txt]\nColNameHeader=True\nFormat=CSVDelimited\nCol1=id Long\nCol2=item Long\n"
+                    "Col3=note Text Width 20\n");
+  {
+    auto lite = appdb::Database::Open(folder() + "lite.db", {.create = true});
+    lite->ExecuteSqlite("create table items (id integer, name varchar(20))");
+    lite->ExecuteSqlite("insert into items values (10, 'bolt'), (11, 'nut')");
+  }
+  auto app = DbFerry::GetAppConnection();
+  app->Execute("create table TEMP_names (id integer, label varchar(20))");
+  app->Execute("insert into TEMP_names values (1, 'first')");
+  app->Execute("insert into TEMP_names values (2, 'second')");
+  ferry->RememberTempTable("TEMP_names");
+  ferry->AddDbAlias("Lite", folder() + "lite.db");
+  ferry->AddDbAlias("csv", folder() + "csv/*.txt");
+
+  std::string statement =
+      "select o.id, i.name, n.label, o.note from [csv].orders o, [LITE].items i, [fdk_default_dbalias].TEMP_names n "
+      "where o.item = i.id and n.id = o.id and o.note <> 'a:b' order by o.id";
+  std::string mode = "X", source, target, name;
+  int32_t route = -1;
+  ferry->AnalyzeQuery(statement, mode, source, target, name, route);
+  ASSERT_EQ(route, 4);
+  ferry->FormatQuery(statement, "");
+  auto rows = app->Execute(statement);
+  ASSERT_TRUE(rows);
+  std::vector<std::string> lines;
+  for (; !rows->Eof(); rows->MoveNext()) {
+    std::string line;
+    for (int32_t i = 0; i < rows->Fields().Count(); ++i) {
+      line += (i ? "|" : "") + vb::CStr(rows->Fields().Item(vb::Variant(i)).Value());
+    }
+    lines.push_back(line);
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"1|bolt|first|plain", "2|nut|second|PWD=x;"}));
 }
 
 TEST_F(DbFerryTest, TempTablesGoWithTheObjectThatMadeThem) {
