@@ -770,6 +770,10 @@ std::unique_ptr<ProviderResult> OdbcSession::Tables(const std::vector<vb::Varian
     row[C(s, "DESCRIPTION")] = cr.size() > 4 ? TextOrNull(cr[4]) : vb::Variant::Null();
     rows.push_back(std::move(row));
   }
+  // The driver reads names as patterns ("_" matches any character): keep
+  // the rows that match exactly, in the driver's letter case rules.
+  KeepEqual(rows, C(s, "TABLE_SCHEMA"), sch, true);
+  KeepEqual(rows, C(s, "TABLE_NAME"), name, true);
   KeepEqual(rows, C(s, "TABLE_TYPE"), type);
   return std::make_unique<RowsResult>(SchemaColumns(s), std::move(rows));
 }
@@ -818,6 +822,9 @@ std::unique_ptr<ProviderResult> OdbcSession::Columns(const std::vector<vb::Varia
     row[C(s, "DESCRIPTION")] = cr.size() > 11 ? TextOrNull(cr[11]) : vb::Variant::Null();
     rows.push_back(std::move(row));
   }
+  KeepEqual(rows, C(s, "TABLE_SCHEMA"), sch, true);
+  KeepEqual(rows, C(s, "TABLE_NAME"), name, true);
+  KeepEqual(rows, C(s, "COLUMN_NAME"), col, true);
   return std::make_unique<RowsResult>(SchemaColumns(s), std::move(rows));
 }
 
@@ -1039,6 +1046,8 @@ std::unique_ptr<ProviderResult> OdbcSession::Procedures(const std::vector<vb::Va
       rows.push_back(std::move(row));
     }
   }
+  KeepEqual(rows, C(s, "PROCEDURE_SCHEMA"), sch, true);
+  KeepEqual(rows, C(s, "PROCEDURE_NAME"), name, true);
   KeepEqual(rows, C(s, "PROCEDURE_TYPE"), Restriction(r, 3));
   return std::make_unique<RowsResult>(SchemaColumns(s), std::move(rows));
 }

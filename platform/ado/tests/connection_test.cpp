@@ -75,7 +75,7 @@ class OdbcTest : public ::testing::TestWithParam<Db> {
     }
     conn_ = Connection::Create();
     conn_->Open(text_);
-    for (const char* t : {"t_keys", "t_batch", "t_params", "t_tx"}) {
+    for (const char* t : {"t_keys", "t1keys", "t_batch", "t_params", "t_tx"}) {
       try {
         conn_->Execute(std::string("DROP TABLE ") + t, nullptr, adExecuteNoRecords);
       } catch (const fdk::Error&) {
@@ -97,8 +97,12 @@ TEST_P(OdbcTest, SchemaRowsetsOfKeysAndIndexes) {
                  nullptr, adExecuteNoRecords);
   conn_->Execute("CREATE UNIQUE INDEX ux_keys_c ON t_keys (c)", nullptr, adExecuteNoRecords);
 
+  // "t1keys" matches the pattern "t_keys" but not the name.
+  conn_->Execute("CREATE TABLE t1keys (x INTEGER)", nullptr, adExecuteNoRecords);
   auto tables = conn_->OpenSchema(adSchemaTables, {Variant(), Variant(), Variant("t_keys"), Variant("TABLE")});
   EXPECT_EQ(Column(*tables, "TABLE_NAME"), std::vector<std::string>{"t_keys"});
+  auto viewsOnly = conn_->OpenSchema(adSchemaTables, {Variant(), Variant(), Variant("t_keys"), Variant("VIEW")});
+  EXPECT_EQ(viewsOnly->RecordCount(), 0);
   EXPECT_GE(tables->Fields().IndexOf("TABLE_TYPE"), 0);
 
   auto cols = conn_->OpenSchema(adSchemaColumns, {Variant(), Variant(), Variant("t_keys")});
