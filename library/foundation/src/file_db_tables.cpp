@@ -12,6 +12,7 @@
 #include "ado/provider.h"
 #include "ado/recordset.h"
 #include "ado/types.h"
+#include "drivermap/drivermap.h"
 #include "fdk/foundation/notifier.h"
 #include "fdk/foundation/text_scan.h"
 #include "filekinds/file_database.h"
@@ -68,6 +69,19 @@ std::shared_ptr<vb::Collection> ListThroughFileKinds(const ado::OpenRequest& req
   return list;
 }
 
+// Workbooks and Jet files are read by the file kinds themselves (the
+// application database serves them from there too); SQLite files standing
+// for Access files and text folders go through the provider.
+bool ReadByFileKinds(const ado::OpenRequest& request) {
+  const std::string isam = ToLowerText(request.isam);
+  if (isam.rfind("excel", 0) == 0) return true;
+  if (isam.empty() || isam == "access") {
+    return drivermap::DetectFileKind(request.path) != drivermap::FileKind::Sqlite ||
+           !ado::HasProvider(ado::ProviderKind::AppDb);
+  }
+  return false;
+}
+
 // Every kind of table the driver reports, system tables and views included.
 // An empty connection text leaves the connection unopened, so the schema
 // read fails.
@@ -82,10 +96,7 @@ std::shared_ptr<vb::Collection> ListThroughConnection(const std::string& connect
       Tell("Cannot open database " + database);
       return nullptr;
     }
-    if (kind == ado::ProviderKind::AppDb && !ado::HasProvider(ado::ProviderKind::AppDb) &&
-        !request.isam.empty() && ToLowerText(request.isam).rfind("text", 0) != 0) {
-      return ListThroughFileKinds(request, database);
-    }
+    if (kind == ado::ProviderKind::AppDb && ReadByFileKinds(request)) return ListThroughFileKinds(request, database);
   }
   auto connection = ado::Connection::Create();
   std::shared_ptr<ado::Recordset> tables;

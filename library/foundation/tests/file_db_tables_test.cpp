@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "ado/connection.h"
+#include "ado/provider.h"
+#include "appdb/ado_provider.h"
 #include "fdk/foundation/notifier.h"
 #include "fdtest/fixtures.h"
 #include "filekinds/file_database.h"
@@ -143,8 +146,68 @@ TEST_F(FileDbTables, AccessFiles) {
   }
   EXPECT_TRUE(notifier_->messages().empty());
 
+  // A SQLite file standing for an Access file.
+  {
+    auto c = ado::Connection::Create();
+    c->Open("Driver=SQLite3;Database=" + Path("orders.tmp"));
+    c->Execute("CREATE TABLE Orders (id INTEGER)");
+    c->Execute("CREATE VIEW Big AS SELECT * FROM Orders WHERE id > 10");
+    c->Close();
+  }
+  std::filesystem::rename(Path("orders.tmp"), Path("orders.mdb"));
+  list = ListFileDbTables(Path("orders.mdb"));
+  ASSERT_TRUE(list) << (notifier_->messages().empty() ? "" : notifier_->messages()[0].text);
+  const std::vector<std::string> sqliteNames = Names(list);
+  EXPECT_NE(std::find(sqliteNames.begin(), sqliteNames.end(), "Orders"), sqliteNames.end());
+  EXPECT_NE(std::find(sqliteNames.begin(), sqliteNames.end(), "Big"), sqliteNames.end());
+  EXPECT_TRUE(notifier_->messages().empty());
+
   EXPECT_FALSE(ListFileDbTables(Path("missing.mdb")));
   EXPECT_EQ(Messages(*notifier_), (std::vector<std::string>{"Cannot open database " + Path("missing.mdb")}));
+}
+
+// With the application-database provider registered, SQLite files that
+// stand for Access files are listed through its tables rowset; workbooks
+// still through the file kinds.
+class FileDbTablesThroughProvider : public FileDbTables {
+ protected:
+  void TearDown() override { ado::RegisterProvider(ado::ProviderKind::AppDb, nullptr); }
+};
+
+TEST_F(FileDbTablesThroughProvider, WorkbookAndAccessFiles) {
+  // A SQLite file stands where an Access file stands; the provider opens
+  // only files that exist, so it is made before the provider comes in.
+  const std::string sqlite = Path("shop.mdb");
+  {
+    auto c = ado::Connection::Create();
+    c->Open("Driver=SQLite3;Database=" + Path("shop.tmp"));
+    c->Execute("CREATE TABLE Orders (id INTEGER)");
+    c->Execute("CREATE TABLE Items (id INTEGER)");
+    c->Close();
+  }
+  std::filesystem::rename(Path("shop.tmp"), sqlite);
+  appdb::InstallAdoProvider();
+
+  const std::string xls = Path("book.xls");
+  fdtest::WriteFile(dir_ / "make.pl", "use strict; use Spreadsheet::WriteExcel;\n"
+                                      "my $b = Spreadsheet::WriteExcel->new('" + xls + "');\n"
+                                      "$b->add_worksheet('Sheet1')->write(0, 0, 'a');\n"
+                                      "$b->add_worksheet('Sheet2')->write(0, 0, 'b');\n"
+                                      "$b->close();\n");
+  ASSERT_EQ(std::system(("perl '" + (dir_ / "make.pl").string() + "'").c_str()), 0);
+  auto list = ListFileDbTables(xls);
+  ASSERT_TRUE(list) << (notifier_->messages().empty() ? "" : notifier_->messages()[0].text);
+  EXPECT_EQ(Names(list), (std::vector<std::string>{"Sheet1", "Sheet2"}));
+
+  list = ListFileDbTables(sqlite);
+  ASSERT_TRUE(list) << (notifier_->messages().empty() ? "" : notifier_->messages()[0].text);
+  std::vector<std::string> names = Names(list);
+  EXPECT_NE(std::find(names.begin(), names.end(), "Orders"), names.end());
+  EXPECT_NE(std::find(names.begin(), names.end(), "Items"), names.end());
+  EXPECT_TRUE(notifier_->messages().empty());
+
+  EXPECT_FALSE(ListFileDbTables(Path("missing.xls")));
+  EXPECT_EQ(Messages(*notifier_), (std::vector<std::string>{"Cannot open database " + Path("missing.xls")}));
 }
 
 }  // namespace
