@@ -122,9 +122,30 @@ int Disconnect(sqlite3_vtab* vt) {
   return SQLITE_OK;
 }
 
-int BestIndex(sqlite3_vtab*, sqlite3_index_info* info) {
-  info->estimatedCost = 1e6;
-  info->estimatedRows = 100000;
+// Equality constraints the table can apply at its source become the scan's
+// arguments; idxStr lists their columns. SQLite still checks every row.
+int BestIndex(sqlite3_vtab* base, sqlite3_index_info* info) {
+  auto* vt = reinterpret_cast<VTab*>(base);
+  std::string columns;
+  int argv = 0;
+  for (int i = 0; i < info->nConstraint; ++i) {
+    const auto& c = info->aConstraint[i];
+    if (!c.usable || c.op != SQLITE_INDEX_CONSTRAINT_EQ || c.iColumn < 0) continue;
+    if (!vt->table->canFilterEquals(static_cast<size_t>(c.iColumn))) continue;
+    info->aConstraintUsage[i].argvIndex = ++argv;
+    info->aConstraintUsage[i].omit = 0;
+    columns += (columns.empty() ? "" : ",") + std::to_string(c.iColumn);
+  }
+  if (argv == 0) {
+    info->estimatedCost = 1e6;
+    info->estimatedRows = 100000;
+    return SQLITE_OK;
+  }
+  info->idxNum = argv;
+  info->idxStr = sqlite3_mprintf("%s", columns.c_str());
+  info->needToFreeIdxStr = 1;
+  info->estimatedCost = 100.0;
+  info->estimatedRows = 10;
   return SQLITE_OK;
 }
 
@@ -172,8 +193,30 @@ int Next(sqlite3_vtab_cursor* base) {
   }
 }
 
-int Filter(sqlite3_vtab_cursor* base, int, const char*, int, sqlite3_value**) {
+Value FromSqlite(sqlite3_value* v);
+
+int Filter(sqlite3_vtab_cursor* base, int idxNum, const char* idxStr, int argc, sqlite3_value** argv) {
   auto* cur = reinterpret_cast<Cursor*>(base);
+  if (idxNum > 0) {
+    // A keyed lookup: a new narrowed scan each time, nothing kept.
+    Equalities equals;
+    std::string cols = idxStr ? idxStr : "";
+    size_t at = 0;
+    for (int i = 0; i < argc; ++i) {
+      size_t comma = cols.find(',', at);
+      equals.emplace_back(static_cast<size_t>(std::stoul(cols.substr(at, comma - at))), FromSqlite(argv[i]));
+      at = comma == std::string::npos ? cols.size() : comma + 1;
+    }
+    try {
+      cur->replaying = cur->caching = cur->complete = false;
+      cur->cache.clear();
+      cur->scan = reinterpret_cast<VTab*>(base->pVtab)->table->scan(equals);
+    } catch (const std::exception& e) {
+      SetError(base->pVtab, e.what());
+      return SQLITE_ERROR;
+    }
+    return Next(base);
+  }
   if (cur->complete) {
     cur->replaying = true;
     cur->replayAt = 0;
@@ -182,7 +225,7 @@ int Filter(sqlite3_vtab_cursor* base, int, const char*, int, sqlite3_value**) {
   try {
     cur->cache.clear();
     cur->caching = true;
-    cur->scan = reinterpret_cast<VTab*>(base->pVtab)->table->scan();
+    cur->scan = reinterpret_cast<VTab*>(base->pVtab)->table->scan({});
   } catch (const std::exception& e) {
     SetError(base->pVtab, e.what());
     return SQLITE_ERROR;

@@ -23,11 +23,21 @@ class TableScan {
   virtual bool next(Row& row, int64_t& rowid) = 0;
 };
 
+// Column position and the value it must equal.
+using Equalities = std::vector<std::pair<size_t, Value>>;
+
 class ExternalTable {
  public:
   virtual ~ExternalTable() = default;
   virtual const std::vector<Column>& columns() const = 0;
-  virtual std::unique_ptr<TableScan> scan() = 0;
+  // Every row, or (when the table can filter) the rows whose columns equal
+  // the values given; rows beyond those are allowed, the caller checks again.
+  virtual std::unique_ptr<TableScan> scan(const Equalities& equals) = 0;
+  // Whether scan can narrow by equality on the column at its source.
+  virtual bool canFilterEquals(size_t column) const {
+    (void)column;
+    return false;
+  }
   virtual void insert(const Row& row);
   virtual void update(int64_t rowid, const Row& row);
   virtual void remove(int64_t rowid);

@@ -24,7 +24,7 @@ class FileTable final : public ExternalTable {
 
   const std::vector<Column>& columns() const override { return columns_; }
 
-  std::unique_ptr<TableScan> scan() override {
+  std::unique_ptr<TableScan> scan(const Equalities&) override {
     if (!reader_) {
       if (writer_) throw Fail("The new table '" + table_ + "' cannot be read before it is written.");
       reader_ = db_->open(table_);

@@ -112,7 +112,14 @@ class OdbcTable final : public ExternalTable {
 
   const std::vector<Column>& columns() const override { return columns_; }
 
-  std::unique_ptr<TableScan> scan() override { return std::make_unique<Scan>(*this); }
+  std::unique_ptr<TableScan> scan(const Equalities& equals) override { return std::make_unique<Scan>(*this, equals); }
+
+  // Numbers compare alike everywhere; text does not (the data source may
+  // compare case-sensitively where Jet does not), so only numbers are sent.
+  bool canFilterEquals(size_t column) const override {
+    return column < cols_.size() && (cols_[column].kind == Kind::Integer || cols_[column].kind == Kind::Double) &&
+           cols_[column].column.declType != "BOOLEAN";
+  }
 
   void beginWrite() override { writing_ = true; }
 
@@ -322,7 +329,7 @@ class OdbcTable final : public ExternalTable {
   }
 
   struct Scan final : TableScan {
-    explicit Scan(OdbcTable& t) : table(t), st(SQL_HANDLE_STMT, t.dbc_.h) {
+    Scan(OdbcTable& t, const Equalities& equals) : table(t), st(SQL_HANDLE_STMT, t.dbc_.h) {
       for (const auto& c : t.cols_) block = block && !c.longData;
       rows = block ? kFetchRows : 1;
       if (block) {
@@ -331,8 +338,33 @@ class OdbcTable final : public ExternalTable {
         SQLSetStmtAttr(st.h, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
       }
       std::string sql = "SELECT " + t.SelectList() + " FROM " + t.table_;
-      Check(SQLExecDirect(st.h, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS), SQL_HANDLE_STMT, st.h,
+      for (size_t k = 0; k < equals.size(); ++k) {
+        sql += (k ? " AND " : " WHERE ") + t.QuotedColumn(equals[k].first) + " = ?";
+        if (std::holds_alternative<std::monostate>(equals[k].second)) {
+          done = true;  // "= NULL" finds nothing
+          return;
+        }
+        const Value& v = equals[k].second;
+        keyValues.emplace_back();
+        auto& kv = keyValues.back();
+        if (auto i = std::get_if<int64_t>(&v)) kv.i = *i, kv.isInt = true;
+        else if (auto d = std::get_if<double>(&v)) kv.d = *d;
+        else if (auto s = std::get_if<std::string>(&v)) kv.d = std::strtod(s->c_str(), nullptr);
+        else {
+          done = true;
+          return;
+        }
+      }
+      Check(SQLPrepare(st.h, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS), SQL_HANDLE_STMT, st.h,
             "Cannot read the ODBC table " + t.table_);
+      for (size_t k = 0; k < keyValues.size(); ++k) {
+        auto& kv = keyValues[k];
+        kv.ind = 0;
+        Check(SQLBindParameter(st.h, static_cast<SQLUSMALLINT>(k + 1), SQL_PARAM_INPUT, kv.isInt ? SQL_C_SBIGINT : SQL_C_DOUBLE,
+                               kv.isInt ? SQL_BIGINT : SQL_DOUBLE, 0, 0, kv.isInt ? static_cast<void*>(&kv.i) : &kv.d, 0, &kv.ind),
+              SQL_HANDLE_STMT, st.h, "Cannot read the ODBC table " + t.table_);
+      }
+      Check(SQLExecute(st.h), SQL_HANDLE_STMT, st.h, "Cannot read the ODBC table " + t.table_);
       if (!block) return;
       const size_t n = t.cols_.size();
       buffers.resize(n);
@@ -448,8 +480,15 @@ class OdbcTable final : public ExternalTable {
       }
     }
 
+    struct KeyValue {
+      int64_t i = 0;
+      double d = 0;
+      bool isInt = false;
+      SQLLEN ind = 0;
+    };
     OdbcTable& table;
     Handle st;
+    std::vector<KeyValue> keyValues;  // stable addresses: reserved before binding
     bool block = true, done = false;
     SQLULEN rows = 1, fetched = 0, at = 0;
     std::vector<std::vector<char>> buffers;

@@ -329,7 +329,7 @@ class TextTable final : public ExternalTable {
 
   const std::vector<Column>& columns() const override { return columns_; }
 
-  std::unique_ptr<TableScan> scan() override {
+  std::unique_ptr<TableScan> scan(const Equalities&) override {
     Load();
     return std::make_unique<Scan>(*this);
   }

@@ -208,6 +208,11 @@ TEST_F(ExternalOdbc, ManyRowsCrossBatchesBothWays) {
   const std::string link = Link(pgDsn, true);
   EXPECT_EQ(db_->Execute("SELECT I, 'row ' & I AS T INTO " + link + ".appdb_many FROM N").rowsAffected, 1234);
   EXPECT_EQ(Lines(db_->Execute("SELECT COUNT(*), SUM(I), MAX(T) FROM " + link + ".appdb_many")), (Rows{"1234|761995|row 999"}));
+  // Keyed lookups reach the data source as equalities on numbers.
+  EXPECT_EQ(Lines(db_->Execute("SELECT m.T FROM N n, " + link + ".appdb_many m WHERE m.I = n.I AND n.I IN (7, 1200) ORDER BY n.I")),
+            (Rows{"row 7", "row 1200"}));
+  EXPECT_EQ(Lines(db_->Execute("SELECT COUNT(*) FROM " + link + ".appdb_many WHERE I = 5.5 OR I = NULL")), (Rows{"0"}));
+  EXPECT_EQ(Lines(db_->Execute("SELECT T FROM " + link + ".appdb_many WHERE I = '12'")), (Rows{"row 12"}));
 }
 
 TEST_F(ExternalOdbc, PasswordNeverShowsInAnErrorText) {
