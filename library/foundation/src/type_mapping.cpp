@@ -71,8 +71,8 @@ std::string GroupOf(int32_t type) {
   return {};
 }
 
-// A clone keeps its own filter, sort and position, so the caller's shared
-// rowset is never left filtered or sorted by a mapping.
+// One column's search over the provider types; the numbers it adjusts are
+// its own copies.
 class ColumnTypeMapper {
  public:
   ColumnTypeMapper(ado::Recordset& rs, int32_t type, int64_t size, int32_t scale, int32_t precision,
@@ -289,6 +289,9 @@ void TraceNote(std::string_view) {}
 std::string MapColumnType(ado::Recordset& providerTypes, int32_t dataType, int64_t definedSize,
                           int32_t numericScale, int32_t precision, int32_t attributes) {
   AdoTypeTable();
+  // A clone keeps its own filter, sort and position: the caller's shared
+  // rowset is never left filtered or sorted, and no column's search sees
+  // the order an earlier one left behind.
   std::shared_ptr<ado::Recordset> view = providerTypes.Clone();
   view->SetSort("");
   ColumnTypeMapper mapper(*view, dataType, definedSize, numericScale, precision, attributes);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "ado/provider.h"
 #include "appdb/ado_provider.h"
 #include "fdk/foundation/notifier.h"
+#include "fdk/foundation/text_scan.h"
 #include "fdtest/fixtures.h"
 #include "filekinds/file_database.h"
 
@@ -152,14 +154,23 @@ TEST_F(FileDbTables, AccessFiles) {
     c->Open("Driver=SQLite3;Database=" + Path("orders.tmp"));
     c->Execute("CREATE TABLE Orders (id INTEGER)");
     c->Execute("CREATE VIEW Big AS SELECT * FROM Orders WHERE id > 10");
+    // Names cleaned as sheet and text-file names are: the text before "$"
+    // or ".txt", "schema" left out, each name once whatever its case.
+    for (const char* name : {"Orders$Range", "ORDERS.TXT", "feed.txt", "schema.txt"}) {
+      c->Execute(std::string("CREATE TABLE \"") + name + "\" (id INTEGER)");
+    }
     c->Close();
   }
   std::filesystem::rename(Path("orders.tmp"), Path("orders.mdb"));
   list = ListFileDbTables(Path("orders.mdb"));
   ASSERT_TRUE(list) << (notifier_->messages().empty() ? "" : notifier_->messages()[0].text);
-  const std::vector<std::string> sqliteNames = Names(list);
-  EXPECT_NE(std::find(sqliteNames.begin(), sqliteNames.end(), "Orders"), sqliteNames.end());
-  EXPECT_NE(std::find(sqliteNames.begin(), sqliteNames.end(), "Big"), sqliteNames.end());
+  std::vector<std::string> sqliteNames = Names(list);
+  std::sort(sqliteNames.begin(), sqliteNames.end(),
+            [](const std::string& a, const std::string& b) { return fdk::ToLowerText(a) < fdk::ToLowerText(b); });
+  ASSERT_EQ(sqliteNames.size(), 3u) << ::testing::PrintToString(sqliteNames);
+  EXPECT_EQ(sqliteNames[0], "Big");
+  EXPECT_EQ(sqliteNames[1], "feed");
+  EXPECT_TRUE(fdk::SameText(sqliteNames[2], "orders"));
   EXPECT_TRUE(notifier_->messages().empty());
 
   EXPECT_FALSE(ListFileDbTables(Path("missing.mdb")));
