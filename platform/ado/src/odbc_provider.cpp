@@ -140,9 +140,8 @@ class ValueReader {
         return out;
       }
       default: {
-        vb::Bytes raw;
-        if (!ReadAll(stmt, col, SQL_C_CHAR, raw)) return vb::Variant::Null();
-        std::string text(raw.begin(), raw.end());
+        std::string text;
+        if (!ReadAll(stmt, col, SQL_C_CHAR, text)) return vb::Variant::Null();
         if (IsDateType(f.type)) {
           if (auto d = vb::ParseDateText(text)) return *d;
           return text;  // a stored text that is no date: kept as it is
@@ -158,7 +157,8 @@ class ValueReader {
 
  private:
   // Reads a character or binary value in pieces; false for NULL.
-  bool ReadAll(SQLHSTMT stmt, SQLUSMALLINT col, SQLSMALLINT ctype, vb::Bytes& out) {
+  template <class Out>
+  bool ReadAll(SQLHSTMT stmt, SQLUSMALLINT col, SQLSMALLINT ctype, Out& out) {
     if (buffer_.empty()) buffer_.resize(64 * 1024);
     const SQLLEN terminator = ctype == SQL_C_CHAR ? 1 : 0;
     for (;;) {

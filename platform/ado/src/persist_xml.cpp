@@ -47,7 +47,7 @@ void AppendEscaped(std::string& out, const std::string& value, const std::string
       case '\n': out += "&#xA;"; break;
       case '\r': out += "&#xD;"; break;
       default:
-        if (c < 0x20) Fail("The value of " + what + " holds a control character that XML cannot carry.");
+        if (c < 0x20) Fail("A value of " + what + " holds a control character that XML cannot carry.");
         out += static_cast<char>(c);
     }
   }
@@ -244,7 +244,12 @@ RowsetData LoadRowsetXml(const std::string& path) {
   RowsetData data;
   std::vector<PendingField> pending;
   bool inAttribute = false, inData = false, sawSchema = false;
-  std::unordered_map<std::string, size_t> byName;
+  // Attribute names to columns, looked up without copying each name.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+  };
+  std::unordered_map<std::string, size_t, NameHash, std::equal_to<>> byName;
   auto finishSchema = [&] {
     std::stable_sort(pending.begin(), pending.end(),
                      [](const PendingField& a, const PendingField& b) { return a.number < b.number; });
@@ -308,7 +313,8 @@ RowsetData LoadRowsetXml(const std::string& path) {
       } else if (local == "row" && inData) {
         std::vector<vb::Variant> row(data.fields.size(), vb::Variant::Null());
         while (xmlTextReaderMoveToNextAttribute(reader.get()) == 1) {
-          auto it = byName.find(Str(xmlTextReaderConstName(reader.get())));
+          const xmlChar* attr = xmlTextReaderConstName(reader.get());
+          auto it = byName.find(std::string_view(attr ? reinterpret_cast<const char*>(attr) : ""));
           if (it == byName.end()) continue;
           row[it->second] = ParseValue(data.fields[it->second], Str(xmlTextReaderConstValue(reader.get())));
         }
@@ -426,9 +432,11 @@ void SaveRowsetXml(const std::string& path, const std::vector<FieldInfo>& fields
       for (size_t i = 0; i < fields.size(); ++i) {
         const vb::Variant& v = (*row)[i];
         if (v.isNull() || v.isEmpty()) continue;
-        out += " " + xmlNames[i] + "='";
-        AppendEscaped(out, ValueText(fields[i].type, v), "field " + fields[i].name);
-        out += "'";
+        out += ' ';
+        out += xmlNames[i];
+        out += "='";
+        AppendEscaped(out, ValueText(fields[i].type, v), fields[i].name);
+        out += '\'';
       }
       out += "/>\n";
       if (out.size() > 1 << 16) flush();

@@ -152,6 +152,12 @@ TEST(Collection, KeysIndexesAndErrors) {
   EXPECT_FALSE(c.Contains("Mid"));
   c.Add("again", "MID");
   EXPECT_EQ(c.Item(4).str(), "again");
+  // Objects go in as they are (result collections hold recordsets).
+  auto inner = std::make_shared<Collection>();
+  inner->Add(42);
+  c.Add(inner, "inner");
+  EXPECT_EQ(c.Item("inner").objectAs<Collection>(), inner);
+  EXPECT_EQ(c.Item("inner").type(), VarType::Object);
 }
 
 TEST(Errors, ReRaiseKeepsEverything) {

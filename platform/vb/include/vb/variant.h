@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -90,6 +91,9 @@ class Variant {
   Variant(const char* s) : v_(std::string(s)) {}
   Variant(Bytes b) : v_(std::move(b)) {}
   Variant(std::shared_ptr<Object> o) : v_(std::move(o)) {}
+  // Any object kind (a recordset, a collection) straight into a Variant.
+  template <class T, std::enable_if_t<std::is_base_of_v<Object, T> && !std::is_same_v<Object, T>, int> = 0>
+  Variant(std::shared_ptr<T> o) : v_(std::shared_ptr<Object>(std::move(o))) {}
 
   static Variant Null() { return Variant(NullValue{}); }
 
