@@ -5,6 +5,8 @@
 #   UserFun00.mdb            the user-function database, empty
 #   DataExample/mdb/Lab00.mdb a small example database
 # Each file is written under a temporary name and renamed when complete.
+# Included once, from whichever folder comes first.
+include_guard(GLOBAL)
 find_program(FD_SQLITE3 sqlite3 REQUIRED)
 set(FDK_FIRSTRUN_DIR "${CMAKE_BINARY_DIR}/share/ferrydesk/firstrun")
 set(_fd_firstrun_src "${CMAKE_SOURCE_DIR}/library/foundation/firstrun")
