@@ -174,8 +174,11 @@ void BuildUpdateFromSelect(std::string_view statement, std::string& sourceQuery,
   const int from_pos = FindKeywordOutsideQuotes(1, statement, "from");
   const int set_pos = FindKeywordOutsideQuotes(1, statement, "set");
   const int where_pos = FindKeywordOutsideQuotes(1, statement, "where");
+  // A FROM ends the SET clause only when it stands before the WHERE clause
+  // (a FROM further on belongs to a subquery of the condition).
+  const bool from_after_set = from_pos > 0 && set_pos < from_pos && (where_pos == 0 || from_pos < where_pos);
   std::string set_clause;
-  if (from_pos > 0 && set_pos < from_pos) {
+  if (from_after_set) {
     set_clause = GetClause(statement, "set", "from", start_pos, end_pos);
   } else if (where_pos > 0) {
     set_clause = GetClause(statement, "set", "where", start_pos, end_pos);
@@ -225,8 +228,15 @@ void BuildUpdateFromSelect(std::string_view statement, std::string& sourceQuery,
   std::vector<std::string> keys = QualifiedColumnNames(statement, prefix, where_pos);
   if (keys.empty()) RaiseLibError(liberr::kInvalidDistributedQuery);
 
-  sourceQuery = "select " + values + ", " + nerFormalist(prefix + ".$1", keys, ", ") + " from " +
-                *update_clause + std::string(From(statement, where_pos - 1));
+  // Tables of a FROM clause after the SET clause are read along with the
+  // updated ones, or the values that name them could not be read.
+  std::string tables = *update_clause;
+  if (from_after_set) {
+    std::string from_tables = TrimWhite(Mid(statement, from_pos + 4, where_pos));
+    if (!from_tables.empty()) tables += ", " + from_tables;
+  }
+  sourceQuery = "select " + values + ", " + nerFormalist(prefix + ".$1", keys, ", ") + " from " + tables +
+                std::string(From(statement, where_pos - 1));
   const int table_end = FirstWhiteOutsideBrackets(chosen, 1);
   const std::string table = table_end == 0 ? chosen : chosen.substr(0, static_cast<size_t>(table_end - 1));
   updateStatement = "update " + table + " set " + nerFormalist("$1=?", names, ", ") + " where " +

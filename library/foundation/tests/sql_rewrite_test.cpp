@@ -171,6 +171,12 @@ TEST(BuildUpdateFromSelect, SplitsIntoSelectAndKeyedUpdate) {
       {"update Orders, [b].S s set orders.x = s.x where Orders.k = s.k",
        "select s.x, orders.k from Orders, [b].S s where Orders.k = s.k", "update Orders set x=? where k=?",
        "Orders"},
+      // Tables of a FROM clause after SET are read with the updated table.
+      {"update [a].T t set t.x = s.x from [b].S s where t.k = s.k",
+       "select s.x, t.k from [a].T t, [b].S s where t.k = s.k", "update [a].T set x=? where k=?", "[a].T t"},
+      {"update [a].T t, [b].S s set t.x = s.x where t.k = s.k and t.d > (select max(d) from [b].S)",
+       "select s.x, t.k, t.d from [a].T t, [b].S s where t.k = s.k and t.d > (select max(d) from [b].S)",
+       "update [a].T set x=? where k=? and d=?", "[a].T t"},
       {"update [a].T t,\r\n  [b].S s\r\nset\r\n  t.x = s.x\r\nwhere t.k = s.k",
        "select s.x, t.k from [a].T t,\r\n  [b].S s\nwhere t.k = s.k", "update [a].T set x=? where k=?",
        "[a].T t"},
