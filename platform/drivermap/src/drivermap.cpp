@@ -337,6 +337,11 @@ Route MapConnectionText(const std::string& rawText) {
     route.kind = RouteKind::Odbc;
     route.driverName = Trim(*driver);
     route.driverConnectText = text;
+    // Without a declared cursor the PostgreSQL driver reads a whole result
+    // into memory before the first row comes.
+    if (FamilyOfDriver(route.driverName) == DriverFamily::PostgreSql && !FindValue(pairs, "UseDeclareFetch")) {
+      route.driverConnectText += ";UseDeclareFetch=1";
+    }
     if (const std::string* v = FindValue(pairs, "UID")) route.uid = *v;
     if (const std::string* v = FindValue(pairs, "PWD")) route.pwd = *v;
     if (FamilyOfDriver(route.driverName) == DriverFamily::Sqlite) {

@@ -188,7 +188,11 @@ TEST(DriverMap, OtherDriversPassThroughAndOracleFailsClearly) {
   auto plain = drivermap::MapConnectionText("Driver={PostgreSQL ANSI};Server=127.0.0.1;Port=5432;UID=a;PWD=s3cret");
   ASSERT_EQ(plain.kind, RouteKind::Odbc);
   EXPECT_EQ(plain.driverName, "PostgreSQL ANSI");
-  EXPECT_EQ(plain.driverConnectText, "Driver={PostgreSQL ANSI};Server=127.0.0.1;Port=5432;UID=a;PWD=s3cret");
+  EXPECT_EQ(plain.driverConnectText,
+            "Driver={PostgreSQL ANSI};Server=127.0.0.1;Port=5432;UID=a;PWD=s3cret;UseDeclareFetch=1");
+  // A text that chooses its own fetch mode keeps it.
+  EXPECT_EQ(drivermap::MapConnectionText("Driver={PostgreSQL ANSI};UseDeclareFetch=0").driverConnectText,
+            "Driver={PostgreSQL ANSI};UseDeclareFetch=0");
 
   auto mdb = drivermap::MapConnectionText("Driver=MDBTools;DBQ=/x/y.mdb");
   EXPECT_EQ(mdb.kind, RouteKind::Odbc);
