@@ -144,6 +144,13 @@ class ValueReader {
         if (!ReadAll(stmt, col, SQL_C_CHAR, text)) return vb::Variant::Null();
         if (IsDateType(f.type)) {
           if (auto d = vb::ParseDateText(text)) return *d;
+          // A zone offset after the time ("+00", "-05:30", "Z") is dropped:
+          // dates here are local wall-clock values.
+          size_t colon = text.find(':');
+          size_t cut = colon == std::string::npos ? std::string::npos : text.find_last_of("+-Z");
+          if (cut != std::string::npos && cut > colon) {
+            if (auto d = vb::ParseDateText(text.substr(0, cut))) return *d;
+          }
           return text;  // a stored text that is no date: kept as it is
         }
         if (f.type == adNumeric || f.type == adDecimal) {

@@ -411,6 +411,29 @@ TEST_P(OdbcTest, SeveralResultsOfOneText) {
   EXPECT_FALSE(next->NextRecordset());
 }
 
+TEST_P(OdbcTest, DateTextsOfTheDriversReadAsDates) {
+  std::string sql;
+  switch (GetParam()) {
+    case Db::Sqlite: sql = "SELECT CAST('2001-05-17 08:30:00' AS DATETIME) AS d"; break;
+    case Db::Pg: sql = "SELECT TIMESTAMPTZ '2001-05-17 08:30:00.25+00' AT TIME ZONE 'UTC' AS d, "
+                       "TIMESTAMPTZ '2001-05-17 08:30:00+00' AS z, DATE '2001-05-17' AS day, TIME '08:30:00' AS t"; break;
+    case Db::Maria: sql = "SELECT CAST('2001-05-17 08:30:00' AS DATETIME) AS d"; break;
+  }
+  if (GetParam() == Db::Pg) conn_->Execute("SET TIME ZONE 'UTC'", nullptr, adExecuteNoRecords);
+  auto rs = conn_->Execute(sql);
+  if (rs->Fields("d").Type() == adDBTimeStamp) {
+    EXPECT_EQ((*rs)["d"].type(), vb::VarType::Date);
+  }
+  if (GetParam() == Db::Pg) {
+    EXPECT_EQ(vb::FormatIsoDateTime(vb::CDate((*rs)["d"])), "2001-05-17 08:30:00");
+    EXPECT_EQ(vb::FormatIsoDateTime(vb::CDate((*rs)["z"])), "2001-05-17 08:30:00");
+    EXPECT_EQ(rs->Fields("day").Type(), adDBDate);
+    EXPECT_EQ(vb::FormatIsoDateTime(vb::CDate((*rs)["day"])), "2001-05-17 00:00:00");
+    EXPECT_EQ(rs->Fields("t").Type(), adDBTime);
+    EXPECT_DOUBLE_EQ(vb::CDate((*rs)["t"]).serial, 8.5 / 24);
+  }
+}
+
 TEST_P(OdbcTest, ObjectTreeRowsets) {
   // Every rowset the object tree reads answers with ADO's columns.
   for (int32_t schema : {adSchemaCatalogs, adSchemaSchemata, adSchemaProcedures, adSchemaProcedureParameters}) {
