@@ -10,6 +10,7 @@
 #include "appdb/database.h"
 #include "ado/recordset.h"
 #include "fdk/foundation/db_alias.h"
+#include "fdk/foundation/db_vorx.h"
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/program_folder.h"
 #include "fdk/foundation/text_scan.h"
@@ -58,6 +59,21 @@ TEST_F(DbFerryTest, CreationFindsTheProgramFolderAndTheDefaultAlias) {
             LibErrorNumber(liberr::kAliasNotDefined));
   ASSERT_TRUE(DbFerry::GetAppConnection());
   EXPECT_EQ(DbFerry::GetAppConnection()->State(), ado::adStateOpen);
+}
+
+TEST_F(DbFerryTest, TheEngineWritesItsResultFilesIntoTheProgramFolder) {
+  auto engine = DbFerry::GetAppEngine();
+  ASSERT_TRUE(engine && engine->IsConnected());
+  int16_t query = engine->PrepareQuery("select 1 as a");
+  auto results = engine->ExecuteQuery(query, -1);
+  engine->CloseQuery(query);
+  ASSERT_TRUE(results);
+  bool found = false;
+  for (const auto& entry : fs::directory_iterator(home.path())) {
+    found = found || entry.path().filename().string().rfind("VORX_", 0) == 0;
+  }
+  EXPECT_TRUE(found) << "RootDir is the program folder";
+  EXPECT_EQ(ferry->FindAlias("fdk_default_dbalias")->EngineConnection(), engine);
 }
 
 TEST_F(DbFerryTest, WithoutAnApplicationDatabaseCreationFails) {
@@ -358,6 +374,8 @@ TEST_F(DbFerryTest, FilesAndTheLogThroughTheEngine) {
   std::string out = folder() + "out.txt";
   EXPECT_EQ(ferry->OpenFile(out, true), "");
   EXPECT_EQ(ferry->CurrentFile(), out);
+  EXPECT_NE(ferry->OpenFile(missing, true), "");
+  EXPECT_EQ(ferry->CurrentFile(), out) << "a failed open keeps the current file";
   ferry->WriteFile2("first line");
   EXPECT_EQ(ferry->CloseFile(out), "");
   EXPECT_EQ(ferry->CurrentFile(), "");
