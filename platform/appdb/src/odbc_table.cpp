@@ -10,6 +10,9 @@
 #include <optional>
 
 #include "appdb/jet_translator.h"
+#ifdef FD_HAVE_DRIVERMAP
+#include "drivermap/drivermap.h"
+#endif
 #include "appdb_error.h"
 #include "external_modules.h"
 #include "jet_dates.h"
@@ -86,6 +89,26 @@ std::string Quote(const std::string& name, const std::string& q) {
   return out + q;
 }
 
+// A link that names a Windows driver or provider is mapped to what this
+// platform has; a DSN text goes to the driver manager as it is.
+std::string PlatformConnectText(const std::string& text) {
+#ifdef FD_HAVE_DRIVERMAP
+  const std::string up = Upper(text);
+  if (up.find("DRIVER=") == std::string::npos && up.find("PROVIDER=") == std::string::npos) return text;
+  drivermap::Route route = drivermap::MapConnectionText(text);
+  if (route.kind != drivermap::RouteKind::Odbc)
+    throw Fail("The ODBC link [ODBC;" + MaskSecrets(text) + "] cannot be served here" +
+               (route.error.empty() ? std::string(".") : ": " + route.error));
+  if (!route.driverConnectText.empty()) return route.driverConnectText;
+  std::string out = "DSN=" + route.dsn;
+  if (!route.uid.empty()) out += ";UID=" + route.uid;
+  if (!route.pwd.empty()) out += ";PWD=" + route.pwd;
+  return out;
+#else
+  return text;
+#endif
+}
+
 class OdbcTable final : public ExternalTable {
  public:
   explicit OdbcTable(const std::vector<std::string>& args) {
@@ -94,7 +117,7 @@ class OdbcTable final : public ExternalTable {
     env_ = Handle(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
     SQLSetEnvAttr(env_.h, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     dbc_ = Handle(SQL_HANDLE_DBC, env_.h);
-    std::string text = args[0];
+    std::string text = PlatformConnectText(args[0]);
     SQLCHAR outText[2048];
     SQLSMALLINT outLen = 0;
     SQLRETURN rc = SQLDriverConnect(dbc_.h, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, outText,

@@ -215,6 +215,22 @@ TEST_F(ExternalOdbc, ManyRowsCrossBatchesBothWays) {
   EXPECT_EQ(Lines(db_->Execute("SELECT T FROM " + link + ".appdb_many WHERE I = '12'")), (Rows{"row 12"}));
 }
 
+TEST_F(ExternalOdbc, LinkNamingAWindowsDriverIsMapped) {
+  FD_REQUIRE_ENV(pgDsn, "FD_TEST_PG_DSN");
+  FD_REQUIRE_ENV(port, "FD_TEST_PG_PORT");
+  OdbcExec("DSN=" + pgDsn, {"DROP TABLE IF EXISTS appdb_driver", "CREATE TABLE appdb_driver (k integer)",
+                             "INSERT INTO appdb_driver VALUES (41)"});
+  const std::string link = "[ODBC;Driver={PostgreSQL ANSI};Server=127.0.0.1;Port=" + port + ";Database=fdtest;UID=" +
+                           *fdtest::Env("FD_TEST_DB_USER") + ";PWD=" + *fdtest::Env("FD_TEST_DB_PASSWORD") + "]";
+  EXPECT_EQ(Lines(db_->Execute("SELECT k + 1 FROM " + link + ".appdb_driver")), (Rows{"42"}));
+  try {
+    db_->Execute("SELECT * FROM [ODBC;Driver={Microsoft Excel Driver (*.xls)};DBQ=/x.xls;PWD=Hidden9].t");
+    ADD_FAILURE();
+  } catch (const fdk::Error& e) {
+    EXPECT_EQ(e.description().find("Hidden9"), std::string::npos) << e.description();
+  }
+}
+
 TEST_F(ExternalOdbc, PasswordNeverShowsInAnErrorText) {
   FD_REQUIRE_ENV(pgDsn, "FD_TEST_PG_DSN");
   const std::string secret = "Wr0ngSecret42";
