@@ -74,7 +74,9 @@ void MakeSqliteFile(const std::filesystem::path& path, const std::string& sql) {
 std::vector<Target> ServerTargets() {
   std::vector<Target> targets;
   if (auto pg = fdtest::Env("FD_TEST_PG_DSN")) targets.push_back({"postgresql", DsnText(*pg)});
+  else if (fdtest::InCi()) ADD_FAILURE() << "FD_TEST_PG_DSN is not set: the fixture is missing";
   if (auto maria = fdtest::Env("FD_TEST_MARIADB_DSN")) targets.push_back({"mariadb", DsnText(*maria)});
+  else if (fdtest::InCi()) ADD_FAILURE() << "FD_TEST_MARIADB_DSN is not set: the fixture is missing";
   return targets;
 }
 

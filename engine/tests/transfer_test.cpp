@@ -292,6 +292,25 @@ TEST(TransferEdges, JetSourceMovesRowByRow) {
             (std::vector<std::string>{"a|b|0|0|0|1981/12/12 00:00:00", "abcdefg|hijklmnop|222|333333333|444.555|1974/09/21 00:00:00"}));
 }
 
+TEST(TransferEdges, ValueLongerThanItsColumnIsBadNeverCut) {
+  fdtest::ScratchDir dir;
+  // SQLite keeps a VARCHAR(5) value of any length whole.
+  enginetest::MakeSqliteFile(dir / "s.db", "create table s (id integer, v varchar(5)); insert into s values (1, 'short'), (2, '" +
+                                               std::string(300, 'x') + "'), (3, 'ok');");
+  enginetest::MakeSqliteFile(dir / "t.db", "create table t (id integer, v varchar(255));");
+  Connection source(OpenDatabase((dir / "s.db").c_str()));
+  Connection target(OpenDatabase((dir / "t.db").c_str()));
+  const std::string badFile = (dir / "bad.xml").string();
+  ASSERT_EQ(OpenBadRecordFile(badFile.c_str(), "id"), 0);
+  int32_t ok = 0, bad = 0;
+  EXPECT_EQ(TransferData("insert into t (id, v) values (?, ?)", target, "select id, v from s", source, &ok, &bad), 3);
+  CloseBadRecordFile();
+  EXPECT_EQ(ok, 2);
+  EXPECT_EQ(bad, 1);
+  EXPECT_EQ(Rows(target, "select id, v from t order by id"), (std::vector<std::string>{"1|short", "3|ok"}));
+  EXPECT_NE(fdtest::ReadFile(badFile).find("<z:row id='2'/>"), std::string::npos);
+}
+
 TEST(TransferEdges, OracleTargetGetsItsNullDatesBack) {
   fdtest::ScratchDir dir;
   enginetest::MakeSqliteFile(dir / "s.db", "create table s (id integer, stamp timestamp); insert into s values (1, NULL), (2, '2001-05-17 08:30:00');");
