@@ -199,6 +199,7 @@ class AccessDatabase : public FileDatabase {
   // provider lists views; action queries and hidden "~" queries are left out.
   std::vector<std::string> views() override {
     std::map<unsigned long, int> queryKinds;  // object id -> kind flag
+    if (!FindEntry(mdb_.get(), "MSysQueries", MDB_TABLE)) return {};
     {
       AccessTable q(path_, "MSysQueries");
       const auto& cols = q.columns();
