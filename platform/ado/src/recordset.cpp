@@ -546,6 +546,10 @@ void Recordset::Find(const std::string& criteria, int32_t skipRows, int32_t dire
     currentDeleted_ = false;
     if (step < 0) --i;
   }
+  // From before the first row a forward search starts at the first row,
+  // from past the last a backward one at the last.
+  if (i < 0 && step > 0) i = 0;
+  if (i >= static_cast<int64_t>(view_.size()) && step < 0) i = static_cast<int64_t>(view_.size()) - 1;
   i += step * skipRows;
   for (; i >= 0 && i < static_cast<int64_t>(view_.size()); i += step) {
     if (Matches(c, store_->rows[view_[static_cast<size_t>(i)]].values)) {
@@ -578,6 +582,7 @@ std::string Recordset::GetString(int32_t format, int32_t numRows, const std::str
   if (format != adClipString) RaiseAdo(adErrInvalidArgument, kSource);
   std::string out;
   if (currentDeleted_) currentDeleted_ = false;
+  if (pos_ < 0 && !view_.empty()) pos_ = 0;
   int64_t done = 0;
   while (!Eof() && (numRows < 0 || done < numRows)) {
     const StoredRow& row = store_->rows[view_[static_cast<size_t>(pos_)]];

@@ -211,6 +211,19 @@ TEST(Recordset, FindBookmarkClone) {
   EXPECT_TRUE(rs->Eof());
   rs->SetBookmark(mark);
   EXPECT_EQ(vb::CLng((*rs)["id"]), 3);
+  // From before the first row and from past the last.
+  rs->MoveFirst();
+  rs->MovePrevious();
+  rs->Find("id = 1");
+  EXPECT_EQ(vb::CLng((*rs)["id"]), 1);
+  rs->MoveLast();
+  rs->MoveNext();
+  rs->Find("id = 5", 0, adSearchBackward);
+  EXPECT_EQ(vb::CLng((*rs)["id"]), 5);
+  rs->Find("id = 99", 0, adSearchBackward);
+  EXPECT_TRUE(rs->Bof());
+  EXPECT_EQ(rs->GetString(adClipString, 1, ",", ";"), "1,O'Brien,10.5,2001-05-17 08:30:00,True;");
+  rs->SetBookmark(mark);
 
   auto clone = rs->Clone();
   EXPECT_EQ(clone->RecordCount(), 5);
