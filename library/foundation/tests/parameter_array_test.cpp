@@ -202,3 +202,16 @@ TEST(ParameterArrayEngine, InsertsEveryKindIntoPostgres) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ParameterArrayEngine, InsertsEveryKindIntoMariaDb) {
+  FD_REQUIRE_ENV(dsn, "FD_TEST_MARIADB_DSN");
+  FD_REQUIRE_ENV(user, "FD_TEST_DB_USER");
+  FD_REQUIRE_ENV(password, "FD_TEST_DB_PASSWORD");
+  InsertEveryKind("DSN=" + dsn + ";UID=" + user + ";PWD=" + password,
+                  "CREATE TABLE fd_param_rows (n INTEGER, i SMALLINT, l INTEGER, d DOUBLE, "
+                  "t DATETIME, s VARCHAR(8))");
+}
+
+}  // namespace
