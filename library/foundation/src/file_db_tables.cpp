@@ -149,11 +149,17 @@ std::shared_ptr<vb::Collection> ListHtmlTables(std::string path) {
   return list;
 }
 
+// SQLite files named like this stand where Access files stand.
+bool IsSqliteAccessName(const std::string& lower) {
+  const std::string extension = std::filesystem::path(lower).extension().string();
+  return extension == ".db" || extension == ".sqlite" || extension == ".sqlite3";
+}
+
 }  // namespace
 
 std::shared_ptr<vb::Collection> ListFileDbTables(const std::string& database) {
   const std::string lower = ToLowerText(database);
-  if (lower.find(".mdb") != std::string::npos) {
+  if (lower.find(".mdb") != std::string::npos || IsSqliteAccessName(lower)) {
     return ListThroughConnection(std::string(kAccessDriver) + database + ";", database);
   }
   if (lower.find(".xls") != std::string::npos) {

@@ -173,6 +173,15 @@ TEST_F(FileDbTables, AccessFiles) {
   EXPECT_TRUE(fdk::SameText(sqliteNames[2], "orders"));
   EXPECT_TRUE(notifier_->messages().empty());
 
+  // The other names a SQLite file in place of an Access file may have.
+  for (const char* name : {"orders.db", "orders.sqlite", "orders.SQLITE3"}) {
+    std::filesystem::copy_file(Path("orders.mdb"), Path(name));
+    list = ListFileDbTables(Path(name));
+    ASSERT_TRUE(list) << name;
+    EXPECT_EQ(list->Count(), 3) << name;
+  }
+  EXPECT_TRUE(notifier_->messages().empty());
+
   EXPECT_FALSE(ListFileDbTables(Path("missing.mdb")));
   EXPECT_EQ(Messages(*notifier_), (std::vector<std::string>{"Cannot open database " + Path("missing.mdb")}));
 }
