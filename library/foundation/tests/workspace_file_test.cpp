@@ -46,6 +46,14 @@ TEST(Scrambler, RotatesRightByDigitsThenXorsWithLetters) {
   EXPECT_EQ(ScrambleText("a", "", "a"), std::string(1, '\0'));
 }
 
+TEST(Scrambler, ScrambledHeaderKeepsItsBytes) {
+  // The first bytes of every scrambled workspace file, as earlier files hold them.
+  const std::string expected =
+      "\x1F\x0E\x88\x0D\x80\x1F\x64\x0D\x19\x56\xA9\x1D\x45\x08\x27\xF9\x14\xDE\x16\x29\x0B\x21"
+      "\x1D\x68\x66";
+  EXPECT_EQ(ScrambleText("Workspace for Ferrydesk\r\n", kWorkspaceDigitKey, kWorkspaceLetterKey), expected);
+}
+
 class WorkspaceFileTest : public ::testing::Test {
  protected:
   std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
