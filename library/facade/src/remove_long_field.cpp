@@ -5,6 +5,7 @@
 
 #include "ado/recordset.h"
 #include "fdk/facade/db_ferry.h"
+#include "fdk/facade/long_fields.h"
 #include "fdk/foundation/text_scan.h"
 
 namespace fdk {
@@ -26,6 +27,33 @@ struct ProbeCloser {
 
 }  // namespace
 
+std::string SelectWithoutLongFields(std::string_view select, const std::vector<bool>& isLong) {
+  int from = FindKeywordOutsideQuotes(1, select, " FROM ");
+  if (from == 0) return std::string(select);
+  std::string_view tail = select.substr(static_cast<size_t>(from - 1));
+  std::string head = TrimSpaces(select.substr(0, static_cast<size_t>(from - 1)));
+  std::vector<std::string> items = SplitText(head.size() > 7 ? head.substr(7) : std::string(), ",");
+  std::string kept;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i >= isLong.size() || !isLong[i]) AppendListItem(kept, items[i], ", ");
+  }
+  return "SELECT " + kept + std::string(tail);
+}
+
+std::string InsertTarget(std::string_view insert) {
+  int into = FindKeywordOutsideQuotes(1, insert, "INTO");
+  return into > 0 ? TrimSpaces(insert.substr(static_cast<size_t>(into + 3))) : TrimSpaces(insert);
+}
+
+std::string InsertHeadWithoutLongFields(std::string_view target, const std::vector<std::string>& targetColumns,
+                                        const std::vector<bool>& isLong) {
+  std::string columns;
+  for (size_t i = 0; i < targetColumns.size() && i < isLong.size(); ++i) {
+    if (!isLong[i]) AppendListItem(columns, targetColumns[i], ", ");
+  }
+  return "INSERT INTO " + std::string(target) + "(" + columns + ")";
+}
+
 void DbFerry::RemoveLongField(std::string& qryR, std::string& qryW, vb::Variant& msg) {
   int where = FindKeywordOutsideQuotes(1, qryR, " WHERE ");
   std::string probeText = (where > 0 ? qryR.substr(0, static_cast<size_t>(where - 1)) : qryR) + " where 1=2";
@@ -43,31 +71,17 @@ void DbFerry::RemoveLongField(std::string& qryR, std::string& qryW, vb::Variant&
   }
   if (longNames.empty()) return;
 
-  int from = FindKeywordOutsideQuotes(1, qryR, " FROM ");
-  if (from == 0) return;
-  std::string tail = qryR.substr(static_cast<size_t>(from - 1));
-  std::string head = TrimSpaces(std::string_view(qryR).substr(0, static_cast<size_t>(from - 1)));
-  std::vector<std::string> items = SplitText(head.size() > 7 ? head.substr(7) : std::string(), ",");
-  std::string kept;
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (i >= isLong.size() || !isLong[i]) AppendListItem(kept, items[i], ", ");
-  }
-  qryR = "SELECT " + kept + tail;
-
-  int into = FindKeywordOutsideQuotes(1, qryW, "INTO");
-  std::string target = into > 0 ? TrimSpaces(std::string_view(qryW).substr(static_cast<size_t>(into + 3))) : qryW;
-  std::string columns;
+  std::string target = InsertTarget(qryW);
+  std::vector<std::string> targetColumns;
   {
     RecordsetPtr targetProbe = SQLRead("SELECT * FROM " + target + " WHERE 1=2");
     ProbeCloser closer{targetProbe};
     if (targetProbe) {
-      int32_t count = targetProbe->Fields().Count();
-      for (int32_t i = 0; i < count && static_cast<size_t>(i) < isLong.size(); ++i) {
-        if (!isLong[static_cast<size_t>(i)]) AppendListItem(columns, targetProbe->Fields().Item(vb::Variant(i)).Name(), ", ");
-      }
+      for (const auto& field : targetProbe->Fields()) targetColumns.push_back(field->Name());
     }
   }
-  qryW = "INSERT INTO " + target + "(" + columns + ")";
+  qryR = SelectWithoutLongFields(qryR, isLong);
+  qryW = InsertHeadWithoutLongFields(target, targetColumns, isLong);
   msg = vb::Variant(longNames);
 }
 
