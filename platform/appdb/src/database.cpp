@@ -1,5 +1,7 @@
 #include "appdb/database.h"
 
+#include <filesystem>
+
 #include "appdb/jet_translator.h"
 #include "appdb_error.h"
 #include "engine_functions.h"
@@ -79,9 +81,75 @@ int32_t AdoTypeOfDeclType(std::string_view declType, int64_t& size) {
 }
 
 std::unique_ptr<Database> Database::Open(const std::string& path, const OpenOptions& options) {
-  sqlite3* db = nullptr;
   int flags = options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
   if (options.create && !options.readOnly) flags |= SQLITE_OPEN_CREATE;
+  auto out = Connect(path, flags, options);
+  if (!options.readOnly) Exec(out->db_, "PRAGMA journal_mode=WAL");
+  return out;
+}
+
+namespace {
+
+// A files session holds only the virtual tables made at its start.
+int FilesAuthorizer(void*, int action, const char*, const char*, const char*, const char*) {
+  switch (action) {
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TEMP_INDEX:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_CREATE_TEMP_VIEW:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_TEMP_TRIGGER:
+      return SQLITE_DENY;
+    default:
+      return SQLITE_OK;
+  }
+}
+
+bool IsTextFileName(const std::string& name) {
+  const std::string up = Upper(name);
+  for (const char* ext : {".TXT", ".CSV", ".TAB", ".ASC"})
+    if (up.size() > 4 && up.compare(up.size() - 4, 4, ext) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+std::unique_ptr<Database> Database::OpenFiles(const std::string& isam, const std::string& path) {
+  auto out = Connect(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, {});
+  out->path_ = path;
+  std::vector<std::pair<std::string, std::string>> tables;  // name in SQL, module call
+  const std::string up = Upper(isam);
+  if (up == "TEXT" || up.rfind("TEXT;", 0) == 0) {
+    const bool fixed = up.find("FMT=FIXED") != std::string::npos;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(path, ec)) {
+      const std::string file = e.path().filename().string();
+      if (!e.is_regular_file() || !IsTextFileName(file)) continue;
+      std::string name = file;
+      name[name.rfind('.')] = '#';  // Jet names a text table "orders#txt"
+      tables.emplace_back(name, "fd_text(" + SqlQuote(path) + ", " + SqlQuote(file) + ", " +
+                                    SqlQuote(fixed ? "fixed" : "delimited") + ")");
+    }
+    if (ec) throw Fail("Cannot read the folder '" + path + "': " + ec.message(), kEngineError);
+  } else {
+    auto files = filekinds::OpenFileDatabase(isam, path);
+    for (const auto& t : files->tables())
+      tables.emplace_back(t, "fd_file(" + SqlQuote(isam) + ", " + SqlQuote(path) + ", " + SqlQuote(t) + ")");
+  }
+  for (const auto& [name, module] : tables) {
+    std::string quoted = "\"";
+    for (char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    Exec(out->db_, "CREATE VIRTUAL TABLE main." + quoted + "\" USING " + module);
+  }
+  sqlite3_set_authorizer(out->db_, FilesAuthorizer, nullptr);
+  out->filesSession_ = true;
+  return out;
+}
+
+std::unique_ptr<Database> Database::Connect(const std::string& path, int flags, const OpenOptions& options) {
+  sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     std::string err = DbError(db);
@@ -93,7 +161,6 @@ std::unique_ptr<Database> Database::Open(const std::string& path, const OpenOpti
   sqlite3_extended_result_codes(db, 1);
   // Reading the schema proves the file is a database before anything else runs.
   Exec(db, "SELECT count(*) FROM sqlite_master");
-  if (!options.readOnly) Exec(db, "PRAGMA journal_mode=WAL");
   Exec(db, "PRAGMA foreign_keys=ON");
   if (RegisterEngine(db) != SQLITE_OK) throw Fail("Cannot register the engine's functions: " + DbError(db), kEngineError);
   return out;
@@ -216,6 +283,13 @@ Result Database::Execute(std::string_view jet, const std::vector<Value>& params)
     }
     cleanup();
     return r;
+  } catch (const fdk::Error& e) {
+    cleanup();
+    if (filesSession_ && e.description().find("not authorized") != std::string::npos)
+      throw Fail("New tables cannot be made through a connection to a file database; write the table as an external "
+                 "reference instead ([kind;DATABASE=...].name).",
+                 kEngineError);
+    throw;
   } catch (...) {
     cleanup();
     throw;

@@ -100,6 +100,17 @@ TEST_P(AdoProvider, DatesBoundAsParametersTakeTheOneTextForm) {
             (std::vector<std::string>{"2027-01-02 03:04:05|1"}));
 }
 
+TEST(AdoProviderJet, AJetFileOpensThroughTheAccessDriverText) {
+  FD_REQUIRE_SHARED_FIXTURE(path, "access/testV1997.mdb");
+  InstallAdoProvider();
+  auto con = std::make_shared<ado::Connection>();
+  con->Open("Driver={Microsoft Access Driver (*.mdb)};DBQ=" + path.string());
+  auto rs = con->Execute("SELECT A, E FROM Table1 WHERE E > 0");
+  ASSERT_FALSE(rs->Eof());
+  EXPECT_EQ(vb::CStr((*rs)[vb::Variant("A")]), "abcdefg");
+  EXPECT_EQ(rs->Fields(vb::Variant("E")).Type(), ado::adInteger);
+}
+
 INSTANTIATE_TEST_SUITE_P(Texts, AdoProvider,
                          ::testing::Values("Driver={Microsoft Access Driver (*.mdb)};DBQ=%s",
                                            "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%s"));

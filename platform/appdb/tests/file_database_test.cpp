@@ -44,5 +44,29 @@ TEST_F(FileDatabases, SelectIntoADbaseFolderAndReadBack) {
             (Rows{"1|one|2026-01-02 00:00:00", "2|two|NULL"}));
 }
 
+TEST(FilesSession, JetFileTablesAreTheSessionsTables) {
+  FD_REQUIRE_SHARED_FIXTURE(path, "access/testV1997.mdb");
+  auto db = Database::OpenFiles("Access", path.string());
+  Result r = db->Execute("SELECT TOP 1 A, G FROM table1 ORDER BY A DESC");
+  EXPECT_EQ(Lines(r), (Rows{"abcdefg|1974-09-21 00:00:00"}));
+  EXPECT_EQ(r.columns[1].adoType, 7);
+  EXPECT_EQ(Lines(db->Execute("SELECT COUNT(*) FROM sqlite_master WHERE name IN ('Table1', 'Table4')")), (Rows{"2"}));
+  try {
+    db->Execute("SELECT * INTO NEWONE FROM Table1");
+    ADD_FAILURE() << "a table was made in memory and would be lost";
+  } catch (const fdk::Error& e) {
+    EXPECT_NE(e.description().find("cannot be made"), std::string::npos) << e.description();
+  }
+}
+
+TEST(FilesSession, TextFolderTablesAreItsFiles) {
+  fdtest::ScratchDir dir;
+  fdtest::WriteFile(dir / "orders.txt", "ID,NAME\r\n1,Ann\r\n2,Bob\r\n");
+  fdtest::WriteFile(dir / "notes.md", "not a table");
+  auto db = Database::OpenFiles("Text", dir.path().string());
+  EXPECT_EQ(Lines(db->Execute("SELECT NAME FROM [orders#txt] WHERE ID = 2")), (Rows{"Bob"}));
+  EXPECT_EQ(Lines(db->Execute("SELECT COUNT(*) FROM sqlite_master")), (Rows{"1"}));
+}
+
 }  // namespace
 }  // namespace appdb

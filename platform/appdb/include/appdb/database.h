@@ -39,6 +39,13 @@ class Database {
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
 
+  // A database of files (a Jet file, a workbook, a dBase or Paradox folder,
+  // an HTML page, a folder of text files; isam as in a Jet reference) seen
+  // as an in-memory database whose tables are the files' tables. Its tables
+  // are read (and written where the kind allows); new tables cannot be made
+  // through it, and saying so is an error, not a silent loss.
+  static std::unique_ptr<Database> OpenFiles(const std::string& isam, const std::string& path);
+
   // Translates one Jet statement and runs it; "?" markers take params in
   // order. Throws fdk::Error; its text never holds a password.
   Result Execute(std::string_view jet, const std::vector<Value>& params = {});
@@ -54,9 +61,11 @@ class Database {
 
  private:
   Database(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+  static std::unique_ptr<Database> Connect(const std::string& target, int flags, const OpenOptions& options);
   Result Run(const std::string& sql, const std::vector<Value>& params, bool selectInto);
   sqlite3* db_;
   std::string path_;
+  bool filesSession_ = false;
 };
 
 // The ADO type number and defined size of a declared column type

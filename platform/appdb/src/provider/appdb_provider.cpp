@@ -1,7 +1,9 @@
 // ADO sessions over appdb::Database: results become our recordsets with
 // ADO types taken from the declared column types.
 
+#include <fstream>
 #include <map>
+#include <string_view>
 
 #include "ado/provider.h"
 #include "ado/schema.h"
@@ -314,15 +316,24 @@ class Session final : public ado::ProviderSession {
   }
 };
 
+bool IsSqliteFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  char head[16] = {};
+  in.read(head, sizeof head);
+  return in.gcount() == 16 && std::string_view(head, 16) == std::string_view("SQLite format 3\0", 16);
+}
+
 std::unique_ptr<ado::ProviderSession> OpenSession(const ado::OpenRequest& req) {
-  if (!req.isam.empty() && !IEquals(req.isam, "Access"))
-    throw fdk::Error(ado::kProviderError, kSource,
-                     "The application-database engine does not open " + req.isam + " databases yet: " + req.path);
   if (req.path.empty()) throw fdk::Error(ado::kProviderError, kSource, "The connection text names no database file.");
   try {
-    OpenOptions options;
-    options.readOnly = req.readOnly;
-    return std::make_unique<Session>(Database::Open(req.path, options));
+    const bool access = req.isam.empty() || IEquals(req.isam, "Access");
+    if (access && IsSqliteFile(req.path)) {
+      OpenOptions options;
+      options.readOnly = req.readOnly;
+      return std::make_unique<Session>(Database::Open(req.path, options));
+    }
+    // A Jet file and the other file kinds: their tables in an in-memory database.
+    return std::make_unique<Session>(Database::OpenFiles(access ? "Access" : req.isam, req.path));
   } catch (const fdk::Error& e) {
     Rethrow(e);
   }
