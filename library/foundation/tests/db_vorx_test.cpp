@@ -110,6 +110,7 @@ TEST_F(DbVorxTest, SqliteResultsBecomeTypedRecordsets) {
   EXPECT_EQ(empty->Fields().Count(), 2);
   EXPECT_TRUE(empty->Eof());
   vorx.ExecDirect("DROP TABLE fd_vorx_rows");
+
 }
 
 TEST_F(DbVorxTest, PostgresResultsCountsAndErrors) {
@@ -167,6 +168,15 @@ TEST_F(DbVorxTest, PostgresResultsCountsAndErrors) {
   EXPECT_TRUE(vorx.GetActionError(vb::Variant(int32_t{insert})).empty());
   vorx.CloseQuery(insert);
   EXPECT_EQ(Read("SELECT id FROM fd_vorx_pg WHERE id >= 10")->RecordCount(), 2);
+
+  // A failing parameter row: the execution raises, and the failed rows are told.
+  int16_t twice = vorx.PrepareQuery("INSERT INTO fd_vorx_pg (id) VALUES (?)");
+  fdk::ParameterArray same;
+  same.SetBuffer(std::vector<int32_t>{20, 20});
+  vorx.BindParameterArray(twice, 1, same);
+  EXPECT_EQ(ErrorOf([&] { vorx.ExecuteQuery(twice, -1); }).number(), fdk::LibErrorNumber(43));
+  EXPECT_FALSE(vorx.GetActionError(vb::Variant(int32_t{twice})).empty());
+  vorx.CloseQuery(twice);
 
   // A row limit counts afresh in every result set.
   int16_t two = vorx.PrepareQuery("SELECT id FROM fd_vorx_pg WHERE id <= 5; SELECT id FROM fd_vorx_pg WHERE id <= 5");
