@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace fdk {
@@ -36,7 +38,12 @@ std::string HomeFolder() {
 
 std::string ProgramHomeFromEnvironment() {
   std::string home = EnvValue("FERRYDESK_HOME");
-  if (!home.empty()) return WithSlash(home);
+  // Made absolute: the program changes its current folder to this one.
+  if (!home.empty()) {
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(home, error);
+    return WithSlash(error ? home : absolute.lexically_normal().string());
+  }
   // Relative values of XDG_DATA_HOME are invalid and ignored.
   std::string data = EnvValue("XDG_DATA_HOME");
   if (!data.empty() && data.front() == '/') return WithSlash(data) + "ferrydesk/";

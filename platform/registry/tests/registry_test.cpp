@@ -1,6 +1,7 @@
 #include "registry/registry.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -46,6 +47,11 @@ TEST(ProgramHome, FollowsTheEnvironmentInOrder) {
     ScopedEnv explicitHome("FERRYDESK_HOME", "/opt/fd");
     ScopedEnv xdg("XDG_DATA_HOME", "/data");
     EXPECT_EQ(fdk::ProgramHomeFromEnvironment(), "/opt/fd/");
+  }
+  {
+    ScopedEnv relative("FERRYDESK_HOME", "fd-home");
+    EXPECT_EQ(fdk::ProgramHomeFromEnvironment(),
+              (std::filesystem::current_path() / "fd-home").string() + "/");
   }
   {
     ScopedEnv explicitHome("FERRYDESK_HOME", "");

@@ -5,7 +5,7 @@
 
 namespace fdk {
 
-// $FERRYDESK_HOME when set and not empty, else $XDG_DATA_HOME/ferrydesk/ when
+// $FERRYDESK_HOME (made absolute) when set and not empty, else $XDG_DATA_HOME/ferrydesk/ when
 // XDG_DATA_HOME is an absolute path, else ~/.local/share/ferrydesk/. Always
 // ends in "/". Reads the environment anew on every call; creates nothing.
 std::string ProgramHomeFromEnvironment();
