@@ -76,7 +76,9 @@ void ExternalReferenceOfAlias(std::string& statement, const AliasFacts& alias, s
                               const AliasDirectory& aliases) {
   int homeKind = ServerKindOfAlias(homeAlias, aliases);
   const std::string pattern = "[" + ToLowerText(alias.name) + "].";
-  for (size_t at = statement.find(pattern); at != std::string::npos; at = statement.find(pattern)) {
+  // Each search goes on after the reference just written, so a reference
+  // whose text happens to hold the pattern is not rewritten again.
+  for (size_t at = statement.find(pattern); at != std::string::npos; at = statement.find(pattern, at)) {
     if (homeKind != 2) RaiseLibError(kUnsupportedServer);
     if (!IsOdbcKind(alias.dbType)) {
       std::string reference = IsamReferenceTemplate(alias.dbType);
@@ -91,6 +93,7 @@ void ExternalReferenceOfAlias(std::string& statement, const AliasFacts& alias, s
       } else {
         statement.replace(at, pattern.size(), reference);
       }
+      at += reference.size();
     } else {
       if (alias.dbType == "DB2") {
         int position = static_cast<int>(at + pattern.size()) + 1;
@@ -98,7 +101,9 @@ void ExternalReferenceOfAlias(std::string& statement, const AliasFacts& alias, s
         std::string name = NextQualifiedName(statement, position);
         statement.replace(static_cast<size_t>(begin - 1), name.size(), ToUpperText(name));
       }
-      statement.replace(at, pattern.size(), OdbcLinkReference(alias));
+      std::string link = OdbcLinkReference(alias);
+      statement.replace(at, pattern.size(), link);
+      at += link.size();
     }
   }
 }

@@ -67,6 +67,15 @@ TEST(FormatQuery, OnAnAccessHomeDropsItsPrefixesAndReachesTheApplicationDatabase
   EXPECT_EQ(FormatQuery(statement, "[Sales].orders", aliases), "select * from orders");
 }
 
+TEST(FormatQuery, AReferenceWhoseTextHoldsThePatternIsWrittenOnce) {
+  TableDirectory aliases({{"shop", "/shop.mdb", "", "", "", "Access", 2}},
+                         {"fdk_default_dbalias", "/x/[fdk_default_dbalias]./FDK.mdb", "", "", "", "Access", 2});
+  std::string statement = "select * from [fdk_default_dbalias].A, [fdk_default_dbalias].B";
+  EXPECT_EQ(FormatQuery(statement, "shop", aliases),
+            "select * from [;DATABASE=/x/[fdk_default_dbalias]./FDK.mdb;].A, "
+            "[;DATABASE=/x/[fdk_default_dbalias]./FDK.mdb;].B");
+}
+
 TEST(FormatQuery, RefusesReferencesFromAHomeThatIsNotTheApplicationDatabaseKind) {
   TableDirectory aliases = ExampleAliases();
   std::string statement = "select * from [crm].dbo.client c, [csv].orders o";
