@@ -66,6 +66,7 @@ OdbcQuery::~OdbcQuery() {
 }
 
 void OdbcQuery::Prepare(const std::string& text) {
+  text_ = text;
   std::vector<SQLCHAR> copy(text.begin(), text.end());
   copy.push_back(0);
   Check(SQLPrepare(stmt(), copy.data(), SQL_NTS));
@@ -181,11 +182,18 @@ int32_t OdbcQuery::ExecutePrepared(int32_t rows) {
     connection_.EndTransaction(true);
     connection_.SetAutocommit(true);
   }
-  if (rc == SQL_NO_DATA) return -28;
+  // An UPDATE or DELETE that matches no row is no data to an ODBC 3 caller
+  // and success to an ODBC 2 one, which the engine's callers are.
+  if (rc == SQL_NO_DATA) return params_ || !IsSearchedChange() ? -28 : 0;
   Check(rc);
   SQLLEN count = 0;
   if (!SQL_SUCCEEDED(SQLRowCount(stmt(), &count)) || count < 0) count = 0;
   return static_cast<int32_t>(count);
+}
+
+bool OdbcQuery::IsSearchedChange() const {
+  const std::string word = LowerAscii(TrimBlanks(text_).substr(0, 7));
+  return word == "update " || word == "delete ";
 }
 
 int32_t OdbcQuery::FailedRows(int16_t* out, const int32_t* capacity) {

@@ -102,6 +102,7 @@ class OdbcQuery {
 
  private:
   void RunCatalogCommand();
+  bool IsSearchedChange() const;
   void ReleaseResult();
   void ReadRow();
 
@@ -109,6 +110,7 @@ class OdbcQuery {
   OdbcHandle statement_;
   std::string lastError_;
   std::string pseudo_;
+  std::string text_;
   std::unique_ptr<ParamArrayInfo> params_;
   int32_t resultNumber_ = 0;
   std::vector<ResultColumn> columns_;

@@ -81,3 +81,7 @@ std::vector<Target> ServerTargets() {
 }
 
 }  // namespace enginetest
+
+// The MDBTools driver leaks a few glib strings per connection; it is
+// unloaded before the leak check, so only g_malloc is left to match.
+extern "C" const char* __lsan_default_suppressions() { return "leak:g_malloc\n"; }

@@ -124,6 +124,21 @@ TEST_F(Results, ValueTexts) {
   FreeSQL(c, q);
 }
 
+TEST_F(Results, SchemaFileThatCannotBeCreated) {
+  const std::string missing = root + "no-such-folder/";
+  PassSetting("RootDir", missing.c_str());
+  int32_t q = MakeSQL(c, "select 1 as a");
+  ASSERT_EQ(Execute(c, q, -1), 0);
+  path.assign(missing.size() + 64, '\0');
+  int32_t count = 0;
+  EXPECT_EQ(NextResult(c, q, path.data(), &count), -17);
+  // The argument keeps at most 39 bytes of the path.
+  const std::string file = missing + "VORX_00_00_01.XML";
+  EXPECT_EQ(Path(), file);
+  EXPECT_EQ(enginetest::Message(-17), "Cannot create file " + file.substr(0, 39) + ".");
+  FreeSQL(c, q);
+}
+
 TEST_F(Results, LongValuesComeWholeAndNumbersIgnoreTheLocale) {
   Exec(c, "create table w (s varchar(5), d double)");
   const std::string longText(3000, 'y');

@@ -141,6 +141,11 @@ TEST_F(SqliteStatements, LargeUpdateCountsEveryRow) {
   EXPECT_EQ(Execute(connection, q, -1), 40000);
   FreeSQL(connection, q);
   EXPECT_EQ(ExecuteDirect(connection, "delete from many where n > 20001"), 20000);
+  // A change that matches no row is 0 rows, not an error.
+  int32_t none = MakeSQL(connection, "update many set n = 0 where n < 0");
+  EXPECT_EQ(Execute(connection, none, -1), 0);
+  FreeSQL(connection, none);
+  EXPECT_EQ(ExecuteDirect(connection, "delete from many where n < 0"), 0);
   // A prepared statement runs again with fresh results.
   q = MakeSQL(connection, "select count(*) from many");
   for (int round = 0; round < 2; ++round) {
