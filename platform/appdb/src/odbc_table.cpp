@@ -321,7 +321,16 @@ class OdbcTable final : public ExternalTable {
       SQLCHAR name[128];
       SQLLEN ind = 0;
       SQLBindCol(st.h, 1, SQL_C_CHAR, name, sizeof name, &ind);
-      if (SQL_SUCCEEDED(SQLFetch(st.h)) && ind > 0) return std::string(reinterpret_cast<char*>(name));
+      // The first name, unless a later one keeps local times as they are
+      // (a time-zone type would shift them).
+      std::string first;
+      while (SQL_SUCCEEDED(SQLFetch(st.h))) {
+        if (ind <= 0) continue;
+        std::string n = reinterpret_cast<char*>(name);
+        const std::string up = Upper(n);
+        if (first.empty()) first = n;
+        if (up.find("ZONE") == std::string::npos && up.find("TZ") == std::string::npos) return n;
+      }
       return fallback;
     };
     if (up.find("CHAR") != std::string::npos) {

@@ -167,11 +167,11 @@ TEST_F(ExternalOdbc, JoinOfSqliteFileOdbcTablesAndATextFile) {
 }
 
 TEST_F(ExternalOdbc, SelectIntoAnOdbcTableAndUpdateExactlyTheMatchingRows) {
-  for (const char* var : {"FD_TEST_SQLITE_DSN", "FD_TEST_PG_DSN"}) {
+  for (const char* var : {"FD_TEST_SQLITE_DSN", "FD_TEST_PG_DSN", "FD_TEST_MARIADB_DSN"}) {
     FD_REQUIRE_ENV(dsn, var);
     SCOPED_TRACE(dsn);
     OdbcExec("DSN=" + dsn, {"DROP TABLE appdb_made"});
-    const std::string link = Link(dsn, std::string(var) == "FD_TEST_PG_DSN");
+    const std::string link = Link(dsn, std::string(var) != "FD_TEST_SQLITE_DSN");
     EXPECT_EQ(db_->Execute("SELECT K, LABEL, '2026-12-31 23:59:00' AS AT INTO " + link + ".appdb_made FROM KEYS").rowsAffected, 3);
     Result back = db_->Execute("SELECT K, LABEL, AT FROM " + link + ".appdb_made ORDER BY K");
     EXPECT_EQ(Lines(back), (Rows{"1|one|2026-12-31 23:59:00", "2|two|2026-12-31 23:59:00", "3|three|2026-12-31 23:59:00"}));
@@ -185,6 +185,21 @@ TEST_F(ExternalOdbc, SelectIntoAnOdbcTableAndUpdateExactlyTheMatchingRows) {
     EXPECT_EQ(Lines(db_->Execute("SELECT K, LABEL FROM " + link + ".appdb_made ORDER BY K")),
               (Rows{"1|one", "2|TWO!", "11|one", "12|two", "13|three"}));
   }
+}
+
+TEST_F(ExternalOdbc, SynchronizationTemplatesOnALinkedTarget) {
+  FD_REQUIRE_ENV(pgDsn, "FD_TEST_PG_DSN");
+  OdbcExec("DSN=" + pgDsn, {"DROP TABLE IF EXISTS appdb_target", "CREATE TABLE appdb_target (k integer primary key, label varchar(20))",
+                             "INSERT INTO appdb_target VALUES (1, 'one'), (2, 'old'), (7, 'gone')"});
+  const std::string target = Link(pgDsn, true) + ".appdb_target";
+  // The difference sets as the comparison leaves them in the application database.
+  db_->Execute("SELECT s.K, s.LABEL INTO SourceUnlikeAll FROM KEYS s WHERE (s.K = 2)");
+  db_->Execute("SELECT s.K, s.LABEL INTO SourceExtraAll FROM KEYS s WHERE (s.K = 3)");
+  db_->Execute("SELECT t.k INTO TargetExtraKey FROM " + target + " t WHERE (t.k = 7)");
+  EXPECT_EQ(db_->Execute("UPDATE " + target + " t, SourceUnlikeAll s SET t.label = s.LABEL WHERE t.k=s.K").rowsAffected, 1);
+  EXPECT_EQ(db_->Execute("INSERT INTO " + target + "(k, label) SELECT s.K, s.LABEL FROM SourceExtraAll s").rowsAffected, 1);
+  EXPECT_EQ(db_->Execute("DELETE FROM " + target + " t WHERE EXISTS(SELECT s.* FROM TargetExtraKey s WHERE s.k=t.k)").rowsAffected, 1);
+  EXPECT_EQ(Lines(db_->Execute("SELECT k, label FROM " + target + " ORDER BY k")), (Rows{"1|one", "2|two", "3|three"}));
 }
 
 TEST_F(ExternalOdbc, BracketedNamesAreQuotedForTheDataSource) {
