@@ -61,6 +61,16 @@ TEST_F(DbFerryTest, CreationFindsTheProgramFolderAndTheDefaultAlias) {
   EXPECT_EQ(DbFerry::GetAppConnection()->State(), ado::adStateOpen);
 }
 
+TEST_F(DbFerryTest, TheFactoryHandsOutTheInterface) {
+  std::shared_ptr<IDbFerry> man = CreateDbFerry();
+  man->AddDbAlias("Sales", "/data/sales.mdb");
+  AliasPtr alias = man->GetDbAlias("[sales].orders");
+  ASSERT_TRUE(alias);
+  EXPECT_EQ(alias->name(), "Sales");
+  EXPECT_EQ(alias->database(), "/data/sales.mdb");
+  EXPECT_EQ(ferry->GetAllDbAliases()->Count(), 0) << "each object has its own registry";
+}
+
 TEST_F(DbFerryTest, TheEngineWritesItsResultFilesIntoTheProgramFolder) {
   auto engine = DbFerry::GetAppEngine();
   ASSERT_TRUE(engine && engine->IsConnected());
