@@ -14,13 +14,15 @@ endfunction()
 # Test executables that the asan preset builds and runs.
 add_custom_target(asan_tests)
 
-# fd_add_test(NAME SOURCES src... [LIBS lib...] [ASAN] [LABEL label])
+# fd_add_test(NAME SOURCES src... [LIBS lib...] [ASAN] [PURE] [LABEL label])
 # A GoogleTest executable whose tests CTest lists one by one. Tests run from
 # the build tree with the environment that scripts/test prepares. ASAN puts
 # it in the sanitizer build (the asan preset builds only those executables,
-# and tests of executables not built are not listed there).
+# and tests of executables not built are not listed there). Tests share the
+# fixture servers and the SQLite test file, with fixed table names, so they
+# run one at a time unless PURE says the executable touches none of them.
 function(fd_add_test name)
-  cmake_parse_arguments(ARG "ASAN" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "ASAN;PURE" "LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   fd_warnings(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} fd_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
@@ -34,10 +36,14 @@ function(fd_add_test name)
   if(NOT ARG_LABEL)
     set(ARG_LABEL ${name})
   endif()
+  set(lock RESOURCE_LOCK fixture_databases)
+  if(ARG_PURE)
+    set(lock)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 300)
+    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 300 ${lock})
 endfunction()
 
 # The SQLite3 driver loads and unloads libodbcinst itself; leak reports from
