@@ -66,6 +66,8 @@ class Transfer {
     if (ownTransaction_) {
       SQLEndTran(SQL_HANDLE_DBC, target_.dbc(), SQL_ROLLBACK);
       SQLSetConnectAttr(target_.dbc(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+      // The counts tell what stays: the rows of the last commit.
+      result_ = committed_;
     }
   }
 
@@ -254,11 +256,11 @@ class Transfer {
       bool needsRows = MarkUnreadable(rows);
       if (!needsRows) needsRows = !ExecuteBatch(rows);
       if (needsRows) RetryRowByRow(rows);
-      EndBatch(rows);
       const int32_t okRows = Files().JudgeBatch(batch_, judged_.data(), rows);
       result_.ok += okRows;
       result_.bad += static_cast<int32_t>(rows) - okRows;
       result_.rowsRead += static_cast<int32_t>(rows);
+      EndBatch(rows);
       if (total_ > 0) NotifyProgress(result_.rowsRead, 2);
     }
   }
@@ -343,6 +345,7 @@ class Transfer {
     if (!savepoints_ || uncommitted_ >= kCommitRows) {
       target_.EndTransaction(true);
       uncommitted_ = 0;
+      committed_ = result_;
     }
   }
 
@@ -361,6 +364,7 @@ class Transfer {
   void Finish() {
     if (ownTransaction_) {
       target_.EndTransaction(true);
+      committed_ = result_;
       target_.SetAutocommit(true);
       ownTransaction_ = false;
     }
@@ -407,6 +411,7 @@ class Transfer {
   OdbcConnection& target_;
   OdbcConnection& source_;
   TransferResult& result_;
+  TransferResult committed_;
   int32_t total_ = kUnknownTotal;
   SQLULEN rows_ = 1;
   bool arrays_ = false;

@@ -174,6 +174,18 @@ TEST_P(Transfers, RowsThatViolateTheKeyAreBadAndOnlyThey) {
   EXPECT_NE(okText.find("\t<z:row id='251'/>\n"), std::string::npos);
 }
 
+TEST_P(Transfers, FullDiskEndsTheTransferAndKeepsNothingUnrecorded) {
+  Fill(1200);
+  ASSERT_EQ(OpenOkRecordFile("/dev/full", "id, name"), 0);
+  EXPECT_EQ(Move(), -31);
+  EXPECT_EQ(enginetest::Message(-31), "Cannot write file /dev/full");
+  // Nothing was committed, and the counts say so.
+  EXPECT_EQ(ok, 0);
+  EXPECT_EQ(bad, 0);
+  EXPECT_EQ(TargetCount(), "0");
+  EXPECT_TRUE(vorx::State().connections[target.connection.get()]->AutocommitOn());
+}
+
 TEST_P(Transfers, CallerTransactionSurvivesABadRow) {
   Fill(20);
   Exec(target.connection, "insert into vorx_dst (id) values (10)");
