@@ -23,8 +23,10 @@ constexpr int64_t kCurrencyTextSize = 21;
 
 std::string PlainFilter(int32_t type) { return "DATA_TYPE=" + std::to_string(type); }
 
+// A provider that leaves AUTO_UNIQUE_VALUE Null says nothing of counters:
+// such a type is no counter (a Null field meets no comparison by itself).
 std::string NonCounterFilter(int32_t type) {
-  return PlainFilter(type) + " AND ( AUTO_UNIQUE_VALUE <> TRUE)";
+  return PlainFilter(type) + " AND ( AUTO_UNIQUE_VALUE <> TRUE OR AUTO_UNIQUE_VALUE = NULL)";
 }
 
 int32_t ApplyFilter(ado::Recordset& rs, const std::string& criteria) {

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "ado/connection.h"
+#include "ado/provider.h"
+#include "appdb/ado_provider.h"
 #include "fdtest/fixtures.h"
 
 #include "ado/recordset.h"
@@ -202,6 +204,13 @@ TEST(MapColumnType, CaseTable) {
         LongType("TEXT", 129, 65535)},
        202, 1000, 0, 0, 0, "LONG VARCHAR"},
       {"nothing fits", {Num("INTEGER", 3)}, 200, 50, 0, 0, 0, ""},
+      {"a provider silent on counters", {{"INTEGER", 3, 10, std::nullopt, false, true, std::nullopt},
+                                          {"NUMERIC", 131, 18, "precision,scale", false, true, std::nullopt}},
+       3, 4, 0, 10, 0, "INTEGER"},
+      {"a provider silent on counters, decimal", {{"INTEGER", 3, 10, std::nullopt, false, true, std::nullopt},
+                                                  {"NUMERIC", 131, 18, "precision,scale", false, true,
+                                                   std::nullopt}},
+       131, 19, 2, 12, 0, "NUMERIC(19, 2)"},
       // Providers that mark every number type as a possible counter.
       {"all integer types counters", {Num("INTEGER", 3, true), Num("BIGINT", 20, true), kVarchar}, 3, 4, 0, 10, 0,
        "INTEGER"},
@@ -323,7 +332,7 @@ TEST(AdoTypeTable, RowsGroupsAndFamilies) {
 // Columns of every kind mapped into real targets from their own provider
 // types, created there and read back.
 
-enum class Kind { Whole, Boolean, Approx, Exact, Date, DateOnly, Time, Text, LongText, Binary, LongBinary };
+enum class Kind { Whole, Boolean, Approx, Exact, Date, DateOnly, Time, AnyDate, Text, LongText, Binary, LongBinary };
 
 struct SourceColumn {
   const char* name;
@@ -372,6 +381,7 @@ std::set<int32_t> TypesOfKind(Kind kind) {
     case Kind::Date: return {7, 135};
     case Kind::DateOnly: return {133};
     case Kind::Time: return {134};
+    case Kind::AnyDate: return {7, 133, 134, 135};
     case Kind::Text: return {129, 130, 200, 202, 201, 203};
     case Kind::LongText: return {201, 203};
     case Kind::Binary: return {128, 204, 205};
@@ -388,6 +398,7 @@ struct Target {
   // Columns whose driver reads them back as another kind.
   std::vector<std::pair<std::string, Kind>> readsBackAs;
   bool keepsSizes;
+  bool keepsPrecision = true;
 };
 
 void MapCreateAndReadBack(const Target& target) {
@@ -427,7 +438,7 @@ void MapCreateAndReadBack(const Target& target) {
       EXPECT_GE(field.DefinedSize(), c.kind == Kind::LongBinary || c.kind == Kind::LongText ? 1000000 : c.size)
           << c.name;
     }
-    if (c.name == std::string("c_numeric") && (field.Type() == 131 || field.Type() == 14)) {
+    if (target.keepsPrecision && c.name == std::string("c_numeric")) {
       EXPECT_EQ(field.Precision(), 12);
       EXPECT_EQ(field.NumericScale(), 2);
     }
@@ -461,6 +472,36 @@ TEST(MapColumnTypeTargets, Sqlite) {
   target.readsBackAs = {{"c_money", Kind::Approx},   {"c_numeric", Kind::Approx}, {"c_decimal", Kind::Approx},
                         {"c_blob", Kind::Binary}};
   target.keepsSizes = false;
+  target.keepsPrecision = false;
+  MapCreateAndReadBack(target);
+}
+
+// The application database's own connection to a SQLite file, mapped with
+// the SQLite list.
+TEST(MapColumnTypeTargets, ApplicationDatabase) {
+  fdtest::ScratchDir dir;
+  {
+    auto maker = ado::Connection::Create();
+    maker->Open("Driver=SQLite3;Database=" + (dir / "made.tmp").string());
+    maker->Execute("CREATE TABLE seed (id INTEGER)");
+    maker->Close();
+  }
+  std::filesystem::rename(dir / "made.tmp", dir / "target.mdb");
+  appdb::InstallAdoProvider();
+  struct Restore {
+    ~Restore() { ado::RegisterProvider(ado::ProviderKind::AppDb, nullptr); }
+  } restore;
+  Target target;
+  target.connection = "Driver={Microsoft Access Driver (*.mdb)};DBQ=" + (dir / "target.mdb").string() + ";";
+  target.ownProviderTypes = true;
+  target.expected = {{"c_bool", "BOOLEAN"}, {"c_big", "BIGINT"},  {"c_numeric", "NUMERIC(12,2)"},
+                     {"c_dbdate", "DATE"},  {"c_time", "TIME"},   {"c_bigtext", "VARCHAR(1000)"},
+                     {"c_memo", "TEXT"},    {"c_varbin", "BLOB"}, {"c_blob", "BLOB"}};
+  // Its reading side takes DATE and TIME for date-times and keeps neither
+  // sizes nor the scale of NUMERIC(p,s).
+  target.readsBackAs = {{"c_dbdate", Kind::AnyDate}, {"c_time", Kind::AnyDate}, {"c_memo", Kind::Text}};
+  target.keepsSizes = false;
+  target.keepsPrecision = false;
   MapCreateAndReadBack(target);
 }
 
