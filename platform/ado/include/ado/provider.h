@@ -25,7 +25,14 @@
 //      driver's text, source naming the provider).
 //   6. Register a factory: ado::RegisterProvider(ProviderKind::AppDb, f).
 //      Connection::Open maps the connection text with drivermap and calls
-//      the factory of the route's kind with an OpenRequest.
+//      the factory of the route's kind with an OpenRequest: AppDb routes
+//      (dBase, Excel, Text, HTML texts) always, and Access texts (SQLite
+//      or Jet files) whenever an AppDb factory is registered.
+//   7. Batch updates of recordsets opened with "select * from <table>"
+//      reach the provider as Execute with "?" parameters: INSERT INTO,
+//      UPDATE ... WHERE and DELETE ... WHERE, identifiers quoted with
+//      QuoteIdentifier; RowsAffected of an UPDATE or DELETE must be right
+//      (0 fails the batch). Dates arrive as Date Variants.
 
 #include <cstdint>
 #include <functional>
