@@ -379,6 +379,21 @@ class OdbcResult : public ProviderResult {
             SQL_HANDLE_STMT, stmt_);
       SQLLEN isUnsigned = SQL_FALSE;
       SQLColAttribute(stmt_, static_cast<SQLUSMALLINT>(i), SQL_DESC_UNSIGNED, nullptr, 0, nullptr, &isUnsigned);
+      // The SQLite3 driver's SQLDescribeCol calls every column nullable;
+      // its column attribute is right, and other drivers agree with both.
+      SQLLEN attrNullable = -1;
+      if (SQL_SUCCEEDED(SQLColAttribute(stmt_, static_cast<SQLUSMALLINT>(i), SQL_DESC_NULLABLE, nullptr, 0, nullptr,
+                                        &attrNullable)) &&
+          (attrNullable == SQL_NO_NULLS || attrNullable == SQL_NULLABLE))
+        nullable = static_cast<SQLSMALLINT>(attrNullable);
+      SQLCHAR baseTable[256] = {0}, baseColumn[256] = {0};
+      SQLSMALLINT baseLen = 0;
+      if (!SQL_SUCCEEDED(SQLColAttribute(stmt_, static_cast<SQLUSMALLINT>(i), SQL_DESC_BASE_TABLE_NAME, baseTable,
+                                         sizeof baseTable - 1, &baseLen, nullptr)))
+        baseTable[0] = 0;
+      if (!SQL_SUCCEEDED(SQLColAttribute(stmt_, static_cast<SQLUSMALLINT>(i), SQL_DESC_BASE_COLUMN_NAME, baseColumn,
+                                         sizeof baseColumn - 1, &baseLen, nullptr)))
+        baseColumn[0] = 0;
       SQLLEN updatable = SQL_ATTR_READWRITE_UNKNOWN;
       SQLColAttribute(stmt_, static_cast<SQLUSMALLINT>(i), SQL_DESC_UPDATABLE, nullptr, 0, nullptr, &updatable);
       FieldInfo f;
@@ -405,6 +420,8 @@ class OdbcResult : public ProviderResult {
       f = CompleteFieldInfo(f);
       f.attributes |= attributes;
       if (f.type == adNumeric) f.definedSize = 19;
+      f.baseTable = reinterpret_cast<char*>(baseTable);
+      f.baseColumn = reinterpret_cast<char*>(baseColumn);
       infos_.push_back(std::move(f));
     }
   }

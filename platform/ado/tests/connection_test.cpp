@@ -138,10 +138,7 @@ TEST_P(OdbcTest, SchemaRowsetsOfKeysAndIndexes) {
   auto empty = conn_->Execute("SELECT * FROM t_keys WHERE 1=2");
   ASSERT_EQ(empty->State(), adStateOpen);
   EXPECT_TRUE(empty->Eof() && empty->Bof());
-  // The SQLite3 driver reports every result column as nullable.
-  if (GetParam() != Db::Sqlite) {
-    EXPECT_FALSE(empty->Fields("a").Attributes() & adFldIsNullable);
-  }
+  EXPECT_FALSE(empty->Fields("a").Attributes() & adFldIsNullable);
   EXPECT_TRUE(empty->Fields("c").Attributes() & adFldIsNullable);
 }
 
