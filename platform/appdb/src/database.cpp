@@ -211,6 +211,23 @@ Result Database::Run(const std::string& sql, const std::vector<Value>& params, b
     const char* decl = sqlite3_column_decltype(s.get(), i);
     c.declType = decl ? decl : "";
     typed[static_cast<size_t>(i)] = decl != nullptr;
+    ColumnOrigin origin;
+#ifndef FD_SQLITE_EXTENSION
+    const char* table = sqlite3_column_table_name(s.get(), i);
+    const char* column = sqlite3_column_origin_name(s.get(), i);
+    const char* schema = sqlite3_column_database_name(s.get(), i);
+    if (table && column) {
+      origin.table = table;
+      origin.column = column;
+      int notNull = 0, key = 0, autoInc = 0;
+      if (sqlite3_table_column_metadata(db_, schema, table, column, nullptr, nullptr, &notNull, &key, &autoInc) == SQLITE_OK) {
+        c.nullable = notNull == 0;
+        origin.primaryKey = key != 0;
+        origin.autoIncrement = autoInc != 0;
+      }
+    }
+#endif
+    r.origins.push_back(origin);
     r.columns.push_back(c);
   }
   for (;;) {

@@ -646,7 +646,21 @@ void Translator::CreateTable(size_t kw) {
   size_t close = MatchParen(t_, open);
   std::vector<size_t> top = TopLevel(t_, open + 1, close);
   top.push_back(close);
+  // Jet's key columns are never Null; SQLite's PRIMARY KEY allows it unless told.
+  std::set<std::string> keyColumns;
   size_t start = open + 1;
+  for (size_t p : top) {
+    if (p != close && !IsPunct(t_[p], ",")) continue;
+    std::vector<size_t> sig = TopLevel(t_, start, p);
+    start = p + 1;
+    for (size_t k = 0; k + 2 < sig.size(); ++k) {
+      if (!IsWord(t_[sig[k]], "PRIMARY") || !IsWord(t_[sig[k + 1]], "KEY") || !IsPunct(t_[sig[k + 2]], "(")) continue;
+      size_t closeKey = MatchParen(t_, sig[k + 2]);
+      for (size_t j = sig[k + 2] + 1; j < closeKey; ++j)
+        if (t_[j].kind == TokKind::Word || t_[j].kind == TokKind::Bracket) keyColumns.insert(Upper(BareName(t_[j])));
+    }
+  }
+  start = open + 1;
   for (size_t p : top) {
     if (p != close && !IsPunct(t_[p], ",")) continue;
     std::vector<size_t> sig = TopLevel(t_, start, p);
@@ -655,6 +669,7 @@ void Translator::CreateTable(size_t kw) {
     const std::string first = Upper(t_[sig[0]].text);
     if (first == "CONSTRAINT" || first == "PRIMARY" || first == "UNIQUE" || first == "FOREIGN" || first == "CHECK")
       continue;
+    const bool keyColumn = keyColumns.count(Upper(BareName(t_[sig[0]]))) > 0;
     size_t typeAt = sig[1];
     if (t_[typeAt].kind != TokKind::Word) continue;
     std::string args;
@@ -666,8 +681,12 @@ void Translator::CreateTable(size_t kw) {
     bool text = false, counter = false;
     std::string mapped = MapJetType(t_[typeAt].text, args, text, counter);
     std::string rest = Upper(Join(t_, last + 1, p));
-    if (counter) mapped += rest.find("PRIMARY") == std::string::npos ? " PRIMARY KEY AUTOINCREMENT" : "";
+    if (counter) mapped += rest.find("PRIMARY") == std::string::npos && keyColumns.empty() ? " PRIMARY KEY AUTOINCREMENT" : "";
     if (text && rest.find("COLLATE") == std::string::npos) mapped += " COLLATE NOCASE";
+    const bool key = keyColumn || rest.find("PRIMARY") != std::string::npos;
+    // "INTEGER PRIMARY KEY" would number rows itself; a Jet Long key is given.
+    if (key && !counter && mapped == "INTEGER") mapped = "INT";
+    if (key && rest.find("NOT NULL") == std::string::npos) mapped += " NOT NULL";
     for (size_t k = typeAt; k <= last; ++k) t_[k] = {TokKind::Space, ""};
     t_[typeAt] = {TokKind::Raw, mapped};
   }

@@ -49,6 +49,10 @@ TEST_P(AdoProvider, RunsJetAndTypesTheFields) {
   for (int i = 0; i < 6; ++i) EXPECT_EQ(rs->Fields(vb::Variant(int32_t{i})).Type(), expected[i]) << i;
   EXPECT_EQ(rs->Fields(vb::Variant("JOB_NAME")).DefinedSize(), 40);
   EXPECT_NE(rs->Fields(vb::Variant("NOTES")).Attributes() & ado::adFldLong, 0);
+  // NOT NULL table columns are reported as such (the key columns here); others may be Null.
+  EXPECT_EQ(rs->Fields(vb::Variant("USER_ID")).Attributes() & ado::adFldIsNullable, 0);
+  EXPECT_NE(rs->Fields(vb::Variant("ASK_TIME")).Attributes() & ado::adFldIsNullable, 0);
+  EXPECT_NE(rs->Fields(vb::Variant("T1")).Attributes() & ado::adFldIsNullable, 0);
   EXPECT_EQ(vb::CStr((*rs)[vb::Variant("JOB_NAME")]), "Sync");
   EXPECT_EQ(vb::FormatIsoDateTime(vb::CDate((*rs)[vb::Variant("ASK_TIME")])), "2026-12-31 08:00:00");
   EXPECT_TRUE(vb::CBool((*rs)[vb::Variant("DONE")]));

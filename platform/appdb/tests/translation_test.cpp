@@ -157,6 +157,17 @@ TEST_F(JetForms, IndexOfANameUsedOnAnotherTableIsStillCreated) {
   EXPECT_THROW(db_->Execute("CREATE INDEX PrimaryKey ON TGT (NAME)"), fdk::Error);
 }
 
+TEST_F(JetForms, KeyColumnsOfJetTablesAreNeverNull) {
+  db_->Execute("CREATE TABLE K2 (A TEXT(5), B LONG, C LONG PRIMARY KEY, CONSTRAINT pk UNIQUE (B))");
+  db_->Execute("CREATE TABLE K3 (A TEXT(5), B LONG, CONSTRAINT pk PRIMARY KEY (A, [B]))");
+  EXPECT_THROW(db_->Execute("INSERT INTO K2 (A, B) VALUES ('x', 1)"), fdk::Error);
+  EXPECT_THROW(db_->Execute("INSERT INTO K3 (A, B) VALUES (NULL, 1)"), fdk::Error);
+  EXPECT_EQ(db_->Execute("INSERT INTO K3 (A, B) VALUES ('a', 1)").rowsAffected, 1);
+  Result r = db_->Execute("SELECT A, B FROM K3");
+  EXPECT_FALSE(r.columns[0].nullable);
+  EXPECT_TRUE(r.origins[1].primaryKey);
+}
+
 TEST_F(JetForms, ExpressionColumnsGetTheirTypeBack) {
   Result r = db_->Execute("SELECT MIN(D) AS TIME1, COUNT(*) AS N, NAME FROM SRC WHERE D IS NOT NULL");
   ASSERT_EQ(r.columns.size(), 3u);

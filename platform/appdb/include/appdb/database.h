@@ -18,9 +18,18 @@ namespace appdb {
 using Value = filekinds::Value;
 using ResultColumn = filekinds::Column;
 
+// Where a result column comes from, when it is a table's column.
+struct ColumnOrigin {
+  std::string table;
+  std::string column;
+  bool primaryKey = false;
+  bool autoIncrement = false;
+};
+
 struct Result {
   bool hasRows = false;  // a SELECT (possibly with no row), not a count
-  std::vector<ResultColumn> columns;
+  std::vector<ResultColumn> columns;  // nullable is false for NOT NULL table columns
+  std::vector<ColumnOrigin> origins;  // one per column
   std::vector<std::vector<Value>> rows;
   int64_t rowsAffected = -1;  // for statements without rows
 };

@@ -56,12 +56,15 @@ vb::Variant ToVariant(const Value& v, int32_t adoType) {
   }
 }
 
-ado::FieldInfo FieldOf(const ResultColumn& c) {
+ado::FieldInfo FieldOf(const ResultColumn& c, const ColumnOrigin& origin) {
   ado::FieldInfo f;
   f.name = c.name;
   f.type = c.adoType;
   f.definedSize = c.size;
-  f.attributes = ado::adFldIsNullable | ado::adFldMayBeNull | ado::adFldUpdatable;
+  f.attributes = ado::adFldUpdatable | (c.nullable ? ado::adFldIsNullable | ado::adFldMayBeNull : 0);
+  if (origin.primaryKey) f.attributes |= ado::adFldKeyColumn;
+  f.baseTable = origin.table;
+  f.baseColumn = origin.column;
   if (c.adoType == ado::adLongVarWChar || c.adoType == ado::adLongVarBinary) f.attributes |= ado::adFldLong;
   if (c.adoType == 131) f.precision = 18;
   return ado::CompleteFieldInfo(f);
@@ -72,7 +75,8 @@ class HeldResult final : public ado::ProviderResult {
  public:
   explicit HeldResult(Result r) : result_(std::move(r)) {
     if (!result_.hasRows) return;
-    for (const auto& c : result_.columns) fields_.push_back(FieldOf(c));
+    for (size_t i = 0; i < result_.columns.size(); ++i)
+      fields_.push_back(FieldOf(result_.columns[i], i < result_.origins.size() ? result_.origins[i] : ColumnOrigin{}));
   }
   HeldResult(std::vector<ado::FieldInfo> fields, std::vector<std::vector<vb::Variant>> rows)
       : fields_(std::move(fields)), schemaRows_(std::move(rows)) {
