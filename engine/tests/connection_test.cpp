@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine_fixtures.h"
+#include "drivermap/drivermap.h"
 #include "engine_state.h"
 #include "vorx.h"
 
@@ -67,6 +68,17 @@ TEST(Connections, TextsThatOpenAndTextsThatDoNot) {
   Connection mdb(OpenDatabase((dir / "x.mdb").c_str()));
   EXPECT_EQ(enginetest::Scalar(mdb, "select a from t"), "7");
   EXPECT_FALSE(OpenError().size() && false);
+}
+
+TEST(Connections, SqliteFilesLoadTheApplicationDatabaseExtension) {
+  if (drivermap::SqliteExtensionPath().empty()) {
+    GTEST_SKIP() << "the application database's extension is not built in this tree";
+  }
+  fdtest::ScratchDir dir;
+  enginetest::MakeSqliteFile(dir / "x.mdb", "create table t (a integer); insert into t values (NULL);");
+  Connection c(OpenDatabase((dir / "x.mdb").c_str()));
+  ASSERT_GE(c.get(), 0) << OpenError();
+  EXPECT_FALSE(enginetest::Rows(c, "select fd_isnull(a) from t").empty()) << enginetest::DriverError(c);
 }
 
 TEST(Connections, JetFileOpensReadOnlyThroughMdbTools) {
