@@ -2,6 +2,7 @@
 // The rows of a recordset, shared by its clones.
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ado/field.h"
@@ -20,6 +21,10 @@ struct StoredRow {
 
 struct RecordStore {
   std::vector<FieldInfo> fields;
+  // Lower-cased names to positions, rebuilt when the fields change; the
+  // first of two equal names wins, as in a lookup by name.
+  std::unordered_map<std::string, size_t> byName;
+  size_t indexedFields = static_cast<size_t>(-1);
   std::vector<StoredRow> rows;
   // The table a "select * from <table>" source reads, for batch updates.
   std::string baseTable;

@@ -48,10 +48,23 @@ size_t Utf8Advance(const std::string& s, size_t from, int64_t count) {
 int32_t Fields::Count() const { return static_cast<int32_t>(fields_.size()); }
 
 int32_t Fields::IndexOf(const std::string& name) const {
-  const auto& infos = owner_->store_->fields;
-  for (size_t i = 0; i < infos.size(); ++i)
-    if (SameName(infos[i].name, name)) return static_cast<int32_t>(i);
-  return -1;
+  RecordStore& store = *owner_->store_;
+  auto lower = [](std::string& out, const std::string& in) {
+    out.assign(in);
+    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  };
+  thread_local std::string key;
+  if (store.indexedFields != store.fields.size()) {
+    store.byName.clear();
+    for (size_t i = 0; i < store.fields.size(); ++i) {
+      lower(key, store.fields[i].name);
+      store.byName.emplace(key, i);
+    }
+    store.indexedFields = store.fields.size();
+  }
+  lower(key, name);
+  auto it = store.byName.find(key);
+  return it == store.byName.end() ? -1 : static_cast<int32_t>(it->second);
 }
 
 Field& Fields::Item(const vb::Variant& indexOrName) {
@@ -82,6 +95,7 @@ void Fields::Append(const std::string& name, int32_t type, int64_t definedSize, 
   f.definedSize = definedSize;
   f.attributes = attributes;
   rs.store_->fields.push_back(CompleteFieldInfo(f));
+  rs.store_->indexedFields = static_cast<size_t>(-1);
   Rebuild(rs.store_->fields.size());
 }
 
@@ -90,6 +104,7 @@ void Fields::Delete(const vb::Variant& indexOrName) {
   if (rs.open_) RaiseAdo(adErrIllegalOperation, kSource);
   size_t i = Item(indexOrName).Index();
   rs.store_->fields.erase(rs.store_->fields.begin() + static_cast<std::ptrdiff_t>(i));
+  rs.store_->indexedFields = static_cast<size_t>(-1);
   Rebuild(rs.store_->fields.size());
 }
 

@@ -97,6 +97,23 @@ TEST(Recordset, FabricatedFieldsAndNavigation) {
   EXPECT_EQ(ErrorOf([&] { rs->Fields().Append("late", adInteger); }), adErrIllegalOperation);
 }
 
+TEST(Recordset, FieldsByNameAfterChangesToTheFieldList) {
+  auto rs = Recordset::Create();
+  rs->Fields().Append("a", adInteger);
+  rs->Fields().Append("B", adInteger);
+  EXPECT_EQ(rs->Fields().IndexOf("b"), 1);
+  rs->Fields().Delete("a");
+  rs->Fields().Append("c", adInteger);
+  EXPECT_EQ(rs->Fields().IndexOf("B"), 0);
+  EXPECT_EQ(rs->Fields().IndexOf("c"), 1);
+  EXPECT_EQ(rs->Fields().IndexOf("a"), -1);
+  EXPECT_EQ(ErrorOf([&] { rs->Fields().Append("C", adInteger); }), adErrObjectInCollection);
+  rs->Open();
+  rs->AddNew();
+  rs->Fields("C").SetValue(3);
+  EXPECT_EQ(vb::CLng((*rs)["c"]), 3);
+}
+
 TEST(Recordset, EmptyRecordsetIsAtBothEnds) {
   auto rs = Recordset::Create();
   rs->Fields().Append("a", adInteger);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <ostream>
 
 #include "vb/errors.h"
 
@@ -542,6 +543,14 @@ Date CDate(const Variant& v) {
       return Date{d};
     }
   }
+}
+
+std::ostream& operator<<(std::ostream& os, const Variant& v) {
+  if (v.isNull()) return os << "Null";
+  if (v.isEmpty()) return os << "Empty";
+  if (v.isObject()) return os << "Object";
+  if (v.type() == VarType::ByteArray) return os << "Bytes(" << v.bytes().size() << ")";
+  return os << "VarType " << static_cast<int>(v.type()) << " \"" << CStr(v) << "\"";
 }
 
 bool IsNumericText(std::string_view text) { return ParseNumber(text).has_value(); }

@@ -8,6 +8,7 @@
 // value passes through unchanged; arithmetic sees it as a Double.
 
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
@@ -125,6 +126,9 @@ class Variant {
                Currency, Date, Decimal, std::string, Bytes, std::shared_ptr<Object>>
       v_;
 };
+
+// For test output and traces: "Null", "Empty", or the kind and its text.
+std::ostream& operator<<(std::ostream& os, const Variant& v);
 
 inline bool IsNull(const Variant& v) { return v.isNull(); }
 inline bool IsEmpty(const Variant& v) { return v.isEmpty(); }
