@@ -43,8 +43,8 @@ void AddCleanTableName(vb::Collection& list, std::string name) {
 
 enum class ListStep { Open, Schema, Rows };
 
-// Without a registered application-database provider the file kinds are
-// read directly.
+// Tables and views (an Access file's stored queries) of a workbook or a
+// Jet file.
 std::shared_ptr<vb::Collection> ListThroughFileKinds(const ado::OpenRequest& request,
                                                      const std::string& database) {
   std::unique_ptr<filekinds::FileDatabase> db;

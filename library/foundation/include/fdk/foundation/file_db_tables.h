@@ -16,9 +16,10 @@ namespace fdk {
 std::shared_ptr<vb::Collection> ListFileDbTables(const std::string& database);
 
 // Base names (the text before the first ".") of the normal files that
-// match a folder and wildcard pattern, "schema" left out; none (after a
-// message) when the folder cannot be read. No file matching gives an empty
-// collection.
+// match a folder and wildcard pattern ("/" or "\" before the pattern;
+// letter case ignored in matching), in name order, "schema" left out;
+// none (after a message) when the folder cannot be read. No file matching
+// gives an empty collection.
 std::shared_ptr<vb::Collection> ListFilesByMask(const std::string& mask);
 
 }  // namespace fdk
