@@ -1,0 +1,23 @@
+// Data services and validation of the synchronization engine: not built yet.
+
+#include "fdk/facade/db_ferry.h"
+#include "not_yet_built.h"
+
+namespace fdk {
+
+void DbFerry::TransferData(std::string, std::string, int32_t&, int32_t&, int32_t&, int32_t&) {
+  NotYetBuilt("TransferData");
+}
+void DbFerry::RelocateData(std::string, std::string, int32_t&, int32_t&, int32_t&) { NotYetBuilt("RelocateData"); }
+CollectionPtr DbFerry::CompareData(std::string, std::string) { NotYetBuilt("CompareData"); }
+int16_t DbFerry::ClearData(std::string, std::string, int32_t&) { NotYetBuilt("ClearData"); }
+RecordsetPtr DbFerry::Validate(std::string, std::string&, std::vector<std::string>&, std::vector<std::string>&,
+                               std::string&) {
+  NotYetBuilt("Validate");
+}
+RecordsetPtr DbFerry::Validate2(std::string&, std::string&, std::vector<std::string>&, std::string&) {
+  NotYetBuilt("Validate2");
+}
+void DbFerry::TestNewRoutine() { NotYetBuilt("TestNewRoutine"); }
+
+}  // namespace fdk
