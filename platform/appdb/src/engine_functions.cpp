@@ -1,5 +1,6 @@
 #include "engine_functions.h"
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -106,10 +107,12 @@ bool SchemaAttached(sqlite3* db, const std::string& schema) {
   return false;
 }
 
-void Attach(sqlite3_context* ctx, int, sqlite3_value** argv) {
+void Attach(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   sqlite3* db = sqlite3_context_db_handle(ctx);
   const std::string file = ValueText(argv[0]), schema = ValueText(argv[1]);
+  const bool mayCreate = argc > 2 && sqlite3_value_int(argv[2]) != 0;
   try {
+    if (!mayCreate && !std::filesystem::exists(file)) throw Fail("Could not find file '" + file + "'.");
     if (!SchemaAttached(db, schema)) {
       StmtPtr s = Prepare(db, "ATTACH DATABASE ?1 AS " + Quoted(schema));
       sqlite3_bind_text(s.get(), 1, file.c_str(), -1, SQLITE_TRANSIENT);
@@ -140,6 +143,8 @@ int RegisterEngine(sqlite3* db) {
     rc = sqlite3_create_function_v2(db, "fd_select_into", 3, SQLITE_UTF8, nullptr, SelectInto, nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK)
     rc = sqlite3_create_function_v2(db, "fd_attach", 2, SQLITE_UTF8, nullptr, Attach, nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_create_function_v2(db, "fd_attach", 3, SQLITE_UTF8, nullptr, Attach, nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK)
     rc = sqlite3_create_function_v2(db, "fd_detach", 1, SQLITE_UTF8, nullptr, Detach, nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK) rc = RegisterExternalModules(db);

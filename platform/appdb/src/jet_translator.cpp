@@ -179,7 +179,7 @@ class Translator {
 
   // Declares the reference and returns the name the statement uses.
   ExternalReference MakeReference(const std::string& connect, const std::string& table, bool target);
-  void Declare(const ExternalReference& ref);
+  void Declare(const ExternalReference& ref, bool createFile = false);
 };
 
 ExternalReference Translator::MakeReference(const std::string& connectText, const std::string& table, bool target) {
@@ -234,7 +234,7 @@ ExternalReference Translator::MakeReference(const std::string& connectText, cons
   return ref;
 }
 
-void Translator::Declare(const ExternalReference& ref) {
+void Translator::Declare(const ExternalReference& ref, bool createFile) {
   const std::string key = ref.sqlName + (ref.isTarget ? "|target" : "");
   if (!declared_.insert(key).second) return;
   out_.references.push_back(ref);
@@ -242,7 +242,9 @@ void Translator::Declare(const ExternalReference& ref) {
   if (ref.kind == K::SqliteFile) {
     const std::string schema = ref.sqlName.substr(0, ref.sqlName.find('.'));
     if (!declared_.insert("schema|" + schema).second) return;
-    out_.prelude.push_back("SELECT fd_attach(" + SqlQuote(ref.database) + ", " + SqlQuote(schema) + ")");
+    // Only the target of SELECT ... INTO may make a new file.
+    out_.prelude.push_back("SELECT fd_attach(" + SqlQuote(ref.database) + ", " + SqlQuote(schema) + ", " +
+                           (createFile ? "1" : "0") + ")");
     out_.cleanup.push_back("SELECT fd_detach(" + SqlQuote(schema) + ")");
     return;
   }
@@ -746,7 +748,7 @@ void Translator::SelectInto(size_t into, size_t from) {
   std::string prefix;
   if (targetRef) {
     targetRef->isTarget = targetRef->kind != ExternalReference::Kind::SqliteFile;
-    Declare(*targetRef);
+    Declare(*targetRef, targetRef->kind == ExternalReference::Kind::SqliteFile);
     targetSql = targetRef->sqlName;
     if (targetRef->isTarget) prefix = CreatePrefix(*targetRef);
   }

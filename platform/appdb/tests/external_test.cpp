@@ -72,6 +72,16 @@ TEST_F(External, SqliteFileByAttachReadAndWritten) {
   EXPECT_EQ(Lines(db_->ExecuteSqlite("SELECT COUNT(*) FROM pragma_database_list WHERE name LIKE 'fdx%'")), (Rows{"0"}));
 }
 
+TEST_F(External, AMissingSqliteFileIsAnErrorUnlessSelectIntoMakesIt) {
+  const std::string missing = (dir_ / "missing.mdb").string();
+  EXPECT_THROW(db_->Execute("SELECT * FROM [;DATABASE=" + missing + ";].t"), fdk::Error);
+  EXPECT_FALSE(fs::exists(missing));
+  EXPECT_EQ(db_->Execute("SELECT K INTO [;DATABASE=" + missing + ";].made FROM KEYS").rowsAffected, 3);
+  EXPECT_EQ(db_->Execute("SELECT LABEL INTO made2 IN '" + missing + "' FROM KEYS WHERE K = 1").rowsAffected, 1);
+  auto other = Database::Open(missing);
+  EXPECT_EQ(Lines(other->Execute("SELECT COUNT(*) FROM made, made2")), (Rows{"3"}));
+}
+
 TEST_F(External, TextFileWithSchemaIniIsRead) {
   fdtest::WriteFile(dir_ / "feed" / "schema.ini",
                     "[orders.txt]\r\nColNameHeader = True\r\nFormat = Delimited(;)\r\nCharacterSet = 1252\r\n"
