@@ -28,6 +28,8 @@ struct RecordStore {
   std::vector<StoredRow> rows;
   // The table a "select * from <table>" source reads, for batch updates.
   std::string baseTable;
+  // Rows read by a statement on a connection: their changes go back there.
+  bool fromStatement = false;
 };
 
 }  // namespace ado

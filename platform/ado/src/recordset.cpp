@@ -313,6 +313,7 @@ void Recordset::LoadFromSource(const std::string& text, std::shared_ptr<Connecti
   while (result->Fetch(row)) rows.push_back(row);
   OpenWithRows(std::move(fields), std::move(rows));
   store_->baseTable = BaseTableOf(statement);
+  store_->fromStatement = true;
   pending_ = std::move(result);
 }
 
@@ -667,10 +668,23 @@ void Recordset::CancelBatch(int32_t affect) {
 void Recordset::UpdateBatch(int32_t affect) {
   RequireOpen();
   (void)affect;
-  if (connection_ && connection_->State() == adStateOpen && !store_->baseTable.empty()) {
+  bool pending = std::any_of(store_->rows.begin(), store_->rows.end(), [](const StoredRow& r) {
+    return r.status == RowStatus::New || r.status == RowStatus::Modified || r.status == RowStatus::Deleted;
+  });
+  if (store_->fromStatement && pending) {
+    if (!connection_ || connection_->State() != adStateOpen) RaiseAdo(adErrInvalidConnection, kSource);
     ProviderSession& session = connection_->Session();
     const auto& fields = store_->fields;
+    // The table of "select * from <table> [where ...]". Drivers' base
+    // column names are not trusted (the SQLite3 driver gives the alias), so
+    // other statements cannot be written back: that fails clearly rather
+    // than reporting success.
     const std::string table = store_->baseTable;
+    if (table.empty())
+      throw fdk::Error(kProviderError, kSource, "Insufficient base table information for updating or refreshing.");
+    std::vector<std::string> columns(fields.size());
+    for (size_t f = 0; f < fields.size(); ++f) columns[f] = session.QuoteIdentifier(fields[f].name);
+    const std::vector<bool> writable(fields.size(), true);
     auto paramOf = [&](size_t f, const vb::Variant& v) {
       ParameterValue p;
       p.type = fields[f].type;
@@ -683,7 +697,7 @@ void Recordset::UpdateBatch(int32_t affect) {
     // Columns usable to find a row again: no long data, no approximate numbers.
     auto locatable = [&](size_t f) {
       int32_t t = fields[f].type;
-      return !IsLongType(t) && t != adSingle && t != adDouble && !(fields[f].attributes & adFldLong);
+      return writable[f] && !IsLongType(t) && t != adSingle && t != adDouble && !(fields[f].attributes & adFldLong);
     };
     auto whereOf = [&](const std::vector<vb::Variant>& original, std::vector<ParameterValue>& params) {
       std::string w;
@@ -691,9 +705,9 @@ void Recordset::UpdateBatch(int32_t affect) {
         if (!locatable(f)) continue;
         if (!w.empty()) w += " AND ";
         if (original[f].isNull()) {
-          w += session.QuoteIdentifier(fields[f].name) + " IS NULL";
+          w += columns[f] + " IS NULL";
         } else {
-          w += session.QuoteIdentifier(fields[f].name) + " = ?";
+          w += columns[f] + " = ?";
           params.push_back(paramOf(f, original[f]));
         }
       }
@@ -704,12 +718,12 @@ void Recordset::UpdateBatch(int32_t affect) {
         std::string cols, marks;
         std::vector<ParameterValue> params;
         for (size_t f = 0; f < fields.size(); ++f) {
-          if (r.values[f].isNull()) continue;  // left to the column's default
+          if (!writable[f] || r.values[f].isNull()) continue;  // Nulls left to the column's default
           if (!cols.empty()) {
             cols += ", ";
             marks += ", ";
           }
-          cols += session.QuoteIdentifier(fields[f].name);
+          cols += columns[f];
           marks += "?";
           params.push_back(paramOf(f, r.values[f]));
         }
@@ -720,9 +734,9 @@ void Recordset::UpdateBatch(int32_t affect) {
         std::string set;
         std::vector<ParameterValue> params;
         for (size_t f = 0; f < fields.size(); ++f) {
-          if (r.values[f] == r.original[f]) continue;
+          if (!writable[f] || r.values[f] == r.original[f]) continue;
           if (!set.empty()) set += ", ";
-          set += session.QuoteIdentifier(fields[f].name) + " = ?";
+          set += columns[f] + " = ?";
           params.push_back(paramOf(f, r.values[f]));
         }
         if (!set.empty()) {

@@ -244,6 +244,13 @@ TEST_P(OdbcTest, BatchUpdateWritesIntoTheTable) {
   EXPECT_EQ(buffer->RecordCount(), 0);
   EXPECT_EQ(vb::CLng((*conn_->Execute("SELECT COUNT(*) AS c FROM t_batch WHERE id >= 10"))["c"]), 2);
 
+  // Only "select * from <table>" sources write back; any other statement's
+  // changes fail the batch instead of vanishing.
+  auto computed = Recordset::Create();
+  computed->Open("SELECT COUNT(*) AS c FROM t_batch", conn_, adOpenKeyset, adLockBatchOptimistic);
+  computed->Fields("c").SetValue(99);
+  EXPECT_EQ(ErrorOf([&] { computed->UpdateBatch(); }), kProviderError);
+
   // A row that is no longer there fails the batch clearly.
   conn_->Execute("DELETE FROM t_batch WHERE id = 3", nullptr, adExecuteNoRecords);
   rs->SetFilter("id = 3");
