@@ -10,6 +10,8 @@
 
 namespace {
 
+const std::string kTx = enginetest::Unique("vorx_tx");
+
 using enginetest::Connection;
 
 std::string Property(int32_t c, const char* name, int32_t* result = nullptr) {
@@ -146,22 +148,22 @@ TEST(Connections, TransactionsOnEveryServer) {
     SCOPED_TRACE(target.name);
     Connection c(OpenDatabase(target.text.c_str()));
     ASSERT_GE(c.get(), 0) << OpenError();
-    ExecuteDirect(c, "drop table if exists vorx_tx");
-    enginetest::Exec(c, "create table vorx_tx (a integer)");
+    ExecuteDirect(c, "drop table if exists " + kTx);
+    enginetest::Exec(c, "create table " + kTx + " (a integer)");
     EXPECT_EQ(BeginTrans(c), 0);
-    enginetest::Exec(c, "insert into vorx_tx values (1)");
+    enginetest::Exec(c, "insert into " + kTx + " values (1)");
     EXPECT_EQ(RollbackTrans(c), 0);
-    EXPECT_EQ(enginetest::Scalar(c, "select count(*) from vorx_tx"), "0");
+    EXPECT_EQ(enginetest::Scalar(c, "select count(*) from " + kTx), "0");
     EXPECT_EQ(BeginTrans(c), 0);
-    enginetest::Exec(c, "insert into vorx_tx values (2)");
+    enginetest::Exec(c, "insert into " + kTx + " values (2)");
     EXPECT_EQ(CommitTrans(c), 0);
     // Autocommit is on again: this row stays without a commit.
-    enginetest::Exec(c, "insert into vorx_tx values (3)");
+    enginetest::Exec(c, "insert into " + kTx + " values (3)");
     Connection other(OpenDatabase(target.text.c_str()));
-    EXPECT_EQ(enginetest::Scalar(other, "select count(*) from vorx_tx"), "2");
+    EXPECT_EQ(enginetest::Scalar(other, "select count(*) from " + kTx), "2");
     EXPECT_EQ(IsFastReadOk(c), 1);
     EXPECT_EQ(IsFastWriteOk(c), 1);
-    enginetest::Exec(c, "drop table vorx_tx");
+    enginetest::Exec(c, "drop table " + kTx);
   }
 }
 

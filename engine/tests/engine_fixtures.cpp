@@ -85,3 +85,9 @@ std::vector<Target> ServerTargets() {
 // The MDBTools driver leaks a few glib strings per connection; it is
 // unloaded before the leak check, so only g_malloc is left to match.
 extern "C" const char* __lsan_default_suppressions() { return "leak:g_malloc\n"; }
+
+#include <unistd.h>
+
+namespace enginetest {
+std::string Unique(const std::string& base) { return base + "_" + std::to_string(getpid()); }
+}  // namespace enginetest

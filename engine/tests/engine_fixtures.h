@@ -56,3 +56,16 @@ struct Target {
 std::vector<Target> ServerTargets();  // PostgreSQL and MariaDB, when set
 
 }  // namespace enginetest
+
+namespace enginetest {
+// A table name of this test process: tests run side by side on one server.
+std::string Unique(const std::string& base);
+}  // namespace enginetest
+
+// The exports with std::string texts, for tests that build their statements.
+inline int32_t ExecuteDirect(int32_t c, const std::string& text) { return ::ExecuteDirect(c, text.c_str()); }
+inline int32_t MakeSQL(int32_t c, const std::string& text) { return ::MakeSQL(c, text.c_str()); }
+inline int32_t TransferData(const std::string& insert, int32_t target, const std::string& select, int32_t source,
+                            int32_t* ok, int32_t* bad) {
+  return ::TransferData(insert.c_str(), target, select.c_str(), source, ok, bad);
+}

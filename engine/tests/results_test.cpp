@@ -13,6 +13,8 @@
 
 namespace {
 
+const std::string kEvery = enginetest::Unique("vorx_every");
+
 using enginetest::Connection;
 using enginetest::Exec;
 
@@ -207,13 +209,13 @@ TEST(ServerResults, SchemaFileOfEveryPostgresTypeAndMultipleResults) {
   PassSetting("RootDir", root.c_str());
   Connection c(OpenDatabase(enginetest::DsnText(pg).c_str()));
   ASSERT_GE(c.get(), 0);
-  ExecuteDirect(c, "drop table if exists vorx_every");
-  Exec(c, "create table vorx_every (c_int integer, c_small smallint, c_big bigint, c_bool boolean, "
+  ExecuteDirect(c, "drop table if exists " + kEvery);
+  Exec(c, "create table " + kEvery + " (c_int integer, c_small smallint, c_big bigint, c_bool boolean, "
           "c_real real, c_double double precision, c_numeric numeric(10,2), c_char char(5), "
           "c_varchar varchar(40), c_date date, c_time time, c_stamp timestamp, c_uuid uuid)");
-  Exec(c, "insert into vorx_every values (1, 2, 3, true, 1.5, 0.1, 12.50, 'ab', 'x''y', '2001-05-17', "
+  Exec(c, "insert into " + kEvery + " values (1, 2, 3, true, 1.5, 0.1, 12.50, 'ab', 'x''y', '2001-05-17', "
           "'08:30:00', '2001-05-17 08:30:00', 'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11')");
-  int32_t q = MakeSQL(c, "select * from vorx_every");
+  int32_t q = MakeSQL(c, "select * from " + kEvery);
   ASSERT_GE(Execute(c, q, -1), 0);
   std::string path(root.size() + 64, '\0');
   int32_t count = 0;
@@ -229,7 +231,7 @@ TEST(ServerResults, SchemaFileOfEveryPostgresTypeAndMultipleResults) {
     EXPECT_STREQ(value, text) << column;
   }
   FreeSQL(c, q);
-  Exec(c, "drop table vorx_every");
+  Exec(c, "drop table " + kEvery);
 
   // Two results of one statement: a count, then rows, in numbered files.
   q = MakeSQL(c, "create temporary table vorx_two (a integer); insert into vorx_two values (1), (2); "

@@ -10,6 +10,8 @@
 
 namespace {
 
+const std::string kPa = enginetest::Unique("vorx_pa");
+
 using enginetest::Connection;
 using enginetest::Exec;
 using enginetest::Rows;
@@ -180,11 +182,11 @@ TEST(ParameterArrays, FailingRowOnEveryDriver) {
     SCOPED_TRACE(target.name);
     Connection c(OpenDatabase(target.text.c_str()));
     ASSERT_GE(c.get(), 0);
-    ExecuteDirect(c, "drop table if exists vorx_pa");
-    Exec(c, "create table vorx_pa (id integer primary key, name varchar(20), amount double precision, stamp timestamp, "
+    ExecuteDirect(c, "drop table if exists " + kPa);
+    Exec(c, "create table " + kPa + " (id integer primary key, name varchar(20), amount double precision, stamp timestamp, "
             "big bigint, small smallint)");
-    Exec(c, "insert into vorx_pa (id) values (3)");
-    int32_t q = MakeSQL(c, "insert into vorx_pa (id, name, amount, stamp, big, small) values (?, ?, ?, ?, ?, ?)");
+    Exec(c, "insert into " + kPa + " (id) values (3)");
+    int32_t q = MakeSQL(c, "insert into " + kPa + " (id, name, amount, stamp, big, small) values (?, ?, ?, ?, ?, ?)");
     ASSERT_GE(q, 0) << enginetest::DriverError(c);
     constexpr int kRows = 4;
     int32_t ids[kRows] = {1, 2, 4, 5};
@@ -206,18 +208,18 @@ TEST(ParameterArrays, FailingRowOnEveryDriver) {
     ASSERT_EQ(BindParamArray(c, q, 6, "integer", smalls, ind[5], kRows, 2), 0);
     // The row count of an array is the driver's: PostgreSQL counts the last row only.
     EXPECT_GT(Execute(c, q, -1), 0) << enginetest::DriverError(c, q);
-    EXPECT_EQ(Rows(c, "select id, name, amount, big, small from vorx_pa where id <> 3 order by id"),
+    EXPECT_EQ(Rows(c, "select id, name, amount, big, small from " + kPa + " where id <> 3 order by id"),
               (std::vector<std::string>{"1|one|1.5|1|1", "2|two|2.25|2|2", "4|four|0.1|9000000000|3", "5||<null>|4|4"}));
     int16_t failed[8] = {};
     EXPECT_EQ(GetActionStatus(c, q, failed, nullptr), 0);
 
     // Again with id 3 in the second row: the key is taken.
-    Exec(c, "delete from vorx_pa where id <> 3");
+    Exec(c, "delete from " + kPa + " where id <> 3");
     ids[1] = 3;
     EXPECT_EQ(Execute(c, q, -1), -5);
     EXPECT_FALSE(enginetest::DriverError(c, q).empty());
     int32_t count = GetActionStatus(c, q, failed, nullptr);
-    const std::string held = Scalar(c, "select count(*) from vorx_pa");
+    const std::string held = Scalar(c, "select count(*) from " + kPa);
     // All or nothing on every driver (SQLite's stop at the failing row is
     // undone), and every row of the array is reported failed.
     EXPECT_EQ(held, "1");
@@ -230,7 +232,7 @@ TEST(ParameterArrays, FailingRowOnEveryDriver) {
     EXPECT_EQ(GetActionStatus(c, q, one, &capacity), count);
     EXPECT_EQ(one[1], -9);
     FreeSQL(c, q);
-    Exec(c, "drop table vorx_pa");
+    Exec(c, "drop table " + kPa);
   }
 }
 

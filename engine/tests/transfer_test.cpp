@@ -10,6 +10,14 @@
 
 namespace {
 
+const std::string kTypes = enginetest::Unique("vorx_types");
+
+const std::string kSrc = enginetest::Unique("vorx_src");
+
+const std::string kMemo = enginetest::Unique("vorx_memo");
+
+const std::string kDst = enginetest::Unique("vorx_dst");
+
 using enginetest::Connection;
 using enginetest::Exec;
 using enginetest::Rows;
@@ -33,11 +41,11 @@ class Transfers : public ::testing::TestWithParam<std::pair<std::string, std::st
     Open(GetParam().second, "target.db", target);
     if (HasFatalFailure() || IsSkipped()) return;
     ASSERT_EQ(VorxAdvise(&OnProgress), 0);
-    Drop(target, "vorx_dst");
-    Drop(source, "vorx_src");
-    Exec(source.connection, "create table vorx_src (id integer primary key, name varchar(40), amount double precision, "
+    Drop(target, kDst);
+    Drop(source, kSrc);
+    Exec(source.connection, "create table " + kSrc + " (id integer primary key, name varchar(40), amount double precision, "
                             "stamp timestamp, maybe integer)");
-    Exec(target.connection, "create table vorx_dst (id integer primary key, name varchar(40), amount double precision, "
+    Exec(target.connection, "create table " + kDst + " (id integer primary key, name varchar(40), amount double precision, "
                             "stamp timestamp, maybe integer)");
   }
   void TearDown() override {
@@ -45,8 +53,8 @@ class Transfers : public ::testing::TestWithParam<std::pair<std::string, std::st
     CloseOkRecordFile();
     CloseBadRecordFile();
     CloseLogFile();
-    if (source.connection.get() >= 0) Drop(source, "vorx_src");
-    if (target.connection.get() >= 0) Drop(target, "vorx_dst");
+    if (source.connection.get() >= 0) Drop(source, kSrc);
+    if (target.connection.get() >= 0) Drop(target, kDst);
   }
 
   void Open(const std::string& kind, const char* file, Side& side) {
@@ -68,29 +76,29 @@ class Transfers : public ::testing::TestWithParam<std::pair<std::string, std::st
     ASSERT_GE(side.connection.get(), 0) << kind;
   }
 
-  static void Drop(Side& side, const char* table) { ExecuteDirect(side.connection, (std::string("drop table if exists ") + table).c_str()); }
+  static void Drop(Side& side, const std::string& table) { ExecuteDirect(side.connection, "drop table if exists " + table); }
 
   // Rows 1..n; every seventh has NULLs in its nullable columns.
   void Fill(int n) {
     std::string series;
     if (source.kind == "postgresql") {
-      series = "insert into vorx_src select g, 'name ' || g, g * 0.5, timestamp '2001-05-17 08:30:00' + g * interval '1 second', "
+      series = "insert into " + kSrc + " select g, 'name ' || g, g * 0.5, timestamp '2001-05-17 08:30:00' + g * interval '1 second', "
                "case when g % 7 = 0 then null else g end from generate_series(1, " + std::to_string(n) + ") g";
     } else {
-      series = "insert into vorx_src with recursive c(g) as (select 1 union all select g + 1 from c where g < " +
+      series = "insert into " + kSrc + " with recursive c(g) as (select 1 union all select g + 1 from c where g < " +
                std::to_string(n) + ") select g, 'name ' || g, g * 0.5, datetime('2001-05-17 08:30:00', '+' || g || ' seconds'), "
                "case when g % 7 = 0 then null else g end from c";
     }
     if (n > 0) Exec(source.connection, series);
   }
 
-  int32_t Move(const std::string& select = "select id, name, amount, stamp, maybe from vorx_src") {
-    return TransferData("insert into vorx_dst (id, name, amount, stamp, maybe) values (?, ?, ?, ?, ?)", target.connection,
+  int32_t Move(const std::string& select = "select id, name, amount, stamp, maybe from " + kSrc) {
+    return TransferData("insert into " + kDst + " (id, name, amount, stamp, maybe) values (?, ?, ?, ?, ?)", target.connection,
                         select.c_str(), source.connection, &ok, &bad);
   }
 
-  std::string TargetCount() { return Scalar(target.connection, "select count(*) from vorx_dst"); }
-  std::string DistinctCount() { return Scalar(target.connection, "select count(distinct id) from vorx_dst"); }
+  std::string TargetCount() { return Scalar(target.connection, "select count(*) from " + kDst); }
+  std::string DistinctCount() { return Scalar(target.connection, "select count(distinct id) from " + kDst); }
 
   fdtest::ScratchDir dir;
   Side source;
@@ -107,31 +115,31 @@ TEST_P(Transfers, SmallSourceMovesInOneArrayWithoutProgress) {
   EXPECT_TRUE(gProgress.empty());
   EXPECT_EQ(TargetCount(), "300");
   // Values and NULLs arrive as they were.
-  EXPECT_EQ(Rows(target.connection, "select id, name, amount, maybe from vorx_dst where id in (7, 8) order by id"),
+  EXPECT_EQ(Rows(target.connection, "select id, name, amount, maybe from " + kDst + " where id in (7, 8) order by id"),
             (std::vector<std::string>{"7|name 7|3.5|<null>", "8|name 8|4|8"}));
 }
 
 TEST_P(Transfers, LargeSourceMovesInArraysOf500WithProgress) {
   Fill(1200);
-  EXPECT_EQ(Move("select id, name, amount, stamp, maybe from vorx_src order by id"), 1200)
+  EXPECT_EQ(Move("select id, name, amount, stamp, maybe from " + kSrc + " order by id"), 1200)
       << enginetest::DriverError(target.connection);
   EXPECT_EQ(ok, 1200);
   EXPECT_EQ(gProgress, (std::vector<std::pair<int32_t, int32_t>>{{1200, 1}, {500, 2}, {1000, 2}, {1200, 2}, {1200, 3}}));
   EXPECT_EQ(TargetCount(), "1200");
-  EXPECT_EQ(Scalar(target.connection, "select sum(id) from vorx_dst"), "720600");
+  EXPECT_EQ(Scalar(target.connection, "select sum(id) from " + kDst), "720600");
 }
 
 TEST_P(Transfers, UnionMovesWithoutProgress) {
   Fill(1200);
-  EXPECT_EQ(Move("select id, name, amount, stamp, maybe from vorx_src where id <= 600 UNION "
-                 "select id, name, amount, stamp, maybe from vorx_src where id > 600"),
+  EXPECT_EQ(Move("select id, name, amount, stamp, maybe from " + kSrc + " where id <= 600 UNION "
+                 "select id, name, amount, stamp, maybe from " + kSrc + " where id > 600"),
             1200);
   EXPECT_TRUE(gProgress.empty());
   EXPECT_EQ(TargetCount(), "1200");
 }
 
 TEST_P(Transfers, EmptySourceLeavesTheTargetAlone) {
-  Exec(target.connection, "insert into vorx_dst (id) values (1)");
+  Exec(target.connection, "insert into " + kDst + " (id) values (1)");
   const std::string okFile = (dir / "ok.xml").string();
   ASSERT_EQ(OpenOkRecordFile(okFile.c_str(), "id"), 0);
   EXPECT_EQ(Move(), 0);
@@ -145,7 +153,7 @@ TEST_P(Transfers, EmptySourceLeavesTheTargetAlone) {
 TEST_P(Transfers, RowsThatViolateTheKeyAreBadAndOnlyThey) {
   Fill(1200);
   // First, middle and last row of the first array, and one in the middle of the second.
-  for (int id : {1, 250, 500, 777}) Exec(target.connection, "insert into vorx_dst (id, name) values (" + std::to_string(id) + ", 'old')");
+  for (int id : {1, 250, 500, 777}) Exec(target.connection, "insert into " + kDst + " (id, name) values (" + std::to_string(id) + ", 'old')");
   const std::string log = (dir / "t.log").string();
   const std::string okFile = (dir / "ok.xml").string();
   const std::string badFile = (dir / "bad.xml").string();
@@ -154,13 +162,13 @@ TEST_P(Transfers, RowsThatViolateTheKeyAreBadAndOnlyThey) {
   ASSERT_EQ(SetLogFields("id,name"), 0);
   ASSERT_EQ(OpenOkRecordFile(okFile.c_str(), "id"), 0);
   ASSERT_EQ(OpenBadRecordFile(badFile.c_str(), "id, name"), 0);
-  EXPECT_EQ(Move("select id, name, amount, stamp, maybe from vorx_src order by id"), 1200)
+  EXPECT_EQ(Move("select id, name, amount, stamp, maybe from " + kSrc + " order by id"), 1200)
       << enginetest::DriverError(target.connection);
   EXPECT_EQ(ok, 1196);
   EXPECT_EQ(bad, 4);
   EXPECT_EQ(TargetCount(), "1200");
   EXPECT_EQ(DistinctCount(), "1200");
-  EXPECT_EQ(Scalar(target.connection, "select count(*) from vorx_dst where name = 'old'"), "4");
+  EXPECT_EQ(Scalar(target.connection, "select count(*) from " + kDst + " where name = 'old'"), "4");
   CloseLogFile();
   CloseOkRecordFile();
   CloseBadRecordFile();
@@ -188,16 +196,16 @@ TEST_P(Transfers, FullDiskEndsTheTransferAndKeepsNothingUnrecorded) {
 
 TEST_P(Transfers, CallerTransactionSurvivesABadRow) {
   Fill(20);
-  Exec(target.connection, "insert into vorx_dst (id) values (10)");
+  Exec(target.connection, "insert into " + kDst + " (id) values (10)");
   ASSERT_EQ(BeginTrans(target.connection), 0);
   EXPECT_EQ(Move(), 20) << enginetest::DriverError(target.connection);
   EXPECT_EQ(ok, 19);
   EXPECT_EQ(bad, 1);
-  Exec(target.connection, "insert into vorx_dst (id) values (100)");
+  Exec(target.connection, "insert into " + kDst + " (id) values (100)");
   ASSERT_EQ(CommitTrans(target.connection), 0) << enginetest::DriverError(target.connection);
   EXPECT_EQ(TargetCount(), "21");
   // And a rolled-back caller transaction takes the transfer's rows with it.
-  Exec(target.connection, "delete from vorx_dst");
+  Exec(target.connection, "delete from " + kDst);
   ASSERT_EQ(BeginTrans(target.connection), 0);
   EXPECT_EQ(Move(), 20);
   ASSERT_EQ(RollbackTrans(target.connection), 0);
@@ -205,44 +213,44 @@ TEST_P(Transfers, CallerTransactionSurvivesABadRow) {
 }
 
 TEST_P(Transfers, LongSourceColumnIsRefused) {
-  ExecuteDirect(source.connection, "drop table if exists vorx_memo");
-  Exec(source.connection, "create table vorx_memo (id integer, memo text)");
-  Exec(source.connection, "insert into vorx_memo values (1, 'long text')");
-  EXPECT_EQ(TransferData("insert into vorx_dst (id, name) values (?, ?)", target.connection, "select id, memo from vorx_memo",
+  ExecuteDirect(source.connection, "drop table if exists " + kMemo);
+  Exec(source.connection, "create table " + kMemo + " (id integer, memo text)");
+  Exec(source.connection, "insert into " + kMemo + " values (1, 'long text')");
+  EXPECT_EQ(TransferData("insert into " + kDst + " (id, name) values (?, ?)", target.connection, "select id, memo from " + kMemo,
                          source.connection, &ok, &bad),
             -22);
   EXPECT_EQ(TargetCount(), "0");
-  Exec(source.connection, "drop table vorx_memo");
+  Exec(source.connection, "drop table " + kMemo);
 }
 
 TEST_P(Transfers, NullInEveryColumnTypeArrivesAsNull) {
-  auto ddl = [](const std::string& kind, const char* table) {
+  auto ddl = [](const std::string& kind, const std::string& table) {
     const char* stamp = kind == "mariadb" ? "datetime" : "timestamp";
     return std::string("create table ") + table + " (k integer, i integer, s smallint, b bigint, v varchar(10), c char(3), "
            "d double precision, r real, n numeric(8,2), dt date, tm time, ts " + stamp + ")";
   };
-  for (Side* side : {&source, &target}) ExecuteDirect(side->connection, "drop table if exists vorx_types");
-  Exec(source.connection, ddl(source.kind, "vorx_types"));
-  Exec(target.connection, ddl(target.kind, "vorx_types"));
-  Exec(source.connection, "insert into vorx_types (k) values (1)");
-  Exec(source.connection, "insert into vorx_types values (2, 7, 8, 9000000000, 'text', 'abc', 0.1, 1.5, 12.50, "
+  for (Side* side : {&source, &target}) ExecuteDirect(side->connection, "drop table if exists " + kTypes);
+  Exec(source.connection, ddl(source.kind, kTypes));
+  Exec(target.connection, ddl(target.kind, kTypes));
+  Exec(source.connection, "insert into " + kTypes + " (k) values (1)");
+  Exec(source.connection, "insert into " + kTypes + " values (2, 7, 8, 9000000000, 'text', 'abc', 0.1, 1.5, 12.50, "
                           "'2001-05-17', '08:30:00', '2001-05-17 08:30:00')");
   const char* columns = "k, i, s, b, v, c, d, r, n, dt, tm, ts";
-  EXPECT_EQ(TransferData((std::string("insert into vorx_types (") + columns + ") values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").c_str(),
-                         target.connection, (std::string("select ") + columns + " from vorx_types order by k").c_str(),
+  EXPECT_EQ(TransferData((std::string("insert into " + kTypes + " (") + columns + ") values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").c_str(),
+                         target.connection, (std::string("select ") + columns + " from " + kTypes + " order by k").c_str(),
                          source.connection, &ok, &bad),
             2)
       << enginetest::DriverError(target.connection) << enginetest::DriverError(source.connection);
   EXPECT_EQ(ok, 2);
   EXPECT_EQ(Scalar(target.connection,
-                   "select count(*) from vorx_types where k = 1 and i is null and s is null and b is null and v is null and "
+                   "select count(*) from " + kTypes + " where k = 1 and i is null and s is null and b is null and v is null and "
                    "c is null and d is null and r is null and n is null and dt is null and tm is null and ts is null"),
             "1");
-  auto row = Rows(target.connection, "select i, s, b, v, d, r, n, dt, ts from vorx_types where k = 2");
+  auto row = Rows(target.connection, "select i, s, b, v, d, r, n, dt, ts from " + kTypes + " where k = 2");
   ASSERT_EQ(row.size(), 1u);
   EXPECT_NE(row[0].find("7|8|9000000000|text|0.1|1.5|12.5"), std::string::npos) << row[0];
   EXPECT_NE(row[0].find("2001-05-17|2001/05/17 08:30:00"), std::string::npos) << row[0];
-  for (Side* side : {&source, &target}) ExecuteDirect(side->connection, "drop table vorx_types");
+  for (Side* side : {&source, &target}) ExecuteDirect(side->connection, "drop table " + kTypes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, Transfers,
