@@ -100,7 +100,7 @@ std::shared_ptr<IDbFerry> CreateDbFerry() { return std::make_shared<DbFerry>(); 
 
 DbFerry::DbFerry() {
   SetProgramFolder(FindProgramFolder());
-  ::PassSetting("RootDir", ProgramFolder().c_str());
+  SetEngineRootDir(ProgramFolder());
   aliases_ = std::make_shared<vb::Collection>();
   SharedState& shared = Shared();
   ++shared.liveObjects;
