@@ -235,6 +235,8 @@ void CollectError(void* arg, const char* msg, xmlParserSeverities severity, xmlT
 }  // namespace
 
 RowsetData LoadRowsetXml(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) Fail("The rowset file " + path + " does not exist.");
   std::unique_ptr<xmlTextReader, ReaderCloser> reader(
       xmlReaderForFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOENT * 0));
   if (!reader) Fail("Cannot open the rowset file " + path + ".");

@@ -288,11 +288,8 @@ void Recordset::Open(const vb::Variant& source, std::shared_ptr<Connection> conn
 }
 
 void Recordset::LoadFromSource(const std::string& text, std::shared_ptr<Connection> connection, int32_t options) {
-  bool isFile = options != adOptionUnspecified && (options & adCmdFile);
-  if (!isFile && !connection) {
-    std::error_code ec;
-    isFile = std::filesystem::is_regular_file(text, ec);
-  }
+  // Without a connection a source can only be a rowset file.
+  bool isFile = (options != adOptionUnspecified && (options & adCmdFile)) || !connection;
   if (isFile) {
     RowsetData data = LoadRowsetXml(text);
     OpenWithRows(std::move(data.fields), std::move(data.rows));

@@ -326,6 +326,12 @@ TEST(Persistence, BadFilesRaiseClearErrors) {
   }
   auto rs = Recordset::Create();
   EXPECT_EQ(ErrorOf([&] { rs->Open((dir / "missing.xml").string(), nullptr, -1, -1, adCmdFile); }), kProviderError);
+  try {
+    rs->Open((dir / "missing.xml").string());
+    ADD_FAILURE() << "opened";
+  } catch (const fdk::Error& e) {
+    EXPECT_NE(e.description().find("missing.xml"), std::string::npos) << e.description();
+  }
 }
 
 TEST(Persistence, ValueWithControlCharacterIsRefusedAndNoFileLeft) {
