@@ -34,6 +34,10 @@ TEST(VariantConversion, RoundingIsBankers) {
   EXPECT_EQ(CLng(true), -1);
   EXPECT_EQ(CLng(Variant()), 0);
   EXPECT_EQ(CLng("&HFF"), 255);
+  EXPECT_EQ(CLng("&HFFFFFFFF"), -1);  // 32-bit hex literals wrap as in VB
+  EXPECT_EQ(CInt("1e3"), 1000);
+  EXPECT_EQ(CByte(-0.5), 0);
+  EXPECT_EQ(CLngLng("9007199254740993"), 9007199254740993LL);  // exact beyond a double
 }
 
 TEST(VariantConversion, ErrorsAreVbNumbers) {
@@ -53,6 +57,10 @@ TEST(VariantConversion, ErrorsAreVbNumbers) {
       {[] { CDate("2001-02-29"); }, 13},
       {[] { CBool("maybe"); }, 13},
       {[] { CByte(256); }, 6},
+      {[] { CBool(""); }, 13},
+      {[] { CDbl(""); }, 13},
+      {[] { CLngLng("99999999999999999999"); }, 6},
+      {[] { CDate(Variant(vb::Bytes{1})); }, 13},
       {[] { CStr(Variant(std::make_shared<Collection>())); }, 13},
   };
   for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(ErrorNumberOf(cases[i].f), cases[i].number) << "case " << i;
