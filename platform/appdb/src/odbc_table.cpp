@@ -156,14 +156,23 @@ class OdbcTable final : public ExternalTable {
   void update(int64_t rowid, const Row& row) override { updates_.push_back({KeysOf(rowid), row}); }
 
   void flush() override {
+    const bool wrote = !inserts_.empty();
     FlushInserts();
     FlushUpdates();
     FlushDeletes();
     keys_.clear();
     writing_ = false;
+    if (wrote) created_ = false;  // the new table has its rows
   }
 
   void discard() override {
+    // A table this statement made and could not fill is dropped again.
+    if (created_) {
+      Handle st(SQL_HANDLE_STMT, dbc_.h);
+      std::string sql = "DROP TABLE " + table_;
+      SQLExecDirect(st.h, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS);
+      created_ = false;
+    }
     inserts_.clear();
     updates_.clear();
     deletes_.clear();
@@ -178,7 +187,7 @@ class OdbcTable final : public ExternalTable {
   std::vector<OdbcColumn> cols_;
   std::vector<Column> columns_;
   std::vector<size_t> keyCols_;  // positions that identify a row for UPDATE and DELETE
-  bool writing_ = false;
+  bool writing_ = false, created_ = false;
   int64_t nextRowid_ = 0;
   std::map<int64_t, Row> keys_;  // rowid -> key values, kept while a write runs
   std::vector<Row> inserts_;
@@ -358,6 +367,7 @@ class OdbcTable final : public ExternalTable {
     Handle st(SQL_HANDLE_STMT, dbc_.h);
     Check(SQLExecDirect(st.h, reinterpret_cast<SQLCHAR*>(ddl.data()), SQL_NTS), SQL_HANDLE_STMT, st.h,
           "Cannot create the ODBC table " + table_);
+    created_ = true;
   }
 
   struct Scan final : TableScan {

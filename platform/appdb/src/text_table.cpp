@@ -346,9 +346,19 @@ class TextTable final : public ExternalTable {
     pending_.clear();
     endsWithBreak_ = true;
     loaded_ = false;
+    created_ = false;
   }
 
-  void discard() override { pending_.clear(); }
+  void discard() override {
+    pending_.clear();
+    // A file this statement made and could not fill is not left as if complete.
+    if (created_) {
+      std::error_code ec;
+      fs::remove(path_, ec);
+      MergeSection({"[" + fileName_ + "]"}, true);
+      created_ = false;
+    }
+  }
 
  private:
   struct Scan final : TableScan {
@@ -368,7 +378,7 @@ class TextTable final : public ExternalTable {
 
   fs::path folder_, path_;
   std::string fileName_, codePage_;
-  bool fixed_ = false, header_ = true, loaded_ = false, endsWithBreak_ = true;
+  bool fixed_ = false, header_ = true, loaded_ = false, endsWithBreak_ = true, created_ = false;
   char delim_ = ',', quote_ = '"';
   std::vector<TextColumn> layout_;
   std::vector<Column> columns_;
@@ -511,10 +521,12 @@ class TextTable final : public ExternalTable {
       head += "\r\n";
     }
     WriteAll(path_, head, false);
+    created_ = true;
   }
 
-  // Replaces (or appends) the file's section of schema.ini, keeping the others.
-  void MergeSection(const std::vector<std::string>& section) {
+  // Replaces (or appends, or with remove drops) the file's section of
+  // schema.ini, keeping the others.
+  void MergeSection(const std::vector<std::string>& section, bool remove = false) {
     fs::path ini = FindCaseBlind(folder_, "schema.ini");
     std::vector<std::string> lines;
     if (fs::exists(ini)) {
@@ -525,16 +537,18 @@ class TextTable final : public ExternalTable {
         std::string t = TrimText(line);
         bool header = t.size() >= 2 && t.front() == '[' && t.back() == ']';
         if (header && IEquals(t, section[0])) {
-          lines.insert(lines.end(), section.begin(), section.end());
+          if (!remove) lines.insert(lines.end(), section.begin(), section.end());
           skipping = replaced = true;
           continue;
         }
         if (header) skipping = false;
         if (!skipping) lines.push_back(line);
       }
-      if (!replaced) lines.insert(lines.end(), section.begin(), section.end());
-    } else {
+      if (!replaced && !remove) lines.insert(lines.end(), section.begin(), section.end());
+    } else if (!remove) {
       lines = section;
+    } else {
+      return;
     }
     std::string out;
     for (const auto& l : lines) out += l + "\r\n";

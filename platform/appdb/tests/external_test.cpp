@@ -137,6 +137,20 @@ TEST_F(External, SelectIntoTextFilesWritesSchemaIniAndReadsBack) {
   EXPECT_THROW(db_->Execute("DELETE * FROM [Text;DATABASE=" + folder + "].[out#txt]"), fdk::Error);
 }
 
+TEST_F(External, FailedSelectIntoLeavesNoTextFileBehind) {
+  const std::string folder = (dir_ / "feed").string();
+  fdtest::WriteFile(dir_ / "feed" / "schema.ini", "[other.txt]\r\nFormat=TabDelimited\r\n");
+  // A binary column is refused before anything is made.
+  EXPECT_THROW(db_->Execute("SELECT K, CAST(x'00ff' AS BLOB) AS B INTO [Text;DATABASE=" + folder + "].[bad#txt] FROM KEYS"),
+               fdk::Error);
+  EXPECT_FALSE(fs::exists(dir_ / "feed" / "bad.txt"));
+  // A value wider than its fixed column fails the rows after the file was made: the file goes again.
+  db_->ExecuteSqlite("INSERT INTO KEYS VALUES (4, 'a label longer than twenty')");
+  EXPECT_THROW(db_->Execute("SELECT K, LABEL INTO [Text;FMT=Fixed;DATABASE=" + folder + ";].[wide#txt] FROM KEYS"), fdk::Error);
+  EXPECT_FALSE(fs::exists(dir_ / "feed" / "wide.txt"));
+  EXPECT_EQ(test::ReadText((dir_ / "feed" / "schema.ini").string()), "[other.txt]\r\nFormat=TabDelimited\r\n");
+}
+
 TEST_F(External, FixedWidthValueTooWideIsRefusedWithoutWriting) {
   const std::string folder = (dir_ / "feed").string();
   fdtest::WriteFile(dir_ / "feed" / "schema.ini", "[narrow.txt]\r\nFormat=FixedLength\r\nColNameHeader=False\r\nCol1=C CHAR Width 3\r\n");
@@ -254,6 +268,15 @@ TEST_F(ExternalOdbc, LinkNamingAWindowsDriverIsMapped) {
   } catch (const fdk::Error& e) {
     EXPECT_EQ(e.description().find("Hidden9"), std::string::npos) << e.description();
   }
+}
+
+TEST_F(ExternalOdbc, FailedSelectIntoDropsTheTableItMade) {
+  FD_REQUIRE_ENV(pgDsn, "FD_TEST_PG_DSN");
+  OdbcExec("DSN=" + pgDsn, {"DROP TABLE IF EXISTS appdb_failed"});
+  db_->ExecuteSqlite("INSERT INTO KEYS VALUES (4, 'a label longer than twenty')");
+  const std::string target = Link(pgDsn, true) + ".appdb_failed";
+  EXPECT_THROW(db_->Execute("SELECT K, LABEL INTO " + target + " FROM KEYS"), fdk::Error);
+  EXPECT_THROW(db_->Execute("SELECT COUNT(*) FROM " + target), fdk::Error);  // no such table
 }
 
 TEST_F(ExternalOdbc, PasswordNeverShowsInAnErrorText) {
