@@ -246,6 +246,7 @@ void Recordset::ResetChunks() {
 }
 
 void Recordset::MarkChanged(StoredRow& row) {
+  if (editMode_ == adEditNone) editMode_ = adEditInProgress;
   if (row.status == RowStatus::Unchanged) {
     row.original = row.values;
     row.status = RowStatus::Modified;
@@ -325,6 +326,7 @@ void Recordset::Close() {
   criteria_.reset();
   sort_.clear();
   chunkRow_ = -1;
+  editMode_ = adEditNone;
   // Rows go; the fields stay for a new Open, as ADO keeps them.
   auto fresh = std::make_shared<RecordStore>();
   fresh->fields = store_->fields;
@@ -345,6 +347,7 @@ void Recordset::RebuildView(bool moveFirst) {
   ApplySortToView();
   currentDeleted_ = false;
   chunkRow_ = -1;
+  editMode_ = adEditNone;
   if (moveFirst) pos_ = view_.empty() ? -1 : 0;
 }
 
@@ -370,16 +373,19 @@ void Recordset::AddNew() {
   pos_ = static_cast<int64_t>(view_.size()) - 1;
   currentDeleted_ = false;
   chunkRow_ = -1;
+  editMode_ = adEditAdd;
 }
 
 void Recordset::Update() {
   RequireOpen();
+  editMode_ = adEditNone;
   if (!Bof() && !Eof() && !currentDeleted_) return;
   if (currentDeleted_) RaiseAdo(adErrNoCurrentRecord, kSource);
 }
 
 void Recordset::CancelUpdate() {
   RequireOpen();
+  editMode_ = adEditNone;
   // Changes apply at once here; CancelUpdate drops a row just added.
   if (Bof() || Eof() || currentDeleted_) return;
   StoredRow& row = CurrentRow();
@@ -391,11 +397,7 @@ void Recordset::CancelUpdate() {
   }
 }
 
-int32_t Recordset::EditMode() const {
-  if (!open_ || Bof() || Eof() || currentDeleted_) return adEditNone;
-  const StoredRow& row = store_->rows[view_[static_cast<size_t>(pos_)]];
-  return row.status == RowStatus::New ? adEditAdd : adEditNone;
-}
+int32_t Recordset::EditMode() const { return open_ ? editMode_ : adEditNone; }
 
 void Recordset::Delete(int32_t affect) {
   RequireOpen();
@@ -422,6 +424,7 @@ void Recordset::Delete(int32_t affect) {
 void Recordset::MoveFirst() {
   RequireOpen();
   chunkRow_ = -1;
+  editMode_ = adEditNone;
   pos_ = view_.empty() ? -1 : 0;
   currentDeleted_ = false;
 }
@@ -429,6 +432,7 @@ void Recordset::MoveFirst() {
 void Recordset::MoveLast() {
   RequireOpen();
   chunkRow_ = -1;
+  editMode_ = adEditNone;
   pos_ = view_.empty() ? -1 : static_cast<int64_t>(view_.size()) - 1;
   currentDeleted_ = false;
 }
@@ -436,6 +440,7 @@ void Recordset::MoveLast() {
 void Recordset::MoveNext() {
   RequireOpen();
   chunkRow_ = -1;
+  editMode_ = adEditNone;
   if (currentDeleted_) {
     currentDeleted_ = false;  // the row after the deleted one is already current
     if (pos_ > static_cast<int64_t>(view_.size())) pos_ = static_cast<int64_t>(view_.size());
@@ -448,6 +453,7 @@ void Recordset::MoveNext() {
 void Recordset::MovePrevious() {
   RequireOpen();
   chunkRow_ = -1;
+  editMode_ = adEditNone;
   if (currentDeleted_) {
     currentDeleted_ = false;
     --pos_;
@@ -460,6 +466,7 @@ void Recordset::MovePrevious() {
 void Recordset::Move(int32_t rows) {
   RequireOpen();
   chunkRow_ = -1;
+  editMode_ = adEditNone;
   if (rows != 0) RequireCurrent();
   int64_t target = pos_ + rows;
   if (target < -1) target = -1;
@@ -489,6 +496,7 @@ void Recordset::SetAbsolutePosition(int32_t position) {
   pos_ = position - 1;
   currentDeleted_ = false;
   chunkRow_ = -1;
+  editMode_ = adEditNone;
 }
 
 vb::Variant Recordset::Bookmark() const {
@@ -509,6 +517,7 @@ void Recordset::SetBookmark(const vb::Variant& bookmark) {
   pos_ = it - view_.begin();
   currentDeleted_ = false;
   chunkRow_ = -1;
+  editMode_ = adEditNone;
 }
 
 void Recordset::SetFilter(const vb::Variant& criteria) {
@@ -568,6 +577,7 @@ void Recordset::Find(const std::string& criteria, int32_t skipRows, int32_t dire
     if (Matches(c, store_->rows[view_[static_cast<size_t>(i)]].values)) {
       pos_ = i;
       chunkRow_ = -1;
+      editMode_ = adEditNone;
       return;
     }
   }

@@ -114,6 +114,21 @@ TEST(Recordset, FieldsByNameAfterChangesToTheFieldList) {
   EXPECT_EQ(vb::CLng((*rs)["c"]), 3);
 }
 
+TEST(Recordset, EditModeFollowsAddNewEditsAndMoves) {
+  auto rs = People();
+  EXPECT_EQ(rs->EditMode(), adEditNone);
+  rs->Fields("name").SetValue("x");
+  EXPECT_EQ(rs->EditMode(), adEditInProgress);
+  rs->Update();
+  EXPECT_EQ(rs->EditMode(), adEditNone);
+  rs->AddNew();
+  EXPECT_EQ(rs->EditMode(), adEditAdd);
+  rs->Fields("id").SetValue(9);
+  EXPECT_EQ(rs->EditMode(), adEditAdd);
+  rs->MoveFirst();
+  EXPECT_EQ(rs->EditMode(), adEditNone);
+}
+
 TEST(Recordset, EmptyRecordsetIsAtBothEnds) {
   auto rs = Recordset::Create();
   rs->Fields().Append("a", adInteger);

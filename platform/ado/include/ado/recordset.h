@@ -125,6 +125,7 @@ class Recordset : public vb::Object, public std::enable_shared_from_this<Records
   std::vector<uint32_t> view_;  // row numbers in filter and sort order
   int64_t pos_ = -1;            // index into view_; -1 BOF, view_.size() EOF
   bool currentDeleted_ = false;
+  int32_t editMode_ = adEditNone;
   bool open_ = false;
   int32_t cursorLocation_ = adUseClient;
   int32_t cursorType_ = adOpenStatic;
