@@ -94,23 +94,6 @@ T InfoNumber(OdbcConnection& connection, SQLUSMALLINT item) {
   return value;
 }
 
-// A fresh statement accepts column-wise arrays of more than one row.
-bool AcceptsArrays(OdbcConnection& connection, bool parameters) {
-  OdbcHandle statement = connection.NewStatement();
-  SQLHSTMT s = statement.get();
-  SQLRETURN rc = parameters
-                     ? SQLSetStmtAttr(s, SQL_ATTR_PARAM_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0)
-                     : SQLSetStmtAttr(s, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
-  if (rc != SQL_SUCCESS) return false;
-  // A driver that quietly keeps one row per round trip has no arrays worth
-  // the name.
-  SQLULEN size = 0;
-  const SQLINTEGER attribute = parameters ? SQL_ATTR_PARAMSET_SIZE : SQL_ATTR_ROW_ARRAY_SIZE;
-  if (!SQL_SUCCEEDED(SQLSetStmtAttr(s, attribute, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(8)), 0))) return false;
-  if (!SQL_SUCCEEDED(SQLGetStmtAttr(s, attribute, &size, sizeof(size), nullptr)) || size != 8) return false;
-  return parameters ? connection.traits().paramArrays : true;
-}
-
 }  // namespace
 
 extern "C" {
@@ -140,11 +123,11 @@ int32_t CloseDatabase(int32_t c) {
 }
 
 int32_t IsFastReadOk(int32_t c) {
-  return Guard([&]() -> int32_t { return AcceptsArrays(ConnectionOf(c), false) ? 1 : 0; });
+  return Guard([&]() -> int32_t { return ConnectionOf(c).AcceptsArrays(false) ? 1 : 0; });
 }
 
 int32_t IsFastWriteOk(int32_t c) {
-  return Guard([&]() -> int32_t { return AcceptsArrays(ConnectionOf(c), true) ? 1 : 0; });
+  return Guard([&]() -> int32_t { return ConnectionOf(c).AcceptsArrays(true) ? 1 : 0; });
 }
 
 int32_t BeginTrans(int32_t c) {

@@ -19,8 +19,7 @@ std::vector<SQLCHAR> CText(const std::string& text) {
   return copy;
 }
 
-std::vector<ColumnDescription> DescribeParameters(OdbcQuery& query, int markers) {
-  OdbcConnection& connection = query.connection();
+std::vector<ColumnDescription> DescribeParameters(OdbcQuery& query) {
   SQLSMALLINT count = 0;
   query.Check(SQLNumParams(query.stmt(), &count));
   std::vector<ColumnDescription> descriptions(count > 0 ? count : 0);
@@ -35,8 +34,6 @@ std::vector<ColumnDescription> DescribeParameters(OdbcQuery& query, int markers)
     }
     d.sqlType = NormalizeSqlType(d.sqlType);
   }
-  (void)connection;
-  (void)markers;
   return descriptions;
 }
 
@@ -65,7 +62,7 @@ int32_t MakeSQL(int32_t c, const char* statementText) {
         query->Prepare(text);
       } else {
         query->Prepare(text);
-        descriptions = DescribeParameters(*query, markers);
+        descriptions = DescribeParameters(*query);
       }
       if (static_cast<int>(descriptions.size()) != markers) return -16;
       auto info = std::make_unique<ParamArrayInfo>();

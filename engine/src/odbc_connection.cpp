@@ -192,6 +192,24 @@ OdbcHandle OdbcConnection::NewStatement() {
   return OdbcHandle(SQL_HANDLE_STMT, statement);
 }
 
+bool OdbcConnection::AcceptsArrays(bool parameters) {
+  OdbcHandle statement = NewStatement();
+  SQLHSTMT s = statement.get();
+  SQLRETURN rc = parameters
+                     ? SQLSetStmtAttr(s, SQL_ATTR_PARAM_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0)
+                     : SQLSetStmtAttr(s, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
+  if (rc != SQL_SUCCESS) return false;
+  // A driver that quietly keeps one row per round trip has no arrays worth
+  // the name.
+  SQLULEN size = 0;
+  const SQLINTEGER attribute = parameters ? SQL_ATTR_PARAMSET_SIZE : SQL_ATTR_ROW_ARRAY_SIZE;
+  if (!SQL_SUCCEEDED(SQLSetStmtAttr(s, attribute, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(8)), 0)) ||
+      !SQL_SUCCEEDED(SQLGetStmtAttr(s, attribute, &size, sizeof(size), nullptr)) || size != 8) {
+    return false;
+  }
+  return parameters ? traits_.paramArrays : true;
+}
+
 bool OdbcConnection::ExecOwn(const char* sql) {
   SQLHANDLE statement = SQL_NULL_HANDLE;
   if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_.get(), &statement))) return false;

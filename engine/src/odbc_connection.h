@@ -92,6 +92,9 @@ class OdbcConnection {
   const std::string& lastError() const { return lastError_; }
   std::string& lastErrorRef() { return lastError_; }
 
+  // A fresh statement takes column-wise arrays of more than one row (of
+  // parameters, or of result rows), and the driver makes real use of them.
+  bool AcceptsArrays(bool parameters);
   // Runs a statement of the engine's own (savepoints); false when it fails.
   bool ExecOwn(const char* sql);
   bool AutocommitOn();

@@ -75,7 +75,7 @@ class Transfer {
     PrepareSameFile();
     const int32_t count = CountSourceRows(source_, select_);
     if (count == 0) return;
-    const bool arrays = AcceptsArrays(source_, false) && AcceptsArrays(target_, true);
+    const bool arrays = source_.AcceptsArrays(false) && target_.AcceptsArrays(true);
     if (count > kArrayRows) {
       total_ = count;
       rows_ = arrays ? kArrayRows : 1;
@@ -90,23 +90,6 @@ class Transfer {
   }
 
  private:
-  static bool AcceptsArrays(OdbcConnection& connection, bool parameters) {
-    OdbcHandle statement = connection.NewStatement();
-    SQLHSTMT s = statement.get();
-    SQLRETURN rc = parameters ? SQLSetStmtAttr(s, SQL_ATTR_PARAM_BIND_TYPE,
-                                               reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0)
-                              : SQLSetStmtAttr(s, SQL_ATTR_ROW_BIND_TYPE,
-                                               reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
-    if (rc != SQL_SUCCESS) return false;
-    SQLULEN size = 0;
-    const SQLINTEGER attribute = parameters ? SQL_ATTR_PARAMSET_SIZE : SQL_ATTR_ROW_ARRAY_SIZE;
-    if (!SQL_SUCCEEDED(SQLSetStmtAttr(s, attribute, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(8)), 0)) ||
-        !SQL_SUCCEEDED(SQLGetStmtAttr(s, attribute, &size, sizeof(size), nullptr)) || size != 8) {
-      return false;
-    }
-    return parameters ? connection.traits().paramArrays : true;
-  }
-
   // Two SQLite connections to one file: WAL, so the open read does not
   // block the writes (the busy timeout covers the rest).
   void PrepareSameFile() {
