@@ -163,7 +163,7 @@ class ExternalOdbc : public External {
  protected:
   std::string Link(const std::string& dsn, bool withLogin) {
     std::string link = "[ODBC;DSN=" + dsn;
-    if (withLogin) link += ";UID=" + *fdtest::Env("FD_TEST_DB_USER") + ";PWD=" + *fdtest::Env("FD_TEST_DB_PASSWORD");
+    if (withLogin) link += ";UID=" + fdtest::Env("FD_TEST_DB_USER").value_or("") + ";PWD=" + fdtest::Env("FD_TEST_DB_PASSWORD").value_or("");
     return link + "]";
   }
 };
@@ -260,7 +260,7 @@ TEST_F(ExternalOdbc, LinkNamingAWindowsDriverIsMapped) {
   OdbcExec("DSN=" + pgDsn, {"DROP TABLE IF EXISTS appdb_driver", "CREATE TABLE appdb_driver (k integer)",
                              "INSERT INTO appdb_driver VALUES (41)"});
   const std::string link = "[ODBC;Driver={PostgreSQL ANSI};Server=127.0.0.1;Port=" + port + ";Database=fdtest;UID=" +
-                           *fdtest::Env("FD_TEST_DB_USER") + ";PWD=" + *fdtest::Env("FD_TEST_DB_PASSWORD") + "]";
+                           fdtest::Env("FD_TEST_DB_USER").value_or("") + ";PWD=" + fdtest::Env("FD_TEST_DB_PASSWORD").value_or("") + "]";
   EXPECT_EQ(Lines(db_->Execute("SELECT k + 1 FROM " + link + ".appdb_driver")), (Rows{"42"}));
   try {
     db_->Execute("SELECT * FROM [ODBC;Driver={Microsoft Excel Driver (*.xls)};DBQ=/x.xls;PWD=Hidden9].t");
