@@ -1,5 +1,6 @@
 #include "jet_functions.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -513,6 +514,93 @@ void FnDateDiff(sqlite3_context* ctx, int, sqlite3_value** a) {
   sqlite3_result_int64(ctx, r);
 }
 
+// Switch(c1, v1, c2, v2, ...): the value after the first true condition.
+void FnSwitch(sqlite3_context* ctx, int argc, sqlite3_value** a) {
+  if (argc % 2 != 0) return InvalidCall(ctx);
+  for (int i = 0; i + 1 < argc; i += 2) {
+    if (IsNull(a[i])) continue;
+    auto n = NumberOf(a[i]);
+    if (n && *n != 0) return sqlite3_result_value(ctx, a[i + 1]);
+  }
+  sqlite3_result_null(ctx);
+}
+
+// Choose(n, v1, v2, ...): the n-th value, Null outside the list.
+void FnChoose(sqlite3_context* ctx, int argc, sqlite3_value** a) {
+  if (argc < 2 || IsNull(a[0])) return sqlite3_result_null(ctx);
+  auto n = NumberOf(a[0]);
+  if (!n) return TypeMismatch(ctx);
+  const int64_t k = static_cast<int64_t>(std::trunc(*n));
+  if (k < 1 || k >= argc) return sqlite3_result_null(ctx);
+  sqlite3_result_value(ctx, a[k]);
+}
+
+void FnDatePartOf(sqlite3_context* ctx, int, sqlite3_value** a) {
+  if (IsNull(a[1])) return sqlite3_result_null(ctx);
+  const std::string unit = Upper(TextOf(a[0]));
+  auto dt = DateOf(a[1]);
+  if (!dt) return TypeMismatch(ctx);
+  DateTime jan1{dt->year, 1, 1, 0, 0, 0};
+  DateTime day{dt->year, dt->month, dt->day, 0, 0, 0};
+  const int dayOfYear = static_cast<int>(std::llround(ToSerial(day) - ToSerial(jan1))) + 1;
+  int v;
+  if (unit == "YYYY") v = dt->year;
+  else if (unit == "Q") v = (dt->month - 1) / 3 + 1;
+  else if (unit == "M") v = dt->month;
+  else if (unit == "Y") v = dayOfYear;
+  else if (unit == "D") v = dt->day;
+  else if (unit == "W") v = Weekday(*dt);
+  else if (unit == "WW") v = (dayOfYear + Weekday(jan1) - 2) / 7 + 1;
+  else if (unit == "H") v = dt->hour;
+  else if (unit == "N") v = dt->minute;
+  else if (unit == "S") v = dt->second;
+  else return InvalidCall(ctx);
+  sqlite3_result_int(ctx, v);
+}
+
+// Str(n): the number's text with a leading blank for a number not below zero.
+void FnStr(sqlite3_context* ctx, int, sqlite3_value** a) {
+  if (IsNull(a[0])) return InvalidNull(ctx);
+  auto n = NumberOf(a[0]);
+  if (!n) return TypeMismatch(ctx);
+  ResultText(ctx, (*n >= 0 ? " " : "") + NumberText(*n));
+}
+
+template <int Kind>  // 0 sqr, 1 exp, 2 log
+void FnMath(sqlite3_context* ctx, int, sqlite3_value** a) {
+  if (IsNull(a[0])) return sqlite3_result_null(ctx);
+  auto n = NumberOf(a[0]);
+  if (!n) return TypeMismatch(ctx);
+  if ((Kind == 0 && *n < 0) || (Kind == 2 && *n <= 0)) return InvalidCall(ctx);
+  sqlite3_result_double(ctx, Kind == 0 ? std::sqrt(*n) : Kind == 1 ? std::exp(*n) : std::log(*n));
+}
+
+void FnStrReverse(sqlite3_context* ctx, int, sqlite3_value** a) {
+  if (IsNull(a[0])) return InvalidNull(ctx);
+  auto cps = Decode(TextOf(a[0]));
+  std::reverse(cps.begin(), cps.end());
+  ResultText(ctx, Encode(cps));
+}
+
+// String(n, c): n times the first character of c (or the character of code c).
+void FnString(sqlite3_context* ctx, int, sqlite3_value** a) {
+  if (IsNull(a[0]) || IsNull(a[1])) return InvalidNull(ctx);
+  const int64_t n = sqlite3_value_int64(a[0]);
+  if (n < 0 || n > 1000000) return InvalidCall(ctx);
+  uint32_t cp;
+  if (sqlite3_value_type(a[1]) == SQLITE_TEXT) {
+    auto cps = Decode(ValueText(a[1]));
+    if (cps.empty()) return InvalidCall(ctx);
+    cp = cps[0];
+  } else {
+    cp = static_cast<uint32_t>(sqlite3_value_int64(a[1]) & 0xFF);
+  }
+  std::string one, out;
+  Append(one, cp);
+  for (int64_t i = 0; i < n; ++i) out += one;
+  ResultText(ctx, out);
+}
+
 // ---- Format ------------------------------------------------------------------
 
 const char* kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
@@ -694,7 +782,11 @@ const Fn kFunctions[] = {
     {"fd_asc", 1, FnAsc, true},             {"fd_chr", 1, FnChr, true},
     {"fd_dateserial", 3, FnDateSerial, true}, {"fd_dateadd", 3, FnDateAdd, true},
     {"fd_datediff", 3, FnDateDiff, true},   {"fd_format", 1, FnFormat, true},
-    {"fd_format", 2, FnFormat, true},
+    {"fd_format", 2, FnFormat, true},       {"fd_switch", -1, FnSwitch, true},
+    {"fd_choose", -1, FnChoose, true},      {"fd_datepart", 2, FnDatePartOf, true},
+    {"fd_str", 1, FnStr, true},             {"fd_sqr", 1, FnMath<0>, true},
+    {"fd_exp", 1, FnMath<1>, true},         {"fd_log", 1, FnMath<2>, true},
+    {"fd_strreverse", 1, FnStrReverse, true}, {"fd_string", 2, FnString, true},
 };
 
 }  // namespace

@@ -336,7 +336,14 @@ const std::map<std::string, std::string>& FunctionNames() {
       {"MINUTE", "fd_minute"}, {"SECOND", "fd_second"},   {"WEEKDAY", "fd_weekday"}, {"DATEADD", "fd_dateadd"},
       {"DATEDIFF", "fd_datediff"}, {"DATESERIAL", "fd_dateserial"}, {"INT", "fd_int"}, {"FIX", "fd_fix"},
       {"SGN", "fd_sgn"},       {"ROUND", "fd_round"},     {"SPACE", "fd_space"},     {"ASC", "fd_asc"},
-      {"CHR", "fd_chr"},       {"STRCOMP", "fd_strcomp"},
+      {"CHR", "fd_chr"},       {"STRCOMP", "fd_strcomp"},   {"SWITCH", "fd_switch"},   {"CHOOSE", "fd_choose"},
+      {"DATEPART", "fd_datepart"}, {"STR", "fd_str"},       {"SQR", "fd_sqr"},         {"EXP", "fd_exp"},
+      {"LOG", "fd_log"},       {"STRREVERSE", "fd_strreverse"}, {"STRING", "fd_string"},
+      // The "$" forms of the text functions give the same texts.
+      {"LEFT$", "fd_left"},    {"RIGHT$", "fd_right"},     {"MID$", "fd_mid"},        {"TRIM$", "fd_trim"},
+      {"LTRIM$", "fd_ltrim"},  {"RTRIM$", "fd_rtrim"},     {"UCASE$", "fd_ucase"},    {"LCASE$", "fd_lcase"},
+      {"FORMAT$", "fd_format"}, {"SPACE$", "fd_space"},    {"CHR$", "fd_chr"},        {"STR$", "fd_str"},
+      {"STRING$", "fd_string"},
   };
   return names;
 }

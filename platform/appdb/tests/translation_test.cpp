@@ -75,6 +75,12 @@ const Case kCases[] = {
      "", {"2026-03-04 05:06:07|1,234.50|25.60%|2026-03-04|Yes"}},
     {"dateadd_datediff", "SELECT DateAdd('m', 1, #2026-01-31#), DateDiff('d', #2026-01-01#, #2026-03-01#)", "",
      {"2026-02-28 00:00:00|59"}},
+    {"switch_choose_datepart",
+     "SELECT Switch(K = 1, 'one', K = 2, 'two', True, 'many'), Choose(K, 'a', 'b'), DatePart('q', D), DatePart('y', D) "
+     "FROM SRC WHERE K IN (1, 4) ORDER BY K",
+     "", {"one|a|1|1", "many|NULL|4|365"}},
+    {"dollar_forms_and_str", "SELECT Left$('abc', 1), UCase$(Mid$('xyz', 2)), Str(5), Str(-5), String(3, '*'), StrReverse('ab')",
+     "", {"a|YZ| 5|-5|***|ba"}},
     {"now_is_the_canonical_text", "SELECT Len(Now()), Mid(Now(), 11, 1), Mid(Date(), 12)", "", {"19| |00:00:00"}},
     // Statement forms.
     {"delete_star", "DELETE * FROM TGT WHERE K = 5", "SELECT K FROM TGT ORDER BY K", {"1", "2"}},
