@@ -153,7 +153,7 @@ class OdbcTable final : public ExternalTable {
 
   void remove(int64_t rowid) override { deletes_.push_back(KeysOf(rowid)); }
 
-  void update(int64_t rowid, const Row& row) override { updates_.push_back({KeysOf(rowid), row}); }
+  void update(int64_t rowid, const Row& row) override { updates_.push_back({RowOf(rowid), row}); }
 
   void flush() override {
     const bool wrote = !inserts_.empty();
@@ -189,7 +189,7 @@ class OdbcTable final : public ExternalTable {
   std::vector<size_t> keyCols_;  // positions that identify a row for UPDATE and DELETE
   bool writing_ = false, created_ = false;
   int64_t nextRowid_ = 0;
-  std::map<int64_t, Row> keys_;  // rowid -> key values, kept while a write runs
+  std::map<int64_t, Row> keys_;  // rowid -> the row as read, kept while a write runs
   std::vector<Row> inserts_;
   std::vector<std::pair<Row, Row>> updates_;
   std::vector<Row> deletes_;
@@ -227,10 +227,18 @@ class OdbcTable final : public ExternalTable {
     return s;
   }
 
-  Row KeysOf(int64_t rowid) {
+  Row RowOf(int64_t rowid) {
     auto it = keys_.find(rowid);
     if (it == keys_.end()) throw Fail("The row to write is no longer known to the ODBC table.");
     return it->second;
+  }
+
+  Row KeysOf(int64_t rowid) { return KeysOfRow(RowOf(rowid)); }
+
+  Row KeysOfRow(const Row& row) const {
+    Row keys;
+    for (size_t k : keyCols_) keys.push_back(row[k]);
+    return keys;
   }
 
   void Describe() {
@@ -449,11 +457,7 @@ class OdbcTable final : public ExternalTable {
         ++at;
       }
       rowid = ++table.nextRowid_;
-      if (table.writing_) {
-        Row keys;
-        for (size_t k : table.keyCols_) keys.push_back(row[k]);
-        table.keys_[rowid] = std::move(keys);
-      }
+      if (table.writing_) table.keys_[rowid] = row;
       return true;
     }
 
@@ -650,27 +654,31 @@ class OdbcTable final : public ExternalTable {
     for (auto& [where, rows] : groups) RunArray("DELETE FROM " + table_ + " WHERE " + where, rows, positions[where]);
   }
 
+  // Each row sets only the columns the statement changed (an identity or
+  // computed column that it leaves alone is not written).
   void FlushUpdates() {
     std::map<std::string, std::vector<Row>> groups;
     std::map<std::string, std::vector<size_t>> positions;
-    std::string set;
-    std::vector<size_t> setPositions;
-    for (size_t i = 0; i < cols_.size(); ++i) {
-      set += (i ? ", " : "") + QuotedColumn(i) + " = ?";
-      setPositions.push_back(i);
-    }
-    for (auto& [keys, row] : updates_) {
-      std::string where = KeyCondition(keys);
-      Row params = row;
+    for (auto& [old, row] : updates_) {
+      std::string set;
+      std::vector<size_t> p;
+      Row params;
+      for (size_t i = 0; i < cols_.size() && i < row.size(); ++i) {
+        if (row[i] == old[i]) continue;
+        set += (set.empty() ? "" : ", ") + QuotedColumn(i) + " = ?";
+        p.push_back(i);
+        params.push_back(row[i]);
+      }
+      if (set.empty()) continue;
+      Row keys = KeysOfRow(old);
+      std::string sql = "UPDATE " + table_ + " SET " + set + " WHERE " + KeyCondition(keys);
       for (auto& v : WithoutNulls(keys)) params.push_back(v);
-      groups[where].push_back(std::move(params));
-      auto p = setPositions;
       for (size_t k : NonNullKeyPositions(keys)) p.push_back(k);
-      positions[where] = p;
+      groups[sql].push_back(std::move(params));
+      positions[sql] = std::move(p);
     }
     updates_.clear();
-    for (auto& [where, rows] : groups)
-      RunArray("UPDATE " + table_ + " SET " + set + " WHERE " + where, rows, positions[where]);
+    for (auto& [sql, rows] : groups) RunArray(sql, rows, positions[sql]);
   }
 };
 

@@ -226,6 +226,17 @@ TEST_F(ExternalOdbc, SynchronizationTemplatesOnALinkedTarget) {
   EXPECT_EQ(Lines(db_->Execute("SELECT k, label FROM " + target + " ORDER BY k")), (Rows{"1|one", "2|two", "3|three"}));
 }
 
+TEST_F(ExternalOdbc, UpdateWritesOnlyTheColumnsItChanges) {
+  FD_REQUIRE_ENV(pgDsn, "FD_TEST_PG_DSN");
+  // An identity column refuses any value; an update that leaves it alone must not send one.
+  OdbcExec("DSN=" + pgDsn, {"DROP TABLE IF EXISTS appdb_ident",
+                             "CREATE TABLE appdb_ident (id integer generated always as identity primary key, label varchar(20))",
+                             "INSERT INTO appdb_ident (label) VALUES ('a'), ('b')"});
+  const std::string t = Link(pgDsn, true) + ".appdb_ident";
+  EXPECT_EQ(db_->Execute("UPDATE " + t + " x SET x.label = 'B' WHERE x.label = 'b'").rowsAffected, 1);
+  EXPECT_EQ(Lines(db_->Execute("SELECT id, label FROM " + t + " ORDER BY id")), (Rows{"1|a", "2|B"}));
+}
+
 TEST_F(ExternalOdbc, BracketedNamesAreQuotedForTheDataSource) {
   for (const char* var : {"FD_TEST_SQLITE_DSN", "FD_TEST_PG_DSN"}) {
     FD_REQUIRE_ENV(dsn, var);
