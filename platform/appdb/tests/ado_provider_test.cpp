@@ -115,6 +115,20 @@ TEST(AdoProviderJet, AJetFileOpensThroughTheAccessDriverText) {
   EXPECT_EQ(rs->Fields(vb::Variant("E")).Type(), ado::adInteger);
 }
 
+TEST(AdoProviderFiles, ATextFolderOpensThroughTheTextDriverText) {
+  InstallAdoProvider();
+  fdtest::ScratchDir dir;
+  fdtest::WriteFile(dir / "sales.csv", "REGION,AMOUNT\r\nnorth,10\r\nsouth,32.5\r\n");
+  auto con = std::make_shared<ado::Connection>();
+  con->Open("Driver={Microsoft Text Driver (*.txt; *.csv)};DBQ=" + dir.path().string());
+  auto rs = con->Execute("SELECT SUM(AMOUNT) AS TOTAL, COUNT(*) AS N FROM [sales#csv] WHERE REGION LIKE '*th'");
+  ASSERT_FALSE(rs->Eof());
+  EXPECT_DOUBLE_EQ(vb::CDbl((*rs)[vb::Variant("TOTAL")]), 42.5);
+  auto tables = con->OpenSchema(ado::adSchemaTables);
+  ASSERT_FALSE(tables->Eof());
+  EXPECT_EQ(vb::CStr((*tables)[vb::Variant("TABLE_NAME")]), "sales#csv");
+}
+
 INSTANTIATE_TEST_SUITE_P(Texts, AdoProvider,
                          ::testing::Values("Driver={Microsoft Access Driver (*.mdb)};DBQ=%s",
                                            "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%s"));
