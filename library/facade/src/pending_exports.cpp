@@ -1,4 +1,4 @@
-// Table creation from a query, saving results to files and binary columns: not built yet.
+// Table creation from a query and binary columns: not built yet.
 
 #include "fdk/facade/db_ferry.h"
 #include "not_yet_built.h"
@@ -11,8 +11,5 @@ int32_t DbFerry::SQLWriteBlob(const std::string&) { NotYetBuilt("SQLWriteBlob");
 CollectionPtr DbFerry::SQLExecuteBlob(const std::string&) { NotYetBuilt("SQLExecuteBlob"); }
 bool DbFerry::BlobToFile(const std::string&, const std::string&) { NotYetBuilt("BlobToFile"); }
 bool DbFerry::FileToBlob(const std::string&, const std::string&) { NotYetBuilt("FileToBlob"); }
-bool DbFerry::SaveRecordsetToFile(RecordsetPtr&, std::string, const std::string&) {
-  NotYetBuilt("SaveRecordsetToFile");
-}
 
 }  // namespace fdk
