@@ -22,3 +22,13 @@ bool DbFerry::DeleteTable(std::string) { NotYetBuilt("DeleteTable"); }
 vb::Variant DbFerry::SQLReadOne(const std::string&) { NotYetBuilt("SQLReadOne"); }
 
 }  // namespace fdk
+
+namespace fdk {
+
+// Table creation from a query is built with CreateTableAs; its definition
+// replaces this one, and until then route 10 says what is missing.
+__attribute__((weak)) int32_t DbFerry::CreateTableFromQuery(const std::string&, const std::string&) {
+  NotYetBuilt("CreateTableFromQuery");
+}
+
+}  // namespace fdk

@@ -16,6 +16,7 @@
 
 namespace ado {
 class Connection;
+class Recordset;
 }
 
 namespace fdk {
@@ -147,6 +148,46 @@ class DbFerry final : public IDbFerry, public AliasItemStore, public AliasDirect
   static std::shared_ptr<ado::Connection> GetAppConnection();
   static std::shared_ptr<DbVorx> GetAppEngine();
 
+  // The channels under SQLRead, SQLWrite and SQLExecute, for the library's
+  // other workers. Statements reach them analysed (aliases resolved); the
+  // Jet channels rewrite alias references themselves (FormatQuery). A
+  // recordset handed out by the Read/Open members is the channel's own,
+  // not a disconnected copy, unless the name says so.
+  RecordsetPtr OpenLiveRecordset(const std::string& statement);
+  RecordsetPtr ReadJetDisconnected(const std::string& statement);
+  RecordsetPtr ReadViaAlias(const std::string& statement, const std::string& aliasName);
+  // rowMax < 0 reads every row.
+  RecordsetPtr ReadViaEngine(const std::string& statement, const std::string& aliasName, int32_t rowMax);
+  RecordsetPtr ExecuteInJet(std::string statement);
+  RecordsetPtr OpenJetRecordset(std::string statement);
+  RecordsetPtr ExecuteJetForResults(std::string statement, int32_t& rowsAffected);
+  // The write of one analysed statement by its route; rows affected.
+  int32_t DispatchWrite(const std::string& statement, int32_t route, std::string sourceStatement,
+                        std::string targetStatement, const std::string& targetName);
+  int32_t WriteViaAlias(std::string statement, const std::string& aliasName, bool translate);
+  int32_t ExecDirectViaEngine(const std::string& statement, const std::string& aliasName);
+  int32_t WriteInJet(std::string statement);
+  CollectionPtr ExecuteMultiResult(const std::string& statement, const std::string& aliasName);
+  CollectionPtr ExecuteViaEngine(const std::string& statement, const std::string& aliasName);
+  // Bulk transfer of the source statement's rows into the target alias
+  // through the engine; reports the counts with ReportLine.
+  int32_t FastTransfer(std::string targetStatement, std::string sourceStatement, const std::string& targetAlias);
+
+  // Table creation from a query's structure: the column count.
+  int32_t CreateTableFromQuery(const std::string& query, const std::string& tableName);
+  // "Create Table <tableName> (<name> <type>[ NOT NULL ], ...)" for the
+  // recordset's fields, types chosen from the target's provider types.
+  // Without flags a field is NOT NULL when it is not nullable; with flags,
+  // where its flag is 1.
+  static std::string CreateTableFromFields(ado::Recordset& recordset, ado::Recordset& typeRecordset,
+                                           const std::string& tableName, const std::vector<int16_t>* flags);
+
+  // Work tables: "TEMP_" + stamp + "_" + n, remembered and dropped at the end.
+  std::string NewTempTableName();
+  static void CloseAndReleaseRecordset(RecordsetPtr& rs);
+  // True when "select count(*) from " + tableName reads without an error.
+  bool TableIsPresent(const std::string& tableName);
+
  private:
   static AliasFacts FactsOf(DbAlias& alias);
 
@@ -159,6 +200,8 @@ class DbFerry final : public IDbFerry, public AliasItemStore, public AliasDirect
   std::shared_ptr<ProgressTextBox> progressTextBox_;
   std::string currentFile_;
   std::shared_ptr<ado::Connection> appConnection_;
+  std::string tempStamp_;
+  int32_t tempCounter_ = 0;
 };
 
 }  // namespace fdk

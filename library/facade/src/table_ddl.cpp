@@ -1,0 +1,28 @@
+// The CREATE TABLE text for the fields of a recordset, shared by table
+// creation from a query and by saving a recordset into a table.
+
+#include "ado/recordset.h"
+#include "fdk/facade/db_ferry.h"
+#include "fdk/foundation/type_mapping.h"
+#include "fdk/foundation/text_scan.h"
+
+namespace fdk {
+
+std::string DbFerry::CreateTableFromFields(ado::Recordset& recordset, ado::Recordset& typeRecordset,
+                                           const std::string& tableName, const std::vector<int16_t>* flags) {
+  std::string columns;
+  size_t index = 0;
+  for (const auto& field : recordset.Fields()) {
+    std::string column = field->Name() + " " +
+                         MapColumnType(typeRecordset, field->Type(), field->DefinedSize(), field->NumericScale(),
+                                       field->Precision(), field->Attributes());
+    bool notNull = flags ? (index < flags->size() && (*flags)[index] == 1)
+                         : (field->Attributes() & ado::adFldIsNullable) == 0;
+    if (notNull) column += " NOT NULL ";
+    AppendListItem(columns, column, ", ");
+    ++index;
+  }
+  return "Create Table " + tableName + " (" + columns + ")";
+}
+
+}  // namespace fdk
