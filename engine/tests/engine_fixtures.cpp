@@ -91,3 +91,35 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:g_malloc\n";
 namespace enginetest {
 std::string Unique(const std::string& base) { return base + "_" + std::to_string(getpid()); }
 }  // namespace enginetest
+
+#include <stdlib.h>
+
+namespace enginetest {
+namespace {
+
+// Result files of every test go to a folder of the test process, never to
+// the folder the tests run in.
+struct ResultFolder {
+  ResultFolder() {
+    char pattern[] = "/tmp/vorx-results.XXXXXX";
+    if (mkdtemp(pattern)) path = std::string(pattern) + "/";
+    PassSetting("RootDir", path.c_str());
+  }
+  ~ResultFolder() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+  std::string path;
+};
+
+ResultFolder& Results() {
+  static ResultFolder folder;
+  return folder;
+}
+[[maybe_unused]] const bool kResultFolderSet = (Results(), true);
+
+}  // namespace
+
+const std::string& DefaultRootDir() { return Results().path; }
+
+}  // namespace enginetest

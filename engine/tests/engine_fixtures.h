@@ -69,3 +69,8 @@ inline int32_t TransferData(const std::string& insert, int32_t target, const std
                             int32_t* ok, int32_t* bad) {
   return ::TransferData(insert.c_str(), target, select.c_str(), source, ok, bad);
 }
+
+namespace enginetest {
+// The result folder every test starts with (RootDir), ending in "/".
+const std::string& DefaultRootDir();
+}  // namespace enginetest

@@ -81,7 +81,7 @@ TEST(Utilities, PassSettingRootDir) {
   EXPECT_EQ(PassSetting("RootDirectory", "/elsewhere/"), 0);
   EXPECT_EQ(PassSetting("ROOTDIR", "/tmp/two/"), 0);
   EXPECT_EQ(vorx::State().rootDir, "/tmp/two/");
-  PassSetting("RootDir", "");
+  PassSetting("RootDir", enginetest::DefaultRootDir().c_str());
 }
 
 TEST(Handles, EveryHandleExportRefusesBadHandles) {

@@ -63,7 +63,7 @@ class Results : public ::testing::Test {
     c = Connection(OpenDatabase((dir / "r.db").c_str()));
     ASSERT_GE(c.get(), 0);
   }
-  void TearDown() override { PassSetting("RootDir", ""); }
+  void TearDown() override { PassSetting("RootDir", enginetest::DefaultRootDir().c_str()); }
 
   // Prepares, executes and steps to the first result.
   int32_t Start(const std::string& sql, int32_t* affected = nullptr) {
@@ -246,7 +246,7 @@ TEST(ServerResults, SchemaFileOfEveryPostgresTypeAndMultipleResults) {
   EXPECT_EQ(std::string(path.c_str()), root + "VORX_00_00_04.XML");
   EXPECT_TRUE(std::filesystem::exists(root + "VORX_00_00_03.XML"));
   FreeSQL(c, q);
-  PassSetting("RootDir", "");
+  PassSetting("RootDir", enginetest::DefaultRootDir().c_str());
 }
 
 }  // namespace
