@@ -98,6 +98,40 @@ TEST(Connections, JetFileOpensReadOnlyThroughMdbTools) {
   EXPECT_EQ(IsFastWriteOk(c), 0);
 }
 
+// Every export the engine offers, on the driver that crashes on some calls:
+// answers or clean errors, never a crash.
+TEST(Connections, EveryCallOnTheMdbToolsDriverAnswers) {
+  FD_REQUIRE_SHARED_FIXTURE(jet, "access/testV1997.mdb");
+  Connection c(OpenDatabase(jet.c_str()));
+  ASSERT_GE(c.get(), 0) << OpenError();
+  for (const char* name : {"DATA_SOURCE_NAME", "DRIVER_NAME", "SERVER_NAME", "DATABASE_NAME", "DBMS_NAME", "DBMS_VER",
+                           "READ_ONLY", "SPECIAL_CHAR", "NEED_LONG_DATA_LEN", "ODBC_SUPPORT", "OWNER_USAGE",
+                           "DATABASE_QUALIFIER", "GETDATA_EX"}) {
+    int32_t result = 9;
+    Property(c, name, &result);
+    EXPECT_GE(result, -5) << name;
+  }
+  EXPECT_GE(IsFastReadOk(c), 0);
+  for (const char* command : {"SQLTables(ALL)", "SQLTables(VIEW)", "SQLForeignKey(Table1)", "SQLPrimaryKey(Table1)",
+                              "insert into Table1 (A) values (?)", "update Table1 set A = ? where D = ?",
+                              "select * from Table1 where A = ?"}) {
+    int32_t q = MakeSQL(c, command);
+    if (q < 0) {
+      EXPECT_TRUE(q == -5 || q == -16) << command << " " << q;
+      continue;
+    }
+    int32_t rc = Execute(c, q, -1);
+    EXPECT_TRUE(rc >= 0 || rc == -5 || rc == -13) << command << " " << rc;
+    FreeSQL(c, q);
+  }
+  // Every column type of the file reads as text.
+  auto rows = enginetest::Rows(c, "select A, B, C, D, E, F, G, H, I from Table1");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1].substr(0, 25), "abcdefg|hijklmnop|2|222|3");
+  EXPECT_EQ(ExecuteDirect(c, "delete from Table1"), -5);  // read-only
+  EXPECT_EQ(enginetest::Scalar(c, "select count(*) from Table1"), "2");
+}
+
 TEST(Connections, FiftyFirstConnectionLeavesNothingBehind) {
   FD_REQUIRE_ENV(sqliteDsn, "FD_TEST_SQLITE_DSN");
   const std::string text = "dsn=" + sqliteDsn;
