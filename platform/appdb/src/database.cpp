@@ -156,7 +156,7 @@ std::unique_ptr<Database> Database::Connect(const std::string& path, int flags, 
     sqlite3_close(db);
     throw Fail("Cannot open the database '" + path + "': " + err, kEngineError);
   }
-  std::unique_ptr<Database> out(new Database(db, path));
+  auto out = std::make_unique<Database>(Key{}, db, path);
   sqlite3_busy_timeout(db, options.busyTimeoutMs);
   sqlite3_extended_result_codes(db, 1);
   // Reading the schema proves the file is a database before anything else runs.

@@ -114,7 +114,7 @@ std::optional<Section> ReadSection(const fs::path& folder, const std::string& fi
     std::string key = Upper(TrimText(t.substr(0, eq))), value = TrimText(t.substr(eq + 1));
     if (key.size() > 3 && key.rfind("COL", 0) == 0 &&
         std::all_of(key.begin() + 3, key.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
-      cols[std::stoi(key.substr(3))] = value;
+      cols[std::atoi(key.c_str() + 3)] = value;
     else
       sec.keys[key] = value;
   }
@@ -149,7 +149,12 @@ TextColumn ParseColumnSpec(const std::string& spec) {
   for (std::string w; ss >> w;) words.push_back(w);
   std::string type = words.empty() ? "CHAR" : Upper(words[0]);
   for (size_t i = 0; i + 1 < words.size(); ++i)
-    if (IEquals(words[i], "WIDTH")) tc.width = static_cast<size_t>(std::stoul(words[i + 1]));
+    if (IEquals(words[i], "WIDTH")) {
+      char* end = nullptr;
+      unsigned long w = std::strtoul(words[i + 1].c_str(), &end, 10);
+      if (!end || *end != '\0' || w == 0 || w > 1000000) throw Fail("schema.ini: a bad Width in \"" + spec + "\".");
+      tc.width = static_cast<size_t>(w);
+    }
   if (type == "INTEGER" || type == "SHORT" || type == "LONG" || type == "BYTE") {
     tc.type = FieldType::Integer;
     tc.column.declType = "INTEGER";
@@ -180,7 +185,9 @@ std::pair<std::string, size_t> IniTypeOf(const std::string& declType) {
   const std::string up = Upper(declType);
   auto size = [&](size_t dflt) {
     size_t open = up.find('(');
-    return open == std::string::npos ? dflt : static_cast<size_t>(std::stoul(up.substr(open + 1)));
+    if (open == std::string::npos) return dflt;
+    unsigned long n = std::strtoul(up.c_str() + open + 1, nullptr, 10);
+    return n == 0 ? dflt : static_cast<size_t>(n);
   };
   if (up.find("INT") != std::string::npos) return {"LONG", 11};
   if (up.find("BOOL") != std::string::npos || up == "BIT") return {"BIT", 1};

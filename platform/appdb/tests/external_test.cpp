@@ -151,6 +151,17 @@ TEST_F(External, FailedSelectIntoLeavesNoTextFileBehind) {
   EXPECT_EQ(test::ReadText((dir_ / "feed" / "schema.ini").string()), "[other.txt]\r\nFormat=TabDelimited\r\n");
 }
 
+TEST_F(External, BadSchemaIniIsAClearError) {
+  fdtest::WriteFile(dir_ / "feed" / "schema.ini", "[w.txt]\r\nFormat=FixedLength\r\nCol1=A CHAR Width x\r\n");
+  fdtest::WriteFile(dir_ / "feed" / "w.txt", "abc\r\n");
+  try {
+    db_->Execute("SELECT * FROM [Text;DATABASE=" + (dir_ / "feed").string() + "].[w#txt]");
+    ADD_FAILURE();
+  } catch (const fdk::Error& e) {
+    EXPECT_NE(e.description().find("bad Width"), std::string::npos) << e.description();
+  }
+}
+
 TEST_F(External, FixedWidthValueTooWideIsRefusedWithoutWriting) {
   const std::string folder = (dir_ / "feed").string();
   fdtest::WriteFile(dir_ / "feed" / "schema.ini", "[narrow.txt]\r\nFormat=FixedLength\r\nColNameHeader=False\r\nCol1=C CHAR Width 3\r\n");

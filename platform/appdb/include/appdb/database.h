@@ -41,7 +41,11 @@ struct OpenOptions {
 };
 
 class Database {
+  struct Key {};
+
  public:
+  // Made by Open and OpenFiles only.
+  Database(Key, sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
   // Throws fdk::Error when the file cannot be opened as a SQLite database.
   static std::unique_ptr<Database> Open(const std::string& path, const OpenOptions& options = {});
   ~Database();
@@ -69,7 +73,6 @@ class Database {
   sqlite3* handle() const { return db_; }
 
  private:
-  Database(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
   static std::unique_ptr<Database> Connect(const std::string& target, int flags, const OpenOptions& options);
   Result Run(const std::string& sql, const std::vector<Value>& params, bool selectInto);
   sqlite3* db_;

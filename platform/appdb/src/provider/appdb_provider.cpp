@@ -163,6 +163,10 @@ const TypeRow kTypes[] = {
 class Session final : public ado::ProviderSession {
  public:
   explicit Session(std::unique_ptr<Database> db) : db_(std::move(db)) {}
+  // A session over file tables, whose indexes the files keep (not text
+  // folders, which have none).
+  Session(std::unique_ptr<Database> db, std::string isam, std::string path)
+      : db_(std::move(db)), filesIsam_(std::move(isam)), filesPath_(std::move(path)) {}
 
   std::unique_ptr<ado::ProviderResult> Execute(const std::string& text,
                                                const std::vector<ado::ParameterValue>& parameters) override {
@@ -241,6 +245,15 @@ class Session final : public ado::ProviderSession {
         const std::string name = Restriction(restrictions, 2);
         for (auto& [table, kind] : Tables()) {
           if (kind != "TABLE" || (!name.empty() && !IEquals(name, table))) continue;
+          if (HasFileIndexes()) {
+            for (const auto& ix : Files().indexes(table)) {
+              if (!ix.primary) continue;
+              int64_t ordinal = 0;
+              for (const auto& column : ix.columns)
+                put({{"TABLE_NAME", table}, {"COLUMN_NAME", column}, {"ORDINAL", ++ordinal}, {"PK_NAME", ix.name}});
+            }
+            continue;
+          }
           Result info = db_->ExecuteSqlite("SELECT name, pk FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk", {table});
           for (const auto& r : info.rows)
             put({{"TABLE_NAME", table}, {"COLUMN_NAME", std::get<std::string>(r[0])}, {"ORDINAL", std::get<int64_t>(r[1])},
@@ -250,11 +263,24 @@ class Session final : public ado::ProviderSession {
         const std::string index = Restriction(restrictions, 2), name = Restriction(restrictions, 4);
         for (auto& [table, kind] : Tables()) {
           if (kind != "TABLE" || (!name.empty() && !IEquals(name, table))) continue;
+          if (HasFileIndexes()) {
+            // The indexes the file itself keeps (a Jet file's, through libmdb).
+            for (const auto& ix : Files().indexes(table)) {
+              if (!index.empty() && !IEquals(index, ix.name)) continue;
+              int64_t ordinal = 0;
+              for (const auto& column : ix.columns)
+                put({{"TABLE_NAME", table}, {"INDEX_NAME", ix.name}, {"PRIMARY_KEY", ix.primary}, {"UNIQUE", ix.unique},
+                     {"ORDINAL_POSITION", ++ordinal}, {"COLUMN_NAME", column}, {"COLLATION", int64_t{1}}});
+            }
+            continue;
+          }
           Result list = db_->ExecuteSqlite("SELECT name, \"unique\", origin FROM pragma_index_list(?)", {table});
+          bool keyIndexed = false;
           for (const auto& ix : list.rows) {
             const std::string ixName = std::get<std::string>(ix[0]);
-            if (!index.empty() && !IEquals(index, ixName)) continue;
             const bool primary = std::get<std::string>(ix[2]) == "pk";
+            keyIndexed = keyIndexed || primary;
+            if (!index.empty() && !IEquals(index, primary ? std::string("PrimaryKey") : ixName)) continue;
             Result cols = db_->ExecuteSqlite("SELECT seqno, name, \"desc\" FROM pragma_index_xinfo(?) WHERE key = 1", {ixName});
             for (const auto& c : cols.rows)
               put({{"TABLE_NAME", table}, {"INDEX_NAME", primary ? std::string("PrimaryKey") : ixName},
@@ -262,6 +288,15 @@ class Session final : public ado::ProviderSession {
                    {"ORDINAL_POSITION", std::get<int64_t>(c[0]) + 1},
                    {"COLUMN_NAME", std::holds_alternative<std::string>(c[1]) ? vb::Variant(std::get<std::string>(c[1])) : vb::Variant::Null()},
                    {"COLLATION", static_cast<int64_t>(std::get<int64_t>(c[2]) ? 2 : 1)}});
+          }
+          // An INTEGER PRIMARY KEY is the rowid and has no index of its own;
+          // it still shows as the primary index, so key lookups find it.
+          if (!keyIndexed && (index.empty() || IEquals(index, "PrimaryKey"))) {
+            Result key = db_->ExecuteSqlite("SELECT name, pk FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk", {table});
+            for (const auto& r : key.rows)
+              put({{"TABLE_NAME", table}, {"INDEX_NAME", std::string("PrimaryKey")}, {"PRIMARY_KEY", true},
+                   {"UNIQUE", true}, {"ORDINAL_POSITION", std::get<int64_t>(r[1])},
+                   {"COLUMN_NAME", std::get<std::string>(r[0])}, {"COLLATION", int64_t{1}}});
           }
         }
       } else if (schema == ado::adSchemaProviderTypes) {
@@ -300,6 +335,15 @@ class Session final : public ado::ProviderSession {
 
  private:
   std::unique_ptr<Database> db_;
+  std::string filesIsam_, filesPath_;
+  std::unique_ptr<filekinds::FileDatabase> files_;
+
+  bool HasFileIndexes() const { return !filesIsam_.empty(); }
+  // The file database behind the session, opened on the first index question.
+  filekinds::FileDatabase& Files() {
+    if (!files_) files_ = filekinds::OpenFileDatabase(filesIsam_, filesPath_);
+    return *files_;
+  }
 
   template <class F>
   void Guard(F f) {
@@ -337,7 +381,12 @@ std::unique_ptr<ado::ProviderSession> OpenSession(const ado::OpenRequest& req) {
       return std::make_unique<Session>(Database::Open(req.path, options));
     }
     // A Jet file and the other file kinds: their tables in an in-memory database.
-    return std::make_unique<Session>(Database::OpenFiles(access ? "Access" : req.isam, req.path));
+    const std::string isam = access ? "Access" : req.isam;
+    const std::string upper = Upper(isam);
+    const bool textFolder = upper == "TEXT" || upper.rfind("TEXT;", 0) == 0;
+    auto db = Database::OpenFiles(isam, req.path);
+    if (textFolder) return std::make_unique<Session>(std::move(db));
+    return std::make_unique<Session>(std::move(db), isam, req.path);
   } catch (const fdk::Error& e) {
     Rethrow(e);
   }
