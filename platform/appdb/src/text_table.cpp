@@ -232,57 +232,6 @@ Value ConvertField(const std::string& raw, FieldType type) {
   }
 }
 
-// Splits delimited text into records; quoted fields may hold delimiters,
-// doubled quotes and line breaks.
-std::vector<std::vector<std::string>> SplitDelimited(const std::string& text, char delim, char quote) {
-  std::vector<std::vector<std::string>> records;
-  std::vector<std::string> rec;
-  std::string field;
-  bool inQuotes = false, fieldStarted = false, any = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (inQuotes) {
-      if (c == quote) {
-        if (i + 1 < text.size() && text[i + 1] == quote) {
-          field += quote;
-          ++i;
-        } else {
-          inQuotes = false;
-        }
-      } else {
-        field += c;
-      }
-      continue;
-    }
-    if (c == quote && quote != 0 && !fieldStarted) {
-      inQuotes = fieldStarted = any = true;
-    } else if (c == delim) {
-      rec.push_back(field);
-      field.clear();
-      fieldStarted = false;
-      any = true;
-    } else if (c == '\r' || c == '\n') {
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      if (any || !field.empty()) {
-        rec.push_back(field);
-        records.push_back(rec);
-      }
-      rec.clear();
-      field.clear();
-      fieldStarted = any = false;
-    } else {
-      field += c;
-      fieldStarted = any = true;
-    }
-  }
-  if (inQuotes) throw Fail("A quoted field of the text file is not closed.");
-  if (any || !field.empty()) {
-    rec.push_back(field);
-    records.push_back(rec);
-  }
-  return records;
-}
-
 size_t Utf8Length(const std::string& s) {
   size_t n = 0;
   for (unsigned char c : s)
@@ -300,6 +249,177 @@ size_t Utf8Offset(const std::string& s, size_t chars) {
   }
   return i;
 }
+
+// UTF-8 text of a file, read in pieces and converted from its code page
+// (an incomplete character at the end of a piece waits for the next one).
+class TextChunks {
+ public:
+  TextChunks(const fs::path& p, const std::string& codePage) : in_(p, std::ios::binary), utf8_(codePage.empty()) {
+    if (!in_) throw Fail("Cannot open the file '" + p.string() + "'.");
+    if (!utf8_) {
+      cd_ = iconv_open("UTF-8", codePage.c_str());
+      if (cd_ == reinterpret_cast<iconv_t>(-1)) throw Fail("Unknown character set " + codePage + ".");
+    }
+  }
+  ~TextChunks() {
+    if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
+  }
+  TextChunks(const TextChunks&) = delete;
+  TextChunks& operator=(const TextChunks&) = delete;
+
+  // Appends the next piece to out; false at the end of the file.
+  bool Read(std::string& out) {
+    in_.read(buf_.data(), static_cast<std::streamsize>(buf_.size()));
+    const size_t got = static_cast<size_t>(in_.gcount());
+    if (got == 0) {
+      if (!pending_.empty()) throw Fail("The text file ends inside a character.");
+      return false;
+    }
+    std::string raw = pending_ + std::string(buf_.data(), got);
+    pending_.clear();
+    if (first_) {
+      first_ = false;
+      if (utf8_ && raw.rfind("\xEF\xBB\xBF", 0) == 0) raw.erase(0, 3);
+    }
+    if (utf8_) {
+      out += raw;
+      return true;
+    }
+    char* src = raw.data();
+    size_t left = raw.size();
+    std::string conv(left * 4 + 16, '\0');
+    char* dst = conv.data();
+    size_t room = conv.size();
+    if (iconv(cd_, &src, &left, &dst, &room) == static_cast<size_t>(-1) && errno != EINVAL)
+      throw Fail("The text file cannot be converted to UTF-8 from its character set.");
+    pending_.assign(src, left);
+    conv.resize(conv.size() - room);
+    out += conv;
+    return true;
+  }
+
+ private:
+  std::ifstream in_;
+  bool utf8_, first_ = true;
+  iconv_t cd_ = reinterpret_cast<iconv_t>(-1);
+  std::vector<char> buf_ = std::vector<char>(1 << 16);
+  std::string pending_;
+};
+
+// The records of a text file one at a time: delimited (quoted fields may hold
+// delimiters, doubled quotes and line breaks) or fixed width. Empty lines
+// are no records.
+class RecordReader {
+ public:
+  RecordReader(const fs::path& p, const std::string& codePage, bool fixed, char delim, char quote,
+               std::vector<size_t> widths)
+      : src_(p, codePage), fixed_(fixed), delim_(delim), quote_(quote), widths_(std::move(widths)) {}
+
+  bool Next(std::vector<std::string>& rec) { return fixed_ ? NextFixed(rec) : NextDelimited(rec); }
+
+ private:
+  TextChunks src_;
+  bool fixed_;
+  char delim_, quote_;
+  std::vector<size_t> widths_;
+  std::string buf_;
+  size_t pos_ = 0;
+  bool eof_ = false;
+
+  bool More() {
+    if (eof_) return false;
+    if (pos_ > 0) {
+      buf_.erase(0, pos_);
+      pos_ = 0;
+    }
+    if (!src_.Read(buf_)) {
+      eof_ = true;
+      return false;
+    }
+    return true;
+  }
+
+  bool NextFixed(std::vector<std::string>& rec) {
+    for (;;) {
+      size_t end = buf_.find('\n', pos_);
+      if (end == std::string::npos && More()) continue;
+      if (end == std::string::npos && pos_ >= buf_.size()) return false;
+      std::string line = buf_.substr(pos_, end == std::string::npos ? std::string::npos : end - pos_);
+      pos_ = end == std::string::npos ? buf_.size() : end + 1;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.empty()) continue;
+      rec.clear();
+      size_t at = 0;
+      for (size_t w : widths_) {
+        size_t b = Utf8Offset(line, at), e = Utf8Offset(line, at + w);
+        rec.push_back(TrimText(b < line.size() ? line.substr(b, e - b) : ""));
+        at += w;
+      }
+      return true;
+    }
+  }
+
+  bool NextDelimited(std::vector<std::string>& rec) {
+    for (;;) {
+      rec.clear();
+      std::string field;
+      bool inQuotes = false, started = false, any = false;
+      size_t i = pos_;
+      for (; i < buf_.size(); ++i) {
+        const char c = buf_[i];
+        if (inQuotes) {
+          if (c == quote_) {
+            if (i + 1 >= buf_.size() && !eof_) break;  // a doubled quote may follow in the next piece
+            if (i + 1 < buf_.size() && buf_[i + 1] == quote_) {
+              field += quote_;
+              ++i;
+            } else {
+              inQuotes = false;
+            }
+          } else {
+            field += c;
+          }
+          continue;
+        }
+        if (c == quote_ && quote_ != 0 && !started) {
+          inQuotes = started = any = true;
+        } else if (c == delim_) {
+          rec.push_back(field);
+          field.clear();
+          started = false;
+          any = true;
+        } else if (c == '\r' || c == '\n') {
+          if (c == '\r' && i + 1 >= buf_.size() && !eof_) break;  // "\r\n" split between pieces
+          size_t next = (c == '\r' && i + 1 < buf_.size() && buf_[i + 1] == '\n') ? i + 2 : i + 1;
+          if (any || !field.empty()) {
+            rec.push_back(field);
+            pos_ = next;
+            return true;
+          }
+          pos_ = next;  // an empty line
+          i = next - 1;
+          rec.clear();
+          field.clear();
+          started = any = false;
+        } else {
+          field += c;
+          started = any = true;
+        }
+      }
+      if (!eof_) {
+        More();  // the record goes on in the next piece: read it again whole
+        continue;
+      }
+      if (inQuotes) throw Fail("A quoted field of the text file is not closed.");
+      pos_ = buf_.size();
+      if (any || !field.empty()) {
+        rec.push_back(field);
+        return true;
+      }
+      return false;
+    }
+  }
+};
 
 FieldType GuessType(const std::vector<std::vector<std::string>>& records, size_t from, size_t col) {
   bool allInt = true, allNum = true, allDate = true, any = false;
@@ -369,19 +489,29 @@ class TextTable final : public ExternalTable {
 
  private:
   struct Scan final : TableScan {
-    explicit Scan(const TextTable& t) : table(t), at(t.firstData_) {}
+    explicit Scan(const TextTable& t) : table(t), reader(t.Reader()) {
+      std::vector<std::string> skip;
+      for (size_t i = 0; i < t.firstData_; ++i) reader->Next(skip);
+    }
     bool next(Row& row, int64_t& rowid) override {
-      if (at >= table.records_.size()) return false;
-      const auto& rec = table.records_[at];
+      if (!reader->Next(rec)) return false;
       row.assign(table.layout_.size(), std::monostate{});
       for (size_t i = 0; i < table.layout_.size(); ++i)
         if (i < rec.size()) row[i] = ConvertField(rec[i], table.layout_[i].type);
-      rowid = static_cast<int64_t>(++at - table.firstData_);
+      rowid = ++n;
       return true;
     }
     const TextTable& table;
-    size_t at;
+    std::unique_ptr<RecordReader> reader;
+    std::vector<std::string> rec;
+    int64_t n = 0;
   };
+
+  std::unique_ptr<RecordReader> Reader() const {
+    std::vector<size_t> widths;
+    for (const auto& c : layout_) widths.push_back(c.width);
+    return std::make_unique<RecordReader>(path_, codePage_, fixed_, delim_, quote_, widths);
+  }
 
   fs::path folder_, path_;
   std::string fileName_, codePage_;
@@ -389,7 +519,6 @@ class TextTable final : public ExternalTable {
   char delim_ = ',', quote_ = '"';
   std::vector<TextColumn> layout_;
   std::vector<Column> columns_;
-  std::vector<std::vector<std::string>> records_;
   size_t firstData_ = 0;
   std::vector<Row> pending_;
 
@@ -418,38 +547,30 @@ class TextTable final : public ExternalTable {
     auto sec = ReadSection(folder_, path_.filename().string());
     ReadSettings(sec);
     if (!fs::exists(path_)) throw Fail("The text file '" + fileName_ + "' does not exist in '" + folder_.string() + "'.");
-    std::string text = ReadAll(path_);
-    if (!codePage_.empty()) text = Convert(text, codePage_.c_str(), "UTF-8");
-    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
-    endsWithBreak_ = text.empty() || text.back() == '\n';
-    records_.clear();
+    {
+      std::ifstream tail(path_, std::ios::binary | std::ios::ate);
+      endsWithBreak_ = true;
+      if (tail && tail.tellg() > 0) {
+        tail.seekg(-1, std::ios::end);
+        endsWithBreak_ = tail.get() == '\n';
+      }
+    }
     if (fixed_) {
       if (layout_.empty()) throw Fail("A fixed-width text file needs its columns in schema.ini: " + fileName_);
-      std::istringstream in(text);
-      for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty()) continue;
-        std::vector<std::string> rec;
-        size_t at = 0;
-        for (const auto& c : layout_) {
-          size_t b = Utf8Offset(line, at), e = Utf8Offset(line, at + c.width);
-          std::string f = b < line.size() ? line.substr(b, e - b) : "";
-          rec.push_back(TrimText(f));
-          at += c.width;
-        }
-        records_.push_back(rec);
-      }
       firstData_ = header_ ? 1 : 0;
     } else {
-      records_ = SplitDelimited(text, delim_, quote_);
-      firstData_ = header_ && !records_.empty() ? 1 : 0;
+      // The header and the first 25 rows give the columns Jet would guess.
+      std::vector<std::vector<std::string>> sample;
+      auto reader = Reader();
+      for (std::vector<std::string> rec; sample.size() < 26 && reader->Next(rec);) sample.push_back(rec);
+      firstData_ = header_ && !sample.empty() ? 1 : 0;
       if (layout_.empty()) {
-        size_t n = records_.empty() ? 0 : records_[0].size();
+        size_t n = sample.empty() ? 0 : sample[0].size();
         for (size_t i = 0; i < n; ++i) {
           TextColumn tc;
-          tc.column.name = header_ ? TrimText(records_[0][i]) : "F" + std::to_string(i + 1);
+          tc.column.name = header_ ? TrimText(sample[0][i]) : "F" + std::to_string(i + 1);
           if (tc.column.name.empty()) tc.column.name = "F" + std::to_string(i + 1);
-          tc.type = GuessType(records_, firstData_, i);
+          tc.type = GuessType(sample, firstData_, i);
           tc.column.declType = tc.type == FieldType::Integer ? "INTEGER"
                                : tc.type == FieldType::Double ? "DOUBLE"
                                : tc.type == FieldType::Date   ? "DATETIME"

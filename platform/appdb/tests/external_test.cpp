@@ -151,6 +151,27 @@ TEST_F(External, FailedSelectIntoLeavesNoTextFileBehind) {
   EXPECT_EQ(test::ReadText((dir_ / "feed" / "schema.ini").string()), "[other.txt]\r\nFormat=TabDelimited\r\n");
 }
 
+TEST_F(External, LargeTextFilesAreReadInPiecesWithoutLosingRecords) {
+  // Quoted fields with doubled quotes, delimiters and line breaks fall on
+  // every position of the reader's piece boundaries across 20000 records.
+  std::string csv = "ID,TXT,N\r\n", ansi = "ID,TXT\r\n";
+  for (int i = 1; i <= 20000; ++i) {
+    csv += std::to_string(i) + ",\"say \"\"hi\"\", then,\r\nline " + std::to_string(i) + std::string(i % 7, 'x') + "\"," +
+           std::to_string(i % 3) + "\r\n";
+    ansi += std::to_string(i) + ",Gr\xfc\xdf" + std::string(i % 5, 'e') + "\r\n";
+  }
+  fdtest::WriteFile(dir_ / "feed" / "big.csv", csv);
+  fdtest::WriteFile(dir_ / "feed" / "ansi.txt", ansi);
+  fdtest::WriteFile(dir_ / "feed" / "schema.ini", "[ansi.txt]\r\nCharacterSet=ANSI\r\nCol1=ID LONG\r\nCol2=TXT CHAR Width 20\r\n");
+  const std::string folder = (dir_ / "feed").string();
+  EXPECT_EQ(Lines(db_->Execute("SELECT COUNT(*), SUM(ID), SUM(N) FROM [Text;DATABASE=" + folder + "].[big#csv] WHERE TXT = "
+                               "'say \"hi\", then,' & Chr(13) & Chr(10) & 'line ' & ID & String(ID MOD 7, 'x')")),
+            (Rows{"20000|200010000|20001"}));
+  EXPECT_EQ(Lines(db_->Execute("SELECT COUNT(*) FROM [Text;DATABASE=" + folder + "].[ansi#txt] WHERE Left(TXT, 3) = 'Grü' AND "
+                               "Len(TXT) = 4 + ID MOD 5")),
+            (Rows{"20000"}));
+}
+
 TEST_F(External, BadSchemaIniIsAClearError) {
   fdtest::WriteFile(dir_ / "feed" / "schema.ini", "[w.txt]\r\nFormat=FixedLength\r\nCol1=A CHAR Width x\r\n");
   fdtest::WriteFile(dir_ / "feed" / "w.txt", "abc\r\n");
