@@ -18,7 +18,7 @@ class Repository : public ::testing::Test {
  protected:
   void SetUp() override {
     db_ = Database::Open((dir_ / "FDK.mdb").string(), {.create = true});
-    std::string ddl = test::ReadText(FD_APPDB_TEST_DIR "/repository.sql");
+    std::string ddl = test::ReadText(FD_REPOSITORY_DDL);
     char* err = nullptr;
     ASSERT_EQ(sqlite3_exec(db_->handle(), ddl.c_str(), nullptr, nullptr, &err), 0) << (err ? err : "");
   }
