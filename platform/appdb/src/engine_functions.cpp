@@ -77,9 +77,9 @@ void SelectInto(sqlite3_context* ctx, int, sqlite3_value** argv) {
   try {
     std::vector<Column> cols = ResultColumns(db, select);
     if (external) {
-      std::string spec;
-      for (const auto& c : cols) spec += (spec.empty() ? "" : "\n") + c.name + "\t" + c.declType;
-      Exec(db, ValueText(argv[1]) + ", " + SqlQuote("create=" + spec) + ")");
+      std::string columnDef;
+      for (const auto& c : cols) columnDef += (columnDef.empty() ? "" : "\n") + c.name + "\t" + c.declType;
+      Exec(db, ValueText(argv[1]) + ", " + SqlQuote("create=" + columnDef) + ")");
     } else {
       std::string ddl = "CREATE TABLE " + target + " (";
       for (size_t i = 0; i < cols.size(); ++i) {

@@ -27,11 +27,11 @@ std::vector<Column> CreateColumns(const std::vector<std::string>& args) {
   std::vector<Column> cols;
   for (const auto& a : args) {
     if (a.rfind("create=", 0) != 0) continue;
-    std::string spec = a.substr(7);
+    std::string columnDef = a.substr(7);
     size_t start = 0;
-    while (start < spec.size()) {
-      size_t end = spec.find('\n', start);
-      std::string line = spec.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    while (start < columnDef.size()) {
+      size_t end = columnDef.find('\n', start);
+      std::string line = columnDef.substr(start, end == std::string::npos ? std::string::npos : end - start);
       size_t tab = line.find('\t');
       Column c;
       c.name = line.substr(0, tab);

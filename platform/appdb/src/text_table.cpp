@@ -132,15 +132,15 @@ struct TextColumn {
 };
 
 // "name TYPE [Width n]" or "\"long name\" TYPE ...".
-TextColumn ParseColumnSpec(const std::string& spec) {
+TextColumn ParseColumnSpec(const std::string& columnDef) {
   TextColumn tc;
   std::string rest;
-  if (!spec.empty() && spec[0] == '"') {
-    size_t close = spec.find('"', 1);
-    tc.column.name = spec.substr(1, close == std::string::npos ? std::string::npos : close - 1);
-    rest = close == std::string::npos ? "" : spec.substr(close + 1);
+  if (!columnDef.empty() && columnDef[0] == '"') {
+    size_t close = columnDef.find('"', 1);
+    tc.column.name = columnDef.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+    rest = close == std::string::npos ? "" : columnDef.substr(close + 1);
   } else {
-    std::istringstream ss(spec);
+    std::istringstream ss(columnDef);
     ss >> tc.column.name;
     std::getline(ss, rest);
   }
@@ -152,7 +152,7 @@ TextColumn ParseColumnSpec(const std::string& spec) {
     if (IEquals(words[i], "WIDTH")) {
       char* end = nullptr;
       unsigned long w = std::strtoul(words[i + 1].c_str(), &end, 10);
-      if (!end || *end != '\0' || w == 0 || w > 1000000) throw Fail("schema.ini: a bad Width in \"" + spec + "\".");
+      if (!end || *end != '\0' || w == 0 || w > 1000000) throw Fail("schema.ini: a bad Width in \"" + columnDef + "\".");
       tc.width = static_cast<size_t>(w);
     }
   if (type == "INTEGER" || type == "SHORT" || type == "LONG" || type == "BYTE") {
@@ -538,7 +538,7 @@ class TextTable final : public ExternalTable {
     std::string td = get("TEXTDELIMITER");
     if (!td.empty()) quote_ = IEquals(td, "none") ? '\0' : td[0];
     codePage_ = CodePage(get("CHARACTERSET"));
-    for (const auto& spec : sec->cols) layout_.push_back(ParseColumnSpec(spec));
+    for (const auto& columnDef : sec->cols) layout_.push_back(ParseColumnSpec(columnDef));
   }
 
   void Load() {

@@ -253,9 +253,9 @@ class DbaseWriter : public TableWriter {
     if (!dbf_) Fail(kErrCannotOpen, "Cannot create the dBase file '" + path_ + "'.");
     const std::vector<std::string> names = FieldNames(columns);
     for (size_t i = 0; i < columns.size(); ++i) {
-      const FieldSpec spec = SpecOf(columns[i]);
-      specs_.push_back(spec);
-      if (DBFAddNativeFieldType(dbf_.get(), names[i].c_str(), spec.type, spec.width, spec.decimals) < 0) {
+      const FieldSpec columnDef = SpecOf(columns[i]);
+      specs_.push_back(columnDef);
+      if (DBFAddNativeFieldType(dbf_.get(), names[i].c_str(), columnDef.type, columnDef.width, columnDef.decimals) < 0) {
         discard();
         Fail(kErrBadValue, "Cannot add the field '" + columns[i].name + "' to the dBase file '" + path_ + "'.");
       }
@@ -299,35 +299,35 @@ class DbaseWriter : public TableWriter {
     for (size_t i = 0; i < specs_.size(); ++i) {
       const int field = static_cast<int>(i);
       const Value v = i < row.size() ? row[i] : Value{};
-      const FieldSpec& spec = specs_[i];
+      const FieldSpec& columnDef = specs_[i];
       int ok = 1;
       if (std::holds_alternative<std::monostate>(v)) {
         ok = DBFWriteNULLAttribute(h, record, field);
-      } else if (spec.type == 'N' || spec.type == 'F') {
+      } else if (columnDef.type == 'N' || columnDef.type == 'F') {
         double d = 0;
         if (!AsDouble(v, d)) Fail(kErrBadValue, "The field '" + names_[i] + "' takes numbers, not '" + AsText(v) + "'.");
         ok = DBFWriteDoubleAttribute(h, record, field, d);
         if (!ok) Fail(kErrBadValue, "The number " + AsText(v) + " does not fit the field '" + names_[i] + "'.");
-      } else if (spec.type == 'L') {
+      } else if (columnDef.type == 'L') {
         int64_t b = 0;
         if (!AsInteger(v, b)) Fail(kErrBadValue, "The field '" + names_[i] + "' takes True or False, not '" + AsText(v) + "'.");
         ok = DBFWriteLogicalAttribute(h, record, field, b ? 'T' : 'F');
-      } else if (spec.type == 'D') {
+      } else if (columnDef.type == 'D') {
         auto d = ParseDateTime(AsText(v));
         if (!d) Fail(kErrBadValue, "The field '" + names_[i] + "' takes dates, not '" + AsText(v) + "'.");
         if (d->year < 1 || d->year > 9999) Fail(kErrBadValue, "The field '" + names_[i] + "' takes years 1 to 9999.");
         // shapelib writes date fields as numbers: YYYYMMDD in eight digits.
         ok = DBFWriteIntegerAttribute(h, record, field, d->year * 10000 + d->month * 100 + d->day);
-      } else if (spec.type == 'M') {
+      } else if (columnDef.type == 'M') {
         Fail(kErrNotSupported, "The memo field '" + names_[i] + "' of the dBase file '" + path_ +
                                    "' cannot be written here; only NULL can go into it.");
       } else {
         std::string text = AsText(v);
         if (!utf8_ && !FromUtf8(AsText(v), codePage_, text))
           Fail(kErrBadValue, "The value '" + AsText(v) + "' for the field '" + names_[i] + "' has characters that the table's code page cannot hold.");
-        if (text.size() > static_cast<size_t>(spec.width))
+        if (text.size() > static_cast<size_t>(columnDef.width))
           Fail(kErrBadValue, "The value for the field '" + names_[i] + "' of the dBase file '" + path_ +
-                                 "' is longer than its " + std::to_string(spec.width) + " bytes.");
+                                 "' is longer than its " + std::to_string(columnDef.width) + " bytes.");
         ok = DBFWriteStringAttribute(h, record, field, text.c_str());
       }
       if (!ok) Fail(kErrBadValue, "Cannot write the field '" + names_[i] + "' of the dBase file '" + path_ + "'.");

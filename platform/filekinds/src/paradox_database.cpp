@@ -200,16 +200,16 @@ class ParadoxWriter : public TableWriter {
     std::set<std::string> taken;
     auto* fields = static_cast<pxfield_t*>(px_.doc->malloc(px_.doc, sizeof(pxfield_t) * columns.size(), "fields"));
     for (size_t i = 0; i < columns.size(); ++i) {
-      const ParadoxField spec = FieldOf(columns[i]);
+      const ParadoxField columnDef = FieldOf(columns[i]);
       std::string base = columns[i].name.substr(0, 25), name = base;
       for (int n = 1; taken.count(LowerAscii(name)); ++n) name = base.substr(0, 25 - std::to_string(n).size()) + std::to_string(n);
       taken.insert(LowerAscii(name));
       fields[i].px_fname = static_cast<char*>(px_.doc->malloc(px_.doc, name.size() + 1, "field name"));
       std::memcpy(fields[i].px_fname, name.c_str(), name.size() + 1);
-      fields[i].px_ftype = spec.type;
-      fields[i].px_flen = spec.length;
+      fields[i].px_ftype = columnDef.type;
+      fields[i].px_flen = columnDef.length;
       fields[i].px_fdc = 0;
-      specs_.push_back(spec);
+      specs_.push_back(columnDef);
       names_.push_back(name);
     }
     // The document owns the field list from here on.

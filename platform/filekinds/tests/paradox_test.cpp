@@ -27,8 +27,8 @@ long DaysOf(int y, int m, int d) { return PX_GregorianToSdn(y, m, d) - 1721425; 
 // STOCK: one field of each kind a table usually has; the second row empty.
 void WriteStock(const std::filesystem::path& file, int keyFields = 0) {
   pxdoc_t* doc = PX_new();
-  struct Spec { const char* name; char type; int len; };
-  const Spec specs[] = {{"Name", pxfAlpha, 20}, {"Qty", pxfShort, 2},      {"Id", pxfLong, 4},
+  struct FieldDef { const char* name; char type; int len; };
+  const FieldDef specs[] = {{"Name", pxfAlpha, 20}, {"Qty", pxfShort, 2},      {"Id", pxfLong, 4},
                         {"Price", pxfNumber, 8}, {"Cost", pxfCurrency, 8}, {"Ok", pxfLogical, 1},
                         {"Day", pxfDate, 4},     {"At", pxfTimestamp, 8}};
   const int n = static_cast<int>(std::size(specs));
