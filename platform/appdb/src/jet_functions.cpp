@@ -14,6 +14,7 @@
 #include "jet_dates.h"
 #include "jet_tokens.h"
 #include "sqlite_util.h"
+#include "vb/utf8.h"
 
 namespace appdb {
 namespace {
@@ -35,27 +36,11 @@ std::vector<uint32_t> Decode(const std::string& s) {
   return out;
 }
 
-void Append(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
+using vb::AppendUtf8;
 
 std::string Encode(const std::vector<uint32_t>& cps, size_t from = 0, size_t count = std::string::npos) {
   std::string out;
-  for (size_t i = from; i < cps.size() && (count == std::string::npos || i < from + count); ++i) Append(out, cps[i]);
+  for (size_t i = from; i < cps.size() && (count == std::string::npos || i < from + count); ++i) AppendUtf8(out, cps[i]);
   return out;
 }
 
@@ -430,7 +415,7 @@ void FnChr(sqlite3_context* ctx, int, sqlite3_value** a) {
   int64_t n = sqlite3_value_int64(a[0]);
   if (n < 0 || n > 0x10FFFF) return InvalidCall(ctx);
   std::string s;
-  Append(s, static_cast<uint32_t>(n));
+  AppendUtf8(s, static_cast<uint32_t>(n));
   ResultText(ctx, s);
 }
 
@@ -596,7 +581,7 @@ void FnString(sqlite3_context* ctx, int, sqlite3_value** a) {
     cp = static_cast<uint32_t>(sqlite3_value_int64(a[1]) & 0xFF);
   }
   std::string one, out;
-  Append(one, cp);
+  AppendUtf8(one, cp);
   for (int64_t i = 0; i < n; ++i) out += one;
   ResultText(ctx, out);
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "vb/utf8.h"
+
 namespace filekinds::detail {
 namespace {
 
@@ -89,24 +91,6 @@ class Tokenizer {
   size_t pos_ = 0;
 };
 
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp == 0 || cp > 0x10FFFF) cp = 0xFFFD;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 // Cell text as shown: entities decoded, runs of white space as one blank.
 void AppendCellText(std::string& cell, std::string_view raw) {
@@ -150,7 +134,7 @@ void AppendCellText(std::string& cell, std::string_view raw) {
             if (name == e.name) cp = e.cp;
         }
         if (cp) {
-          AppendUtf8(cell, *cp);
+          vb::AppendUtf8(cell, *cp == 0 ? 0xFFFD : *cp);
           i = semi;
           continue;
         }
