@@ -53,13 +53,6 @@ std::vector<Column> OutputColumns() {
   };
 }
 
-std::vector<std::string> FilesIn(const std::filesystem::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 }  // namespace
 
 TEST(DbaseFolder, FilesAreTablesWhicheverWayTheFolderIsNamed) {
@@ -246,9 +239,7 @@ TEST(DbaseFolder, RowsAddedToAnExistingTableOnlyOnFinish) {
   ASSERT_EQ(after.size(), before.size() + 1);
   // The table's code page (1252) holds the new text too.
   EXPECT_THAT(after.back(), ElementsAre(S("Crème"), I(3), D(1.5), I(1), S("2020-01-02 00:00:00"), D(5)));
-  std::vector<std::string> files;
-  for (const auto& e : std::filesystem::directory_iterator(dir.path())) files.push_back(e.path().filename().string());
-  EXPECT_THAT(files, ElementsAre("items.dbf"));
+  EXPECT_THAT(FilesIn(dir.path()), ElementsAre("items.dbf"));
 
   auto bad = db->append("items");
   EXPECT_THROW(bad->append({S("日本"), Null, Null, Null, Null, Null}), fdk::Error);

@@ -69,13 +69,6 @@ std::vector<Column> OutputColumns() {
           {"Due", "DATETIME", 7, 0, true}};
 }
 
-std::vector<std::string> FilesIn(const std::filesystem::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 }  // namespace
 
 TEST(ParadoxFolder, TablesTypesAndValues) {

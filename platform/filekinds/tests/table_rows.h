@@ -1,6 +1,8 @@
 #pragma once
 // Helpers of the file-kind tests: reading whole tables and naming values.
 
+#include <algorithm>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -30,6 +32,14 @@ inline Rows ReadAll(filekinds::TableReader& reader) {
   std::vector<Value> row;
   while (reader.next(row)) rows.push_back(row);
   return rows;
+}
+
+// Names of the files in a folder, sorted: what a write left on disk.
+inline std::vector<std::string> FilesIn(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 inline std::vector<std::string> ColumnNames(const filekinds::TableReader& reader) {

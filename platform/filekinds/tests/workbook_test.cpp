@@ -74,13 +74,6 @@ std::vector<Column> OutputColumns() {
   return cols;
 }
 
-std::vector<std::string> FilesIn(const std::filesystem::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 }  // namespace
 
 TEST(XlsxWorkbook, SheetsAreTablesWithDollarNames) {
