@@ -360,6 +360,9 @@ class Session final : public ado::ProviderSession {
     std::vector<std::pair<std::string, std::string>> out;
     for (const auto& row : r.rows)
       out.emplace_back(std::get<std::string>(row[0]), std::get<std::string>(row[1]) == "view" ? "VIEW" : "TABLE");
+    // The row-returning stored queries of a Jet file, as the Jet provider lists them.
+    if (HasFileIndexes())
+      for (const auto& view : Files().views()) out.emplace_back(view, "VIEW");
     return out;
   }
 };

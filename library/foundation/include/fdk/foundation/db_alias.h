@@ -11,6 +11,7 @@
 #include <string>
 
 #include "vb/collection.h"
+#include "vb/variant.h"
 
 namespace ado {
 class Connection;
@@ -129,12 +130,31 @@ class DbAlias : public IDbAlias, public std::enable_shared_from_this<DbAlias> {
   static std::string EngineConnectionText(const std::string& dsn, const std::string& database,
                                           const std::string& uid, const std::string& pwd);
 
+  // Catalog restrictions, decided once per alias: the current catalog only
+  // for a DBMS named "Microsoft SQL Server" (the engine's spelling); never a
+  // schema.
+  bool UsesCatalogRestriction();
+  bool UsesSchemaRestriction();
+  // The database text as the file-database lister takes it: a text folder
+  // with "/*.txt", a dBase folder with "/*.dbf", other kinds as stored.
+  std::string FileDbPath() const;
+
   const std::string& DefaultDatabase() const { return defaultDatabase_; }
   const std::string& DataSourceNameProperty() const { return dataSourceName_; }
   const std::string& DriverName() const { return driverName_; }
 
  private:
   bool SupportsDefaultDatabase();
+  // The catalog restriction of table lookups (Empty when none is used).
+  vb::Variant CatalogRestriction();
+  // The connection the index members ask. The file kinds without an index
+  // catalog give nullptr with hasCatalog false; a dBase alias without its
+  // dBase connection gives nullptr with hasCatalog true.
+  std::shared_ptr<ado::Connection> IndexConnection(bool& hasCatalog);
+  // The table name as DB2 and Oracle keep it (upper case), else as given.
+  std::string CatalogTableName(const std::string& tableName);
+  // A SQLite database stands behind the alias (types come from our own list).
+  bool IsSqliteTarget();
 
   std::string name_;
   std::string dsn_;

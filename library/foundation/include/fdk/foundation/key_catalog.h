@@ -1,0 +1,64 @@
+#pragma once
+// Keys and indexes of one table, read from the schema rowsets of an ADO
+// connection. The table name may carry a schema in front ("s.t"; of a
+// three-part name the first part is the schema and the last the table); the
+// database name, when not empty, restricts the catalog.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "vb/collection.h"
+
+namespace ado {
+class Connection;
+class Recordset;
+}  // namespace ado
+
+namespace fdk {
+
+// The schema and table restrictions of a table name as the catalog asks
+// them: "s.t" gives s and t, "s.x.t" gives s and t, "t" no schema and t.
+struct TableNameParts {
+  std::optional<std::string> schema;
+  std::string table;
+};
+TableNameParts SplitTableName(const std::string& tableName);
+
+// The indexes rowset of the table (one row per index column); errors reach
+// the caller.
+std::shared_ptr<ado::Recordset> OpenIndexesRowset(ado::Connection& connection, const std::string& tableName,
+                                                  const std::string& databaseName);
+// The same, an error raised again with its number, source and description.
+std::shared_ptr<ado::Recordset> GetIndexesRowset(ado::Connection& connection, const std::string& tableName,
+                                                 const std::string& databaseName);
+// The columns rowset of the table, or none on any error.
+std::shared_ptr<ado::Recordset> GetColumnsRowset(ado::Connection& connection, const std::string& tableName,
+                                                 const std::string& databaseName);
+// The primary-key column names in key order: the index flagged primary,
+// else the index named "Primarykey", else the first unique index; an empty
+// collection when there is none of these, none on any error.
+std::shared_ptr<vb::Collection> GetPrimaryKeyColumns(ado::Connection& connection, const std::string& tableName,
+                                                     const std::string& databaseName);
+// One entry per index: its name, a blank, then "P" for the primary key and
+// "U" for a unique index; keyed by the index name. Errors are raised again.
+std::shared_ptr<vb::Collection> ListTableIndexes(ado::Connection& connection, const std::string& tableName,
+                                                 const std::string& databaseName);
+// The column names of one index in key order. Errors are raised again.
+std::shared_ptr<vb::Collection> ListIndexColumns(ado::Connection& connection, const std::string& tableName,
+                                                 const std::string& indexName, const std::string& databaseName);
+// The columns a new copy of the table needs as its key: the primary-key
+// columns, then the columns of every unique index, then the columns that
+// accept no Null, each once. None on any error.
+std::shared_ptr<vb::Collection> GetTableKeyColumns(ado::Connection& connection, const std::string& tableName,
+                                                   const std::string& databaseName);
+
+// A criteria literal for Filter and Find: the text between apostrophes,
+// each apostrophe inside doubled.
+std::string CriteriaLiteral(const std::string& text);
+// A table name as a statement names it: a name already quoted ("[t]",
+// "\"t\"", "`t`") as it is, otherwise each part of a schema-qualified name
+// quoted the connection's way, so blanks and keywords in names work.
+std::string QuotedTableName(ado::Connection& connection, const std::string& tableName);
+
+}  // namespace fdk
