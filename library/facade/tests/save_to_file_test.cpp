@@ -310,6 +310,25 @@ TEST_F(SaveToFile, SpreadsheetIsWrittenAsXlsxAndReadsBack) {
             (std::vector<std::string>{"TableNoName$"}));
 }
 
+TEST_F(SaveToFile, AnEmptyResultGivesAnEmptyFixedFileAndAHeaderOnlyDelimitedOne) {
+  auto empty = [] {
+    auto rs = ado::Recordset::Create();
+    rs->Fields().Append("id", ado::adInteger);
+    rs->Fields().Append("name", ado::adVarWChar, 10);
+    rs->Open();
+    return rs;
+  };
+  auto rs = empty();
+  ASSERT_TRUE(SaveResultToFile(rs.get(), (dir / "out.dir" / "efixed.txt").string(), "format=fixed"));
+  EXPECT_EQ(fdtest::ReadFile(dir / "out.dir" / "efixed.txt"), "");
+  rs = empty();
+  ASSERT_TRUE(SaveResultToFile(rs.get(), (dir / "out.dir" / "edelim.txt").string(), ""));
+  EXPECT_EQ(fdtest::ReadFile(dir / "out.dir" / "edelim.txt"), "id,name\r\n\r\n");
+  appdb::Result back = ReadText("edelim.txt");
+  EXPECT_EQ(back.columns.size(), 2u);
+  EXPECT_TRUE(back.rows.empty());
+}
+
 TEST_F(SaveToFile, UnknownExtensionsAreRefusedWithAMessage) {
   auto rs = SampleResult();
   const struct {
