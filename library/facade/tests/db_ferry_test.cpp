@@ -114,8 +114,8 @@ TEST_F(DbFerryTest, InertMembersDoNothing) {
 
 TEST_F(DbFerryTest, MembersOfLaterWorkSayWhoTheyAre) {
   std::string description;
-  EXPECT_EQ(ErrorOf([&] { ferry->SQLRead("select 1"); }, &description), LibErrorNumber(23));
-  EXPECT_EQ(description, "Internal Error: SQLRead");
+  EXPECT_EQ(ErrorOf([&] { ferry->CompareData("[a].t(id*)", "[b].t(id*)"); }, &description), LibErrorNumber(23));
+  EXPECT_EQ(description, "Internal Error: CompareData");
   EXPECT_EQ(ErrorOf([&] { ferry->TestNewRoutine(); }, &description), LibErrorNumber(23));
   EXPECT_EQ(description, "Internal Error: TestNewRoutine");
 }

@@ -77,6 +77,35 @@ Function* EngineExport(const char* name) {
   return bound;
 }
 
+// One step of a translation's prelude or cleanup; a failing step raises
+// library error 43 with the driver's text when `check` is set. The SQLite3
+// driver runs a SELECT only when its first row is fetched (StepAPI), and
+// the steps that attach and detach databases are SELECTs of the
+// extension's functions.
+void RunTranslationStep(int32_t connection, const std::string& step, bool check) {
+  auto fail = [&](int32_t query, int32_t code) {
+    char buffer[kMessageBufferSize] = {};
+    char* reference = buffer;
+    ::GetLastErrorMsg(connection, query, code, &reference, kMessageBufferSize);
+    return std::string(buffer, strnlen(buffer, sizeof(buffer)));
+  };
+  if (!SameText(TrimSpaces(step).substr(0, 7), "select ")) {
+    int32_t rc = ::ExecuteDirect(connection, step.c_str());
+    if (check && rc < 0) RaiseLibError(liberr::kEngine, fail(-1, rc));
+    return;
+  }
+  int32_t q = ::MakeSQL(connection, step.c_str());
+  if (q < 0) {
+    if (check) RaiseLibError(liberr::kEngine, fail(q, q));
+    return;
+  }
+  int32_t rc = ::Execute(connection, q, -1);
+  if (rc >= 0) rc = ::NextRecord(connection, q);
+  std::string message = rc < 0 && check ? fail(q, rc) : std::string();
+  ::FreeSQL(connection, q);
+  if (check && rc < 0) RaiseLibError(liberr::kEngine, message);
+}
+
 bool IsSqliteFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   char header[16] = {};
@@ -152,17 +181,14 @@ int16_t DbVorx::PrepareQuery(const std::string& statement) {
   std::vector<std::string> cleanup;
   if (jetSql_ && !IsCatalogCommand(statement)) {
     appdb::Translation translation = appdb::TranslateJet(statement);
-    for (const std::string& step : translation.prelude) {
-      int32_t rc = ::ExecuteDirect(handle_, step.c_str());
-      if (rc < 0) RaiseEngine(-1, rc);
-    }
+    for (const std::string& step : translation.prelude) RunTranslationStep(handle_, step, true);
     text = translation.statement;
     cleanup = translation.cleanup;
   }
   int32_t rc = ::MakeSQL(handle_, text.c_str());
   int16_t q = static_cast<int16_t>(std::max<int32_t>(rc, INT16_MIN));
   if (q < 0) {
-    for (const std::string& step : cleanup) ::ExecuteDirect(handle_, step.c_str());
+    for (const std::string& step : cleanup) RunTranslationStep(handle_, step, false);
     std::string message = EngineErrorText(q, q);
     RaiseLibError(liberr::kEngine, message.empty() ? "PrepareQuery failed." : message);
   }
@@ -175,7 +201,7 @@ void DbVorx::CloseQuery(int16_t query) {
   if (query < 0) RaiseLibError(liberr::kEngine, "Invalid query handle.");
   int32_t rc = ::FreeSQL(handle_, query);
   if (auto found = cleanup_.find(query); found != cleanup_.end()) {
-    for (const std::string& step : found->second) ::ExecuteDirect(handle_, step.c_str());
+    for (const std::string& step : found->second) RunTranslationStep(handle_, step, false);
     cleanup_.erase(found);
   }
   if (rc < 0) RaiseLibError(liberr::kEngine, "Cannot close query.");
@@ -221,10 +247,7 @@ int32_t DbVorx::ExecDirect(const std::string& statement) {
       }
     }
     auto runSteps = [&](const std::vector<std::string>& steps, bool check) {
-      for (const std::string& step : steps) {
-        int32_t rc = ::ExecuteDirect(handle_, step.c_str());
-        if (check && rc < 0) RaiseEngine(-1, rc);
-      }
+      for (const std::string& step : steps) RunTranslationStep(handle_, step, check);
     };
     runSteps(translation.prelude, true);
     int32_t rc = ::ExecuteDirect(handle_, translation.statement.c_str());
@@ -254,9 +277,46 @@ int32_t DbVorx::FastDataTransfer(const std::string& targetStatement, DbVorx& tar
     RaiseLibError(liberr::kEngine, "Database " + target.DataSourceName() + " not opened");
   if (source.Handle() < 0)
     RaiseLibError(liberr::kEngine, "Database " + source.DataSourceName() + " not opened");
-  int32_t rc = EngineExport<decltype(::TransferData)>("TransferData")(targetStatement.c_str(), target.Handle(), sourceStatement.c_str(),
+  // Statements for a SQLite file named by its path are Jet SQL: each side
+  // runs its translation, with the references it declares, on its own
+  // connection, and lets go of them afterwards (also after a failure).
+  struct Side {
+    DbVorx& engine;
+    std::string text;
+    std::vector<std::string> cleanup;
+  };
+  auto prepare = [](DbVorx& engine, const std::string& statement) {
+    Side side{engine, statement, {}};
+    if (!engine.jetSql_ || IsCatalogCommand(statement)) return side;
+    appdb::Translation translation = appdb::TranslateJet(statement);
+    side.cleanup = translation.cleanup;
+    try {
+      for (const std::string& step : translation.prelude) RunTranslationStep(engine.handle_, step, true);
+    } catch (...) {
+      for (const std::string& undo : side.cleanup) RunTranslationStep(engine.handle_, undo, false);
+      throw;
+    }
+    side.text = translation.statement;
+    return side;
+  };
+  auto release = [](const Side& side) {
+    for (const std::string& step : side.cleanup) RunTranslationStep(side.engine.handle_, step, false);
+  };
+  Side from = prepare(source, sourceStatement);
+  std::optional<Side> prepared;
+  try {
+    prepared.emplace(prepare(target, targetStatement));
+  } catch (...) {
+    release(from);
+    throw;
+  }
+  const Side& to = *prepared;
+  int32_t rc = EngineExport<decltype(::TransferData)>("TransferData")(to.text.c_str(), target.Handle(), from.text.c_str(),
                               source.Handle(), &written, &rejected);
-  if (rc < 0) RaiseEngine(-1, rc);
+  std::string message = rc < 0 ? EngineErrorText(-1, rc) : std::string();
+  release(to);
+  release(from);
+  if (rc < 0) RaiseLibError(liberr::kEngine, message);
   return rc;
 }
 
