@@ -32,6 +32,19 @@ class ScratchDir {
   std::filesystem::path path_;
 };
 
+// Sets an environment variable for one scope and restores it afterwards.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
 // Reads a whole file as bytes.
 std::string ReadFile(const std::filesystem::path& path);
 // Writes bytes to a file, replacing it.
