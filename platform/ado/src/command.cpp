@@ -2,6 +2,7 @@
 
 #include "ado/connection.h"
 #include "ado/recordset.h"
+#include "chunks.h"
 #include "criteria.h"
 #include "vb/error.h"
 
@@ -28,21 +29,7 @@ void Parameter::AppendChunk(const vb::Variant& data) {
   vb::Variant& v = value_.value;
   // Pieces keep their own kind: text chunks of a long text field appended
   // to a binary parameter stay text, so a text column receives text.
-  bool binary = data.type() == vb::VarType::ByteArray;
-  if (binary) {
-    vb::Bytes add = data.type() == vb::VarType::ByteArray ? data.bytes() : vb::Bytes(vb::CStr(data).begin(), vb::CStr(data).end());
-    if (!chunked_ || v.type() != vb::VarType::ByteArray) {
-      v = std::move(add);
-    } else {
-      vb::Bytes joined = v.bytes();
-      joined.insert(joined.end(), add.begin(), add.end());
-      v = std::move(joined);
-    }
-  } else {
-    std::string add = vb::CStr(data);
-    if (!chunked_ || !v.isString()) v = std::move(add);
-    else v = v.str() + add;
-  }
+  AppendChunkValue(v, data, data.type() == vb::VarType::ByteArray, !chunked_);
   chunked_ = true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "ado/connection.h"
 #include "ado/provider.h"
+#include "chunks.h"
 #include "criteria.h"
 #include "persist_xml.h"
 #include "record_store.h"
@@ -191,21 +192,7 @@ void Field::AppendChunk(const vb::Variant& data) {
     if (first) v = vb::Variant::Null();
     return;
   }
-  if (IsBinaryType(Type())) {
-    vb::Bytes add = data.type() == vb::VarType::ByteArray ? data.bytes()
-                                                           : vb::Bytes(vb::CStr(data).begin(), vb::CStr(data).end());
-    if (first || v.type() != vb::VarType::ByteArray) {
-      v = std::move(add);
-    } else {
-      vb::Bytes joined = v.bytes();
-      joined.insert(joined.end(), add.begin(), add.end());
-      v = std::move(joined);
-    }
-  } else {
-    std::string add = vb::CStr(data);
-    if (first || !v.isString()) v = std::move(add);
-    else v = v.str() + add;
-  }
+  AppendChunkValue(v, data, IsBinaryType(Type()), first);
 }
 
 // ---- Recordset -------------------------------------------------------------

@@ -288,6 +288,7 @@ TEST(Recordset, ChunksOfLongFields) {
   rs->Fields("memo").AppendChunk("world");
   rs->Fields("blob").AppendChunk(vb::Bytes{1, 2, 3});
   rs->Fields("blob").AppendChunk(vb::Bytes{4, 5});
+  rs->Fields("blob").AppendChunk("67");  // a text piece lands as its bytes
   rs->Update();
   rs->MoveFirst();
   EXPECT_EQ(rs->Fields("memo").ActualSize(), 12);
@@ -297,7 +298,7 @@ TEST(Recordset, ChunksOfLongFields) {
   vb::Bytes bytes;
   for (Variant c = rs->Fields("blob").GetChunk(2); !c.isNull(); c = rs->Fields("blob").GetChunk(2))
     bytes.insert(bytes.end(), c.bytes().begin(), c.bytes().end());
-  EXPECT_EQ(bytes, (vb::Bytes{1, 2, 3, 4, 5}));
+  EXPECT_EQ(bytes, (vb::Bytes{1, 2, 3, 4, 5, '6', '7'}));
   // A first AppendChunk after moving replaces the value.
   rs->MoveFirst();
   rs->Fields("memo").AppendChunk("new");

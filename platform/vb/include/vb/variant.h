@@ -109,6 +109,9 @@ class Variant {
   const std::string& str() const;
   const Bytes& bytes() const;
   std::shared_ptr<Object> object() const;
+  // In-place access, for appending long data; null for another kind.
+  std::string* strIf() { return std::get_if<std::string>(&v_); }
+  Bytes* bytesIf() { return std::get_if<Bytes>(&v_); }
   template <class T>
   std::shared_ptr<T> objectAs() const {
     return std::dynamic_pointer_cast<T>(object());
