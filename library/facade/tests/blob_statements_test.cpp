@@ -185,11 +185,6 @@ TEST_F(BlobStatements, ExecuteBlobSortsByTheFirstWord) {
 }
 
 TEST_F(BlobStatements, WritesOnOneAliasGoThroughTheWritePath) {
-  try {
-    ferry->SQLWrite("lite: delete from fx_pics where id = 99");
-  } catch (const Error& e) {
-    if (IsLibError(e, 23)) GTEST_SKIP() << "the write path is not built yet";
-  }
   CollectionPtr results = ferry->SQLExecuteBlob("lite: delete from fx_pics where id = 3");
   ASSERT_TRUE(results);
   EXPECT_EQ(vb::CLng(results->Item(vb::Variant(int32_t{1}))), 1);

@@ -1,0 +1,260 @@
+// Table creation from a query: SELECT ... INTO where the target can run it,
+// elsewhere CREATE TABLE from the query's structure and INSERT ... SELECT.
+
+#include <string>
+#include <vector>
+
+#include "ado/connection.h"
+#include "ado/recordset.h"
+#include "ado/types.h"
+#include "fdk/facade/alias_record.h"
+#include "fdk/facade/create_table_as.h"
+#include "fdk/facade/db_ferry.h"
+#include "fdk/foundation/db_alias.h"
+#include "fdk/foundation/errors.h"
+#include "fdk/foundation/key_catalog.h"
+#include "fdk/foundation/sql_rewrite.h"
+#include "fdk/foundation/text_scan.h"
+#include "fdk/facade/statement_analysis.h"
+
+namespace fdk {
+
+namespace {
+
+// Splits a select list at the commas that stand outside quotes and
+// parentheses, so 'f(a, b)' stays one item.
+std::vector<std::string> SplitSelectList(std::string_view list) {
+  std::vector<std::string> items;
+  std::string item;
+  char quote = 0;
+  int depth = 0;
+  for (char ch : list) {
+    if (quote != 0) {
+      if (ch == quote) quote = 0;
+    } else if (ch == '\'' || ch == '"') {
+      quote = ch;
+    } else if (ch == '(') {
+      ++depth;
+    } else if (ch == ')') {
+      --depth;
+    } else if (ch == ',' && depth == 0) {
+      items.push_back(TrimWhite(item));
+      item.clear();
+      continue;
+    }
+    item += ch;
+  }
+  if (!TrimWhite(item).empty() || !items.empty()) items.push_back(TrimWhite(item));
+  return items;
+}
+
+// The item without a trailing "AS name": 'a + b as c' gives 'a + b'.
+std::string WithoutColumnAlias(const std::string& item) {
+  int as = 0;
+  for (int from = 1;;) {
+    int p = FindKeywordOutsideQuotes(from, item, "as");
+    if (p == 0) break;
+    as = p;
+    from = p + 1;
+  }
+  if (as <= 1) return item;
+  std::string name = TrimWhite(std::string_view(item).substr(static_cast<size_t>(as + 1)));
+  // Only a plain, bracketed or quoted name after the last AS is a column alias.
+  bool plain = !name.empty();
+  const bool enclosed = name.size() >= 2 && ((name.front() == '[' && name.back() == ']') ||
+                                             (name.front() == '"' && name.back() == '"') ||
+                                             (name.front() == '`' && name.back() == '`'));
+  if (!enclosed)
+    for (char ch : name)
+      if (!IsIdentChar(ch)) plain = false;
+  if (!plain) return item;
+  return TrimWhite(std::string_view(item).substr(0, static_cast<size_t>(as - 1)));
+}
+
+// The probe of a query's structure: its WHERE condition replaced by 1=2,
+// or " where 1=2" put before GROUP BY, HAVING or ORDER BY when it has none.
+std::string StructureProbe(const std::string& query) {
+  int where = FindKeywordOutsideQuotes(1, query, "where");
+  int from = where > 0 ? where : 1;
+  int tail = 0;
+  for (const char* keyword : {"group", "having", "order"}) {
+    int p = FindKeywordOutsideQuotes(from, query, keyword);
+    if (p > 0 && (tail == 0 || p < tail)) tail = p;
+  }
+  int headEnd = where > 0 ? where : (tail > 0 ? tail : static_cast<int>(query.size()) + 1);
+  std::string probe = TrimRight(std::string_view(query).substr(0, static_cast<size_t>(headEnd - 1))) + " where 1=2";
+  if (tail > 0) probe += " " + query.substr(static_cast<size_t>(tail - 1));
+  return probe;
+}
+
+void CloseProbe(RecordsetPtr& probe) {
+  try {
+    if (probe && probe->State() == ado::adStateOpen) probe->Close();
+  } catch (...) {
+  }
+  probe.reset();
+}
+
+}  // namespace
+
+std::string SelectListNamesOnly(const std::string& query) {
+  int start = 0, end = 0;
+  std::string list = GetClause(query, "select", "from", start, end);
+  int from = FindKeywordOutsideQuotes(1, query, "from");
+  if (from == 0) RaiseLibError(liberr::kBadQuery);
+  std::string items;
+  for (const std::string& item : SplitSelectList(list)) AppendListItem(items, WithoutColumnAlias(item), ", ");
+  return "SELECT " + items + " " + query.substr(static_cast<size_t>(from - 1));
+}
+
+std::vector<int16_t> ComputeNullFlags(ado::Recordset& probe) {
+  std::vector<int16_t> flags;
+  for (const auto& field : probe.Fields())
+    flags.push_back((field->Attributes() & (ado::adFldIsNullable | ado::adFldMayBeNull)) != 0 ? 0 : 1);
+  return flags;
+}
+
+// The flags of the probe's fields; for an Access source, or a query run in
+// the application database, the key columns of its Access tables are NOT
+// NULL too.
+static std::vector<int16_t> ComputeNullFlags(const DbFerry& ferry, const std::string& query, ado::Connection* connection,
+                                      ado::Recordset& probe, DbAlias* sourceAlias) {
+  std::vector<int16_t> flags = fdk::ComputeNullFlags(probe);
+  const bool accessSource = sourceAlias != nullptr && ToUpperText(sourceAlias->DbType()) == "ACCESS";
+  if (sourceAlias != nullptr && !accessSource) return flags;
+
+  int start = 0, end = 0;
+  std::vector<std::string> items;
+  for (const std::string& item : SplitSelectList(GetClause(query, "select", "from", start, end)))
+    items.push_back(item.substr(0, item.find(' ')));
+  int stars = 0;
+  size_t starAt = 0;
+  for (size_t i = 0; i < items.size(); ++i)
+    if (items[i].find('*') != std::string::npos && stars++ == 0) starAt = i;
+  const size_t fieldCount = static_cast<size_t>(probe.Fields().Count());
+  if (stars == 1 && fieldCount + 1 >= items.size()) {
+    const std::string star = items[starAt];
+    const size_t dot = star.find('.');
+    const std::string prefix = dot == std::string::npos ? "" : star.substr(0, dot + 1);
+    std::vector<std::string> after(items.begin() + static_cast<std::ptrdiff_t>(starAt) + 1, items.end());
+    items.resize(starAt);
+    while (items.size() + after.size() < fieldCount)
+      items.push_back(prefix + probe.Fields().Item(static_cast<int32_t>(items.size())).Name());
+    items.insert(items.end(), after.begin(), after.end());
+  }
+
+  const bool hasWhere = FindKeywordOutsideQuotes(1, query, "where") > 0;
+  const std::string fromClause = GetClause(query, "from", hasWhere ? "where" : "", start, end);
+  for (const std::string& fromItem : SplitText(fromClause, ",")) {
+    std::string entry = TrimWhite(fromItem);
+    const size_t blank = entry.find_first_of(" \t");
+    std::string table = entry.substr(0, blank);
+    std::string correlation = blank == std::string::npos ? "" : TrimWhite(entry.substr(blank));
+    std::shared_ptr<vb::Collection> keys;
+    if (table.find("].") != std::string::npos) {
+      auto alias = ferry.FindAlias(AliasOfName(table));
+      if (ToUpperText(alias->DbType()) == "ACCESS")
+        keys = GetTableKeyColumns(*alias->GetConnection(), table.substr(table.find("].") + 2), "");
+    } else if (accessSource && connection != nullptr) {
+      keys = GetTableKeyColumns(*connection, table, "");
+    }
+    if (!keys || keys->Count() == 0) continue;
+    for (size_t i = 0; i < items.size() && i < flags.size(); ++i) {
+      const std::string& item = items[i];
+      if (!correlation.empty()) {
+        const size_t dot = item.find('.');
+        if (dot == std::string::npos || !SameText(item.substr(0, dot), correlation)) continue;
+        if (InGroup(item.substr(dot + 1), *keys, false)) flags[i] = 1;
+      } else if (InGroup(item, *keys, false)) {
+        flags[i] = 1;
+      }
+    }
+  }
+  return flags;
+}
+
+int32_t DbFerry::CreateTableFromQuery(const std::string& query, const std::string& tableName) {
+  const size_t marker = tableName.find("].");
+  if (marker == std::string::npos) RaiseLibError(liberr::kBadQuery);
+  const std::string targetAlias = AliasOfName(tableName);
+  auto target = FindAlias(targetAlias);
+  std::string rest = tableName.substr(marker + 2);
+  // Spelled as the caller wrote it: servers with case-sensitive table names
+  // (MariaDB on Linux) must find the table again under that name.
+  const std::string table = TrimWhite(rest.substr(0, rest.find(' ')));
+
+  std::string probeText = StructureProbe(query);
+  RecordsetPtr probe;
+  try {
+    std::string analysed = probeText, mode = "R", source, targetStatement, name;
+    int32_t route = -1;
+    AnalyzeQuery(analysed, mode, source, targetStatement, name, route);
+    std::vector<int16_t> flags;
+    if (route == route::kAlias || route == route::kEngine) {
+      auto source = FindAlias(name);
+      auto connection = source->GetConnection();
+      probe = connection->Execute(analysed, nullptr, ado::adOptionUnspecified);
+      flags = ComputeNullFlags(*this, query, connection.get(), *probe, source.get());
+    } else {
+      auto connection = GetAppConnection();
+      probe = connection->Execute(FormatQuery(probeText, ""), nullptr, ado::adOptionUnspecified);
+      flags = ComputeNullFlags(*this, query, connection.get(), *probe, nullptr);
+    }
+    const int32_t n = probe->Fields().Count();
+    RecordsetPtr types = target->getDataTypes();
+    if (!types) RaiseLibError(liberr::kNoConnection, targetAlias);
+    const std::string text = CreateTableFromFields(*probe, *types, table, &flags);
+    CloseProbe(probe);
+    switch (target->ChannelType()) {
+      case kChannelIsNonMsOdbc:
+        ExecDirectViaEngine(text, targetAlias);
+        break;
+      case kChannelIsJet:
+        WriteViaAlias(text, targetAlias, true);
+        break;
+      default:
+        break;
+    }
+    return n;
+  } catch (...) {
+    CloseProbe(probe);
+    throw;
+  }
+}
+
+void DbFerry::CreateTableAs(std::string tableName, std::string& query, vb::Variant* msg) {
+  auto target = FindAlias(AliasOfName(tableName));
+  const int32_t kind = target->ChannelType();
+  if (kind == kChannelIsJet || kind == kChannelThroughJet) {
+    try {
+      const int from = FindKeywordOutsideQuotes(1, query, "from");
+      if (from == 0) RaiseLibError(liberr::kBadQuery);
+      query = query.substr(0, static_cast<size_t>(from - 2)) + " into " + tableName +
+              query.substr(static_cast<size_t>(from - 2));
+      SQLWrite(query);
+      ReportLine(tableName + " is created.");
+    } catch (const Error& e) {
+      ReRaiseError("Failed to create table:" + e.description());
+    }
+    return;
+  }
+  bool created = false;
+  try {
+    CreateTableFromQuery(query, tableName);
+    created = true;
+    ReportLine(tableName + " is created.");
+    ReportLine("Copying rows to " + tableName);
+    std::string select = SelectListNamesOnly(query);
+    std::string head = "INSERT INTO " + tableName;
+    if (msg != nullptr) RemoveLongField(select, head, *msg);
+    SQLWrite(head + " " + select);
+  } catch (const Error& e) {
+    if (!created) {
+      ReportLine("Failed to create table " + tableName + ".");
+      ReRaiseError("Failed to create table:" + e.description());
+    }
+    ReRaiseError("Failed to copy data:" + e.description());
+  }
+}
+
+}  // namespace fdk
