@@ -270,5 +270,21 @@ TEST_F(ReadWritePaths, ExecuteOnTheApplicationDatabaseRoutes) {
   EXPECT_EQ(LiteRows("select id, label from fp_x order by id"), (std::vector<std::string>{"1|one", "2|b"}));
 }
 
+TEST_F(ReadWritePaths, WritesIntoATextFolderRunInTheApplicationDatabase) {
+  AddTextAlias("log.txt", "id,name\n1,a\n",
+               "[log.txt]\nColNameHeader=True\nFormat=CSVDelimited\nCol1=id Long\nCol2=name Text Width 10\n");
+  AddLiteAlias({"create table fp_more (id integer, name varchar(10))", "insert into fp_more values (2, 'b'), (3, 'c')"});
+  std::string mode = "W", statement = "insert into [csv].log (id, name) select id, name from [lite].fp_more", source,
+              target, name;
+  int32_t route = -1;
+  ferry->AnalyzeQuery(statement, mode, source, target, name, route);
+  ASSERT_EQ(route, 5);
+  EXPECT_EQ(ferry->SQLWrite("insert into [csv].log (id, name) select id, name from [lite].fp_more where id = 3"), 1);
+  EXPECT_EQ(Lines(ferry->SQLRead("select id, name from [csv].log order by id")),
+            (std::vector<std::string>{"1|a", "3|c"}));
+  EXPECT_EQ(ferry->SQLWrite("select l.id, m.name into [csv].copy from [csv].log l, [lite].fp_more m where l.id = m.id"), 1);
+  EXPECT_EQ(Lines(ferry->SQLRead("select id, name from [csv].copy")), (std::vector<std::string>{"3|c"}));
+}
+
 }  // namespace
 }  // namespace fdk::testing
