@@ -314,13 +314,10 @@ bool WriteDelimitedFile(ado::Recordset& rst, const std::string& fileName, std::s
   out.Write(kCrLf);
   out.Close();
   if (fieldDelimiter == "," && recordDelimiter == kCrLf) {
-    // A delimited column's Width only describes it; the text driver takes no
-    // Width above a million, so the long types' huge defined sizes are capped.
-    constexpr int64_t kWidestColumn = 1000000;
     std::vector<SchemaIniColumn> columns;
     for (const auto& field : rst.Fields())
-      columns.push_back({field->Name(), field->Type(), std::min(field->DefinedSize(), kWidestColumn),
-                         field->Precision(), field->NumericScale()});
+      columns.push_back({field->Name(), field->Type(), field->DefinedSize(), field->Precision(),
+                         field->NumericScale()});
     WriteSchemaIni(columns, fileName, false);
   }
   return true;

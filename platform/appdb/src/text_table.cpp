@@ -131,6 +131,11 @@ struct TextColumn {
   size_t width = 0;
 };
 
+// A delimited column's Width only describes it (a long text may say 1073741823);
+// a fixed-width column's is the size of every line's piece, so it stays modest.
+constexpr unsigned long long kLongestText = 0x7FFFFFFF;
+constexpr size_t kWidestFixedColumn = 1000000;
+
 // "name TYPE [Width n]" or "\"long name\" TYPE ...".
 TextColumn ParseColumnSpec(const std::string& columnDef) {
   TextColumn tc;
@@ -151,8 +156,9 @@ TextColumn ParseColumnSpec(const std::string& columnDef) {
   for (size_t i = 0; i + 1 < words.size(); ++i)
     if (IEquals(words[i], "WIDTH")) {
       char* end = nullptr;
-      unsigned long w = std::strtoul(words[i + 1].c_str(), &end, 10);
-      if (!end || *end != '\0' || w == 0 || w > 1000000) throw Fail("schema.ini: a bad Width in \"" + columnDef + "\".");
+      unsigned long long w = std::strtoull(words[i + 1].c_str(), &end, 10);
+      if (!end || *end != '\0' || w == 0 || w > kLongestText)
+        throw Fail("schema.ini: a bad Width in \"" + columnDef + "\".");
       tc.width = static_cast<size_t>(w);
     }
   if (type == "INTEGER" || type == "SHORT" || type == "LONG" || type == "BYTE") {
@@ -171,6 +177,10 @@ TextColumn ParseColumnSpec(const std::string& columnDef) {
     tc.type = FieldType::Bool;
     tc.column.declType = "BOOLEAN";
   } else if (type == "LONGCHAR" || type == "MEMO") {
+    tc.type = FieldType::Memo;
+    tc.column.declType = "TEXT";
+  } else if (tc.width > 255) {
+    // Wider than a Text field can be: a long text, as Jet reads it.
     tc.type = FieldType::Memo;
     tc.column.declType = "TEXT";
   } else {
@@ -557,6 +567,10 @@ class TextTable final : public ExternalTable {
     }
     if (fixed_) {
       if (layout_.empty()) throw Fail("A fixed-width text file needs its columns in schema.ini: " + fileName_);
+      for (const auto& c : layout_)
+        if (c.width > kWidestFixedColumn)
+          throw Fail("schema.ini: the fixed width of " + c.column.name + " is over " +
+                     std::to_string(kWidestFixedColumn) + " characters: " + fileName_);
       firstData_ = header_ ? 1 : 0;
     } else {
       // The header and the first 25 rows give the columns Jet would guess.

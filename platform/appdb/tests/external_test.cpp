@@ -183,6 +183,27 @@ TEST_F(External, BadSchemaIniIsAClearError) {
   }
 }
 
+TEST_F(External, DelimitedWidthsDescribeAndFixedWidthsBound) {
+  const std::string folder = (dir_ / "feed").string();
+  // A long text's defined size as its Width: a delimited file reads whole,
+  // and a Text wider than 255 is a long text.
+  const std::string note(300, 'n');
+  fdtest::WriteFile(dir_ / "feed" / "long.txt", "ID,NOTE\r\n1," + note + "\r\n");
+  fdtest::WriteFile(dir_ / "feed" / "huge.txt", "abc\r\n");
+  fdtest::WriteFile(dir_ / "feed" / "schema.ini",
+                    "[long.txt]\r\nFormat=CSVDelimited\r\nColNameHeader=True\r\nCol1=ID LONG Width 4\r\n"
+                    "Col2=NOTE CHAR Width 1073741823\r\n"
+                    "[huge.txt]\r\nFormat=FixedLength\r\nColNameHeader=False\r\nCol1=C CHAR Width 1073741823\r\n");
+  EXPECT_EQ(Lines(db_->Execute("SELECT ID, Len(NOTE) FROM [Text;DATABASE=" + folder + "].[long#txt]")),
+            (Rows{"1|300"}));
+  try {
+    db_->Execute("SELECT * FROM [Text;FMT=Fixed;DATABASE=" + folder + ";].[huge#txt]");
+    ADD_FAILURE() << "a fixed width of a thousand million characters was taken";
+  } catch (const fdk::Error& e) {
+    EXPECT_NE(e.description().find("fixed width of C"), std::string::npos) << e.description();
+  }
+}
+
 TEST_F(External, FixedWidthValueTooWideIsRefusedWithoutWriting) {
   const std::string folder = (dir_ / "feed").string();
   fdtest::WriteFile(dir_ / "feed" / "schema.ini", "[narrow.txt]\r\nFormat=FixedLength\r\nColNameHeader=False\r\nCol1=C CHAR Width 3\r\n");
