@@ -278,13 +278,30 @@ class Transfer {
     if (ok && arrays_ && !multiRow_ && rc == SQL_SUCCESS_WITH_INFO) {
       for (SQLULEN r = 0; r < rows; ++r) ok = ok && !(paramStatus_[r] == SQL_PARAM_ERROR);
     }
+    bool kept = true;
     if (!ok) {
       if (rc == SQL_ERROR) lastFailure_ = target_.DriverText(t);
-      if (savepoint) target_.ExecOwn("ROLLBACK TO vorx_batch");
+      if (savepoint) kept = RollbackTo("vorx_batch", callerTransaction_ || uncommitted_ > 0);
       else if (ownTransaction_) SQLEndTran(SQL_HANDLE_DBC, target_.dbc(), SQL_ROLLBACK);
     }
-    if (savepoint) target_.ExecOwn("RELEASE vorx_batch");
+    if (savepoint && kept) target_.ExecOwn("RELEASE vorx_batch");
     return ok;
+  }
+
+  // Undoes a failed statement back to a savepoint. A driver may roll back the
+  // whole transaction instead; then the savepoint is gone with every row
+  // written since the last commit. When such rows were at stake the transfer
+  // stops rather than count them as moved; otherwise the caller goes on.
+  bool RollbackTo(const char* savepoint, bool rowsAtStake) {
+    if (target_.ExecOwn((std::string("ROLLBACK TO ") + savepoint).c_str())) return true;
+    SQLEndTran(SQL_HANDLE_DBC, target_.dbc(), SQL_ROLLBACK);
+    if (rowsAtStake) {
+      target_.lastErrorRef() =
+          "The target undid its whole transaction after a failed row (" + lastFailure_ +
+          "); rows written since the last commit were not kept, so the transfer stopped.";
+      Raise(-5);
+    }
+    return false;
   }
 
   // The batch failed as a whole: each row goes on its own from a one-row
@@ -304,20 +321,30 @@ class Transfer {
     // autocommit mode.
     const bool autocommitRows = ownTransaction_ && !savepoints_;
     if (autocommitRows) target_.SetAutocommit(true);
-    for (SQLULEN r = 0; r < rows; ++r) {
-      if (judged_[r] == SQL_PARAM_ERROR) continue;
-      for (auto& column : columns_) {
-        std::memcpy(column.single.data(), column.data.data() + r * column.plan.width, column.plan.width);
-        column.singleIndicator = column.indicators[r];
+    // A lost savepoint undid this batch's rows written so far: they go again
+    // (each pass marks one more row bad, so this ends).
+    for (bool again = true; again;) {
+      again = false;
+      SQLULEN written = 0;
+      for (SQLULEN r = 0; r < rows && !again; ++r) {
+        if (judged_[r] == SQL_PARAM_ERROR) continue;
+        for (auto& column : columns_) {
+          std::memcpy(column.single.data(), column.data.data() + r * column.plan.width, column.plan.width);
+          column.singleIndicator = column.indicators[r];
+        }
+        const bool savepoint = savepoints_ && target_.ExecOwn("SAVEPOINT vorx_row");
+        SQLRETURN rc = SQLExecute(s);
+        bool kept = true;
+        if (!SQL_SUCCEEDED(rc)) {
+          judged_[r] = SQL_PARAM_ERROR;
+          lastFailure_ = target_.DriverText(s);
+          if (savepoint) kept = RollbackTo("vorx_row", callerTransaction_ || uncommitted_ > 0);
+          again = !kept && written > 0;
+        } else {
+          ++written;
+        }
+        if (savepoint && kept) target_.ExecOwn("RELEASE vorx_row");
       }
-      const bool savepoint = savepoints_ && target_.ExecOwn("SAVEPOINT vorx_row");
-      SQLRETURN rc = SQLExecute(s);
-      if (!SQL_SUCCEEDED(rc)) {
-        judged_[r] = SQL_PARAM_ERROR;
-        lastFailure_ = target_.DriverText(s);
-        if (savepoint) target_.ExecOwn("ROLLBACK TO vorx_row");
-      }
-      if (savepoint) target_.ExecOwn("RELEASE vorx_row");
     }
     if (autocommitRows) target_.SetAutocommit(false);
   }
@@ -325,7 +352,9 @@ class Transfer {
   void EndBatch(SQLULEN rows) {
     if (!ownTransaction_) return;
     uncommitted_ += rows;
-    if (!savepoints_ || uncommitted_ >= kCommitRows) {
+    // Where a failure can undo the whole transaction, each batch is committed
+    // so that no failure can take earlier batches with it.
+    if (!savepoints_ || uncommitted_ >= kCommitRows || target_.traits().failureEndsTransaction) {
       target_.EndTransaction(true);
       uncommitted_ = 0;
       committed_ = result_;

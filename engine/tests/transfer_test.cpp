@@ -182,6 +182,21 @@ TEST_P(Transfers, RowsThatViolateTheKeyAreBadAndOnlyThey) {
   EXPECT_NE(okText.find("\t<z:row id='251'/>\n"), std::string::npos);
 }
 
+TEST_P(Transfers, SecondTransferWithABadRowOnTheSameConnection) {
+  Fill(30);
+  Exec(target.connection, "insert into " + kDst + " (id) values (5)");
+  EXPECT_EQ(Move(), 30) << enginetest::DriverError(target.connection);
+  EXPECT_EQ(ok, 29);
+  EXPECT_EQ(bad, 1);
+  // The same rows again: now every one of them is bad, and none is lost or doubled.
+  Exec(target.connection, "delete from " + kDst + " where id > 20");
+  EXPECT_EQ(Move(), 30) << enginetest::DriverError(target.connection);
+  EXPECT_EQ(ok, 10);
+  EXPECT_EQ(bad, 20);
+  EXPECT_EQ(TargetCount(), "30");
+  EXPECT_EQ(DistinctCount(), "30");
+}
+
 TEST_P(Transfers, FullDiskEndsTheTransferAndKeepsNothingUnrecorded) {
   Fill(1200);
   ASSERT_EQ(OpenOkRecordFile("/dev/full", "id, name"), 0);

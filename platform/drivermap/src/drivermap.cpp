@@ -381,6 +381,10 @@ DriverTraits TraitsOfDriver(const std::string& driverName) {
       t.multipleResults = false;
       break;
     case DriverFamily::PostgreSql:
+      // psqlODBC sends a parameter array as one statement batch and, when it
+      // fails, rolls back the transaction instead of its own savepoint.
+      t.failureEndsTransaction = true;
+      [[fallthrough]];
     case DriverFamily::MariaDb:
       t.fillsRowStatus = false;
       t.arrayAllOrNothing = true;

@@ -78,6 +78,7 @@ struct DriverTraits {
   bool hasPrimaryKeys = true;       // SQLPrimaryKeys exists
   bool multipleResults = true;      // SQLMoreResults may be used
   bool paramArrays = true;          // parameter arrays are worth using
+  bool failureEndsTransaction = false;  // a failed statement batch may undo the whole transaction
   bool readOnly = false;
 };
 
