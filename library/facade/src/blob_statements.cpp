@@ -9,6 +9,7 @@
 #include "fdk/facade/db_ferry.h"
 #include "fdk/facade/jet_references.h"
 #include "fdk/facade/statement_analysis.h"
+#include "fdk/facade/statement_probe.h"
 #include "fdk/foundation/db_alias.h"
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/notifier.h"
@@ -75,9 +76,7 @@ int32_t ExecuteBlobInsert(DbFerry& ferry, std::string sourceStatement, std::stri
                           const std::string& targetName) {
   if (targetStatement.find("values()") != std::string::npos) {
     // "select *": as many markers as the source has columns.
-    int where = FindKeywordOutsideQuotes(1, sourceStatement, "where");
-    std::string structure =
-        (where > 1 ? sourceStatement.substr(0, static_cast<size_t>(where - 2)) : sourceStatement) + " where 1=2";
+    std::string structure = EmptyResultProbe(sourceStatement);
     auto probeConnection = BlobSourceConnection(ferry, structure);
     if (!probeConnection) RaiseLibError(liberr::kNoConnection, targetName);
     auto rs = probeConnection->Execute(structure);

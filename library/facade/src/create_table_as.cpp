@@ -10,6 +10,7 @@
 #include "fdk/facade/alias_record.h"
 #include "fdk/facade/create_table_as.h"
 #include "fdk/facade/db_ferry.h"
+#include "fdk/facade/statement_probe.h"
 #include "fdk/foundation/db_alias.h"
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/key_catalog.h"
@@ -69,22 +70,6 @@ std::string WithoutColumnAlias(const std::string& item) {
       if (!IsIdentChar(ch)) plain = false;
   if (!plain) return item;
   return TrimWhite(std::string_view(item).substr(0, static_cast<size_t>(as - 1)));
-}
-
-// The probe of a query's structure: its WHERE condition replaced by 1=2,
-// or " where 1=2" put before GROUP BY, HAVING or ORDER BY when it has none.
-std::string StructureProbe(const std::string& query) {
-  int where = FindKeywordOutsideQuotes(1, query, "where");
-  int from = where > 0 ? where : 1;
-  int tail = 0;
-  for (const char* keyword : {"group", "having", "order"}) {
-    int p = FindKeywordOutsideQuotes(from, query, keyword);
-    if (p > 0 && (tail == 0 || p < tail)) tail = p;
-  }
-  int headEnd = where > 0 ? where : (tail > 0 ? tail : static_cast<int>(query.size()) + 1);
-  std::string probe = TrimRight(std::string_view(query).substr(0, static_cast<size_t>(headEnd - 1))) + " where 1=2";
-  if (tail > 0) probe += " " + query.substr(static_cast<size_t>(tail - 1));
-  return probe;
 }
 
 void CloseProbe(RecordsetPtr& probe) {
@@ -183,7 +168,7 @@ int32_t DbFerry::CreateTableFromQuery(const std::string& query, const std::strin
   // (MariaDB on Linux) must find the table again under that name.
   const std::string table = TrimWhite(rest.substr(0, rest.find(' ')));
 
-  std::string probeText = StructureProbe(query);
+  std::string probeText = EmptyResultProbe(query);
   RecordsetPtr probe;
   try {
     std::string analysed = probeText, mode = "R", source, targetStatement, name;

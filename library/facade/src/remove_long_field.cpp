@@ -6,6 +6,7 @@
 #include "ado/recordset.h"
 #include "fdk/facade/db_ferry.h"
 #include "fdk/facade/long_fields.h"
+#include "fdk/facade/statement_probe.h"
 #include "fdk/foundation/text_scan.h"
 
 namespace fdk {
@@ -55,8 +56,7 @@ std::string InsertHeadWithoutLongFields(std::string_view target, const std::vect
 }
 
 void DbFerry::RemoveLongField(std::string& qryR, std::string& qryW, vb::Variant& msg) {
-  int where = FindKeywordOutsideQuotes(1, qryR, " WHERE ");
-  std::string probeText = (where > 0 ? qryR.substr(0, static_cast<size_t>(where - 1)) : qryR) + " where 1=2";
+  const std::string probeText = EmptyResultProbe(qryR);
   std::vector<bool> isLong;
   std::string longNames;
   {
