@@ -24,6 +24,28 @@ namespace {
 
 constexpr int32_t kAllParameterRows = -1;
 
+// A prepared engine query, closed when it goes out of scope; a failure of
+// the closing itself is reported only on the normal path (Close).
+struct EngineQuery {
+  EngineQuery(DbVorx& e, const std::string& statement) : engine(e), id(e.PrepareQuery(statement)) {}
+  ~EngineQuery() {
+    if (id < 0) return;
+    try {
+      engine.CloseQuery(id);
+    } catch (...) {
+    }
+  }
+  EngineQuery(const EngineQuery&) = delete;
+  EngineQuery& operator=(const EngineQuery&) = delete;
+  void Close() {
+    int16_t open = id;
+    id = -1;
+    engine.CloseQuery(open);
+  }
+  DbVorx& engine;
+  int16_t id;
+};
+
 bool IsOpen(const RecordsetPtr& rs) { return rs && rs->State() != ado::adStateClosed; }
 
 int32_t Count32(int64_t count) { return static_cast<int32_t>(count); }
@@ -187,43 +209,20 @@ RecordsetPtr DbFerry::ReadViaAlias(const std::string& statement, const std::stri
 }
 
 RecordsetPtr DbFerry::ReadViaEngine(const std::string& statement, const std::string& aliasName, int32_t rowMax) {
-  std::shared_ptr<DbVorx> engine = FindAlias(aliasName)->EngineConnection();
-  int16_t query = -1;
-  try {
-    query = engine->PrepareQuery(statement);
-    std::shared_ptr<vb::Collection> results = rowMax < 0 ? engine->ExecuteQuery(query, kAllParameterRows)
-                                                         : engine->ExecuteQueryTop(query, rowMax, kAllParameterRows);
-    RecordsetPtr first = FirstResultRecordset(results);
-    engine->CloseQuery(query);
-    return first;
-  } catch (...) {
-    if (query >= 0) {
-      try {
-        engine->CloseQuery(query);
-      } catch (...) {
-      }
-    }
-    ReRaiseError();
-  }
+  EngineQuery query(*FindAlias(aliasName)->EngineConnection(), statement);
+  std::shared_ptr<vb::Collection> results =
+      rowMax < 0 ? query.engine.ExecuteQuery(query.id, kAllParameterRows)
+                 : query.engine.ExecuteQueryTop(query.id, rowMax, kAllParameterRows);
+  RecordsetPtr first = FirstResultRecordset(results);
+  query.Close();
+  return first;
 }
 
 CollectionPtr DbFerry::ExecuteViaEngine(const std::string& statement, const std::string& aliasName) {
-  std::shared_ptr<DbVorx> engine = FindAlias(aliasName)->EngineConnection();
-  int16_t query = -1;
-  try {
-    query = engine->PrepareQuery(statement);
-    std::shared_ptr<vb::Collection> results = engine->ExecuteQuery(query, kAllParameterRows);
-    engine->CloseQuery(query);
-    return results;
-  } catch (...) {
-    if (query >= 0) {
-      try {
-        engine->CloseQuery(query);
-      } catch (...) {
-      }
-    }
-    ReRaiseError();
-  }
+  EngineQuery query(*FindAlias(aliasName)->EngineConnection(), statement);
+  std::shared_ptr<vb::Collection> results = query.engine.ExecuteQuery(query.id, kAllParameterRows);
+  query.Close();
+  return results;
 }
 
 RecordsetPtr DbFerry::ExecuteInJet(std::string statement) {
