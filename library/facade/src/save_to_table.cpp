@@ -116,10 +116,15 @@ bool DbFerry::SaveRecordsetToTable(RecordsetPtr& rst, std::string tableName, std
     target->Open(vb::Variant("select * from " + bare), connection, ado::adOpenKeyset, ado::adLockBatchOptimistic);
     int32_t count = 0;
     ado::Fields& fields = rst->Fields();
+    // The target's field of each source field, looked up by name at the first row.
+    std::vector<ado::Field*> targetFields;
     for (; !rst->Eof(); rst->MoveNext()) {
       ++count;
       target->AddNew();
-      for (const auto& field : fields) target->Fields(vb::Variant(field->Name())).SetValue(field->Value());
+      if (targetFields.empty())
+        for (const auto& field : fields) targetFields.push_back(&target->Fields(vb::Variant(field->Name())));
+      size_t f = 0;
+      for (const auto& field : fields) targetFields[f++]->SetValue(field->Value());
     }
     target->UpdateBatch(ado::adAffectAll);
     connection->CommitTrans();

@@ -707,23 +707,33 @@ void Recordset::UpdateBatch(int32_t affect) {
       }
       return w;
     };
+    // New rows with the same Null columns share one INSERT text, made once.
+    std::vector<bool> insertColumns(fields.size()), lastInsertColumns;
+    std::string insertSql;
+    std::vector<ParameterValue> insertParams;
     for (auto& r : store_->rows) {
       if (r.status == RowStatus::New) {
-        std::string cols, marks;
-        std::vector<ParameterValue> params;
+        insertParams.clear();
         for (size_t f = 0; f < fields.size(); ++f) {
-          if (!writable[f] || r.values[f].isNull()) continue;  // Nulls left to the column's default
-          if (!cols.empty()) {
-            cols += ", ";
-            marks += ", ";
-          }
-          cols += columns[f];
-          marks += "?";
-          params.push_back(paramOf(f, r.values[f]));
+          insertColumns[f] = writable[f] && !r.values[f].isNull();  // Nulls left to the column's default
+          if (insertColumns[f]) insertParams.push_back(paramOf(f, r.values[f]));
         }
-        std::string sql = cols.empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
-                                       : "INSERT INTO " + table + " (" + cols + ") VALUES (" + marks + ")";
-        session.Execute(sql, params);
+        if (insertSql.empty() || insertColumns != lastInsertColumns) {
+          std::string cols, marks;
+          for (size_t f = 0; f < fields.size(); ++f) {
+            if (!insertColumns[f]) continue;
+            if (!cols.empty()) {
+              cols += ", ";
+              marks += ", ";
+            }
+            cols += columns[f];
+            marks += "?";
+          }
+          insertSql = cols.empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
+                                   : "INSERT INTO " + table + " (" + cols + ") VALUES (" + marks + ")";
+          lastInsertColumns = insertColumns;
+        }
+        session.Execute(insertSql, insertParams);
       } else if (r.status == RowStatus::Modified) {
         std::string set;
         std::vector<ParameterValue> params;

@@ -263,8 +263,25 @@ Result Database::ExecuteSqlite(std::string_view sql, const std::vector<Value>& p
   return Run(std::string(sql), params, false);
 }
 
+std::shared_ptr<const Translation> Database::Translated(std::string_view jet) {
+  if (lastTranslation_ && jet == lastJet_) return lastTranslation_;
+  auto tr = std::make_shared<const Translation>(TranslateJet(jet));
+  // A reference's translation depends on the referenced file (a SQLite
+  // file or a Jet one), which may change between calls: only texts
+  // without references are kept.
+  if (tr->references.empty()) {
+    lastJet_.assign(jet);
+    lastTranslation_ = tr;
+  } else {
+    lastTranslation_.reset();
+  }
+  return tr;
+}
+
 Result Database::Execute(std::string_view jet, const std::vector<Value>& params) {
-  Translation tr = TranslateJet(jet);
+  // Held here: a nested call may replace the kept translation.
+  const std::shared_ptr<const Translation> held = Translated(jet);
+  const Translation& tr = *held;
   auto cleanup = [&] {
     for (const auto& c : tr.cleanup) sqlite3_exec(db_, c.c_str(), nullptr, nullptr, nullptr);
   };

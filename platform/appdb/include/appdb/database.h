@@ -15,6 +15,8 @@ struct sqlite3;
 
 namespace appdb {
 
+struct Translation;
+
 using Value = filekinds::Value;
 using ResultColumn = filekinds::Column;
 
@@ -75,9 +77,14 @@ class Database {
  private:
   static std::unique_ptr<Database> Connect(const std::string& target, int flags, const OpenOptions& options);
   Result Run(const std::string& sql, const std::vector<Value>& params, bool selectInto);
+  // The translation of jet, kept for the next call with the same text (a
+  // batch of one-row INSERTs repeats one text for every row).
+  std::shared_ptr<const Translation> Translated(std::string_view jet);
   sqlite3* db_;
   std::string path_;
   bool filesSession_ = false;
+  std::string lastJet_;
+  std::shared_ptr<const Translation> lastTranslation_;
 };
 
 // The ADO type number and defined size of a declared column type
