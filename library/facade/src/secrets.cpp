@@ -1,27 +1,12 @@
 #include "fdk/facade/secrets.h"
 
-#include "fdk/foundation/text_scan.h"
+#include <string>
+
+#include "drivermap/drivermap.h"
 
 namespace fdk {
 
-std::string MaskPasswords(std::string_view text) {
-  std::string upper = ToUpperText(text);
-  std::string result;
-  result.reserve(text.size());
-  size_t copied = 0;
-  size_t at = upper.find("PWD=");
-  while (at != std::string::npos) {
-    size_t value = at + 4;
-    size_t end = upper.find_first_of(";]", value);
-    if (end == std::string::npos) end = upper.size();
-    result.append(text.substr(copied, value - copied));
-    result += "***";
-    copied = end;
-    at = upper.find("PWD=", end);
-  }
-  result.append(text.substr(copied));
-  return result;
-}
+std::string MaskPasswords(std::string_view text) { return drivermap::MaskPasswords(std::string(text)); }
 
 Error MaskedError(const Error& error) {
   return Error(error.number(), error.source(), MaskPasswords(error.description()));

@@ -405,6 +405,11 @@ DriverTraits TraitsOfDriver(const std::string& driverName) {
 }
 
 std::string MaskPasswords(const std::string& text) {
+  // A value ends where a connection text, a Jet link or a quoted SQL text
+  // ends it; a blank does not, since a password may hold one. A doubled
+  // quote is a quote inside a SQL text and part of the value.
+  static const std::string kKeyFollows = " ;\t\r\n\"'([{,";
+  static const std::string kValueEnds = ";]}'\"\r\n";
   std::string out;
   std::string lower = Lower(text);
   size_t i = 0;
@@ -414,7 +419,7 @@ std::string MaskPasswords(const std::string& text) {
     for (const char* key : {"pwd=", "password="}) {
       size_t at = lower.find(key, i);
       // Only as a whole key: at the start or after a separator.
-      while (at != std::string::npos && at > 0 && std::string(" ;\t\"'(").find(lower[at - 1]) == std::string::npos) {
+      while (at != std::string::npos && at > 0 && kKeyFollows.find(lower[at - 1]) == std::string::npos) {
         at = lower.find(key, at + 1);
       }
       if (at < hit) { hit = at; keyLen = std::strlen(key); }
@@ -423,10 +428,22 @@ std::string MaskPasswords(const std::string& text) {
     out += text.substr(i, hit + keyLen - i) + "***";
     size_t end = hit + keyLen;
     if (end < text.size() && text[end] == '{') {
+      // "}}" is a brace inside the braced value.
       size_t close = text.find('}', end);
+      while (close != std::string::npos && close + 1 < text.size() && text[close + 1] == '}') {
+        close = text.find('}', close + 2);
+      }
       end = close == std::string::npos ? text.size() : close + 1;
     } else {
-      while (end < text.size() && std::string(";)] \t\"'").find(text[end]) == std::string::npos) ++end;
+      while (end < text.size()) {
+        const char c = text[end];
+        if ((c == '\'' || c == '"') && end + 1 < text.size() && text[end + 1] == c) {
+          end += 2;
+          continue;
+        }
+        if (kValueEnds.find(c) != std::string::npos) break;
+        ++end;
+      }
     }
     i = end;
   }

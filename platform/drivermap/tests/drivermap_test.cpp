@@ -252,7 +252,12 @@ TEST(DriverMap, MaskPasswordsHidesEveryPasswordValue) {
       {"DSN=a;pwd={se;cret};UID=u", "DSN=a;pwd=***;UID=u"},
       {"Provider=MSDASQL;Password=x1;PWD=x2", "Provider=MSDASQL;Password=***;PWD=***"},
       {"[ODBC;DSN=a;PWD=p].t", "[ODBC;DSN=a;PWD=***].t"},
-      {"select pwd=1 from t", "select pwd=*** from t"},
+      {"select pwd=1 from t", "select pwd=***"},
+      {"[ODBC;DSN=a;PWD=two words].t", "[ODBC;DSN=a;PWD=***].t"},
+      {"fd_odbc('DSN=a;PWD=it''s;UID=u', 't')", "fd_odbc('DSN=a;PWD=***;UID=u', 't')"},
+      {"[PWD=a] {Password=b} x,pwd=c", "[PWD=***] {Password=***} x,pwd=***"},
+      {"DSN=a;PASSWORD={x}}y};UID=u", "DSN=a;PASSWORD=***;UID=u"},
+      {"line PWD=a\nnext", "line PWD=***\nnext"},
       {"no password here", "no password here"},
   };
   for (const auto& c : cases) EXPECT_EQ(drivermap::MaskPasswords(c.in), c.out);

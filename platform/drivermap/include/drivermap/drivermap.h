@@ -87,7 +87,8 @@ enum class DriverFamily { Unknown, Sqlite, PostgreSql, MariaDb, MdbTools, Oracle
 DriverFamily FamilyOfDriver(const std::string& driverName);
 DriverTraits TraitsOfDriver(const std::string& driverName);
 
-// Removes "PWD=..." values from a text, for logs and error texts.
+// Masks every "PWD=..." and "Password=..." value (any letter case, braced
+// or not) of a text as "***", for logs and error texts.
 std::string MaskPasswords(const std::string& text);
 
 }  // namespace drivermap

@@ -10,8 +10,8 @@
 
 namespace fdk {
 
-// Every "PWD=" value (any letter case) up to the next ";", "]" or the end
-// of the text becomes "***".
+// Every "PWD=" and "Password=" value (any letter case, braced or not)
+// becomes "***", as the driver layer masks them.
 std::string MaskPasswords(std::string_view text);
 
 // The error with its description masked.

@@ -1,0 +1,144 @@
+// Failures with a password in play, end to end on real aliases: statements
+// rewritten with ODBC links that carry the server's password, and logons
+// with a wrong password. No text that comes out of the library (an error's
+// description, the transfer log, the progress box) holds a password.
+
+#include <gtest/gtest.h>
+
+#include "fdk/facade/secrets.h"
+#include "fdk/foundation/text_scan.h"
+#include "paths_fixture.h"
+
+namespace fdk::testing {
+namespace {
+
+class RecordingBox : public vb::Object, public ProgressTextBox {
+ public:
+  bool IsEmpty() const override { return text.empty(); }
+  void InsertAtEnd(std::string_view more) override { text += more; }
+  std::string text;
+};
+
+bool Holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class PasswordMasking : public PathsFixture {
+ protected:
+  void SetUp() override {
+    PathsFixture::SetUp();
+    box = std::make_shared<RecordingBox>();
+    ferry->AttachProgressTextbox(vb::Variant(std::static_pointer_cast<vb::Object>(box)));
+    log = folder() + "masking.log";
+    ASSERT_TRUE(ferry->OpenLogFile(log));
+  }
+
+  // Runs the call, which must fail; returns its error's description.
+  std::string FailureOf(const std::function<void()>& call) {
+    std::string description;
+    EXPECT_NE(ErrorNumberOf(call, &description), 0) << "the call did not fail";
+    return description;
+  }
+
+  void ExpectNoSecret(const std::string& what, const std::string& text, const std::string& secret) {
+    EXPECT_FALSE(Holds(text, secret)) << what << " holds the password: " << text;
+  }
+
+  void ExpectLogAndBoxClean(const std::string& secret) {
+    ferry->CloseLogFile();
+    ExpectNoSecret("the log", fdtest::ReadFile(log), secret);
+    ExpectNoSecret("the progress box", box->text, secret);
+  }
+
+  std::shared_ptr<RecordingBox> box;
+  std::string log;
+};
+
+// Each statement fails on a server alias whose ODBC link (with its password)
+// is written into the statement somewhere on the way.
+TEST_F(PasswordMasking, FailingStatementsAcrossAliasesNeverShowTheServerPassword) {
+  FD_REQUIRE_ENV(pgDsn, "FD_TEST_PG_DSN");
+  FD_REQUIRE_ENV(mariaDsn, "FD_TEST_MARIADB_DSN");
+  FD_REQUIRE_ENV(password, "FD_TEST_DB_PASSWORD");
+  AddLiteAlias({"create table pm_items (id integer, name varchar(20))", "insert into pm_items values (1, 'a')"});
+  AddServerAlias("pg", pgDsn);
+  AddServerAlias("maria", mariaDsn);
+  const std::string pgTable = Unique("pm");
+  MakeServerTable(Connect(pgDsn, true), pgTable, "id integer, name varchar(20)", {"(1, 'x')"});
+  const std::string mariaTable = Unique("pm");
+  MakeServerTable(Connect(mariaDsn, true), mariaTable, "id integer, name varchar(20)", {"(1, 'x')"});
+
+  struct Case {
+    const char* what;
+    std::string statement;
+    bool write;
+    bool fails = true;
+  };
+  const Case cases[] = {
+      {"a join with a missing server table", "select * from [lite].pm_items i, [pg].pm_no_such_table t where i.id = t.id",
+       false},
+      {"a join with a missing column", "select i.id, t.no_such_column from [lite].pm_items i, [maria]." + mariaTable +
+                                           " t where i.id = t.id",
+       false},
+      {"a write into a file from a missing server table",
+       "insert into [lite].pm_items (id, name) select id, name from [pg].pm_no_such_table", true},
+      {"a bulk transfer into a missing server table",
+       "insert into [pg].pm_no_such_table select id, name from [lite].pm_items", true, false},
+      {"a bulk transfer from a missing server table",
+       "insert into [pg]." + pgTable + " select id, name from [maria].pm_no_such_table", true},
+      {"a server write that reads another server",
+       "insert into [maria]." + mariaTable + " (id, name) select id, no_such_column from [pg]." + pgTable, true},
+      {"an update from another alias", "update [maria]." + mariaTable +
+                                           " set name = (select no_such_column from [pg]." + pgTable + " p where p.id = 1)",
+       true},
+      {"a plain failing read on the server", "select no_such_column from [pg]." + pgTable, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string description;
+    int32_t number = ErrorNumberOf(
+        [&] {
+          if (c.write) {
+            ferry->SQLWrite(c.statement);
+          } else {
+            ferry->SQLRead(c.statement);
+          }
+        },
+        &description);
+    if (c.fails) {
+      EXPECT_NE(number, 0) << "the statement did not fail";
+    }
+    ExpectNoSecret("the error", description, password);
+  }
+  ExpectLogAndBoxClean(password);
+}
+
+TEST_F(PasswordMasking, AWrongPasswordIsNotShownByTheFailedLogon) {
+  FD_REQUIRE_ENV(pgDsn, "FD_TEST_PG_DSN");
+  FD_REQUIRE_ENV(mariaDsn, "FD_TEST_MARIADB_DSN");
+  FD_REQUIRE_ENV(user, "FD_TEST_DB_USER");
+  const std::string secret = "Wr0ng-Secret-4711";
+  for (const std::string& dsn : {pgDsn, mariaDsn}) {
+    SCOPED_TRACE(dsn);
+    std::string description = FailureOf([&] { ferry->AddDbAlias("bad", "", dsn, user, secret); });
+    ExpectNoSecret("the error", description, secret);
+  }
+  ExpectLogAndBoxClean(secret);
+}
+
+TEST_F(PasswordMasking, LogAndProgressLinesMaskEveryPasswordForm) {
+  const std::string line =
+      "[ODBC;DSN=a;UID=u;PWD=s3cr3tA;].t [ODBC;DSN=b;pwd={s3;cr3tB}].u Driver=x;Password=s3cr3tC;Uid=u "
+      "(PASSWORD={s3cr3tD})";
+  ferry->WriteLogFile(line);
+  ferry->WriteProgressTextbox(line);
+  ferry->CloseLogFile();
+  for (const char* secret : {"s3cr3tA", "cr3tB", "s3cr3tC", "s3cr3tD"}) {
+    SCOPED_TRACE(secret);
+    ExpectNoSecret("the log", fdtest::ReadFile(log), secret);
+    ExpectNoSecret("the progress box", box->text, secret);
+    ExpectNoSecret("the masked text", MaskPasswords(line), secret);
+  }
+  EXPECT_TRUE(Holds(box->text, "DSN=a;UID=u;PWD=***;].t")) << box->text;
+}
+
+}  // namespace
+}  // namespace fdk::testing
