@@ -812,7 +812,15 @@ Translation Translator::Run() {
 
 }  // namespace
 
-Translation TranslateJet(std::string_view jet) { return Translator(jet).Run(); }
+Translation TranslateJet(std::string_view jet) {
+  try {
+    return Translator(jet).Run();
+  } catch (const fdk::Error& e) {
+    // A failure may quote a piece of the statement, and statements carry
+    // the passwords of their ODBC links.
+    throw fdk::Error(e.number(), e.source(), MaskSecrets(e.description()));
+  }
+}
 
 std::string MaskSecrets(std::string_view text) {
   std::string out(text);
@@ -832,10 +840,25 @@ std::string MaskSecrets(std::string_view text) {
     result += out.substr(i, hit + keyLen - i) + "***";
     size_t end = hit + keyLen;
     if (end < out.size() && out[end] == '{') {
+      // "}}" is a brace inside the braced value.
       size_t close = out.find('}', end);
+      while (close != std::string::npos && close + 1 < out.size() && out[close + 1] == '}') {
+        close = out.find('}', close + 2);
+      }
       end = close == std::string::npos ? out.size() : close + 1;
     } else {
-      while (end < out.size() && out[end] != ';' && out[end] != ']' && out[end] != '\'' && out[end] != '"') ++end;
+      // A doubled quote is a quote inside a SQL text, part of the value.
+      while (end < out.size() && out[end] != ';' && out[end] != ']') {
+        const char c = out[end];
+        if (c == '\'' || c == '"') {
+          if (end + 1 < out.size() && out[end + 1] == c) {
+            end += 2;
+            continue;
+          }
+          break;
+        }
+        ++end;
+      }
     }
     i = end;
   }

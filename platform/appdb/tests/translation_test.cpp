@@ -246,10 +246,45 @@ TEST(JetTranslation, ExternalReferencesAreDeclaredBeforeTheStatement) {
   EXPECT_EQ(t.statement.find("s3cret"), std::string::npos);  // the secret stays in the declaration
 }
 
+// Statements that fail with a password in them, in translation or when
+// run: the error text keeps no part of the password.
+TEST(JetTranslation, FailuresNeverShowAPassword) {
+  struct Case {
+    const char* jet;
+    bool failsInTranslation;
+  };
+  const Case cases[] = {
+      {"SELECT * FROM t WHERE n LIKE '[Password=s3cret]'", true},
+      {"SELECT * FROM t WHERE n LIKE '[x;PWD={s3;cret}]'", true},
+      {"SELECT * FROM [ODBC;DSN=FdNoSuchSource;UID=u;PWD=s3cret].t", false},
+      {"SELECT * FROM [ODBC;DSN=FdNoSuchSource;UID=u;PWD={s3;cret}].t", false},
+  };
+  fdtest::ScratchDir dir;
+  auto db = Database::Open((dir.path() / "app.mdb").string(), {.create = true});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.jet);
+    for (bool run : {false, true}) {
+      if (!run && !c.failsInTranslation) continue;
+      try {
+        if (run) {
+          db->Execute(c.jet);
+        } else {
+          TranslateJet(c.jet);
+        }
+        ADD_FAILURE() << "the statement did not fail";
+      } catch (const fdk::Error& e) {
+        EXPECT_EQ(e.description().find("s3"), std::string::npos) << e.description();
+      }
+    }
+  }
+}
+
 TEST(JetTranslation, MaskSecretsHidesEveryPasswordForm) {
   EXPECT_EQ(MaskSecrets("[ODBC;DSN=x;UID=a;PWD=p@ss;].t"), "[ODBC;DSN=x;UID=a;PWD=***;].t");
   EXPECT_EQ(MaskSecrets("Driver=x;Password={a;b};Uid=u"), "Driver=x;Password=***;Uid=u");
   EXPECT_EQ(MaskSecrets("pwd=abc"), "pwd=***");
+  EXPECT_EQ(MaskSecrets("fd_odbc('DSN=x;PWD=it''s;UID=u', 't')"), "fd_odbc('DSN=x;PWD=***;UID=u', 't')");
+  EXPECT_EQ(MaskSecrets("DSN=x;PWD={a}}b};UID=u"), "DSN=x;PWD=***;UID=u");
 }
 
 }  // namespace

@@ -20,7 +20,11 @@ namespace {
 
 constexpr const char* kSource = "Microsoft.Jet.OLEDB.4.0";
 
-[[noreturn]] void Rethrow(const fdk::Error& e) { throw fdk::Error(ado::kProviderError, kSource, e.description()); }
+// The statements run here carry ODBC links with their passwords; no part
+// of one reaches the caller in the clear.
+[[noreturn]] void Rethrow(const fdk::Error& e) {
+  throw fdk::Error(ado::kProviderError, kSource, MaskSecrets(e.description()));
+}
 
 Value ToValue(const vb::Variant& v) {
   if (v.isEmpty() || v.isNull()) return std::monostate{};
