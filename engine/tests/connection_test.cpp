@@ -218,4 +218,47 @@ TEST(Connections, OracleFlagFollowsDbmsAndDriverNames) {
   }
 }
 
+// A wrong password at logon, and statements whose failure the server
+// describes by quoting them (MariaDB quotes the text after the error, SQLite
+// the name it cannot find): the engine's error texts never hold a password.
+TEST(Connections, ErrorTextsNeverHoldAPassword) {
+  FD_REQUIRE_ENV(pgDsn, "FD_TEST_PG_DSN");
+  FD_REQUIRE_ENV(mariaDsn, "FD_TEST_MARIADB_DSN");
+  FD_REQUIRE_ENV(sqliteDsn, "FD_TEST_SQLITE_DSN");
+  FD_REQUIRE_ENV(user, "FD_TEST_DB_USER");
+  for (const std::string& dsn : {pgDsn, mariaDsn}) {
+    for (const std::string& text : {"DSN=" + dsn + ";UID=" + user + ";PWD=Wr0ngS3cret",
+                                    "DSN=" + dsn + ";UID=" + user + ";PWD={Wr0ngS3cret}"}) {
+      SCOPED_TRACE(text);
+      Connection connection(OpenDatabase(text.c_str()));
+      EXPECT_LT(connection.get(), 0);
+      EXPECT_EQ(OpenError().find("S3cret"), std::string::npos) << OpenError();
+    }
+  }
+  const char* statements[] = {
+      "select * from [ODBC;DSN=x;UID=u;PWD=Wr0ngS3cret].t",
+      "select * from [ODBC;DSN=x;UID=u;password={Wr0ng S3cret}].t",
+      "select * from t where a = 'DSN=x;PWD=Wr0ng''S3cret'",
+  };
+  for (const std::string& dsn : {mariaDsn, sqliteDsn}) {
+    Connection connection(OpenDatabase(enginetest::DsnText(dsn).c_str()));
+    ASSERT_GE(connection.get(), 0) << OpenError();
+    for (const char* sql : statements) {
+      SCOPED_TRACE(dsn + ": " + sql);
+      EXPECT_LT(ExecuteDirect(connection, sql), 0);
+      const std::string error = enginetest::DriverError(connection);
+      EXPECT_FALSE(error.empty());
+      EXPECT_EQ(error.find("S3cret"), std::string::npos) << error;
+      int32_t q = MakeSQL(connection, sql);
+      if (q >= 0) {
+        EXPECT_LT(Execute(connection, q, -1), 0);
+        EXPECT_EQ(enginetest::DriverError(connection, q).find("S3cret"), std::string::npos);
+        FreeSQL(connection, q);
+      } else {
+        EXPECT_EQ(enginetest::DriverError(connection).find("S3cret"), std::string::npos);
+      }
+    }
+  }
+}
+
 }  // namespace
