@@ -166,7 +166,12 @@ std::unique_ptr<Database> Database::Connect(const std::string& path, int flags, 
   return out;
 }
 
-Database::~Database() { sqlite3_close_v2(db_); }
+void Database::StatementFinalizer::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+
+Database::~Database() {
+  kept_.reset();
+  sqlite3_close_v2(db_);
+}
 
 void Database::BeginTransaction() { Exec(db_, "BEGIN IMMEDIATE"); }
 void Database::Commit() { Exec(db_, "COMMIT"); }
@@ -174,11 +179,15 @@ void Database::Rollback() {
   if (!sqlite3_get_autocommit(db_)) Exec(db_, "ROLLBACK");
 }
 
-Result Database::Run(const std::string& sql, const std::vector<Value>& params, bool selectInto) {
+Result Database::Run(const std::string& sql, const std::vector<Value>& params, bool selectInto, bool keep) {
   // Jet runs one statement per text; a second one is refused, not dropped.
   sqlite3_stmt* raw = nullptr;
   const char* tail = nullptr;
-  if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &raw, &tail) != SQLITE_OK) {
+  // A kept statement was checked when it was prepared; it is taken here and
+  // kept again only when this run succeeds.
+  if (kept_ && keep && keptSql_ == sql) {
+    raw = kept_.release();
+  } else if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &raw, &tail) != SQLITE_OK) {
     std::string err = DbError(db_);
     sqlite3_finalize(raw);
     throw Fail(err, kEngineError);
@@ -256,6 +265,12 @@ Result Database::Run(const std::string& sql, const std::vector<Value>& params, b
     if (c.declType.empty()) c.declType = "VARCHAR(255)";
     c.adoType = AdoTypeOfDeclType(c.declType, c.size);
   }
+  if (keep && n == 0 && !selectInto) {
+    sqlite3_reset(s.get());
+    sqlite3_clear_bindings(s.get());
+    if (keptSql_ != sql) keptSql_ = sql;
+    kept_.reset(s.release());
+  }
   return r;
 }
 
@@ -263,8 +278,9 @@ Result Database::ExecuteSqlite(std::string_view sql, const std::vector<Value>& p
   return Run(std::string(sql), params, false);
 }
 
-std::shared_ptr<const Translation> Database::Translated(std::string_view jet) {
-  if (lastTranslation_ && jet == lastJet_) return lastTranslation_;
+std::shared_ptr<const Translation> Database::Translated(std::string_view jet, bool& repeated) {
+  repeated = lastTranslation_ && jet == lastJet_;
+  if (repeated) return lastTranslation_;
   auto tr = std::make_shared<const Translation>(TranslateJet(jet));
   // A reference's translation depends on the referenced file (a SQLite
   // file or a Jet one), which may change between calls: only texts
@@ -280,7 +296,8 @@ std::shared_ptr<const Translation> Database::Translated(std::string_view jet) {
 
 Result Database::Execute(std::string_view jet, const std::vector<Value>& params) {
   // Held here: a nested call may replace the kept translation.
-  const std::shared_ptr<const Translation> held = Translated(jet);
+  bool repeated = false;
+  const std::shared_ptr<const Translation> held = Translated(jet, repeated);
   const Translation& tr = *held;
   auto cleanup = [&] {
     for (const auto& c : tr.cleanup) sqlite3_exec(db_, c.c_str(), nullptr, nullptr, nullptr);
@@ -289,7 +306,8 @@ Result Database::Execute(std::string_view jet, const std::vector<Value>& params)
     for (const auto& p : tr.prelude) Exec(db_, p);
     Result r;
     try {
-      r = Run(tr.statement, params, tr.selectInto);
+      // Only a text run again (a batch of rows) keeps its statement prepared.
+      r = Run(tr.statement, params, tr.selectInto, repeated && tr.prelude.empty() && tr.cleanup.empty());
     } catch (const fdk::Error& e) {
       // Jet names indexes per table; SQLite per database. A second table's
       // index of a name already used elsewhere takes its table's name in front.

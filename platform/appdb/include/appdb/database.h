@@ -12,6 +12,7 @@
 #include "filekinds/file_database.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace appdb {
 
@@ -76,15 +77,23 @@ class Database {
 
  private:
   static std::unique_ptr<Database> Connect(const std::string& target, int flags, const OpenOptions& options);
-  Result Run(const std::string& sql, const std::vector<Value>& params, bool selectInto);
+  // keep: a statement without result columns stays prepared for the next
+  // run of the same text.
+  Result Run(const std::string& sql, const std::vector<Value>& params, bool selectInto, bool keep = false);
   // The translation of jet, kept for the next call with the same text (a
-  // batch of one-row INSERTs repeats one text for every row).
-  std::shared_ptr<const Translation> Translated(std::string_view jet);
+  // batch of one-row INSERTs repeats one text for every row); repeated
+  // tells that it was.
+  std::shared_ptr<const Translation> Translated(std::string_view jet, bool& repeated);
+  struct StatementFinalizer {
+    void operator()(sqlite3_stmt* statement) const;
+  };
   sqlite3* db_;
   std::string path_;
   bool filesSession_ = false;
   std::string lastJet_;
   std::shared_ptr<const Translation> lastTranslation_;
+  std::string keptSql_;
+  std::unique_ptr<sqlite3_stmt, StatementFinalizer> kept_;
 };
 
 // The ADO type number and defined size of a declared column type
