@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <set>
 
 namespace filekinds::detail {
@@ -409,11 +410,26 @@ void ConformCells(const std::vector<Column>& columns, std::vector<Value>& cells)
 }
 
 std::string TemporarySibling(const std::string& path) {
-  static std::atomic<unsigned> counter{0};
   std::string::size_type slash = path.rfind('/');
   std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  return folder + "." + base + ".part" + std::to_string(getpid()) + "_" + std::to_string(counter++);
+  std::string pattern = folder + "." + base + ".partXXXXXX";
+  if (!mkdtemp(pattern.data())) {
+    Fail(kErrCannotOpen, "Cannot make a working folder beside '" + path + "': " + std::strerror(errno) + ".");
+  }
+  return pattern + "/" + base;
+}
+
+void RemoveTemporaryFolder(const std::string& sibling) {
+  std::string::size_type slash = sibling.rfind('/');
+  if (slash == std::string::npos || slash == 0) return;
+  rmdir(sibling.substr(0, slash).c_str());
+}
+
+void RemoveTemporary(const std::string& sibling) {
+  if (sibling.empty()) return;
+  std::remove(sibling.c_str());
+  RemoveTemporaryFolder(sibling);
 }
 
 }  // namespace filekinds::detail

@@ -112,8 +112,17 @@ class ColumnTypeGuess {
 // read as doubles into integers.
 void ConformCells(const std::vector<Column>& columns, std::vector<Value>& cells);
 
-// A file name beside `path` that no one else uses, for writing before the
-// final rename.
+// A name for writing before the final rename: `<base of path>` inside a
+// fresh folder beside `path` that only its owner can enter (mkdtemp), so no
+// one else can pre-create or redirect the files written there. Fails when
+// no such folder can be made.
 std::string TemporarySibling(const std::string& path);
+
+// Removes the folder of a TemporarySibling name once it is empty.
+void RemoveTemporaryFolder(const std::string& sibling);
+
+// Removes the file of a TemporarySibling name, if it is still there, and
+// then its folder.
+void RemoveTemporary(const std::string& sibling);
 
 }  // namespace filekinds::detail

@@ -250,17 +250,26 @@ class DbaseWriter : public TableWriter {
   DbaseWriter(std::string path, const std::vector<Column>& columns) : path_(std::move(path)) {
     temp_ = TemporarySibling(path_.substr(0, path_.size() - 4));
     dbf_.reset(DBFCreateEx((temp_ + ".dbf").c_str(), "UTF-8"));
-    if (!dbf_) Fail(kErrCannotOpen, "Cannot create the dBase file '" + path_ + "'.");
-    const std::vector<std::string> names = FieldNames(columns);
-    for (size_t i = 0; i < columns.size(); ++i) {
-      const FieldSpec columnDef = SpecOf(columns[i]);
-      specs_.push_back(columnDef);
-      if (DBFAddNativeFieldType(dbf_.get(), names[i].c_str(), columnDef.type, columnDef.width, columnDef.decimals) < 0) {
-        discard();
-        Fail(kErrBadValue, "Cannot add the field '" + columns[i].name + "' to the dBase file '" + path_ + "'.");
-      }
+    if (!dbf_) {
+      removeTemp();
+      Fail(kErrCannotOpen, "Cannot create the dBase file '" + path_ + "'.");
     }
-    names_ = names;
+    // The working files go with any failure here.
+    try {
+      const std::vector<std::string> names = FieldNames(columns);
+      for (size_t i = 0; i < columns.size(); ++i) {
+        const FieldSpec columnDef = SpecOf(columns[i]);
+        specs_.push_back(columnDef);
+        if (DBFAddNativeFieldType(dbf_.get(), names[i].c_str(), columnDef.type, columnDef.width, columnDef.decimals) <
+            0) {
+          Fail(kErrBadValue, "Cannot add the field '" + columns[i].name + "' to the dBase file '" + path_ + "'.");
+        }
+      }
+      names_ = names;
+    } catch (...) {
+      discard();
+      throw;
+    }
     utf8_ = true;
   }
 
@@ -269,7 +278,10 @@ class DbaseWriter : public TableWriter {
     temp_ = TemporarySibling(path_.substr(0, path_.size() - 4));
     std::error_code ec;
     std::filesystem::copy_file(path_, temp_ + ".dbf", ec);
-    if (ec) Fail(kErrCannotOpen, "Cannot add rows to the dBase file '" + path_ + "': " + ec.message() + ".");
+    if (ec) {
+      removeTemp();
+      Fail(kErrCannotOpen, "Cannot add rows to the dBase file '" + path_ + "': " + ec.message() + ".");
+    }
     dbf_.reset(DBFOpen((temp_ + ".dbf").c_str(), "rb+"));
     if (!dbf_) {
       removeTemp();
@@ -343,6 +355,7 @@ class DbaseWriter : public TableWriter {
         removeTemp();
         Fail(kErrCannotOpen, "Cannot write the dBase file '" + path_ + "'.");
       }
+      removeTemp();
       return;
     }
     const std::string base = path_.substr(0, path_.size() - 4);
@@ -350,13 +363,17 @@ class DbaseWriter : public TableWriter {
       removeTemp();
       Fail(kErrTableExists, "Cannot finish the dBase file '" + path_ + "': a file of that name exists now.");
     }
-    if (!PublishFile(temp_ + ".cpg", base + ".cpg")) std::remove((temp_ + ".cpg").c_str());
+    PublishFile(temp_ + ".cpg", base + ".cpg");
+    removeTemp();
   }
 
  private:
+  // What is left of the working files, and their folder.
   void removeTemp() {
+    if (temp_.empty()) return;
     std::remove((temp_ + ".dbf").c_str());
     std::remove((temp_ + ".cpg").c_str());
+    RemoveTemporaryFolder(temp_);
   }
   void discard() {
     dbf_.reset();

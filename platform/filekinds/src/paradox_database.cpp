@@ -197,36 +197,42 @@ class ParadoxWriter : public TableWriter {
  public:
   ParadoxWriter(std::string path, const std::string& table, const std::vector<Column>& columns)
       : path_(std::move(path)), temp_(TemporarySibling(path_)) {
-    std::set<std::string> taken;
-    auto* fields = static_cast<pxfield_t*>(px_.doc->malloc(px_.doc, sizeof(pxfield_t) * columns.size(), "fields"));
-    for (size_t i = 0; i < columns.size(); ++i) {
-      const ParadoxField columnDef = FieldOf(columns[i]);
-      std::string base = columns[i].name.substr(0, 25), name = base;
-      for (int n = 1; taken.count(LowerAscii(name)); ++n) name = base.substr(0, 25 - std::to_string(n).size()) + std::to_string(n);
-      taken.insert(LowerAscii(name));
-      fields[i].px_fname = static_cast<char*>(px_.doc->malloc(px_.doc, name.size() + 1, "field name"));
-      std::memcpy(fields[i].px_fname, name.c_str(), name.size() + 1);
-      fields[i].px_ftype = columnDef.type;
-      fields[i].px_flen = columnDef.length;
-      fields[i].px_fdc = 0;
-      specs_.push_back(columnDef);
-      names_.push_back(name);
+    // The working folder goes with any failure here.
+    try {
+      std::set<std::string> taken;
+      auto* fields = static_cast<pxfield_t*>(px_.doc->malloc(px_.doc, sizeof(pxfield_t) * columns.size(), "fields"));
+      for (size_t i = 0; i < columns.size(); ++i) {
+        const ParadoxField columnDef = FieldOf(columns[i]);
+        std::string base = columns[i].name.substr(0, 25), name = base;
+        for (int n = 1; taken.count(LowerAscii(name)); ++n) name = base.substr(0, 25 - std::to_string(n).size()) + std::to_string(n);
+        taken.insert(LowerAscii(name));
+        fields[i].px_fname = static_cast<char*>(px_.doc->malloc(px_.doc, name.size() + 1, "field name"));
+        std::memcpy(fields[i].px_fname, name.c_str(), name.size() + 1);
+        fields[i].px_ftype = columnDef.type;
+        fields[i].px_flen = columnDef.length;
+        fields[i].px_fdc = 0;
+        specs_.push_back(columnDef);
+        names_.push_back(name);
+      }
+      // The document owns the field list from here on.
+      if (PX_create_file(px_.doc, fields, static_cast<int>(columns.size()), temp_.c_str(), pxfFileTypNonIndexDB) != 0) {
+        RemoveTemporary(temp_);
+        Fail(kErrCannotOpen, "Cannot create the Paradox file '" + path_ + "'" + px_.why() + ".");
+      }
+      px_.open = true;
+      PX_set_parameter(px_.doc, "tablename", table.c_str());
+      // Text is stored in code page 1252 (pxlib does not convert what it writes).
+      PX_set_value(px_.doc, "codepage", 1252);
+      values_.resize(columns.size());
+      pointers_.resize(columns.size());
+    } catch (...) {
+      RemoveTemporary(temp_);
+      throw;
     }
-    // The document owns the field list from here on.
-    if (PX_create_file(px_.doc, fields, static_cast<int>(columns.size()), temp_.c_str(), pxfFileTypNonIndexDB) != 0) {
-      std::remove(temp_.c_str());
-      Fail(kErrCannotOpen, "Cannot create the Paradox file '" + path_ + "'" + px_.why() + ".");
-    }
-    px_.open = true;
-    PX_set_parameter(px_.doc, "tablename", table.c_str());
-    // Text is stored in code page 1252 (pxlib does not convert what it writes).
-    PX_set_value(px_.doc, "codepage", 1252);
-    values_.resize(columns.size());
-    pointers_.resize(columns.size());
   }
 
   ~ParadoxWriter() override {
-    if (!finished_) std::remove(temp_.c_str());
+    if (!finished_) RemoveTemporary(temp_);
   }
 
   void append(const std::vector<Value>& row) override {
@@ -289,9 +295,10 @@ class ParadoxWriter : public TableWriter {
     px_.open = false;
     finished_ = true;
     if (!PublishFile(temp_, path_)) {
-      std::remove(temp_.c_str());
+      RemoveTemporary(temp_);
       Fail(kErrTableExists, "Cannot finish the Paradox file '" + path_ + "': a file of that name exists now.");
     }
+    RemoveTemporaryFolder(temp_);
   }
 
  private:

@@ -96,25 +96,35 @@ class XlsxSheetWriter : public TableWriter {
  public:
   XlsxSheetWriter(std::string path, const std::string& sheetName, std::vector<Column> columns, std::shared_ptr<bool> pending)
       : path_(std::move(path)), temp_(TemporarySibling(path_) + ".xlsx"), columns_(std::move(columns)), pending_(std::move(pending)) {
-    kinds_.reserve(columns_.size());
-    for (const Column& c : columns_) kinds_.push_back(KindOf(c));
-    // Not the constant-memory mode: its inline strings are lost to readers
-    // that know only the shared-string table.
-    book_ = workbook_new(temp_.c_str());
-    if (!book_) Fail(kErrCannotOpen, "Cannot create the workbook '" + path_ + "'.");
-    if (workbook_validate_sheet_name(book_, sheetName.c_str()) != LXW_NO_ERROR) {
-      discard();
-      Fail(kErrNotSupported, "'" + sheetName + "' cannot name a sheet of the workbook '" + path_ +
-                                 "' (at most 31 characters, none of []:*?/\\).");
+    // The working folder goes with any failure here.
+    try {
+      kinds_.reserve(columns_.size());
+      for (const Column& c : columns_) kinds_.push_back(KindOf(c));
+      // Not the constant-memory mode: its inline strings are lost to readers
+      // that know only the shared-string table.
+      book_ = workbook_new(temp_.c_str());
+      if (!book_) Fail(kErrCannotOpen, "Cannot create the workbook '" + path_ + "'.");
+      if (workbook_validate_sheet_name(book_, sheetName.c_str()) != LXW_NO_ERROR) {
+        discard();
+        Fail(kErrNotSupported, "'" + sheetName + "' cannot name a sheet of the workbook '" + path_ +
+                                   "' (at most 31 characters, none of []:*?/\\).");
+      }
+      sheet_ = workbook_add_worksheet(book_, sheetName.c_str());
+      dateFormat_ = workbook_add_format(book_);
+      format_set_num_format(dateFormat_, "yyyy-mm-dd hh:mm:ss");
+      if (!sheet_ || !dateFormat_) {
+        discard();
+        Fail(kErrCannotOpen, "Cannot create the workbook '" + path_ + "'.");
+      }
+      for (size_t c = 0; c < columns_.size(); ++c) check(worksheet_write_string(sheet_, 0, static_cast<lxw_col_t>(c), columns_[c].name.c_str(), nullptr));
+    } catch (...) {
+      if (book_) {
+        discard();
+      } else {
+        RemoveTemporary(temp_);
+      }
+      throw;
     }
-    sheet_ = workbook_add_worksheet(book_, sheetName.c_str());
-    dateFormat_ = workbook_add_format(book_);
-    format_set_num_format(dateFormat_, "yyyy-mm-dd hh:mm:ss");
-    if (!sheet_ || !dateFormat_) {
-      discard();
-      Fail(kErrCannotOpen, "Cannot create the workbook '" + path_ + "'.");
-    }
-    for (size_t c = 0; c < columns_.size(); ++c) check(worksheet_write_string(sheet_, 0, static_cast<lxw_col_t>(c), columns_[c].name.c_str(), nullptr));
     *pending_ = true;
   }
 
@@ -178,15 +188,15 @@ class XlsxSheetWriter : public TableWriter {
     lxw_error rc = workbook_close(book_);
     book_ = nullptr;
     if (rc != LXW_NO_ERROR) {
-      std::remove(temp_.c_str());
+      RemoveTemporary(temp_);
       Fail(kErrCannotOpen, "Cannot write the workbook '" + path_ + "': " + lxw_strerror(rc));
     }
     // link() fails when the name is taken, so a workbook made meanwhile is kept.
     if (link(temp_.c_str(), path_.c_str()) != 0) {
-      std::remove(temp_.c_str());
+      RemoveTemporary(temp_);
       Fail(kErrTableExists, "Cannot write the workbook '" + path_ + "': the file exists now; a sheet cannot be added to an existing workbook on Linux.");
     }
-    std::remove(temp_.c_str());
+    RemoveTemporary(temp_);
     *pending_ = false;
   }
 
@@ -198,7 +208,7 @@ class XlsxSheetWriter : public TableWriter {
   void discard() {
     workbook_close(book_);
     book_ = nullptr;
-    std::remove(temp_.c_str());
+    RemoveTemporary(temp_);
   }
 
   std::string path_, temp_;

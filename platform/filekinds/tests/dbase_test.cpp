@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <shapefil.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "fdtest/fixtures.h"
@@ -244,6 +246,52 @@ TEST(DbaseFolder, RowsAddedToAnExistingTableOnlyOnFinish) {
   auto bad = db->append("items");
   EXPECT_THROW(bad->append({S("日本"), Null, Null, Null, Null, Null}), fdk::Error);
   EXPECT_THROW(db->append("missing"), fdk::Error);
+}
+
+// While a table is written, its working files lie in a folder of their own
+// that only the owner can enter, so nobody else can plant a file or a link
+// under their names; the folder goes with the finish or the drop.
+TEST(DbaseFolder, WorkingFilesLieInAPrivateFolder) {
+  fdtest::ScratchDir dir;
+  WriteItems(dir / "items.dbf");
+  auto db = OpenFileDatabase("dBase IV", dir.path().string());
+  auto workingFolders = [&] {
+    std::vector<std::filesystem::path> folders;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+      if (e.is_directory()) folders.push_back(e.path());
+    }
+    return folders;
+  };
+  auto expectPrivate = [&](const char* what) {
+    SCOPED_TRACE(what);
+    auto folders = workingFolders();
+    ASSERT_EQ(folders.size(), 1u);
+    struct stat st {};
+    ASSERT_EQ(lstat(folders[0].c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+  };
+  {
+    auto w = db->create("Fresh", OutputColumns());
+    w->append({I(1), S("a"), Null, Null, Null, Null, Null, Null});
+    expectPrivate("a new table");
+    w->finish();
+    EXPECT_TRUE(workingFolders().empty());
+  }
+  {
+    auto w = db->append("items");
+    w->append({S("more"), I(1), Null, Null, Null, Null});
+    expectPrivate("rows for an existing table");
+    w->finish();
+    EXPECT_TRUE(workingFolders().empty());
+  }
+  {
+    auto w = db->create("Dropped", OutputColumns());
+    expectPrivate("a table that is dropped");
+  }
+  EXPECT_TRUE(workingFolders().empty());
+  EXPECT_THAT(FilesIn(dir.path()), ElementsAre("Fresh.cpg", "Fresh.dbf", "items.dbf"));
+  EXPECT_EQ(ReadAll(*db->open("items")).size(), 3u);
 }
 
 TEST(FileDatabase, KindsThatTakeOnlyNewTablesRefuseToAddRows) {
