@@ -353,6 +353,9 @@ int main(int argc, char** argv) {
       native = Rate(m, rows);
       allOk = allOk && m.ok;
     }
+    // The ODBC driver's own cost, which every ODBC path below pays.
+    if (s.label == "SQLite")
+      run("plain ODBC SQLFetch loop (the driver alone)", [&] { return NativeOdbcRead(s.connectText, rows); });
     run("ado Connection::Execute, walked", [&] { return AdoWalk(s.connectText, rows); });
     run("DbVorx ExecuteQuery, walked", [&] { return VorxRead(s.connectText, folder, rows); });
     run("appdb [ODBC;...] external reference", [&] {

@@ -441,14 +441,16 @@ class OdbcTable final : public ExternalTable {
       if (!block) {
         SQLRETURN rc = SQLFetch(st.h);
         if (rc == SQL_NO_DATA) return done = true, false;
-        Check(rc, SQL_HANDLE_STMT, st.h, "Reading the ODBC table " + table.table_ + " failed");
+        // The message is made only for a failure: no text per row.
+        if (!SQL_SUCCEEDED(rc)) Check(rc, SQL_HANDLE_STMT, st.h, "Reading the ODBC table " + table.table_ + " failed");
         row.assign(table.cols_.size(), std::monostate{});
         for (size_t i = 0; i < table.cols_.size(); ++i) row[i] = GetData(i);
       } else {
         if (at >= fetched) {
           SQLRETURN rc = SQLFetch(st.h);
           if (rc == SQL_NO_DATA) return done = true, false;
-          Check(rc, SQL_HANDLE_STMT, st.h, "Reading the ODBC table " + table.table_ + " failed");
+          // The message is made only for a failure: no text per row.
+        if (!SQL_SUCCEEDED(rc)) Check(rc, SQL_HANDLE_STMT, st.h, "Reading the ODBC table " + table.table_ + " failed");
           at = 0;
           if (fetched == 0) return done = true, false;
         }
