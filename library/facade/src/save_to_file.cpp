@@ -184,12 +184,12 @@ bool WriteXslStylesheet(ado::Recordset& rst, const std::string& fileName) {
   out.Line("      <BODY>");
   out.Line("        <TABLE BORDER='; 2; '>");
   out.Line("          <TR>");
-  for (const auto& field : rst.Fields()) out.Line("            <TD>" + field->Name() + "</TD>");
+  for (const auto& field : rst.Fields()) out.Line("            <TD>" + HtmlEscaped(field->Name()) + "</TD>");
   out.Line("          </TR>");
   out.Line("          <xsl:for-each select='xml/rs:data/z:row'>");
   out.Line("            <TR>");
   for (const auto& field : rst.Fields())
-    out.Line("              <TD><xsl:value-of select='@" + field->Name() + "'/></TD>");
+    out.Line("              <TD><xsl:value-of select='@" + HtmlEscaped(field->Name()) + "'/></TD>");
   out.Line("            </TR>");
   out.Line("          </xsl:for-each>");
   out.Line("        </TABLE>");

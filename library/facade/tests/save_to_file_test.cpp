@@ -161,6 +161,19 @@ TEST_F(SaveToFile, StylesheetAloneUnderItsOwnExtension) {
   EXPECT_EQ(vb::CLng((*rs)["id"]), 1) << "the save moved to the first row and left it there";
 }
 
+// Column names are written into the stylesheet's markup as text: a name
+// holding markup characters leaves the document well formed.
+TEST_F(SaveToFile, StylesheetEscapesColumnNames) {
+  auto rs = ado::Recordset::Create();
+  rs->Fields().Append("a<b>&c", ado::adInteger);
+  rs->Open();
+  const fs::path sxl = dir / "out.dir" / "names.sxl";
+  ASSERT_TRUE(SaveResultToFile(rs.get(), sxl.string(), ""));
+  const std::string text = fdtest::ReadFile(sxl);
+  EXPECT_NE(text.find("<TD>a&lt;b&gt;&amp;c</TD>"), std::string::npos) << text;
+  EXPECT_EQ(text.find("a<b>"), std::string::npos) << text;
+}
+
 TEST_F(SaveToFile, HtmlPageEscapesValuesAndNamesUtf8) {
   auto rs = SampleResult();
   const fs::path page = dir / "out.dir" / "orders.page.html";
