@@ -389,7 +389,7 @@ int32_t OdbcQuery::FieldText(int32_t column, char* buffer, int32_t length) {
   const ResultColumn& c = columns_[column - 1];
   const void* data = IsCharacterBindType(c.bindType) ? static_cast<const void*>(c.text.data())
                                                      : static_cast<const void*>(&c.number);
-  std::string text;
+  std::string& text = fieldText_;
   switch (FormatValue(c.bindType, data, c.indicator, static_cast<SQLLEN>(c.text.size()), text)) {
     case ValueKind::Null: return 0;
     case ValueKind::NoTextForm: Raise(-19, std::to_string(c.bindType));

@@ -118,6 +118,8 @@ class OdbcQuery {
   bool executed_ = false;
   bool lastExecuteFailed_ = false;
   bool atEnd_ = false;
+  // FieldText's work text, kept so that a value costs no allocation.
+  std::string fieldText_;
   // Marks status entries that the driver did not write.
   static constexpr SQLUSMALLINT kStatusUnset = 0xFFFF;
 };
