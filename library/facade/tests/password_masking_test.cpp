@@ -69,35 +69,41 @@ TEST_F(PasswordMasking, FailingStatementsAcrossAliasesNeverShowTheServerPassword
   struct Case {
     const char* what;
     std::string statement;
-    bool write;
+    char call;  // R: SQLRead, W: SQLWrite, X: SQLExecute
     bool fails = true;
   };
   const Case cases[] = {
       {"a join with a missing server table", "select * from [lite].pm_items i, [pg].pm_no_such_table t where i.id = t.id",
-       false},
+       'R'},
       {"a join with a missing column", "select i.id, t.no_such_column from [lite].pm_items i, [maria]." + mariaTable +
                                            " t where i.id = t.id",
-       false},
+       'R'},
       {"a write into a file from a missing server table",
-       "insert into [lite].pm_items (id, name) select id, name from [pg].pm_no_such_table", true},
+       "insert into [lite].pm_items (id, name) select id, name from [pg].pm_no_such_table", 'W'},
       {"a bulk transfer into a missing server table",
-       "insert into [pg].pm_no_such_table select id, name from [lite].pm_items", true, false},
+       "insert into [pg].pm_no_such_table select id, name from [lite].pm_items", 'W', false},
       {"a bulk transfer from a missing server table",
-       "insert into [pg]." + pgTable + " select id, name from [maria].pm_no_such_table", true},
+       "insert into [pg]." + pgTable + " select id, name from [maria].pm_no_such_table", 'W'},
       {"a server write that reads another server",
-       "insert into [maria]." + mariaTable + " (id, name) select id, no_such_column from [pg]." + pgTable, true},
+       "insert into [maria]." + mariaTable + " (id, name) select id, no_such_column from [pg]." + pgTable, 'W'},
       {"an update from another alias", "update [maria]." + mariaTable +
                                            " set name = (select no_such_column from [pg]." + pgTable + " p where p.id = 1)",
-       true},
-      {"a plain failing read on the server", "select no_such_column from [pg]." + pgTable, false},
+       'W'},
+      {"a plain failing read on the server", "select no_such_column from [pg]." + pgTable, 'R'},
+      {"an execution of a join with a missing server table",
+       "select * from [lite].pm_items i, [pg].pm_no_such_table t where i.id = t.id", 'X'},
+      {"an execution of a write across aliases",
+       "insert into [lite].pm_items (id, name) select id, no_such_column from [maria]." + mariaTable, 'X'},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string description;
     int32_t number = ErrorNumberOf(
         [&] {
-          if (c.write) {
+          if (c.call == 'W') {
             ferry->SQLWrite(c.statement);
+          } else if (c.call == 'X') {
+            ferry->SQLExecute(c.statement);
           } else {
             ferry->SQLRead(c.statement);
           }
