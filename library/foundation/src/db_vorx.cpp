@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
+#include <string_view>
 
 #include "ado/recordset.h"
 #include "appdb/jet_translator.h"
@@ -46,10 +47,42 @@ bool IsDateType(int32_t type) {
 
 // The engine's date texts ("yyyy/mm/dd hh:mm:ss", the time part optional),
 // else whatever the VB conversion reads; nothing when it is no date.
+// Digits of text at the places the pattern has a 'd', the other characters
+// as the pattern has them: "dddd/dd/dd" gives its three numbers.
+bool ReadFixedDigits(const std::string& text, std::string_view pattern, int* numbers) {
+  if (text.size() != pattern.size()) return false;
+  int n = -1;
+  bool inNumber = false;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] != 'd') {
+      if (text[i] != pattern[i]) return false;
+      inNumber = false;
+      continue;
+    }
+    if (text[i] < '0' || text[i] > '9') return false;
+    if (!inNumber) numbers[++n] = 0;
+    inNumber = true;
+    numbers[n] = numbers[n] * 10 + (text[i] - '0');
+  }
+  return true;
+}
+
 std::optional<vb::Date> DateFromText(const std::string& text) {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  // The engine's own forms, read without a scan of the format per value.
+  int numbers[6] = {};
+  int parts = 0;
+  if (ReadFixedDigits(text, "dddd/dd/dd dd:dd:dd", numbers)) parts = 6;
+  else if (ReadFixedDigits(text, "dddd/dd/dd", numbers)) parts = 3;
+  if (parts > 0) {
+    try {
+      return vb::DateTime(numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5]);
+    } catch (const Error&) {
+      return std::nullopt;
+    }
+  }
   char tail = 0;
-  int parts = std::sscanf(text.c_str(), "%4d/%2d/%2d %2d:%2d:%2d%c", &year, &month, &day, &hour,
+  parts = std::sscanf(text.c_str(), "%4d/%2d/%2d %2d:%2d:%2d%c", &year, &month, &day, &hour,
                           &minute, &second, &tail);
   if (parts == 3 || parts == 6) {
     try {
