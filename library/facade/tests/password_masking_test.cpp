@@ -121,10 +121,33 @@ TEST_F(PasswordMasking, AWrongPasswordIsNotShownByTheFailedLogon) {
   FD_REQUIRE_ENV(pgDsn, "FD_TEST_PG_DSN");
   FD_REQUIRE_ENV(mariaDsn, "FD_TEST_MARIADB_DSN");
   FD_REQUIRE_ENV(user, "FD_TEST_DB_USER");
-  const std::string secret = "Wr0ng-Secret-4711";
-  for (const std::string& dsn : {pgDsn, mariaDsn}) {
-    SCOPED_TRACE(dsn);
-    std::string description = FailureOf([&] { ferry->AddDbAlias("bad", "", dsn, user, secret); });
+  const std::string secret = "Wr0ngS3cret4711";
+  AddLiteAlias({"create table pm_items (id integer, name varchar(20))", "insert into pm_items values (1, 'a')"});
+  ferry->AddDbAlias("pgbad", "", pgDsn, user, secret);
+  ferry->AddDbAlias("mariabad", "", mariaDsn, user, secret);
+  struct Case {
+    const char* statement;
+    char call;  // R: SQLRead, W: SQLWrite, X: SQLExecute
+  };
+  const Case cases[] = {
+      {"select * from [pgbad].pm_anything", 'R'},
+      {"select * from [mariabad].pm_anything", 'X'},
+      {"select * from [lite].pm_items i, [pgbad].pm_anything t where i.id = t.id", 'R'},
+      {"select * from [lite].pm_items i, [mariabad].pm_anything t where i.id = t.id", 'X'},
+      {"insert into [pgbad].pm_anything select id, name from [lite].pm_items", 'W'},
+      {"insert into [lite].pm_items select id, name from [mariabad].pm_anything", 'W'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.statement);
+    std::string description = FailureOf([&] {
+      if (c.call == 'W') {
+        ferry->SQLWrite(c.statement);
+      } else if (c.call == 'X') {
+        ferry->SQLExecute(c.statement);
+      } else {
+        ferry->SQLRead(c.statement);
+      }
+    });
     ExpectNoSecret("the error", description, secret);
   }
   ExpectLogAndBoxClean(secret);
