@@ -173,6 +173,22 @@ ValueKind FormatValue(SQLSMALLINT bindType, const void* data, SQLLEN indicator, 
     case SQL_REAL: AppendNumber(out, Load<float>(data)); break;
     case SQL_TIMESTAMP: {
       auto ts = Load<SQL_TIMESTAMP_STRUCT>(data);
+      if (ts.year >= 0 && ts.year <= 9999 && ts.month <= 99 && ts.day <= 99 && ts.hour <= 99 && ts.minute <= 99 &&
+          ts.second <= 99) {
+        // The common case without a format scan per value: "yyyy/mm/dd hh:mm:ss".
+        char text[] = "0000/00/00 00:00:00";
+        auto put = [&](size_t at, int value, int width) {
+          for (int i = width - 1; i >= 0; --i, value /= 10) text[at + static_cast<size_t>(i)] = static_cast<char>('0' + value % 10);
+        };
+        put(0, ts.year, 4);
+        put(5, ts.month, 2);
+        put(8, ts.day, 2);
+        put(11, ts.hour, 2);
+        put(14, ts.minute, 2);
+        put(17, ts.second, 2);
+        out.assign(text, sizeof(text) - 1);
+        break;
+      }
       char text[64];
       std::snprintf(text, sizeof(text), "%4.4d/%2.2d/%2.2d %2.2d:%2.2d:%2.2d", ts.year, ts.month, ts.day, ts.hour,
                     ts.minute, ts.second);
