@@ -1,5 +1,6 @@
 #include "appdb/database.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "appdb/jet_translator.h"
@@ -169,7 +170,7 @@ std::unique_ptr<Database> Database::Connect(const std::string& path, int flags, 
 void Database::StatementFinalizer::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 
 Database::~Database() {
-  kept_.reset();
+  statements_.clear();
   sqlite3_close_v2(db_);
 }
 
@@ -185,8 +186,12 @@ Result Database::Run(const std::string& sql, const std::vector<Value>& params, b
   const char* tail = nullptr;
   // A kept statement was checked when it was prepared; it is taken here and
   // kept again only when this run succeeds.
-  if (kept_ && keep && keptSql_ == sql) {
-    raw = kept_.release();
+  auto kept = keep ? std::find_if(statements_.begin(), statements_.end(),
+                                  [&](const KeptStatement& k) { return k.sql == sql; })
+                   : statements_.end();
+  if (kept != statements_.end()) {
+    raw = kept->statement.release();
+    statements_.erase(kept);
   } else if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &raw, &tail) != SQLITE_OK) {
     std::string err = DbError(db_);
     sqlite3_finalize(raw);
@@ -268,8 +273,8 @@ Result Database::Run(const std::string& sql, const std::vector<Value>& params, b
   if (keep && n == 0 && !selectInto) {
     sqlite3_reset(s.get());
     sqlite3_clear_bindings(s.get());
-    if (keptSql_ != sql) keptSql_ = sql;
-    kept_.reset(s.release());
+    if (statements_.size() >= kKeptTexts) statements_.erase(statements_.begin());
+    statements_.push_back({sql, std::unique_ptr<sqlite3_stmt, StatementFinalizer>(s.release())});
   }
   return r;
 }
@@ -279,17 +284,17 @@ Result Database::ExecuteSqlite(std::string_view sql, const std::vector<Value>& p
 }
 
 std::shared_ptr<const Translation> Database::Translated(std::string_view jet, bool& repeated) {
-  repeated = lastTranslation_ && jet == lastJet_;
-  if (repeated) return lastTranslation_;
+  auto kept = std::find_if(translations_.begin(), translations_.end(),
+                           [&](const KeptTranslation& k) { return k.jet == jet; });
+  repeated = kept != translations_.end();
+  if (repeated) return kept->translation;
   auto tr = std::make_shared<const Translation>(TranslateJet(jet));
   // A reference's translation depends on the referenced file (a SQLite
   // file or a Jet one), which may change between calls: only texts
   // without references are kept.
   if (tr->references.empty()) {
-    lastJet_.assign(jet);
-    lastTranslation_ = tr;
-  } else {
-    lastTranslation_.reset();
+    if (translations_.size() >= kKeptTexts) translations_.erase(translations_.begin());
+    translations_.push_back({std::string(jet), tr});
   }
   return tr;
 }

@@ -38,6 +38,30 @@ TEST_F(RepeatedStatement, EachRunWritesItsOwnValues) {
   EXPECT_EQ(Rows(), (std::vector<std::string>{"1|n1|0.5", "2|n2|1", "3|n3|1.5", "4|n4|2", "5|NULL|2.5", "6|six|3"}));
 }
 
+TEST_F(RepeatedStatement, TextsTakenInTurnEachKeepTheirColumns) {
+  // Rows whose Nulls are left out take turns between INSERT texts.
+  const std::string texts[] = {kInsert, "INSERT INTO t (id, amount) VALUES (?, ?)",
+                               "INSERT INTO t (amount, id) VALUES (?, ?)", "INSERT INTO t (id) VALUES (?)",
+                               "INSERT INTO t (name, id) VALUES (?, ?)"};
+  std::vector<std::string> want;
+  for (int64_t id = 1; id <= 15; ++id) {
+    const std::string name = "n" + std::to_string(id);
+    const double amount = id + 0.5;
+    switch (id % 5) {
+      case 0: db_->Execute(texts[0], {Value(id), Value(name), Value(amount)}); break;
+      case 1: db_->Execute(texts[1], {Value(id), Value(amount)}); break;
+      case 2: db_->Execute(texts[2], {Value(amount), Value(id)}); break;
+      case 3: db_->Execute(texts[3], {Value(id)}); break;
+      case 4: db_->Execute(texts[4], {Value(name), Value(id)}); break;
+    }
+    const bool hasName = id % 5 == 0 || id % 5 == 4, hasAmount = id % 5 <= 2;
+    char amountText[32];
+    std::snprintf(amountText, sizeof amountText, "%.10g", amount);
+    want.push_back(std::to_string(id) + "|" + (hasName ? name : "NULL") + "|" + (hasAmount ? amountText : "NULL"));
+  }
+  EXPECT_EQ(Rows(), want);
+}
+
 TEST_F(RepeatedStatement, AFailedRunRaisesAndTheNextOneStillWorks) {
   Insert(1, "one", 1);
   Insert(2, "two", 2);

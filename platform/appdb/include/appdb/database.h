@@ -80,9 +80,9 @@ class Database {
   // keep: a statement without result columns stays prepared for the next
   // run of the same text.
   Result Run(const std::string& sql, const std::vector<Value>& params, bool selectInto, bool keep = false);
-  // The translation of jet, kept for the next call with the same text (a
+  // The translation of jet, kept for the next calls with the same text (a
   // batch of one-row INSERTs repeats one text for every row); repeated
-  // tells that it was.
+  // tells that it was kept.
   std::shared_ptr<const Translation> Translated(std::string_view jet, bool& repeated);
   struct StatementFinalizer {
     void operator()(sqlite3_stmt* statement) const;
@@ -90,10 +90,19 @@ class Database {
   sqlite3* db_;
   std::string path_;
   bool filesSession_ = false;
-  std::string lastJet_;
-  std::shared_ptr<const Translation> lastTranslation_;
-  std::string keptSql_;
-  std::unique_ptr<sqlite3_stmt, StatementFinalizer> kept_;
+  // The last few texts without references, most recent last: rows with
+  // Nulls in other columns alternate between a few INSERT texts.
+  static constexpr size_t kKeptTexts = 4;
+  struct KeptTranslation {
+    std::string jet;
+    std::shared_ptr<const Translation> translation;
+  };
+  struct KeptStatement {
+    std::string sql;
+    std::unique_ptr<sqlite3_stmt, StatementFinalizer> statement;
+  };
+  std::vector<KeptTranslation> translations_;
+  std::vector<KeptStatement> statements_;
 };
 
 // The ADO type number and defined size of a declared column type
