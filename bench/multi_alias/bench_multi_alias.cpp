@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common.h"
 #include "ado/recordset.h"
 #include "fdk/facade/db_ferry.h"
 #include "fdk/foundation/program_folder.h"
@@ -29,22 +30,10 @@
 #include "vorx.h"
 
 namespace fs = std::filesystem;
+using bench::Env;
+using bench::Sql;
 
 namespace {
-
-std::optional<std::string> Env(const char* name) {
-  const char* value = std::getenv(name);
-  if (!value || !*value) return std::nullopt;
-  return std::string(value);
-}
-
-bool Sqlite(sqlite3* db, const std::string& sql) {
-  char* message = nullptr;
-  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK) return true;
-  std::fprintf(stderr, "sqlite: %s: %s\n", sql.c_str(), message ? message : "?");
-  sqlite3_free(message);
-  return false;
-}
 
 bool Engine(int32_t connection, const std::string& sql) {
   if (ExecuteDirect(connection, sql.c_str()) >= 0) return true;
@@ -97,8 +86,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  const fs::path home = fs::temp_directory_path() / ("fd_bench_multi_" + std::to_string(getpid()));
-  fs::create_directories(home);
+  const fs::path home = bench::MakeWorkFolder("fd_bench_multi_");
   const std::string folder = home.string() + "/";
   setenv("FERRYDESK_HOME", folder.c_str(), 1);
   if (!fdk::InstallFirstRunFiles(folder, fdk::FirstRunFolder())) {
@@ -112,11 +100,11 @@ int main(int argc, char** argv) {
   {
     sqlite3* db = nullptr;
     sqlite3_open(left.c_str(), &db);
-    Sqlite(db, "create table fp_left (id integer primary key, grp integer, name varchar(30))");
-    Sqlite(db, "create table staging (id integer primary key, val double, label varchar(30))");
-    Sqlite(db, "with recursive n(i) as (select 1 union all select i + 1 from n where i < " + std::to_string(rows) +
+    Sql(db, "create table fp_left (id integer primary key, grp integer, name varchar(30))");
+    Sql(db, "create table staging (id integer primary key, val double, label varchar(30))");
+    Sql(db, "with recursive n(i) as (select 1 union all select i + 1 from n where i < " + std::to_string(rows) +
                    ") insert into fp_left select i, i % 100, 'name ' || i from n");
-    Sqlite(db, "with recursive n(i) as (select 1 union all select i + 1 from n where i < " + std::to_string(rows) +
+    Sql(db, "with recursive n(i) as (select 1 union all select i + 1 from n where i < " + std::to_string(rows) +
                    ") insert into staging select i, i * 0.5, 'label ' || i from n");
     sqlite3_close(db);
   }

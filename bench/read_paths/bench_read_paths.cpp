@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common.h"
 #include "ado/connection.h"
 #include "ado/recordset.h"
 #include "appdb/database.h"
@@ -36,14 +37,10 @@
 #include "vorx.h"
 
 namespace fs = std::filesystem;
+using bench::Env;
+using bench::Sql;
 
 namespace {
-
-std::optional<std::string> Env(const char* name) {
-  const char* value = std::getenv(name);
-  if (!value || !*value) return std::nullopt;
-  return std::string(value);
-}
 
 const char* kTable = "fd_read_bench";
 const char* kSelect = "select id, name, amount, stamp, maybe from fd_read_bench";
@@ -100,16 +97,6 @@ Measure Timed(const std::string& name, long rows, const std::function<double()>&
 }
 
 double Rate(const Measure& m, long rows) { return m.ok && m.seconds > 0 ? rows / m.seconds : 0; }
-
-bool Sql(sqlite3* db, const std::string& sql) {
-  char* error = nullptr;
-  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-    std::fprintf(stderr, "sqlite: %s: %s\n", sql.substr(0, 80).c_str(), error ? error : "");
-    sqlite3_free(error);
-    return false;
-  }
-  return true;
-}
 
 const char* kDdl = "create table fd_read_bench (id integer primary key, name varchar(40), amount %s, stamp timestamp, "
                    "maybe integer)";
@@ -299,8 +286,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_read_paths needs the fixture environment (FD_TEST_SQLITE_DSN, FD_TEST_SQLITE_DB, ...)\n");
     return 2;
   }
-  const fs::path home = fs::temp_directory_path() / ("fd_bench_read_" + std::to_string(getpid()));
-  fs::create_directories(home);
+  const fs::path home = bench::MakeWorkFolder("fd_bench_read_");
   const std::string folder = home.string() + "/";
   setenv("FERRYDESK_HOME", folder.c_str(), 1);
   if (!fdk::InstallFirstRunFiles(folder, fdk::FirstRunFolder())) {

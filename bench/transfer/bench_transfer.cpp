@@ -24,18 +24,15 @@
 #include <string>
 #include <vector>
 
+#include "bench/common.h"
 #include "drivermap/drivermap.h"
 #include "vorx.h"
 
 namespace fs = std::filesystem;
+using bench::Env;
+using bench::Sql;
 
 namespace {
-
-std::optional<std::string> Env(const char* name) {
-  const char* value = std::getenv(name);
-  if (!value || !*value) return std::nullopt;
-  return std::string(value);
-}
 
 struct Measure {
   std::string name;
@@ -63,16 +60,6 @@ Measure Timed(const std::string& name, long rows, const std::function<bool()>& w
   std::printf("%-44s %9ld rows %8.2f s %10.0f rows/s %8ld KiB%s\n", name.c_str(), rows, m.seconds,
               rows / (m.seconds > 0 ? m.seconds : 1), m.peakKb, m.ok ? "" : "  FAILED");
   return m;
-}
-
-bool Sql(sqlite3* db, const std::string& sql) {
-  char* error = nullptr;
-  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-    std::fprintf(stderr, "sqlite: %s: %s\n", sql.substr(0, 80).c_str(), error ? error : "");
-    sqlite3_free(error);
-    return false;
-  }
-  return true;
 }
 
 const char* kColumns = "id, name, amount, stamp, maybe";
@@ -257,8 +244,7 @@ int main(int argc, char** argv) {
     else if (std::strcmp(argv[i], "--loop-rows") == 0) loopRows = std::atol(argv[i + 1]);
   }
   if (loopRows < 0) loopRows = std::min(rows, 100000L);
-  const fs::path dir = fs::temp_directory_path() / ("vorx-bench-" + std::to_string(getpid()));
-  fs::create_directories(dir);
+  const fs::path dir = bench::MakeWorkFolder("vorx-bench-");
   const fs::path src = dir / "src.db", dst = dir / "dst.db", csv = dir / "rows.csv";
   std::printf("bench_transfer: %ld rows (per-row loops: %ld), work folder %s\n", rows, loopRows, dir.c_str());
   if (!MakeSqlite(src, rows)) return 1;
