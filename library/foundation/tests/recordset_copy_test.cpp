@@ -4,6 +4,7 @@
 
 #include "ado/connection.h"
 #include "ado/types.h"
+#include "field_info.h"
 #include "fdtest/fixtures.h"
 #include "vb/error.h"
 
@@ -12,18 +13,7 @@ namespace {
 
 using vb::Variant;
 
-// A column description as a provider gives it.
-ado::FieldInfo Column(std::string name, int32_t type, int64_t size, uint8_t precision = 0, uint8_t scale = 0,
-                      int32_t attributes = 0) {
-  ado::FieldInfo info;
-  info.name = std::move(name);
-  info.type = type;
-  info.definedSize = size;
-  info.precision = precision;
-  info.numericScale = scale;
-  info.attributes = attributes;
-  return info;
-}
+using test::Column;
 
 // A source as a provider delivers it: a computed column without a name,
 // a long text, a binary and a numeric column.

@@ -3,24 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "ado/types.h"
+#include "field_info.h"
 
 namespace fdk {
 namespace {
 
 using vb::Variant;
 
-// A column description as a provider gives it.
-ado::FieldInfo Column(std::string name, int32_t type, int64_t size, uint8_t precision = 0, uint8_t scale = 0,
-                      int32_t attributes = 0) {
-  ado::FieldInfo info;
-  info.name = std::move(name);
-  info.type = type;
-  info.definedSize = size;
-  info.precision = precision;
-  info.numericScale = scale;
-  info.attributes = attributes;
-  return info;
-}
+using test::Column;
 
 std::shared_ptr<ado::Recordset> Result(std::vector<ado::FieldInfo> fields, std::vector<std::vector<Variant>> rows) {
   auto rs = ado::Recordset::Create();

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "ado/types.h"
+#include "field_info.h"
 #include "fdk/foundation/errors.h"
 #include "fdtest/fixtures.h"
 
@@ -13,15 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-ado::FieldInfo Column(std::string name, int32_t type, int64_t size, uint8_t precision = 0, uint8_t scale = 0) {
-  ado::FieldInfo info;
-  info.name = std::move(name);
-  info.type = type;
-  info.definedSize = size;
-  info.precision = precision;
-  info.numericScale = scale;
-  return info;
-}
+using test::Column;
 
 const std::vector<SchemaIniColumn> kTextAndInteger = {
     {"a", 200, 10, 0, 0},  // variable text of 10
