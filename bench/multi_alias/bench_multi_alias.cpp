@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/common.h"
 #include "ado/recordset.h"
+#include "bench/common.h"
 #include "fdk/facade/db_ferry.h"
 #include "fdk/foundation/program_folder.h"
 #include "vb/error.h"
@@ -103,9 +103,9 @@ int main(int argc, char** argv) {
     Sql(db, "create table fp_left (id integer primary key, grp integer, name varchar(30))");
     Sql(db, "create table staging (id integer primary key, val double, label varchar(30))");
     Sql(db, "with recursive n(i) as (select 1 union all select i + 1 from n where i < " + std::to_string(rows) +
-                   ") insert into fp_left select i, i % 100, 'name ' || i from n");
+                ") insert into fp_left select i, i % 100, 'name ' || i from n");
     Sql(db, "with recursive n(i) as (select 1 union all select i + 1 from n where i < " + std::to_string(rows) +
-                   ") insert into staging select i, i * 0.5, 'label ' || i from n");
+                ") insert into staging select i, i * 0.5, 'label ' || i from n");
     sqlite3_close(db);
   }
   const std::string pgText = "dsn=" + *pgDsn + ";uid=" + *user + ";pwd=" + *password;
@@ -130,12 +130,12 @@ int main(int argc, char** argv) {
     ferry->AddDbAlias("pg", "", *pgDsn, *user, *password);
     ferry->AddDbAlias("together", together);
 
-    const std::string countAcross = "select count(*), sum(b.val) from [lite].fp_left a, [pg]." + pgTable +
-                                    " b where a.id = b.id";
-    const std::string rowsAcross = "select a.id, a.name, b.val, b.label from [lite].fp_left a, [pg]." + pgTable +
-                                   " b where a.id = b.id";
-    const std::string filteredAcross = "select a.id, b.label from [lite].fp_left a, [pg]." + pgTable +
-                                       " b where a.id = b.id and a.grp = 7";
+    const std::string countAcross =
+        "select count(*), sum(b.val) from [lite].fp_left a, [pg]." + pgTable + " b where a.id = b.id";
+    const std::string rowsAcross =
+        "select a.id, a.name, b.val, b.label from [lite].fp_left a, [pg]." + pgTable + " b where a.id = b.id";
+    const std::string filteredAcross =
+        "select a.id, b.label from [lite].fp_left a, [pg]." + pgTable + " b where a.id = b.id and a.grp = 7";
     long n = 0;
     Print("across aliases: count(*), sum() of the join", rows,
           Time(runs, [&] { (void)ferry->SQLReadOne(countAcross); }));
@@ -159,15 +159,18 @@ int main(int argc, char** argv) {
     });
     Print("copy both tables into one SQLite file (engine transfer)", 2 * rows, copy);
     Print("one SQLite file: count(*), sum() of the join", rows, Time(runs, [&] {
-            (void)ferry->SQLReadOne("select count(*), sum(b.val) from [together].fp_left a, [together].fp_right b "
-                                    "where a.id = b.id");
+            (void)ferry->SQLReadOne(
+                "select count(*), sum(b.val) from [together].fp_left a, [together].fp_right b "
+                "where a.id = b.id");
           }));
     Print("one SQLite file: the join's rows into a recordset", rows, Time(runs, [&] {
-            n = RowCount(ferry->SQLRead("select a.id, a.name, b.val, b.label from [together].fp_left a, "
+            n =
+                RowCount(ferry->SQLRead("select a.id, a.name, b.val, b.label from [together].fp_left a, "
                                         "[together].fp_right b where a.id = b.id"));
           }));
     Print("one SQLite file: the join filtered (1%)", rows / 100, Time(runs, [&] {
-            n = RowCount(ferry->SQLRead("select a.id, b.label from [together].fp_left a, [together].fp_right b "
+            n =
+                RowCount(ferry->SQLRead("select a.id, b.label from [together].fp_left a, [together].fp_right b "
                                         "where a.id = b.id and a.grp = 7"));
           }));
     (void)n;

@@ -26,10 +26,10 @@
 #include <string>
 #include <vector>
 
-#include "bench/common.h"
 #include "ado/connection.h"
 #include "ado/recordset.h"
 #include "appdb/database.h"
+#include "bench/common.h"
 #include "fdk/ferry.h"
 #include "fdk/foundation/db_vorx.h"
 #include "fdk/foundation/program_folder.h"
@@ -98,20 +98,22 @@ Measure Timed(const std::string& name, long rows, const std::function<double()>&
 
 double Rate(const Measure& m, long rows) { return m.ok && m.seconds > 0 ? rows / m.seconds : 0; }
 
-const char* kDdl = "create table fd_read_bench (id integer primary key, name varchar(40), amount %s, stamp timestamp, "
-                   "maybe integer)";
+const char* kDdl =
+    "create table fd_read_bench (id integer primary key, name varchar(40), amount %s, stamp timestamp, "
+    "maybe integer)";
 
 bool MakeSqliteTable(const std::string& file, long rows) {
   sqlite3* db = nullptr;
   if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) return false;
   char ddl[256];
   std::snprintf(ddl, sizeof(ddl), kDdl, "double");
-  bool ok = Sql(db, "drop table if exists fd_read_bench") && Sql(db, ddl) &&
-            Sql(db, "insert into fd_read_bench with recursive c(g) as (select 1 union all select g + 1 from c where g < " +
-                        std::to_string(rows) +
-                        ") select g, printf('row %08d of the read bench table', g), g * 0.25, "
-                        "datetime('2001-05-17 08:30:00', '+' || g || ' seconds'), "
-                        "case when g % 10 = 0 then null else g end from c");
+  bool ok =
+      Sql(db, "drop table if exists fd_read_bench") && Sql(db, ddl) &&
+      Sql(db, "insert into fd_read_bench with recursive c(g) as (select 1 union all select g + 1 from c where g < " +
+                  std::to_string(rows) +
+                  ") select g, printf('row %08d of the read bench table', g), g * 0.25, "
+                  "datetime('2001-05-17 08:30:00', '+' || g || ' seconds'), "
+                  "case when g % 10 = 0 then null else g end from c");
   sqlite3_close(db);
   return ok;
 }
@@ -283,7 +285,8 @@ int main(int argc, char** argv) {
   }
   const auto sqliteDsn = Env("FD_TEST_SQLITE_DSN"), sqliteFile = Env("FD_TEST_SQLITE_DB");
   if (!sqliteDsn || !sqliteFile) {
-    std::fprintf(stderr, "bench_read_paths needs the fixture environment (FD_TEST_SQLITE_DSN, FD_TEST_SQLITE_DB, ...)\n");
+    std::fprintf(stderr,
+                 "bench_read_paths needs the fixture environment (FD_TEST_SQLITE_DSN, FD_TEST_SQLITE_DB, ...)\n");
     return 2;
   }
   const fs::path home = bench::MakeWorkFolder("fd_bench_read_");
@@ -315,8 +318,8 @@ int main(int argc, char** argv) {
     }
     if (lite >= 0) CloseDatabase(lite);
     if (written == rows) {
-      sources.push_back({"PostgreSQL", login, login, [login, rows] { return NativeOdbcRead(login, rows); },
-                         "ODBC SQLFetch loop"});
+      sources.push_back(
+          {"PostgreSQL", login, login, [login, rows] { return NativeOdbcRead(login, rows); }, "ODBC SQLFetch loop"});
     } else {
       std::fprintf(stderr, "PostgreSQL left out: %d of %ld rows copied\n", written, rows);
     }
@@ -351,9 +354,8 @@ int main(int argc, char** argv) {
     run("SaveRecordsetToFile .txt (delimited)", [&] { return SaveToFile(s.connectText, folder, "rows.txt", ""); });
     run("SaveRecordsetToFile .xml", [&] { return SaveToFile(s.connectText, folder, "rows.xml", ""); });
     run("SaveRecordsetToFile .xlsx", [&] { return SaveToFile(s.connectText, folder, "rows.xlsx", ""); });
-    run("SaveRecordsetToTable [lite] (SQLite file)", [&] {
-      return SaveToTable(s.connectText, folder, "saved_" + std::to_string(getpid()), rows);
-    });
+    run("SaveRecordsetToTable [lite] (SQLite file)",
+        [&] { return SaveToTable(s.connectText, folder, "saved_" + std::to_string(getpid()), rows); });
   }
   std::printf("\nSave runs time the save alone; their peak memory includes the recordset read for them.\n");
   if (pg >= 0) {

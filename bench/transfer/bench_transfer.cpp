@@ -78,11 +78,12 @@ bool MakeSqlite(const fs::path& file, long rows) {
   if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) return false;
   bool ok = Sql(db, "pragma journal_mode=wal") && Sql(db, Ddl("src", "sqlite"));
   if (rows > 0 && ok) {
-    ok = Sql(db, "insert into src with recursive c(g) as (select 1 union all select g + 1 from c where g < " +
-                     std::to_string(rows) +
-                     ") select g, printf('row %08d of the bench source table', g), g * 0.25, "
-                     "datetime('2001-05-17 08:30:00', '+' || g || ' seconds'), case when g % 10 = 0 then null else g end "
-                     "from c");
+    ok = Sql(db,
+             "insert into src with recursive c(g) as (select 1 union all select g + 1 from c where g < " +
+                 std::to_string(rows) +
+                 ") select g, printf('row %08d of the bench source table', g), g * 0.25, "
+                 "datetime('2001-05-17 08:30:00', '+' || g || ' seconds'), case when g % 10 = 0 then null else g end "
+                 "from c");
   }
   sqlite3_close(db);
   return ok;
@@ -255,7 +256,8 @@ int main(int argc, char** argv) {
   auto keep = [&](Measure measure) { m[measure.name] = measure; };
 
   MakeSqliteTarget(dst);
-  keep(Timed("vorx SQLite->SQLite", rows, [&] { return EngineTransfer(src.string(), dst.string(), "src", "dst", rows); }));
+  keep(Timed("vorx SQLite->SQLite", rows,
+             [&] { return EngineTransfer(src.string(), dst.string(), "src", "dst", rows); }));
   MakeSqliteTarget(dst);
   keep(Timed("native SQLite ATTACH + INSERT SELECT", rows, [&] { return NativeSqlite(src, dst); }));
   MakeSqliteTarget(dst);
@@ -277,7 +279,8 @@ int main(int argc, char** argv) {
       return Exec(c, Ddl(table, "postgresql"));
     };
     reset("vorx_bench_src");
-    keep(Timed("vorx SQLite->PostgreSQL", rows, [&] { return EngineTransfer(src.string(), pgText, "src", "vorx_bench_src", rows); }));
+    keep(Timed("vorx SQLite->PostgreSQL", rows,
+               [&] { return EngineTransfer(src.string(), pgText, "src", "vorx_bench_src", rows); }));
     // The native load: psql's \copy of the same rows from a CSV file.
     {
       sqlite3* db = nullptr;
@@ -300,18 +303,18 @@ int main(int argc, char** argv) {
       return Run({"psql", "-X", "-q", "-h", "127.0.0.1", "-p", port, "-U", *user, "-d", "fdtest", "-c", command});
     };
     reset("vorx_bench_copy");
-    keep(Timed("native psql \\copy from file", rows, [&] {
-      return psql("\\copy vorx_bench_copy from '" + csv.string() + "' with (format csv)");
-    }));
+    keep(Timed("native psql \\copy from file", rows,
+               [&] { return psql("\\copy vorx_bench_copy from '" + csv.string() + "' with (format csv)"); }));
     keep(Timed("native psql \\copy to file", rows, [&] {
-      return psql("\\copy (select id, name, amount, stamp, maybe from vorx_bench_src) to '" + (dir / "out.csv").string() +
-                  "' with (format csv)");
+      return psql("\\copy (select id, name, amount, stamp, maybe from vorx_bench_src) to '" +
+                  (dir / "out.csv").string() + "' with (format csv)");
     }));
     reset("vorx_bench_loop");
     keep(Timed("odbc per-row loop SQLite->PostgreSQL", loopRows,
                [&] { return OdbcLoop(sqliteSource, pgLoopText, "src", "vorx_bench_loop", loopRows); }));
     MakeSqliteTarget(dst);
-    keep(Timed("vorx PostgreSQL->SQLite", rows, [&] { return EngineTransfer(pgText, dst.string(), "vorx_bench_src", "dst", rows); }));
+    keep(Timed("vorx PostgreSQL->SQLite", rows,
+               [&] { return EngineTransfer(pgText, dst.string(), "vorx_bench_src", "dst", rows); }));
     MakeSqliteTarget(dst);
     keep(Timed("odbc per-row loop PostgreSQL->SQLite", loopRows,
                [&] { return OdbcLoop(pgLoopText, sqliteTarget, "vorx_bench_src", "dst", loopRows); }));
@@ -336,11 +339,13 @@ int main(int argc, char** argv) {
       return Exec(c, Ddl(table, "mariadb"));
     };
     reset("vorx_bench_dst");
-    keep(Timed("vorx SQLite->MariaDB", rows, [&] { return EngineTransfer(src.string(), text, "src", "vorx_bench_dst", rows); }));
+    keep(Timed("vorx SQLite->MariaDB", rows,
+               [&] { return EngineTransfer(src.string(), text, "src", "vorx_bench_dst", rows); }));
     reset("vorx_bench_loop");
     keep(Timed("odbc per-row loop SQLite->MariaDB", loopRows,
                [&] { return OdbcLoop(sqliteSource, loopText, "src", "vorx_bench_loop", loopRows); }));
-    for (const char* t : {"vorx_bench_dst", "vorx_bench_loop"}) ExecuteDirect(c, (std::string("drop table if exists ") + t).c_str());
+    for (const char* t : {"vorx_bench_dst", "vorx_bench_loop"})
+      ExecuteDirect(c, (std::string("drop table if exists ") + t).c_str());
     CloseDatabase(c);
   }
   std::printf("ratios (rows per second, ours / theirs):\n");

@@ -9,8 +9,7 @@
 namespace vorx {
 
 bool IsLongType(SQLSMALLINT type) {
-  return type == SQL_LONGVARCHAR || type == SQL_LONGVARBINARY || type == SQL_WLONGVARCHAR || type == -98 ||
-         type == -99;
+  return type == SQL_LONGVARCHAR || type == SQL_LONGVARBINARY || type == SQL_WLONGVARCHAR || type == -98 || type == -99;
 }
 
 bool IsCharacterBindType(SQLSMALLINT bindType) {
@@ -21,10 +20,12 @@ bool IsCharacterBindType(SQLSMALLINT bindType) {
 SQLSMALLINT ConvType(ColumnDescription& column, const OdbcConnection& types) {
   if (column.sqlType != SQL_BIT && types.HasType(DriverSqlType(column.sqlType))) return column.sqlType;
   if (column.sqlType != SQL_BIT && types.HasType(column.sqlType)) return column.sqlType;
-  struct Pair { SQLSMALLINT from, to; };
-  static constexpr Pair kPairs[] = {{SQL_BIT, SQL_TINYINT}, {SQL_BIT, SQL_SMALLINT}, {SQL_BIT, SQL_INTEGER},
-                                    {SQL_TINYINT, SQL_SMALLINT}, {SQL_TINYINT, SQL_INTEGER},
-                                    {SQL_SMALLINT, SQL_INTEGER}, {SQL_REAL, SQL_DOUBLE}};
+  struct Pair {
+    SQLSMALLINT from, to;
+  };
+  static constexpr Pair kPairs[] = {
+      {SQL_BIT, SQL_TINYINT},     {SQL_BIT, SQL_SMALLINT},     {SQL_BIT, SQL_INTEGER}, {SQL_TINYINT, SQL_SMALLINT},
+      {SQL_TINYINT, SQL_INTEGER}, {SQL_SMALLINT, SQL_INTEGER}, {SQL_REAL, SQL_DOUBLE}};
   for (const auto& pair : kPairs) {
     if (pair.from == column.sqlType && types.HasType(pair.to)) return pair.to;
   }
@@ -67,8 +68,7 @@ BindPlan PlanColumn(ColumnDescription& column, const OdbcConnection& types) {
       plan.bindType = SQL_CHAR;
       plan.width = 40;
       return plan;
-    default:
-      break;
+    default: break;
   }
   if (IsLongType(column.sqlType)) {
     plan.isLong = true;
@@ -89,8 +89,7 @@ BindPlan PlanColumn(ColumnDescription& column, const OdbcConnection& types) {
     case SQL_TIMESTAMP: plan.width = 16; break;
     case SQL_TINYINT: plan.width = 1; break;
     case SQL_BIGINT: plan.width = 8; break;
-    default:
-      Raise(-12, std::to_string(chosen) + " in bind_param constructor.");
+    default: Raise(-12, std::to_string(chosen) + " in bind_param constructor.");
   }
   return plan;
 }
@@ -178,7 +177,8 @@ ValueKind FormatValue(SQLSMALLINT bindType, const void* data, SQLLEN indicator, 
         // The common case without a format scan per value: "yyyy/mm/dd hh:mm:ss".
         char text[] = "0000/00/00 00:00:00";
         auto put = [&](size_t at, int value, int width) {
-          for (int i = width - 1; i >= 0; --i, value /= 10) text[at + static_cast<size_t>(i)] = static_cast<char>('0' + value % 10);
+          for (int i = width - 1; i >= 0; --i, value /= 10)
+            text[at + static_cast<size_t>(i)] = static_cast<char>('0' + value % 10);
         };
         put(0, ts.year, 4);
         put(5, ts.month, 2);

@@ -1,7 +1,7 @@
 // Connection exports: opening by connection text, closing, capability tests,
 // transactions and driver properties.
-#include <cstring>
 #include <strings.h>
+#include <cstring>
 
 #include "drivermap/drivermap.h"
 #include "engine_state.h"
@@ -160,13 +160,19 @@ int32_t GetDbProperty(int32_t c, const char* nameText, char* buffer, int32_t len
     OdbcConnection& connection = ConnectionOf(c);
     if (buffer && length > 0) buffer[0] = '\0';
     const std::string name = nameText ? nameText : "";
-    struct TextItem { const char* name; SQLUSMALLINT item; };
-    static constexpr TextItem kTextItems[] = {
-        {"DATA_SOURCE_NAME", SQL_DATA_SOURCE_NAME}, {"DRIVER_NAME", SQL_DRIVER_NAME},
-        {"SERVER_NAME", SQL_SERVER_NAME},           {"DATABASE_NAME", SQL_DATABASE_NAME},
-        {"DBMS_NAME", SQL_DBMS_NAME},               {"DBMS_VER", SQL_DBMS_VER},
-        {"READ_ONLY", SQL_DATA_SOURCE_READ_ONLY},   {"SPECIAL_CHAR", SQL_SPECIAL_CHARACTERS},
-        {"NEED_LONG_DATA_LEN", SQL_NEED_LONG_DATA_LEN}};
+    struct TextItem {
+      const char* name;
+      SQLUSMALLINT item;
+    };
+    static constexpr TextItem kTextItems[] = {{"DATA_SOURCE_NAME", SQL_DATA_SOURCE_NAME},
+                                              {"DRIVER_NAME", SQL_DRIVER_NAME},
+                                              {"SERVER_NAME", SQL_SERVER_NAME},
+                                              {"DATABASE_NAME", SQL_DATABASE_NAME},
+                                              {"DBMS_NAME", SQL_DBMS_NAME},
+                                              {"DBMS_VER", SQL_DBMS_VER},
+                                              {"READ_ONLY", SQL_DATA_SOURCE_READ_ONLY},
+                                              {"SPECIAL_CHAR", SQL_SPECIAL_CHARACTERS},
+                                              {"NEED_LONG_DATA_LEN", SQL_NEED_LONG_DATA_LEN}};
     for (const auto& item : kTextItems) {
       if (strcasecmp(name.c_str(), item.name) == 0) {
         CopyInfo(buffer, length, InfoText(connection, item.item));
@@ -191,7 +197,8 @@ int32_t GetDbProperty(int32_t c, const char* nameText, char* buffer, int32_t len
     } else if (strcasecmp(name.c_str(), "DATABASE_QUALIFIER") == 0) {
       char separator[20] = {};
       SQLSMALLINT got = 0;
-      if (!SQL_SUCCEEDED(SQLGetInfo(connection.dbc(), SQL_QUALIFIER_NAME_SEPARATOR, separator, sizeof(separator) - 1, &got))) {
+      if (!SQL_SUCCEEDED(
+              SQLGetInfo(connection.dbc(), SQL_QUALIFIER_NAME_SEPARATOR, separator, sizeof(separator) - 1, &got))) {
         return 0;
       }
       auto location = InfoNumber<SQLUSMALLINT>(connection, SQL_QUALIFIER_LOCATION);

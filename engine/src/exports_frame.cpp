@@ -1,6 +1,6 @@
 // Exports shared by every family: error texts, settings and small utilities.
-#include <cstring>
 #include <strings.h>
+#include <cstring>
 
 #include "engine_state.h"
 #include "errors.h"

@@ -81,8 +81,8 @@ int32_t MakeSQL(int32_t c, const char* statementText) {
   });
 }
 
-int32_t BindParamArray(int32_t c, int32_t q, int32_t parameter, const char* typeName, void* data,
-                       int64_t* indicators, int32_t rows, int32_t elementWidth) {
+int32_t BindParamArray(int32_t c, int32_t q, int32_t parameter, const char* typeName, void* data, int64_t* indicators,
+                       int32_t rows, int32_t elementWidth) {
   return Guard([&]() -> int32_t {
     OdbcQuery& query = QueryOf(c, q);
     return query.Bind(parameter, typeName ? typeName : "", data, reinterpret_cast<SQLLEN*>(indicators), rows,

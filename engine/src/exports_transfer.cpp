@@ -8,8 +8,8 @@ using namespace vorx;
 
 extern "C" {
 
-int32_t TransferData(const char* insertText, int32_t targetC, const char* selectText, int32_t sourceC,
-                     int32_t* okCount, int32_t* badCount) {
+int32_t TransferData(const char* insertText, int32_t targetC, const char* selectText, int32_t sourceC, int32_t* okCount,
+                     int32_t* badCount) {
   if (okCount) *okCount = 0;
   if (badCount) *badCount = 0;
   if (!ValidSlot(targetC) || !State().connections[targetC] || !ValidSlot(sourceC) || !State().connections[sourceC]) {

@@ -195,9 +195,10 @@ OdbcHandle OdbcConnection::NewStatement() {
 bool OdbcConnection::AcceptsArrays(bool parameters) {
   OdbcHandle statement = NewStatement();
   SQLHSTMT s = statement.get();
-  SQLRETURN rc = parameters
-                     ? SQLSetStmtAttr(s, SQL_ATTR_PARAM_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0)
-                     : SQLSetStmtAttr(s, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
+  SQLRETURN rc =
+      parameters
+          ? SQLSetStmtAttr(s, SQL_ATTR_PARAM_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0)
+          : SQLSetStmtAttr(s, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
   if (rc != SQL_SUCCESS) return false;
   // A driver that quietly keeps one row per round trip has no arrays worth
   // the name.
@@ -214,12 +215,12 @@ bool OdbcConnection::ExecOwn(const char* sql) {
   SQLHANDLE statement = SQL_NULL_HANDLE;
   if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_.get(), &statement))) return false;
   OdbcHandle owned(SQL_HANDLE_STMT, statement);
-  if (!SQL_SUCCEEDED(SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql)), SQL_NTS))) return false;
+  if (!SQL_SUCCEEDED(SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql)), SQL_NTS)))
+    return false;
   // A statement that answers rows (a pragma) may run only as it is read.
   SQLSMALLINT columns = 0;
   if (SQL_SUCCEEDED(SQLNumResultCols(statement, &columns)) && columns > 0) {
-    while (SQL_SUCCEEDED(SQLFetch(statement))) {
-    }
+    while (SQL_SUCCEEDED(SQLFetch(statement))) {}
   }
   return true;
 }
@@ -232,10 +233,10 @@ bool OdbcConnection::AutocommitOn() {
 }
 
 void OdbcConnection::SetAutocommit(bool on) {
-  CheckReturn(SQLSetConnectAttr(dbc_.get(), SQL_ATTR_AUTOCOMMIT,
-                                reinterpret_cast<SQLPOINTER>(static_cast<uintptr_t>(on ? SQL_AUTOCOMMIT_ON
-                                                                                       : SQL_AUTOCOMMIT_OFF)),
-                                SQL_IS_UINTEGER),
+  CheckReturn(SQLSetConnectAttr(
+                  dbc_.get(), SQL_ATTR_AUTOCOMMIT,
+                  reinterpret_cast<SQLPOINTER>(static_cast<uintptr_t>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)),
+                  SQL_IS_UINTEGER),
               SQL_NULL_HANDLE);
 }
 

@@ -30,7 +30,9 @@ class OdbcHandle {
   OdbcHandle() = default;
   OdbcHandle(SQLSMALLINT type, SQLHANDLE handle) : type_(type), handle_(handle) {}
   ~OdbcHandle() { reset(); }
-  OdbcHandle(OdbcHandle&& other) noexcept : type_(other.type_), handle_(other.handle_) { other.handle_ = SQL_NULL_HANDLE; }
+  OdbcHandle(OdbcHandle&& other) noexcept : type_(other.type_), handle_(other.handle_) {
+    other.handle_ = SQL_NULL_HANDLE;
+  }
   OdbcHandle& operator=(OdbcHandle&& other) noexcept {
     if (this != &other) {
       reset();

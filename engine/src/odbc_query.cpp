@@ -40,9 +40,8 @@ std::vector<ColumnDescription> DescribeColumns(OdbcConnection& connection, SQLHS
     ColumnDescription& column = columns[i];
     SQLCHAR name[512] = {};
     SQLSMALLINT nameLength = 0;
-    connection.CheckReturn(SQLDescribeCol(statement, static_cast<SQLUSMALLINT>(i + 1), name, sizeof(name),
-                                          &nameLength, &column.sqlType, &column.columnSize, &column.decimalDigits,
-                                          &column.nullable),
+    connection.CheckReturn(SQLDescribeCol(statement, static_cast<SQLUSMALLINT>(i + 1), name, sizeof(name), &nameLength,
+                                          &column.sqlType, &column.columnSize, &column.decimalDigits, &column.nullable),
                            statement, queryError);
     column.name = reinterpret_cast<char*>(name);
     column.sqlType = NormalizeSqlType(column.sqlType);
@@ -72,8 +71,8 @@ void OdbcQuery::Prepare(const std::string& text) {
   Check(SQLPrepare(stmt(), copy.data(), SQL_NTS));
 }
 
-int32_t OdbcQuery::Bind(int32_t parameter, const std::string& typeName, void* data, SQLLEN* indicators,
-                        int32_t rows, int32_t width) {
+int32_t OdbcQuery::Bind(int32_t parameter, const std::string& typeName, void* data, SQLLEN* indicators, int32_t rows,
+                        int32_t width) {
   if (!params_) Raise(-15);
   ParamArrayInfo& info = *params_;
   if (info.arraySize == 0) {
@@ -91,13 +90,15 @@ int32_t OdbcQuery::Bind(int32_t parameter, const std::string& typeName, void* da
   if (parameter < 1 || parameter > static_cast<int32_t>(info.bindings.size())) Raise(-15);
   ParamBinding& binding = info.bindings[parameter - 1];
   if (binding.bound) Raise(-15);
-  struct Kind { const char* name; SQLSMALLINT cType; SQLSMALLINT defaultSql; };
-  static constexpr Kind kKinds[] = {{"integer", SQL_C_SSHORT, SQL_SMALLINT},
-                                    {"long", SQL_C_SLONG, SQL_INTEGER},
-                                    {"double", SQL_C_DOUBLE, SQL_DOUBLE},
-                                    {"timestamp", SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP},
-                                    {"char", SQL_C_CHAR, SQL_VARCHAR},
-                                    {"bigint", SQL_C_SBIGINT, SQL_BIGINT}};
+  struct Kind {
+    const char* name;
+    SQLSMALLINT cType;
+    SQLSMALLINT defaultSql;
+  };
+  static constexpr Kind kKinds[] = {
+      {"integer", SQL_C_SSHORT, SQL_SMALLINT}, {"long", SQL_C_SLONG, SQL_INTEGER},
+      {"double", SQL_C_DOUBLE, SQL_DOUBLE},    {"timestamp", SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP},
+      {"char", SQL_C_CHAR, SQL_VARCHAR},       {"bigint", SQL_C_SBIGINT, SQL_BIGINT}};
   const Kind* kind = nullptr;
   for (const auto& k : kKinds) {
     if (typeName == k.name) kind = &k;
@@ -131,8 +132,7 @@ int32_t OdbcQuery::ExecutePrepared(int32_t rows) {
     if (!atEnd_ && connection_.family() == drivermap::DriverFamily::Sqlite) {
       SQLSMALLINT columns = 0;
       if (SQL_SUCCEEDED(SQLNumResultCols(stmt(), &columns)) && columns > 0) {
-        while (SQL_SUCCEEDED(SQLFetch(stmt()))) {
-        }
+        while (SQL_SUCCEEDED(SQLFetch(stmt()))) {}
       }
     }
     SQLFreeStmt(stmt(), SQL_CLOSE);
@@ -240,16 +240,14 @@ void OdbcQuery::RunCatalogCommand() {
         connection_.SetError("The driver " + connection_.driverName() + " offers no foreign keys.", &lastError_);
         Raise(-5);
       }
-      Check(SQLForeignKeys(stmt(), nullptr, 0, nullptr, 0, argument.data(), SQL_NTS, nullptr, 0, nullptr, 0,
-                           nullptr, 0));
+      Check(
+          SQLForeignKeys(stmt(), nullptr, 0, nullptr, 0, argument.data(), SQL_NTS, nullptr, 0, nullptr, 0, nullptr, 0));
       return;
     case CatalogKind::Tables:
       Check(SQLTables(stmt(), nullptr, 0, nullptr, 0, nullptr, 0, command.argument.empty() ? nullptr : argument.data(),
                       command.argument.empty() ? 0 : SQL_NTS));
       return;
-    default:
-      connection_.SetError("Unknown catalog command " + command.argument + ".", &lastError_);
-      Raise(-5);
+    default: connection_.SetError("Unknown catalog command " + command.argument + ".", &lastError_); Raise(-5);
   }
 }
 
@@ -376,8 +374,8 @@ void OdbcQuery::ReadRow() {
       continue;
     }
     SQLLEN indicator = 0;
-    Check(SQLGetData(stmt(), number, CTypeForColumn(column.bindType), &column.number, sizeof(column.number),
-                     &indicator));
+    Check(
+        SQLGetData(stmt(), number, CTypeForColumn(column.bindType), &column.number, sizeof(column.number), &indicator));
     column.indicator = indicator == SQL_NULL_DATA ? SQL_NULL_DATA : 0;
   }
 }
@@ -387,8 +385,8 @@ int32_t OdbcQuery::FieldText(int32_t column, char* buffer, int32_t length) {
   if (columns_.empty()) Raise(longColumn_ || resultNumber_ > 0 ? -22 : -23, std::to_string(column));
   if (column < 1 || column > static_cast<int32_t>(columns_.size())) Raise(-23, std::to_string(column));
   const ResultColumn& c = columns_[column - 1];
-  const void* data = IsCharacterBindType(c.bindType) ? static_cast<const void*>(c.text.data())
-                                                     : static_cast<const void*>(&c.number);
+  const void* data =
+      IsCharacterBindType(c.bindType) ? static_cast<const void*>(c.text.data()) : static_cast<const void*>(&c.number);
   std::string& text = fieldText_;
   switch (FormatValue(c.bindType, data, c.indicator, static_cast<SQLLEN>(c.text.size()), text)) {
     case ValueKind::Null: return 0;
@@ -407,8 +405,8 @@ int32_t OdbcQuery::FieldDouble(int32_t column, double* value) {
   if (columns_.empty()) Raise(longColumn_ || resultNumber_ > 0 ? -22 : -23, std::to_string(column));
   if (column < 1 || column > static_cast<int32_t>(columns_.size())) Raise(-23, std::to_string(column));
   const ResultColumn& c = columns_[column - 1];
-  const void* data = IsCharacterBindType(c.bindType) ? static_cast<const void*>(c.text.data())
-                                                     : static_cast<const void*>(&c.number);
+  const void* data =
+      IsCharacterBindType(c.bindType) ? static_cast<const void*>(c.text.data()) : static_cast<const void*>(&c.number);
   double number = 0;
   switch (ValueAsDouble(c.bindType, data, c.indicator, static_cast<SQLLEN>(c.text.size()), number)) {
     case NumberKind::Null: return 0;

@@ -30,8 +30,7 @@ SQLSMALLINT DriverSqlType(SQLSMALLINT type);
 
 // Describes every result column of a statement (normalised types, unsigned
 // small integers widened).
-std::vector<ColumnDescription> DescribeColumns(OdbcConnection& connection, SQLHSTMT statement,
-                                               std::string* queryError);
+std::vector<ColumnDescription> DescribeColumns(OdbcConnection& connection, SQLHSTMT statement, std::string* queryError);
 
 struct ParamBinding {
   SQLSMALLINT cType = 0;

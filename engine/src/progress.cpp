@@ -84,8 +84,7 @@ void NotifyProgress(int32_t count, int32_t phase) {
       if (count < p.next) return;
       p.next = count + p.step;
       break;
-    default:
-      break;
+    default: break;
   }
   // A copy: a callback may unadvise itself.
   const std::vector<VorxProgressCallback> callbacks = p.callbacks;

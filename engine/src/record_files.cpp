@@ -141,8 +141,7 @@ void TransferFiles::WriteRecordSchemas(const std::vector<BatchColumn>& columns) 
   if (ok_.file) Choose(ok_, columns);
 }
 
-int32_t TransferFiles::JudgeBatch(const std::vector<BatchColumn>& columns, const SQLUSMALLINT* status,
-                                  size_t rows) {
+int32_t TransferFiles::JudgeBatch(const std::vector<BatchColumn>& columns, const SQLUSMALLINT* status, size_t rows) {
   // Log fields matched to columns once per batch; unmatched names are skipped.
   std::vector<int> logColumns;
   if (logFields_.empty()) {

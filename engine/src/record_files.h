@@ -57,7 +57,7 @@ class TransferFiles {
     FILE* file = nullptr;
     std::string path;
     std::vector<std::string> fields;
-    std::vector<int> chosen;            // column numbers of the current transfer
+    std::vector<int> chosen;              // column numbers of the current transfer
     std::vector<std::string> attributes;  // their XML attribute names
   };
   void Choose(RecordFile& record, const std::vector<BatchColumn>& columns);

@@ -99,8 +99,7 @@ std::vector<RowsetName> RowsetNames(const std::vector<std::string>& columnNames)
   for (size_t i = 0; i < columnNames.size(); ++i) {
     if (!names[i].attribute.empty()) continue;
     const std::string& name = columnNames[i];
-    std::string attribute = name.empty() ? Format("fld%2.2ld", static_cast<long>(i + 1))
-                                         : "c" + std::to_string(i);
+    std::string attribute = name.empty() ? Format("fld%2.2ld", static_cast<long>(i + 1)) : "c" + std::to_string(i);
     while (!taken.insert(attribute).second) attribute += "_";
     names[i].attribute = attribute;
     if (!name.empty()) names[i].real = name;
@@ -114,13 +113,16 @@ std::string AttributeTypeLines(int number, const RowsetName& name, const ColumnD
   lines += " rs:number='" + std::to_string(number) + "' rs:nullable='true' rs:write='true'>\n";
   const long size = static_cast<long>(column.columnSize);
   switch (column.sqlType) {
-    case 1: case 12: case -8: case -9:
-      lines += Format("     <s:datatype dt:type='string' dt:maxLength='%ld' />\n", size);
-      break;
-    case 2: case 3:
-      lines += Format("     <s:datatype dt:type='number' dt:maxLength='19' rs:scale='%ld' rs:precision='%ld' "
-                      "rs:fixedlength='true'/>\n",
-                      column.decimalDigits, size);
+    case 1:
+    case 12:
+    case -8:
+    case -9: lines += Format("     <s:datatype dt:type='string' dt:maxLength='%ld' />\n", size); break;
+    case 2:
+    case 3:
+      lines += Format(
+          "     <s:datatype dt:type='number' dt:maxLength='19' rs:scale='%ld' rs:precision='%ld' "
+          "rs:fixedlength='true'/>\n",
+          column.decimalDigits, size);
       break;
     case 4:
       lines += "     <s:datatype dt:type='int' dt:maxLength='4' rs:precision='10' rs:fixedlength='true' />\n";
@@ -128,31 +130,26 @@ std::string AttributeTypeLines(int number, const RowsetName& name, const ColumnD
     case 5:
       lines += "     <s:datatype dt:type='i2' dt:maxLength='2' rs:precision='5' rs:fixedlength='true' />\n";
       break;
-    case 6: case 8:
+    case 6:
+    case 8:
       lines += "     <s:datatype dt:type='float' dt:maxLength='8' rs:precision='15' rs:fixedlength='true' />\n";
       break;
     case 7:
       lines += "     <s:datatype dt:type='r4' dt:maxLength='4' rs:precision='7' rs:fixedlength='true' />\n";
       break;
-    case 9:
-      lines += "     <s:datatype dt:type='date' dt:maxLength='6' rs:fixedlength='true'/>\n";
-      break;
-    case 10:
-      lines += "     <s:datatype dt:type='time' dt:maxLength='6' rs:fixedlength='true'/>\n";
-      break;
+    case 9: lines += "     <s:datatype dt:type='date' dt:maxLength='6' rs:fixedlength='true'/>\n"; break;
+    case 10: lines += "     <s:datatype dt:type='time' dt:maxLength='6' rs:fixedlength='true'/>\n"; break;
     case 11:
-      lines += "     <s:datatype dt:type='dateTime' dt:maxLength='16' rs:scale='0' rs:precision='19' "
-               "rs:fixedlength='true' />\n";
+      lines +=
+          "     <s:datatype dt:type='dateTime' dt:maxLength='16' rs:scale='0' rs:precision='19' "
+          "rs:fixedlength='true' />\n";
       break;
-    case -4: case -98: case -99:
-      lines += "     <s:datatype dt:type='bin.hex' dt:maxLength='2147483647' rs.long='true'/>\n";
-      break;
-    case -11:
-      lines += "     <s:datatype dt:type='bin.hex' dt:maxLength='2147483647' rs:long='true'/>\n";
-      break;
-    case -1: case -10:
-      lines += "     <s:datatype dt:type='string' dt:maxLength='1073741823' rs:long='true'/>\n";
-      break;
+    case -4:
+    case -98:
+    case -99: lines += "     <s:datatype dt:type='bin.hex' dt:maxLength='2147483647' rs.long='true'/>\n"; break;
+    case -11: lines += "     <s:datatype dt:type='bin.hex' dt:maxLength='2147483647' rs:long='true'/>\n"; break;
+    case -1:
+    case -10: lines += "     <s:datatype dt:type='string' dt:maxLength='1073741823' rs:long='true'/>\n"; break;
     case -7:
       lines += "     <s:datatype dt:type='boolean' dt:maxLength='2' rs:fixedlength='true' rs:maybenull='false'/>\n";
       break;
@@ -162,14 +159,11 @@ std::string AttributeTypeLines(int number, const RowsetName& name, const ColumnD
     case -5:
       lines += "     <s:datatype dt:type='i8' dt:maxLength='8' rs:precision='19' rs:fixedlength='true'/>\n";
       break;
-    case -3:
-      lines += Format("     <s:datatype dt:type='bin.hex' dt:maxLength='%ld' />\n", size);
-      break;
+    case -3: lines += Format("     <s:datatype dt:type='bin.hex' dt:maxLength='%ld' />\n", size); break;
     case -2:
       lines += Format("     <s:datatype dt:type='bin.hex' dt:maxLength='%ld' rs:fixedlength='true'/>\n", size);
       break;
-    default:
-      Raise(-12, std::to_string(column.sqlType) + " in CreateXMLFile");
+    default: Raise(-12, std::to_string(column.sqlType) + " in CreateXMLFile");
   }
   lines += "  </s:AttributeType>\n";
   return lines;
@@ -195,7 +189,8 @@ void WriteRowsetSchemaFile(const std::string& path, const std::vector<ColumnDesc
     if (std::fwrite(text.data(), 1, text.size(), file.get()) != text.size()) Raise(-18, path);
   };
   put(kRowsetHead);
-  for (size_t i = 0; i < columns.size(); ++i) put(AttributeTypeLines(static_cast<int>(i + 1), rowsetNames[i], columns[i]));
+  for (size_t i = 0; i < columns.size(); ++i)
+    put(AttributeTypeLines(static_cast<int>(i + 1), rowsetNames[i], columns[i]));
   put(kRowsetSchemaEnd);
   put(kRowsetEnd);
   FILE* raw = file.release();

@@ -77,15 +77,24 @@ std::optional<std::string> ColumnsBeforeMarkers(const std::string& text, size_t 
   bool ok = true;
   ForEachOutsideQuotes(text, [&](size_t i) {
     if (!ok || text[i] != '?') return;
-    if (i < from) { ok = false; return; }
+    if (i < from) {
+      ok = false;
+      return;
+    }
     size_t p = i;
     while (p > from && text[p - 1] == ' ') --p;
-    if (p == from || text[p - 1] != '=') { ok = false; return; }
+    if (p == from || text[p - 1] != '=') {
+      ok = false;
+      return;
+    }
     --p;
     while (p > from && text[p - 1] == ' ') --p;
     size_t end = p;
     while (p > from && IsColumnChar(text[p - 1])) --p;
-    if (p == end) { ok = false; return; }
+    if (p == end) {
+      ok = false;
+      return;
+    }
     columns.push_back(text.substr(p, end - p));
   });
   if (!ok || columns.empty()) return std::nullopt;
@@ -136,8 +145,8 @@ std::optional<std::string> DescribingStatement(const std::string& statement) {
     size_t tableStart = 7;
     std::string afterDelete = lower.substr(tableStart, where - tableStart);
     size_t from = afterDelete.find("from");
-    if (from != std::string::npos && TrimBlanks(afterDelete.substr(0, from)).find_first_not_of("*") ==
-                                          std::string::npos) {
+    if (from != std::string::npos &&
+        TrimBlanks(afterDelete.substr(0, from)).find_first_not_of("*") == std::string::npos) {
       tableStart += from + 4;
     }
     auto columns = ColumnsBeforeMarkers(text, where + 7);
@@ -180,8 +189,8 @@ CatalogCommand ParseCatalogCommand(const std::string& text) {
     size_t open = text.find('(');
     size_t close = open == std::string::npos ? std::string::npos : text.find(')', open);
     if (open != std::string::npos) {
-      command.argument = TrimBlanks(text.substr(open + 1, close == std::string::npos ? std::string::npos
-                                                                                    : close - open - 1));
+      command.argument =
+          TrimBlanks(text.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1));
     }
     if (LowerAscii(command.argument) == "all") command.argument.clear();
     return command;

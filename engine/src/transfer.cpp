@@ -94,7 +94,8 @@ class Transfer {
   // block the writes (the busy timeout covers the rest).
   void PrepareSameFile() {
     using drivermap::DriverFamily;
-    if (source_.family() != DriverFamily::Sqlite || target_.family() != DriverFamily::Sqlite || &source_ == &target_) return;
+    if (source_.family() != DriverFamily::Sqlite || target_.family() != DriverFamily::Sqlite || &source_ == &target_)
+      return;
     auto name = [](OdbcConnection& c) {
       char buffer[4096] = {};
       SQLSMALLINT length = 0;
@@ -210,15 +211,16 @@ class Transfer {
     return remainderStatement_.get();
   }
 
-  void BindParameter(SQLHSTMT statement, SQLUSMALLINT number, const MovedColumn& column, char* data, SQLLEN* indicators) {
+  void BindParameter(SQLHSTMT statement, SQLUSMALLINT number, const MovedColumn& column, char* data,
+                     SQLLEN* indicators) {
     const ColumnDescription& d = column.description;
     SQLULEN size = d.columnSize;
     if (IsCharacterBindType(column.plan.bindType) && size == 0) size = static_cast<SQLULEN>(column.plan.width - 1);
     const bool character = IsCharacterBindType(column.plan.bindType);
     // Date and time columns travel as text; the target converts them.
     const SQLSMALLINT cType = character ? SQL_C_CHAR : CTypeForParameter(column.plan.bindType);
-    Target(SQLBindParameter(statement, number, SQL_PARAM_INPUT, cType, DriverSqlType(d.sqlType), size,
-                            d.decimalDigits, data, character ? column.plan.width : 0, indicators),
+    Target(SQLBindParameter(statement, number, SQL_PARAM_INPUT, cType, DriverSqlType(d.sqlType), size, d.decimalDigits,
+                            data, character ? column.plan.width : 0, indicators),
            statement);
   }
 
@@ -229,7 +231,8 @@ class Transfer {
   void Loop() {
     while (true) {
       fetched_ = 0;
-      SQLRETURN rc = arrays_ ? SQLFetchScroll(sourceStatement_.get(), SQL_FETCH_NEXT, 0) : SQLFetch(sourceStatement_.get());
+      SQLRETURN rc =
+          arrays_ ? SQLFetchScroll(sourceStatement_.get(), SQL_FETCH_NEXT, 0) : SQLFetch(sourceStatement_.get());
       if (rc == SQL_NO_DATA) break;
       if (rc == SQL_ERROR) Source(rc);
       const SQLULEN rows = arrays_ ? fetched_ : 1;
@@ -296,9 +299,8 @@ class Transfer {
     if (target_.ExecOwn((std::string("ROLLBACK TO ") + savepoint).c_str())) return true;
     SQLEndTran(SQL_HANDLE_DBC, target_.dbc(), SQL_ROLLBACK);
     if (rowsAtStake) {
-      target_.lastErrorRef() =
-          "The target undid its whole transaction after a failed row (" + lastFailure_ +
-          "); rows written since the last commit were not kept, so the transfer stopped.";
+      target_.lastErrorRef() = "The target undid its whole transaction after a failed row (" + lastFailure_ +
+                               "); rows written since the last commit were not kept, so the transfer stopped.";
       Raise(-5);
     }
     return false;
@@ -453,8 +455,8 @@ class Transfer {
 
 }  // namespace
 
-void RunTransfer(const std::string& insert, OdbcConnection& target, const std::string& select,
-                 OdbcConnection& source, TransferResult& result) {
+void RunTransfer(const std::string& insert, OdbcConnection& target, const std::string& select, OdbcConnection& source,
+                 TransferResult& result) {
   Transfer transfer(insert, target, select, source, result);
   transfer.Run();
 }

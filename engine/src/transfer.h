@@ -20,8 +20,8 @@ struct TransferResult {
 
 // Raises engine errors; counts in `result` grow as rows are judged, so a
 // failure part-way leaves the counts of the rows already committed.
-void RunTransfer(const std::string& insert, OdbcConnection& target, const std::string& select,
-                 OdbcConnection& source, TransferResult& result);
+void RunTransfer(const std::string& insert, OdbcConnection& target, const std::string& select, OdbcConnection& source,
+                 TransferResult& result);
 
 // 0 when the table's row count equals `expected` within the budget, else -1.
 int32_t WaitForRows(OdbcConnection& connection, const std::string& table, int32_t expected, int32_t budgetMs);

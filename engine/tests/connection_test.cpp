@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "engine_fixtures.h"
 #include "drivermap/drivermap.h"
+#include "engine_fixtures.h"
 #include "engine_state.h"
 #include "vorx.h"
 
@@ -104,9 +104,9 @@ TEST(Connections, EveryCallOnTheMdbToolsDriverAnswers) {
   FD_REQUIRE_SHARED_FIXTURE(jet, "access/testV1997.mdb");
   Connection c(OpenDatabase(jet.c_str()));
   ASSERT_GE(c.get(), 0) << OpenError();
-  for (const char* name : {"DATA_SOURCE_NAME", "DRIVER_NAME", "SERVER_NAME", "DATABASE_NAME", "DBMS_NAME", "DBMS_VER",
-                           "READ_ONLY", "SPECIAL_CHAR", "NEED_LONG_DATA_LEN", "ODBC_SUPPORT", "OWNER_USAGE",
-                           "DATABASE_QUALIFIER", "GETDATA_EX"}) {
+  for (const char* name :
+       {"DATA_SOURCE_NAME", "DRIVER_NAME", "SERVER_NAME", "DATABASE_NAME", "DBMS_NAME", "DBMS_VER", "READ_ONLY",
+        "SPECIAL_CHAR", "NEED_LONG_DATA_LEN", "ODBC_SUPPORT", "OWNER_USAGE", "DATABASE_QUALIFIER", "GETDATA_EX"}) {
     int32_t result = 9;
     Property(c, name, &result);
     EXPECT_GE(result, -5) << name;
@@ -207,7 +207,11 @@ TEST(Connections, OracleFlagFollowsDbmsAndDriverNames) {
   ASSERT_GE(c.get(), 0);
   auto& connection = *vorx::State().connections[c.get()];
   EXPECT_FALSE(connection.oracle());
-  struct Case { const char* dbms; const char* driver; bool oracle; };
+  struct Case {
+    const char* dbms;
+    const char* driver;
+    bool oracle;
+  };
   const Case cases[] = {{"Oracle", "SQORA32.DLL", true},
                         {"oracle 19c", "libsqora.so", true},
                         {"Oracle", "MSORCL32.DLL", false},
@@ -227,8 +231,8 @@ TEST(Connections, ErrorTextsNeverHoldAPassword) {
   FD_REQUIRE_ENV(sqliteDsn, "FD_TEST_SQLITE_DSN");
   FD_REQUIRE_ENV(user, "FD_TEST_DB_USER");
   for (const std::string& dsn : {pgDsn, mariaDsn}) {
-    for (const std::string& text : {"DSN=" + dsn + ";UID=" + user + ";PWD=Wr0ngS3cret",
-                                    "DSN=" + dsn + ";UID=" + user + ";PWD={Wr0ngS3cret}"}) {
+    for (const std::string& text :
+         {"DSN=" + dsn + ";UID=" + user + ";PWD=Wr0ngS3cret", "DSN=" + dsn + ";UID=" + user + ";PWD={Wr0ngS3cret}"}) {
       SCOPED_TRACE(text);
       Connection connection(OpenDatabase(text.c_str()));
       EXPECT_LT(connection.get(), 0);

@@ -8,8 +8,8 @@
 #include <map>
 
 #include "engine_fixtures.h"
-#include "progress.h"
 #include "errors.h"
+#include "progress.h"
 #include "record_files.h"
 #include "rowset_file.h"
 #include "vorx.h"

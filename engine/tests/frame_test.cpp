@@ -21,7 +21,11 @@ std::string Msg(int32_t c, int32_t q, int32_t code, int32_t* result = nullptr) {
 }
 
 TEST(ErrorMessages, CodesAndArguments) {
-  struct Case { int32_t code; int32_t result; const char* text; };
+  struct Case {
+    int32_t code;
+    int32_t result;
+    const char* text;
+  };
   const Case cases[] = {
       {3, 0, ""},
       {0, 0, ""},
@@ -95,7 +99,12 @@ TEST(Handles, EveryHandleExportRefusesBadHandles) {
       {"IsFastReadOk", [](int32_t c, int32_t) { return IsFastReadOk(c); }},
       {"IsFastWriteOk", [](int32_t c, int32_t) { return IsFastWriteOk(c); }},
       {"MakeSQL", [](int32_t c, int32_t) { return MakeSQL(c, "select 1"); }},
-      {"BindParamArray", [](int32_t c, int32_t q) { int32_t d[1]; int64_t i[1]; return BindParamArray(c, q, 1, "long", d, i, 1, 4); }},
+      {"BindParamArray",
+       [](int32_t c, int32_t q) {
+         int32_t d[1];
+         int64_t i[1];
+         return BindParamArray(c, q, 1, "long", d, i, 1, 4);
+       }},
       {"Execute", [](int32_t c, int32_t q) { return Execute(c, q, -1); }},
       {"FreeSQL", [](int32_t c, int32_t q) { return FreeSQL(c, q); }},
       {"BeginTrans", [](int32_t c, int32_t) { return BeginTrans(c); }},
@@ -111,7 +120,11 @@ TEST(Handles, EveryHandleExportRefusesBadHandles) {
       {"GetActionStatus", [&](int32_t c, int32_t) { return GetActionStatus(c, 0, rows, nullptr); }},
       {"WaitForTableReady", [](int32_t c, int32_t) { return WaitForTableReady(c, "t", 0, 10); }},
       {"TransferData(target)", [&](int32_t c, int32_t) { return TransferData("i", c, "s", c, &count, &count); }},
-      {"GetLastErrorMsg(-5)", [&](int32_t c, int32_t q) { char* p = buffer; return GetLastErrorMsg(c, q, -5, &p, sizeof(buffer)); }},
+      {"GetLastErrorMsg(-5)",
+       [&](int32_t c, int32_t q) {
+         char* p = buffer;
+         return GetLastErrorMsg(c, q, -5, &p, sizeof(buffer));
+       }},
   };
   for (int32_t handle : {50, -1, 7}) {
     for (const auto& [name, call] : calls) {

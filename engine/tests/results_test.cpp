@@ -35,7 +35,9 @@ std::vector<std::pair<std::string, std::string>> AttributeTypes(xmlDocPtr doc) {
     xmlNodePtr node = stack.back();
     stack.pop_back();
     for (xmlNodePtr child = node ? node->last : nullptr; child; child = child->prev) stack.push_back(child);
-    if (!node || node->type != XML_ELEMENT_NODE || std::strcmp(reinterpret_cast<const char*>(node->name), "AttributeType")) continue;
+    if (!node || node->type != XML_ELEMENT_NODE ||
+        std::strcmp(reinterpret_cast<const char*>(node->name), "AttributeType"))
+      continue;
     xmlChar* name = xmlGetProp(node, BAD_CAST "name");
     xmlChar* real = xmlGetNsProp(node, BAD_CAST "name", BAD_CAST "urn:schemas-microsoft-com:rowset");
     out.emplace_back(name ? reinterpret_cast<char*>(name) : "", real ? reinterpret_cast<char*>(real) : "");
@@ -86,16 +88,21 @@ class Results : public ::testing::Test {
 };
 
 TEST_F(Results, ValueTexts) {
-  Exec(c, "create table v (i integer, s varchar(10), d double, n numeric(10,2), t timestamp, b bigint, "
-          "f double, neg integer)");
+  Exec(c,
+       "create table v (i integer, s varchar(10), d double, n numeric(10,2), t timestamp, b bigint, "
+       "f double, neg integer)");
   Exec(c, "insert into v values (NULL, '', 0.1, 12.50, '2001-05-17 08:30:00', 9000000000, 1e-7, -3)");
   int32_t q = Start("select i, s, d, n, t, b, f, neg from v");
   EXPECT_EQ(Path(), root + "VORX_00_00_01.XML");
   EXPECT_TRUE(std::filesystem::exists(Path()));
   ASSERT_EQ(NextRecord(c, q), 1);
-  struct Case { int column; int32_t result; const char* text; };
+  struct Case {
+    int column;
+    int32_t result;
+    const char* text;
+  };
   const Case cases[] = {
-      {1, 0, ""}, {2, 1, ""}, {3, 1, "0.1"}, {4, 1, "12.5"}, {5, 1, "2001/05/17 08:30:00"},
+      {1, 0, ""},           {2, 1, ""},      {3, 1, "0.1"}, {4, 1, "12.5"}, {5, 1, "2001/05/17 08:30:00"},
       {6, 1, "9000000000"}, {7, 1, "1e-07"}, {8, 1, "-3"},
   };
   for (const auto& k : cases) {
@@ -180,17 +187,18 @@ TEST_F(Results, LongColumnUpdateAndUnnamedColumns) {
   ASSERT_NE(xml.doc, nullptr);
   auto types = AttributeTypes(xml.doc);
   ASSERT_EQ(types.size(), 6u);
-  const std::pair<std::string, std::string> expected[] = {
-      {"fld01", ""}, {"c1", "my id"}, {"c2", "it's"}, {"id", ""}, {"c4", "id"}, {"c0", ""}};
+  const std::pair<std::string, std::string> expected[] = {{"fld01", ""}, {"c1", "my id"}, {"c2", "it's"},
+                                                          {"id", ""},    {"c4", "id"},    {"c0", ""}};
   for (size_t i = 0; i < types.size(); ++i) EXPECT_EQ(types[i], expected[i]) << i;
   FreeSQL(c, q);
 }
 
 TEST_F(Results, SchemaFileOfEverySqliteType) {
-  Exec(c, "create table every (c_int integer, c_small smallint, c_tiny tinyint, c_big bigint, c_bit bit, "
-          "c_real real, c_float float, c_double double, c_numeric numeric(10,2), c_decimal decimal(8,3), "
-          "c_char char(5), c_varchar varchar(40), c_date date, c_time time, c_stamp timestamp, "
-          "c_varbinary varbinary(16))");
+  Exec(c,
+       "create table every (c_int integer, c_small smallint, c_tiny tinyint, c_big bigint, c_bit bit, "
+       "c_real real, c_float float, c_double double, c_numeric numeric(10,2), c_decimal decimal(8,3), "
+       "c_char char(5), c_varchar varchar(40), c_date date, c_time time, c_stamp timestamp, "
+       "c_varbinary varbinary(16))");
   int32_t q = Start("select * from every");
   CheckGolden(Path(), "schema_sqlite.xml");
   FreeSQL(c, q);
@@ -210,11 +218,13 @@ TEST(ServerResults, SchemaFileOfEveryPostgresTypeAndMultipleResults) {
   Connection c(OpenDatabase(enginetest::DsnText(pg).c_str()));
   ASSERT_GE(c.get(), 0);
   ExecuteDirect(c, "drop table if exists " + kEvery);
-  Exec(c, "create table " + kEvery + " (c_int integer, c_small smallint, c_big bigint, c_bool boolean, "
-          "c_real real, c_double double precision, c_numeric numeric(10,2), c_char char(5), "
-          "c_varchar varchar(40), c_date date, c_time time, c_stamp timestamp, c_uuid uuid)");
-  Exec(c, "insert into " + kEvery + " values (1, 2, 3, true, 1.5, 0.1, 12.50, 'ab', 'x''y', '2001-05-17', "
-          "'08:30:00', '2001-05-17 08:30:00', 'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11')");
+  Exec(c, "create table " + kEvery +
+              " (c_int integer, c_small smallint, c_big bigint, c_bool boolean, "
+              "c_real real, c_double double precision, c_numeric numeric(10,2), c_char char(5), "
+              "c_varchar varchar(40), c_date date, c_time time, c_stamp timestamp, c_uuid uuid)");
+  Exec(c, "insert into " + kEvery +
+              " values (1, 2, 3, true, 1.5, 0.1, 12.50, 'ab', 'x''y', '2001-05-17', "
+              "'08:30:00', '2001-05-17 08:30:00', 'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11')");
   int32_t q = MakeSQL(c, "select * from " + kEvery);
   ASSERT_GE(Execute(c, q, -1), 0);
   std::string path(root.size() + 64, '\0');
@@ -223,9 +233,9 @@ TEST(ServerResults, SchemaFileOfEveryPostgresTypeAndMultipleResults) {
   CheckGolden(path.c_str(), "schema_postgresql.xml");
   ASSERT_EQ(NextRecord(c, q), 1);
   char value[64];
-  const std::pair<int, const char*> texts[] = {{1, "1"}, {4, "1"}, {6, "0.1"}, {7, "12.50"}, {8, "ab   "},
-                                               {9, "x'y"}, {10, "2001-05-17"}, {11, "08:30:00"},
-                                               {12, "2001/05/17 08:30:00"}};
+  const std::pair<int, const char*> texts[] = {{1, "1"},           {4, "1"},         {6, "0.1"},
+                                               {7, "12.50"},       {8, "ab   "},     {9, "x'y"},
+                                               {10, "2001-05-17"}, {11, "08:30:00"}, {12, "2001/05/17 08:30:00"}};
   for (const auto& [column, text] : texts) {
     EXPECT_EQ(GetFieldByIndex(c, q, column, value, sizeof(value)), 1) << column;
     EXPECT_STREQ(value, text) << column;
@@ -234,8 +244,9 @@ TEST(ServerResults, SchemaFileOfEveryPostgresTypeAndMultipleResults) {
   Exec(c, "drop table " + kEvery);
 
   // Two results of one statement: a count, then rows, in numbered files.
-  q = MakeSQL(c, "create temporary table vorx_two (a integer); insert into vorx_two values (1), (2); "
-                 "select a from vorx_two order by a");
+  q = MakeSQL(c,
+              "create temporary table vorx_two (a integer); insert into vorx_two values (1), (2); "
+              "select a from vorx_two order by a");
   ASSERT_GE(q, 0) << enginetest::DriverError(c);
   ASSERT_GE(Execute(c, q, -1), 0) << enginetest::DriverError(c, q);
   int results = 0;

@@ -112,10 +112,10 @@ TEST_F(SqliteStatements, ExecuteChecksRowsAndBindings) {
   int64_t ib[3] = {0, 0, 0};
   EXPECT_EQ(Execute(connection, q, -1), -13);
   ASSERT_EQ(BindParamArray(connection, q, 1, "long", a, ia, 3, 4), 0);
-  EXPECT_EQ(BindParamArray(connection, q, 1, "long", a, ia, 3, 4), -15);    // bound already
-  EXPECT_EQ(BindParamArray(connection, q, 3, "long", a, ia, 3, 4), -15);    // no third parameter
-  EXPECT_EQ(BindParamArray(connection, q, 2, "float", b, ib, 3, 4), -15);   // unknown type name
-  EXPECT_EQ(BindParamArray(connection, q, 2, "long", b, ib, 4, 4), -1);     // other row count
+  EXPECT_EQ(BindParamArray(connection, q, 1, "long", a, ia, 3, 4), -15);   // bound already
+  EXPECT_EQ(BindParamArray(connection, q, 3, "long", a, ia, 3, 4), -15);   // no third parameter
+  EXPECT_EQ(BindParamArray(connection, q, 2, "float", b, ib, 3, 4), -15);  // unknown type name
+  EXPECT_EQ(BindParamArray(connection, q, 2, "long", b, ib, 4, 4), -1);    // other row count
   EXPECT_EQ(Execute(connection, q, -1), -13);
   ASSERT_EQ(BindParamArray(connection, q, 2, "long", b, ib, 3, 4), 0);
   EXPECT_EQ(Execute(connection, q, 0), -11);
@@ -183,8 +183,9 @@ TEST(ParameterArrays, FailingRowOnEveryDriver) {
     Connection c(OpenDatabase(target.text.c_str()));
     ASSERT_GE(c.get(), 0);
     ExecuteDirect(c, "drop table if exists " + kPa);
-    Exec(c, "create table " + kPa + " (id integer primary key, name varchar(20), amount double precision, stamp timestamp, "
-            "big bigint, small smallint)");
+    Exec(c, "create table " + kPa +
+                " (id integer primary key, name varchar(20), amount double precision, stamp timestamp, "
+                "big bigint, small smallint)");
     Exec(c, "insert into " + kPa + " (id) values (3)");
     int32_t q = MakeSQL(c, "insert into " + kPa + " (id, name, amount, stamp, big, small) values (?, ?, ?, ?, ?, ?)");
     ASSERT_GE(q, 0) << enginetest::DriverError(c);
@@ -208,8 +209,9 @@ TEST(ParameterArrays, FailingRowOnEveryDriver) {
     ASSERT_EQ(BindParamArray(c, q, 6, "integer", smalls, ind[5], kRows, 2), 0);
     // The row count of an array is the driver's: PostgreSQL counts the last row only.
     EXPECT_GT(Execute(c, q, -1), 0) << enginetest::DriverError(c, q);
-    EXPECT_EQ(Rows(c, "select id, name, amount, big, small from " + kPa + " where id <> 3 order by id"),
-              (std::vector<std::string>{"1|one|1.5|1|1", "2|two|2.25|2|2", "4|four|0.1|9000000000|3", "5||<null>|4|4"}));
+    EXPECT_EQ(
+        Rows(c, "select id, name, amount, big, small from " + kPa + " where id <> 3 order by id"),
+        (std::vector<std::string>{"1|one|1.5|1|1", "2|two|2.25|2|2", "4|four|0.1|9000000000|3", "5||<null>|4|4"}));
     int16_t failed[8] = {};
     EXPECT_EQ(GetActionStatus(c, q, failed, nullptr), 0);
 

@@ -43,10 +43,12 @@ class Transfers : public ::testing::TestWithParam<std::pair<std::string, std::st
     ASSERT_EQ(VorxAdvise(&OnProgress), 0);
     Drop(target, kDst);
     Drop(source, kSrc);
-    Exec(source.connection, "create table " + kSrc + " (id integer primary key, name varchar(40), amount double precision, "
-                            "stamp timestamp, maybe integer)");
-    Exec(target.connection, "create table " + kDst + " (id integer primary key, name varchar(40), amount double precision, "
-                            "stamp timestamp, maybe integer)");
+    Exec(source.connection, "create table " + kSrc +
+                                " (id integer primary key, name varchar(40), amount double precision, "
+                                "stamp timestamp, maybe integer)");
+    Exec(target.connection, "create table " + kDst +
+                                " (id integer primary key, name varchar(40), amount double precision, "
+                                "stamp timestamp, maybe integer)");
   }
   void TearDown() override {
     VorxUnadvise(&OnProgress);
@@ -76,25 +78,30 @@ class Transfers : public ::testing::TestWithParam<std::pair<std::string, std::st
     ASSERT_GE(side.connection.get(), 0) << kind;
   }
 
-  static void Drop(Side& side, const std::string& table) { ExecuteDirect(side.connection, "drop table if exists " + table); }
+  static void Drop(Side& side, const std::string& table) {
+    ExecuteDirect(side.connection, "drop table if exists " + table);
+  }
 
   // Rows 1..n; every seventh has NULLs in its nullable columns.
   void Fill(int n) {
     std::string series;
     if (source.kind == "postgresql") {
-      series = "insert into " + kSrc + " select g, 'name ' || g, g * 0.5, timestamp '2001-05-17 08:30:00' + g * interval '1 second', "
-               "case when g % 7 = 0 then null else g end from generate_series(1, " + std::to_string(n) + ") g";
+      series = "insert into " + kSrc +
+               " select g, 'name ' || g, g * 0.5, timestamp '2001-05-17 08:30:00' + g * interval '1 second', "
+               "case when g % 7 = 0 then null else g end from generate_series(1, " +
+               std::to_string(n) + ") g";
     } else {
       series = "insert into " + kSrc + " with recursive c(g) as (select 1 union all select g + 1 from c where g < " +
-               std::to_string(n) + ") select g, 'name ' || g, g * 0.5, datetime('2001-05-17 08:30:00', '+' || g || ' seconds'), "
+               std::to_string(n) +
+               ") select g, 'name ' || g, g * 0.5, datetime('2001-05-17 08:30:00', '+' || g || ' seconds'), "
                "case when g % 7 = 0 then null else g end from c";
     }
     if (n > 0) Exec(source.connection, series);
   }
 
   int32_t Move(const std::string& select = "select id, name, amount, stamp, maybe from " + kSrc) {
-    return TransferData("insert into " + kDst + " (id, name, amount, stamp, maybe) values (?, ?, ?, ?, ?)", target.connection,
-                        select.c_str(), source.connection, &ok, &bad);
+    return TransferData("insert into " + kDst + " (id, name, amount, stamp, maybe) values (?, ?, ?, ?, ?)",
+                        target.connection, select.c_str(), source.connection, &ok, &bad);
   }
 
   std::string TargetCount() { return Scalar(target.connection, "select count(*) from " + kDst); }
@@ -124,15 +131,18 @@ TEST_P(Transfers, LargeSourceMovesInArraysOf500WithProgress) {
   EXPECT_EQ(Move("select id, name, amount, stamp, maybe from " + kSrc + " order by id"), 1200)
       << enginetest::DriverError(target.connection);
   EXPECT_EQ(ok, 1200);
-  EXPECT_EQ(gProgress, (std::vector<std::pair<int32_t, int32_t>>{{1200, 1}, {500, 2}, {1000, 2}, {1200, 2}, {1200, 3}}));
+  EXPECT_EQ(gProgress,
+            (std::vector<std::pair<int32_t, int32_t>>{{1200, 1}, {500, 2}, {1000, 2}, {1200, 2}, {1200, 3}}));
   EXPECT_EQ(TargetCount(), "1200");
   EXPECT_EQ(Scalar(target.connection, "select sum(id) from " + kDst), "720600");
 }
 
 TEST_P(Transfers, UnionMovesWithoutProgress) {
   Fill(1200);
-  EXPECT_EQ(Move("select id, name, amount, stamp, maybe from " + kSrc + " where id <= 600 UNION "
-                 "select id, name, amount, stamp, maybe from " + kSrc + " where id > 600"),
+  EXPECT_EQ(Move("select id, name, amount, stamp, maybe from " + kSrc +
+                 " where id <= 600 UNION "
+                 "select id, name, amount, stamp, maybe from " +
+                 kSrc + " where id > 600"),
             1200);
   EXPECT_TRUE(gProgress.empty());
   EXPECT_EQ(TargetCount(), "1200");
@@ -153,7 +163,8 @@ TEST_P(Transfers, EmptySourceLeavesTheTargetAlone) {
 TEST_P(Transfers, RowsThatViolateTheKeyAreBadAndOnlyThey) {
   Fill(1200);
   // First, middle and last row of the first array, and one in the middle of the second.
-  for (int id : {1, 250, 500, 777}) Exec(target.connection, "insert into " + kDst + " (id, name) values (" + std::to_string(id) + ", 'old')");
+  for (int id : {1, 250, 500, 777})
+    Exec(target.connection, "insert into " + kDst + " (id, name) values (" + std::to_string(id) + ", 'old')");
   const std::string log = (dir / "t.log").string();
   const std::string okFile = (dir / "ok.xml").string();
   const std::string badFile = (dir / "bad.xml").string();
@@ -172,7 +183,8 @@ TEST_P(Transfers, RowsThatViolateTheKeyAreBadAndOnlyThey) {
   CloseLogFile();
   CloseOkRecordFile();
   CloseBadRecordFile();
-  EXPECT_EQ(fdtest::ReadFile(log), "bad row: 1, name 1\nbad row: 250, name 250\nbad row: 500, name 500\nbad row: 777, name 777\n");
+  EXPECT_EQ(fdtest::ReadFile(log),
+            "bad row: 1, name 1\nbad row: 250, name 250\nbad row: 500, name 500\nbad row: 777, name 777\n");
   const std::string badText = fdtest::ReadFile(badFile);
   EXPECT_NE(badText.find("\t<z:row id='250' name='name 250'/>\n"), std::string::npos) << badText;
   EXPECT_EQ(std::count(badText.begin(), badText.end(), '\t'), 4);
@@ -231,8 +243,8 @@ TEST_P(Transfers, LongSourceColumnIsRefused) {
   ExecuteDirect(source.connection, "drop table if exists " + kMemo);
   Exec(source.connection, "create table " + kMemo + " (id integer, memo text)");
   Exec(source.connection, "insert into " + kMemo + " values (1, 'long text')");
-  EXPECT_EQ(TransferData("insert into " + kDst + " (id, name) values (?, ?)", target.connection, "select id, memo from " + kMemo,
-                         source.connection, &ok, &bad),
+  EXPECT_EQ(TransferData("insert into " + kDst + " (id, name) values (?, ?)", target.connection,
+                         "select id, memo from " + kMemo, source.connection, &ok, &bad),
             -22);
   EXPECT_EQ(TargetCount(), "0");
   Exec(source.connection, "drop table " + kMemo);
@@ -241,26 +253,34 @@ TEST_P(Transfers, LongSourceColumnIsRefused) {
 TEST_P(Transfers, NullInEveryColumnTypeArrivesAsNull) {
   auto ddl = [](const std::string& kind, const std::string& table) {
     const char* stamp = kind == "mariadb" ? "datetime" : "timestamp";
-    return std::string("create table ") + table + " (k integer, i integer, s smallint, b bigint, v varchar(10), c char(3), "
-           "d double precision, r real, n numeric(8,2), dt date, tm time, ts " + stamp + ")";
+    return std::string("create table ") + table +
+           " (k integer, i integer, s smallint, b bigint, v varchar(10), c char(3), "
+           "d double precision, r real, n numeric(8,2), dt date, tm time, ts " +
+           stamp + ")";
   };
   for (Side* side : {&source, &target}) ExecuteDirect(side->connection, "drop table if exists " + kTypes);
   Exec(source.connection, ddl(source.kind, kTypes));
   Exec(target.connection, ddl(target.kind, kTypes));
   Exec(source.connection, "insert into " + kTypes + " (k) values (1)");
-  Exec(source.connection, "insert into " + kTypes + " values (2, 7, 8, 9000000000, 'text', 'abc', 0.1, 1.5, 12.50, "
-                          "'2001-05-17', '08:30:00', '2001-05-17 08:30:00')");
+  Exec(source.connection, "insert into " + kTypes +
+                              " values (2, 7, 8, 9000000000, 'text', 'abc', 0.1, 1.5, 12.50, "
+                              "'2001-05-17', '08:30:00', '2001-05-17 08:30:00')");
   const char* columns = "k, i, s, b, v, c, d, r, n, dt, tm, ts";
-  EXPECT_EQ(TransferData((std::string("insert into " + kTypes + " (") + columns + ") values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").c_str(),
-                         target.connection, (std::string("select ") + columns + " from " + kTypes + " order by k").c_str(),
-                         source.connection, &ok, &bad),
-            2)
+  EXPECT_EQ(
+      TransferData(
+          (std::string("insert into " + kTypes + " (") + columns + ") values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+              .c_str(),
+          target.connection, (std::string("select ") + columns + " from " + kTypes + " order by k").c_str(),
+          source.connection, &ok, &bad),
+      2)
       << enginetest::DriverError(target.connection) << enginetest::DriverError(source.connection);
   EXPECT_EQ(ok, 2);
-  EXPECT_EQ(Scalar(target.connection,
-                   "select count(*) from " + kTypes + " where k = 1 and i is null and s is null and b is null and v is null and "
-                   "c is null and d is null and r is null and n is null and dt is null and tm is null and ts is null"),
-            "1");
+  EXPECT_EQ(
+      Scalar(target.connection,
+             "select count(*) from " + kTypes +
+                 " where k = 1 and i is null and s is null and b is null and v is null and "
+                 "c is null and d is null and r is null and n is null and dt is null and tm is null and ts is null"),
+      "1");
   auto row = Rows(target.connection, "select i, s, b, v, d, r, n, dt, ts from " + kTypes + " where k = 2");
   ASSERT_EQ(row.size(), 1u);
   EXPECT_NE(row[0].find("7|8|9000000000|text|0.1|1.5|12.5"), std::string::npos) << row[0];
@@ -292,10 +312,11 @@ TEST(TransferEdges, BadHandlesAndWaiting) {
 
 TEST(TransferEdges, SameSqliteFileOnTwoConnections) {
   fdtest::ScratchDir dir;
-  enginetest::MakeSqliteFile(dir / "one.db",
-                             "create table a (id integer primary key, v varchar(10)); create table b (id integer primary key, v varchar(10));"
-                             "insert into a with recursive c(g) as (select 1 union all select g + 1 from c where g < 2000) "
-                             "select g, 'v' || g from c;");
+  enginetest::MakeSqliteFile(
+      dir / "one.db",
+      "create table a (id integer primary key, v varchar(10)); create table b (id integer primary key, v varchar(10));"
+      "insert into a with recursive c(g) as (select 1 union all select g + 1 from c where g < 2000) "
+      "select g, 'v' || g from c;");
   Connection source(OpenDatabase((dir / "one.db").c_str()));
   Connection target(OpenDatabase((dir / "one.db").c_str()));
   int32_t ok = 0, bad = 0;
@@ -313,25 +334,28 @@ TEST(TransferEdges, SameSqliteFileOnTwoConnections) {
 TEST(TransferEdges, JetSourceMovesRowByRow) {
   FD_REQUIRE_SHARED_FIXTURE(jet, "access/testV1997.mdb");
   fdtest::ScratchDir dir;
-  enginetest::MakeSqliteFile(dir / "t.db", "create table t (a varchar(50), b varchar(100), d integer, e integer, f double, g timestamp);");
+  enginetest::MakeSqliteFile(
+      dir / "t.db", "create table t (a varchar(50), b varchar(100), d integer, e integer, f double, g timestamp);");
   Connection source(OpenDatabase(jet.c_str()));
   Connection target(OpenDatabase((dir / "t.db").c_str()));
   ASSERT_GE(source.get(), 0);
   int32_t ok = 0, bad = 0;
-  EXPECT_EQ(TransferData("insert into t (a, b, d, e, f, g) values (?, ?, ?, ?, ?, ?)", target, "select A, B, D, E, F, G from Table1",
-                         source, &ok, &bad),
+  EXPECT_EQ(TransferData("insert into t (a, b, d, e, f, g) values (?, ?, ?, ?, ?, ?)", target,
+                         "select A, B, D, E, F, G from Table1", source, &ok, &bad),
             2)
       << enginetest::DriverError(target) << enginetest::DriverError(source);
   EXPECT_EQ(ok, 2);
   EXPECT_EQ(Rows(target, "select a, b, d, e, f, g from t order by a"),
-            (std::vector<std::string>{"a|b|0|0|0|1981/12/12 00:00:00", "abcdefg|hijklmnop|222|333333333|444.555|1974/09/21 00:00:00"}));
+            (std::vector<std::string>{"a|b|0|0|0|1981/12/12 00:00:00",
+                                      "abcdefg|hijklmnop|222|333333333|444.555|1974/09/21 00:00:00"}));
 }
 
 TEST(TransferEdges, ValueLongerThanItsColumnIsBadNeverCut) {
   fdtest::ScratchDir dir;
   // SQLite keeps a VARCHAR(5) value of any length whole.
-  enginetest::MakeSqliteFile(dir / "s.db", "create table s (id integer, v varchar(5)); insert into s values (1, 'short'), (2, '" +
-                                               std::string(300, 'x') + "'), (3, 'ok');");
+  enginetest::MakeSqliteFile(dir / "s.db",
+                             "create table s (id integer, v varchar(5)); insert into s values (1, 'short'), (2, '" +
+                                 std::string(300, 'x') + "'), (3, 'ok');");
   enginetest::MakeSqliteFile(dir / "t.db", "create table t (id integer, v varchar(255));");
   Connection source(OpenDatabase((dir / "s.db").c_str()));
   Connection target(OpenDatabase((dir / "t.db").c_str()));
@@ -348,13 +372,16 @@ TEST(TransferEdges, ValueLongerThanItsColumnIsBadNeverCut) {
 
 TEST(TransferEdges, OracleTargetGetsItsNullDatesBack) {
   fdtest::ScratchDir dir;
-  enginetest::MakeSqliteFile(dir / "s.db", "create table s (id integer, stamp timestamp); insert into s values (1, NULL), (2, '2001-05-17 08:30:00');");
+  enginetest::MakeSqliteFile(
+      dir / "s.db",
+      "create table s (id integer, stamp timestamp); insert into s values (1, NULL), (2, '2001-05-17 08:30:00');");
   enginetest::MakeSqliteFile(dir / "t.db", "create table t (id integer, stamp timestamp);");
   Connection source(OpenDatabase((dir / "s.db").c_str()));
   Connection target(OpenDatabase((dir / "t.db").c_str()));
   vorx::State().connections[target.get()]->SetDriverNamesForTest("Oracle", "libsqora.so");
   int32_t ok = 0, bad = 0;
-  EXPECT_EQ(TransferData("insert into t (id, stamp) values (?, ?)", target, "select id, stamp from s", source, &ok, &bad), 2)
+  EXPECT_EQ(
+      TransferData("insert into t (id, stamp) values (?, ?)", target, "select id, stamp from s", source, &ok, &bad), 2)
       << enginetest::DriverError(target);
   EXPECT_EQ(Rows(target, "select id, stamp from t order by id"),
             (std::vector<std::string>{"1|<null>", "2|2001/05/17 08:30:00"}));

@@ -51,8 +51,8 @@ TEST(ReportLink, LoadedFromTheEngineFolderAndCalled) {
                       void* report = dlopen(VORX_REPORT_OK_DIR "/libferrydesk_report.so", RTLD_NOW | RTLD_NOLOAD);
                       if (!report) return 2;
                       auto* values = static_cast<intptr_t*>(dlsym(report, "gTestReportValues"));
-                      return values[0] == 42 && values[1] == pointer && values[2] == -1 &&
-                                     values[3] == INTPTR_MAX && values[4] == 0
+                      return values[0] == 42 && values[1] == pointer && values[2] == -1 && values[3] == INTPTR_MAX &&
+                                     values[4] == 0
                                  ? 0
                                  : 3;
                     }),
@@ -74,15 +74,52 @@ namespace {
 TEST(Exports, EveryExportByItsName) {
   void* engine = dlopen(VORX_LIBRARY, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(engine, nullptr) << dlerror();
-  const char* names[] = {
-      "OpenDatabase", "CloseDatabase", "IsFastReadOk", "IsFastWriteOk", "MakeSQL", "BindParamArray", "Execute",
-      "FreeSQL", "TransferData", "BeginTrans", "CommitTrans", "GetActionStatus", "GetLastErrorMsg", "ExecuteDirect",
-      "RollbackTrans", "HasResult", "NextResult", "NextRecord", "GetFieldByIndex", "GetDoubleFieldByIndex",
-      "GetDbProperty", "Mimiz", "PointerToLong", "GetTablesFromHTML", "OpenFile2", "WriteFile2", "CloseFile2",
-      "StringToFile", "CreateCrystalRptFromRst", "OpenLogFile", "CloseLogFile", "WriteLogFile", "LogFileReady",
-      "SetLogHead", "SetLogFields", "OpenOkRecordFile", "CloseOkRecordFile", "OpenBadRecordFile",
-      "CloseBadRecordFile", "CrystalAutoReportReady", "WaitForTableReady", "DebugPrint", "PassSetting",
-      "VorxAdvise", "VorxUnadvise", "GetOpenErrorMsg"};
+  const char* names[] = {"OpenDatabase",
+                         "CloseDatabase",
+                         "IsFastReadOk",
+                         "IsFastWriteOk",
+                         "MakeSQL",
+                         "BindParamArray",
+                         "Execute",
+                         "FreeSQL",
+                         "TransferData",
+                         "BeginTrans",
+                         "CommitTrans",
+                         "GetActionStatus",
+                         "GetLastErrorMsg",
+                         "ExecuteDirect",
+                         "RollbackTrans",
+                         "HasResult",
+                         "NextResult",
+                         "NextRecord",
+                         "GetFieldByIndex",
+                         "GetDoubleFieldByIndex",
+                         "GetDbProperty",
+                         "Mimiz",
+                         "PointerToLong",
+                         "GetTablesFromHTML",
+                         "OpenFile2",
+                         "WriteFile2",
+                         "CloseFile2",
+                         "StringToFile",
+                         "CreateCrystalRptFromRst",
+                         "OpenLogFile",
+                         "CloseLogFile",
+                         "WriteLogFile",
+                         "LogFileReady",
+                         "SetLogHead",
+                         "SetLogFields",
+                         "OpenOkRecordFile",
+                         "CloseOkRecordFile",
+                         "OpenBadRecordFile",
+                         "CloseBadRecordFile",
+                         "CrystalAutoReportReady",
+                         "WaitForTableReady",
+                         "DebugPrint",
+                         "PassSetting",
+                         "VorxAdvise",
+                         "VorxUnadvise",
+                         "GetOpenErrorMsg"};
   for (const char* name : names) EXPECT_NE(dlsym(engine, name), nullptr) << name;
   // Nothing of the engine's insides leaves the library.
   EXPECT_EQ(dlsym(engine, "_ZN4vorx5StateEv"), nullptr);

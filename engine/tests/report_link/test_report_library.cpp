@@ -6,8 +6,8 @@ extern "C" {
 
 __attribute__((visibility("default"))) intptr_t gTestReportValues[5];
 
-__attribute__((visibility("default"))) int32_t CreateReportOnRuntimeDS(intptr_t a, intptr_t b, intptr_t c,
-                                                                        intptr_t d, intptr_t e) {
+__attribute__((visibility("default"))) int32_t CreateReportOnRuntimeDS(intptr_t a, intptr_t b, intptr_t c, intptr_t d,
+                                                                       intptr_t e) {
   gTestReportValues[0] = a;
   gTestReportValues[1] = b;
   gTestReportValues[2] = c;

@@ -18,10 +18,8 @@ bool IsNameChar(char ch) {
     case '_':
     case '.':
     case '*':
-    case ';':
-      return true;
-    default:
-      return false;
+    case ';': return true;
+    default: return false;
   }
 }
 
@@ -101,8 +99,6 @@ std::optional<AliasRecordFields> ParseAliasRecordLine(std::string_view line) {
   return fields;
 }
 
-std::string AliasOfName(std::string_view text) {
-  return ToLowerText(TextBetween(text, "[", "]."));
-}
+std::string AliasOfName(std::string_view text) { return ToLowerText(TextBetween(text, "[", "].")); }
 
 }  // namespace fdk

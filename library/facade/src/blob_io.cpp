@@ -22,8 +22,7 @@ void CloseQuietly(const std::shared_ptr<ado::Recordset>& rs) {
   if (!rs || rs->State() != ado::adStateOpen) return;
   try {
     rs->Close();
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
 }
 
 std::string DescriptionOf(const std::exception& e) {
@@ -143,7 +142,8 @@ bool WriteLongFieldToFile(ado::Connection& connection, const std::string& statem
       if (IsLongType(field.Type())) {
         out.close();
         out.open(fileName, std::ios::binary | std::ios::trunc);
-        for (vb::Variant chunk = field.GetChunk(kTransferChunk); !chunk.isNull(); chunk = field.GetChunk(kTransferChunk)) {
+        for (vb::Variant chunk = field.GetChunk(kTransferChunk); !chunk.isNull();
+             chunk = field.GetChunk(kTransferChunk)) {
           if (chunk.type() == vb::VarType::ByteArray) {
             const vb::Bytes& b = chunk.bytes();
             out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
@@ -164,8 +164,7 @@ bool WriteLongFieldToFile(ado::Connection& connection, const std::string& statem
   }
 }
 
-void ExecuteWithFileParameter(ado::Connection& connection, const std::string& statement,
-                              const std::string& fileName) {
+void ExecuteWithFileParameter(ado::Connection& connection, const std::string& statement, const std::string& fileName) {
   std::ifstream in(fileName, std::ios::binary);
   if (!in) RaiseLibError(liberr::kFreeText, "Cannot read the file '" + fileName + "'.");
   in.seekg(0, std::ios::end);
@@ -211,8 +210,7 @@ int32_t TransferLongRows(ado::Connection& sourceConnection, ado::Connection& tar
       } else if (type == ado::adLongVarBinary) {
         command->Parameters().Append(command->CreateParameter("", ado::adLongVarBinary, ado::adParamInput, 2147483647));
       } else {
-        command->Parameters().Append(
-            command->CreateParameter("", ado::adBSTR, ado::adParamInput, field.DefinedSize()));
+        command->Parameters().Append(command->CreateParameter("", ado::adBSTR, ado::adParamInput, field.DefinedSize()));
       }
     }
     while (!rows->Eof()) {

@@ -10,13 +10,13 @@
 #include "fdk/facade/alias_record.h"
 #include "fdk/facade/create_table_as.h"
 #include "fdk/facade/db_ferry.h"
+#include "fdk/facade/statement_analysis.h"
 #include "fdk/facade/statement_probe.h"
 #include "fdk/foundation/db_alias.h"
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/key_catalog.h"
 #include "fdk/foundation/sql_rewrite.h"
 #include "fdk/foundation/text_scan.h"
-#include "fdk/facade/statement_analysis.h"
 
 namespace fdk {
 
@@ -62,9 +62,9 @@ std::string WithoutColumnAlias(const std::string& item) {
   std::string name = TrimWhite(std::string_view(item).substr(static_cast<size_t>(as + 1)));
   // Only a plain, bracketed or quoted name after the last AS is a column alias.
   bool plain = !name.empty();
-  const bool enclosed = name.size() >= 2 && ((name.front() == '[' && name.back() == ']') ||
-                                             (name.front() == '"' && name.back() == '"') ||
-                                             (name.front() == '`' && name.back() == '`'));
+  const bool enclosed =
+      name.size() >= 2 && ((name.front() == '[' && name.back() == ']') || (name.front() == '"' && name.back() == '"') ||
+                           (name.front() == '`' && name.back() == '`'));
   if (!enclosed)
     for (char ch : name)
       if (!IsIdentChar(ch)) plain = false;
@@ -75,8 +75,7 @@ std::string WithoutColumnAlias(const std::string& item) {
 void CloseProbe(RecordsetPtr& probe) {
   try {
     if (probe && probe->State() == ado::adStateOpen) probe->Close();
-  } catch (...) {
-  }
+  } catch (...) {}
   probe.reset();
 }
 
@@ -102,8 +101,8 @@ std::vector<int16_t> ComputeNullFlags(ado::Recordset& probe) {
 // The flags of the probe's fields; for an Access source, or a query run in
 // the application database, the key columns of its Access tables are NOT
 // NULL too.
-static std::vector<int16_t> ComputeNullFlags(const DbFerry& ferry, const std::string& query, ado::Connection* connection,
-                                      ado::Recordset& probe, DbAlias* sourceAlias) {
+static std::vector<int16_t> ComputeNullFlags(const DbFerry& ferry, const std::string& query,
+                                             ado::Connection* connection, ado::Recordset& probe, DbAlias* sourceAlias) {
   std::vector<int16_t> flags = fdk::ComputeNullFlags(probe);
   const bool accessSource = sourceAlias != nullptr && ToUpperText(sourceAlias->DbType()) == "ACCESS";
   if (sourceAlias != nullptr && !accessSource) return flags;
@@ -191,14 +190,9 @@ int32_t DbFerry::CreateTableFromQuery(const std::string& query, const std::strin
     const std::string text = CreateTableFromFields(*probe, *types, table, &flags);
     CloseProbe(probe);
     switch (target->ChannelType()) {
-      case kChannelIsNonMsOdbc:
-        ExecDirectViaEngine(text, targetAlias);
-        break;
-      case kChannelIsJet:
-        WriteViaAlias(text, targetAlias, true);
-        break;
-      default:
-        break;
+      case kChannelIsNonMsOdbc: ExecDirectViaEngine(text, targetAlias); break;
+      case kChannelIsJet: WriteViaAlias(text, targetAlias, true); break;
+      default: break;
     }
     return n;
   } catch (...) {

@@ -43,13 +43,11 @@ SharedState& Shared() {
 void ReleaseShared(SharedState& shared) {
   try {
     if (shared.appConnection && shared.appConnection->State() == ado::adStateOpen) shared.appConnection->Close();
-  } catch (...) {
-  }
+  } catch (...) {}
   shared.appConnection.reset();
   try {
     if (shared.appEngine && shared.appEngine->IsConnected()) shared.appEngine->Disconnect();
-  } catch (...) {
-  }
+  } catch (...) {}
   shared.appEngine.reset();
   shared.reporter.reset();
 }
@@ -145,12 +143,10 @@ DbFerry::~DbFerry() {
       if (!alias) continue;
       try {
         alias->CloseConnection();
-      } catch (...) {
-      }
+      } catch (...) {}
       try {
         alias->CloseEngineConnection();
-      } catch (...) {
-      }
+      } catch (...) {}
     }
   }
   aliases_.reset();
@@ -158,13 +154,12 @@ DbFerry::~DbFerry() {
   if (shared.appConnection) {
     for (const std::string& name : tempTables_) {
       try {
-        auto tables = shared.appConnection->OpenSchema(
-            ado::adSchemaTables, {vb::Variant(), vb::Variant(), vb::Variant(name)});
+        auto tables =
+            shared.appConnection->OpenSchema(ado::adSchemaTables, {vb::Variant(), vb::Variant(), vb::Variant(name)});
         bool found = tables && !tables->Eof();
         if (tables) tables->Close();
         if (found) shared.appConnection->Execute("drop table " + name);
-      } catch (...) {
-      }
+      } catch (...) {}
     }
   }
   if (shared.liveObjects == 0) {
@@ -175,8 +170,7 @@ DbFerry::~DbFerry() {
     try {
       defaultAlias_->SetConnection(nullptr);
       defaultAlias_->SetEngineConnection(nullptr);
-    } catch (...) {
-    }
+    } catch (...) {}
   }
 }
 

@@ -16,14 +16,17 @@ constexpr int kUnsupportedServer = 36;
 
 const vb::Collection& IsamTypeTable() {
   static const vb::Collection table = [] {
-    constexpr std::array<std::string_view, 6> templates = {
-        "", "[%s;DATABASE=%s;].", "[%s;DATABASE=%s;].[%s$]", "[%s;DATABASE=%s].[%s#TXT]",
-        "[%s Import;DATABASE=%s].", "[%s;DATABASE=%s;].[%s#TXT]"};
+    constexpr std::array<std::string_view, 6> templates = {"",
+                                                           "[%s;DATABASE=%s;].",
+                                                           "[%s;DATABASE=%s;].[%s$]",
+                                                           "[%s;DATABASE=%s].[%s#TXT]",
+                                                           "[%s Import;DATABASE=%s].",
+                                                           "[%s;DATABASE=%s;].[%s#TXT]"};
     const std::array<std::pair<std::string_view, int>, 20> kinds = {{
-        {"Access", 1},      {"dBaseIII", 1},    {"dBaseIV", 1},     {"dBase 5.0", 1},   {"Lotus WJ2", 1},
-        {"Lotus WJ3", 1},   {"Lotus WK1", 1},   {"Lotus WK3", 1},   {"Lotus WK4", 1},   {"Paradox 3.X", 1},
-        {"Paradox 4.X", 1}, {"Paradox 5.X", 1}, {"Paradox 7.X", 1}, {"Excel 3.0", 2},   {"Excel 4.0", 2},
-        {"Excel 5.0", 2},   {"Excel 8.0", 2},   {"Text", 3},        {"HTML", 4},        {"Text;FMT=Fixed", 5},
+        {"Access", 1},      {"dBaseIII", 1},    {"dBaseIV", 1},     {"dBase 5.0", 1}, {"Lotus WJ2", 1},
+        {"Lotus WJ3", 1},   {"Lotus WK1", 1},   {"Lotus WK3", 1},   {"Lotus WK4", 1}, {"Paradox 3.X", 1},
+        {"Paradox 4.X", 1}, {"Paradox 5.X", 1}, {"Paradox 7.X", 1}, {"Excel 3.0", 2}, {"Excel 4.0", 2},
+        {"Excel 5.0", 2},   {"Excel 8.0", 2},   {"Text", 3},        {"HTML", 4},      {"Text;FMT=Fixed", 5},
     }};
     vb::Collection built;
     for (const auto& [kind, group] : kinds) {

@@ -23,9 +23,7 @@ std::string ReplaceFirst(std::string text, std::string_view find, std::string_vi
 
 std::string NullPattern(NullTest nulls) { return nulls == NullTest::Jet ? "isnull($1)" : "$1 IS NULL"; }
 
-std::string NullOf(const std::string& column, NullTest nulls) {
-  return ReplaceFirst(NullPattern(nulls), "$1", column);
-}
+std::string NullOf(const std::string& column, NullTest nulls) { return ReplaceFirst(NullPattern(nulls), "$1", column); }
 
 std::vector<std::string> FieldNames(size_t count) {
   std::vector<std::string> names;
@@ -115,10 +113,10 @@ std::string KeyMappingStatement(const KeyTableDef& foreignKey, const std::vector
   for (size_t i = 0; i < keyTables.size() && i < kMaxKeyTables; ++i) {
     const KeyTableDef& key = keyTables[i];
     if (key.columns.size() != fkColumns.size()) RaiseLibError(kInvalidTableSpecification, key.table);
-    std::string list = i == 0 ? ExpandKeyPattern2("$1 as $2", key.columns, names, ", ")
-                              : ExpandKeyPattern("$1", key.columns, ", ");
-    std::string part = "select " + list + " from " + key.table + " where not(" +
-                       ExpandKeyPattern(pattern, key.columns, " or ") + ")";
+    std::string list =
+        i == 0 ? ExpandKeyPattern2("$1 as $2", key.columns, names, ", ") : ExpandKeyPattern("$1", key.columns, ", ");
+    std::string part =
+        "select " + list + " from " + key.table + " where not(" + ExpandKeyPattern(pattern, key.columns, " or ") + ")";
     if (!key.condition.empty()) part += " and (" + key.condition + ")";
     if (i) keyUnion += kUnionSeparator;
     keyUnion += part;
@@ -139,8 +137,8 @@ bool DbFerry::CheckUniqueness(std::string Tbldef, RecordsetPtr& badRows) {
 }
 
 bool DbFerry::CheckKeyMapping(const std::string& fkTblDef, RecordsetPtr& badRows, const std::string& pkTblDef1,
-                              const std::string& pkTblDef2, const std::string& pkTblDef3,
-                              const std::string& pkTblDef4, const std::string& pkTblDef5) {
+                              const std::string& pkTblDef2, const std::string& pkTblDef3, const std::string& pkTblDef4,
+                              const std::string& pkTblDef5) {
   KeyTableDef foreignKey = ParseKeyTableDef(fkTblDef);
   std::vector<KeyTableDef> keyTables;
   std::vector<std::string> tables = {foreignKey.table};

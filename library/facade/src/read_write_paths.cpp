@@ -32,8 +32,7 @@ struct EngineQuery {
     if (id < 0) return;
     try {
       engine.CloseQuery(id);
-    } catch (...) {
-    }
+    } catch (...) {}
   }
   EngineQuery(const EngineQuery&) = delete;
   EngineQuery& operator=(const EngineQuery&) = delete;
@@ -98,13 +97,10 @@ bool HasEmptyValues(const std::string& statement) { return FindKeywordOutsideQuo
 RecordsetPtr DbFerry::SQLRead(const std::string& query) {
   Routed r = Route(*this, query, "R");
   switch (r.route) {
-    case route::kAlias:
-      return CopyAndClose(ReadViaAlias(r.statement, r.name), false, 0);
+    case route::kAlias: return CopyAndClose(ReadViaAlias(r.statement, r.name), false, 0);
     case route::kJet:
-    case route::kMultiSelect:
-      return CopyAndClose(ExecuteInJet(r.statement), false, 0);
-    case route::kEngine:
-      return ReadViaEngine(r.statement, r.name, -1);
+    case route::kMultiSelect: return CopyAndClose(ExecuteInJet(r.statement), false, 0);
+    case route::kEngine: return ReadViaEngine(r.statement, r.name, -1);
     default:
       // Not a read on this route (a SELECT ... INTO across aliases, ...):
       // nothing runs and nothing is returned.
@@ -115,15 +111,11 @@ RecordsetPtr DbFerry::SQLRead(const std::string& query) {
 RecordsetPtr DbFerry::SQLReadTop(const std::string& query, int32_t RowMax) {
   Routed r = Route(*this, query, "R");
   switch (r.route) {
-    case route::kAlias:
-      return CopyAndClose(ReadViaAlias(r.statement, r.name), true, RowMax);
+    case route::kAlias: return CopyAndClose(ReadViaAlias(r.statement, r.name), true, RowMax);
     case route::kJet:
-    case route::kMultiSelect:
-      return CopyAndClose(ExecuteInJet(r.statement), true, RowMax);
-    case route::kEngine:
-      return ReadViaEngine(r.statement, r.name, RowMax);
-    default:
-      return nullptr;
+    case route::kMultiSelect: return CopyAndClose(ExecuteInJet(r.statement), true, RowMax);
+    case route::kEngine: return ReadViaEngine(r.statement, r.name, RowMax);
+    default: return nullptr;
   }
 }
 
@@ -135,8 +127,7 @@ vb::Variant DbFerry::SQLReadOne(const std::string& qry) {
     ~Closer() {
       try {
         CloseAndReleaseRecordset(rs);
-      } catch (...) {
-      }
+      } catch (...) {}
     }
   } closer{rs};
   // An empty result fails here as reading a field at the end does.
@@ -151,10 +142,8 @@ int32_t DbFerry::SQLWrite(const std::string& query) {
 CollectionPtr DbFerry::SQLExecute(const std::string& query) {
   Routed r = Route(*this, query, "X");
   switch (r.route) {
-    case route::kAlias:
-      return ExecuteMultiResult(r.statement, r.name);
-    case route::kEngine:
-      return ExecuteViaEngine(r.statement, r.name);
+    case route::kAlias: return ExecuteMultiResult(r.statement, r.name);
+    case route::kEngine: return ExecuteViaEngine(r.statement, r.name);
     case route::kJet: {
       auto results = std::make_shared<vb::Collection>();
       int32_t rows = 0;
@@ -210,9 +199,9 @@ RecordsetPtr DbFerry::ReadViaAlias(const std::string& statement, const std::stri
 
 RecordsetPtr DbFerry::ReadViaEngine(const std::string& statement, const std::string& aliasName, int32_t rowMax) {
   EngineQuery query(*FindAlias(aliasName)->EngineConnection(), statement);
-  std::shared_ptr<vb::Collection> results =
-      rowMax < 0 ? query.engine.ExecuteQuery(query.id, kAllParameterRows)
-                 : query.engine.ExecuteQueryTop(query.id, rowMax, kAllParameterRows);
+  std::shared_ptr<vb::Collection> results = rowMax < 0
+                                                ? query.engine.ExecuteQuery(query.id, kAllParameterRows)
+                                                : query.engine.ExecuteQueryTop(query.id, rowMax, kAllParameterRows);
   RecordsetPtr first = FirstResultRecordset(results);
   query.Close();
   return first;
@@ -272,12 +261,9 @@ int32_t DbFerry::DispatchWrite(const std::string& statement, int32_t route, std:
   switch (route) {
     case route::kJet:
     case route::kWriteInJet:
-    case route::kIntoJet:
-      return WriteInJet(statement);
-    case route::kAlias:
-      return WriteViaAlias(statement, alias, false);
-    case route::kEngine:
-      return ExecDirectViaEngine(statement, alias);
+    case route::kIntoJet: return WriteInJet(statement);
+    case route::kAlias: return WriteViaAlias(statement, alias, false);
+    case route::kEngine: return ExecDirectViaEngine(statement, alias);
     case route::kWriteOnAlias: {
       if (!StartsWithKeyword(statement, "update")) return WriteViaAlias(statement, alias, true);
       // The target's own connection cannot read the other aliases in one
@@ -288,10 +274,8 @@ int32_t DbFerry::DispatchWrite(const std::string& statement, int32_t route, std:
       std::shared_ptr<ado::Connection> app = GetAppConnection();
       return ApplyRowByRowUpdate(*app, *app, sourceStatement, targetStatement);
     }
-    case route::kWriteByTransfer:
-      return FastTransfer(targetStatement, sourceStatement, alias);
-    case route::kIntoAlias:
-      return WriteViaAlias(statement, targetName, true);
+    case route::kWriteByTransfer: return FastTransfer(targetStatement, sourceStatement, alias);
+    case route::kIntoAlias: return WriteViaAlias(statement, targetName, true);
     case route::kIntoEngine: {
       int32_t columns = CreateTableFromQuery(sourceStatement, targetName);
       if (HasEmptyValues(targetStatement)) FillValueMarkers(targetStatement, columns);
@@ -356,8 +340,8 @@ int32_t DbFerry::FastTransfer(std::string targetStatement, std::string sourceSta
 
   int32_t written = 0;
   int32_t rejected = 0;
-  int32_t result = targetEngine->FastDataTransfer(targetStatement, *targetEngine, sourceStatement, *sourceEngine,
-                                                  written, rejected);
+  int32_t result =
+      targetEngine->FastDataTransfer(targetStatement, *targetEngine, sourceStatement, *sourceEngine, written, rejected);
 
   int position = 1;
   std::string verb = ToLowerText(NextIdentifier(targetStatement, position));

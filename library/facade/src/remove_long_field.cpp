@@ -21,8 +21,7 @@ struct ProbeCloser {
   ~ProbeCloser() {
     try {
       if (probe && probe->State() != 0) probe->Close();
-    } catch (...) {
-    }
+    } catch (...) {}
   }
 };
 

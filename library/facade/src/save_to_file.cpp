@@ -93,11 +93,25 @@ std::string HtmlEscaped(std::string_view text) {
 
 bool IsRightAligned(int32_t type) {
   switch (type) {
-    case 2: case 3: case 4: case 5: case 6: case 7: case 11: case 14: case 16: case 17: case 18: case 19:
-    case 21: case 131: case 133: case 134: case 135: case 139:
-      return true;
-    default:
-      return false;
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 11:
+    case 14:
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 21:
+    case 131:
+    case 133:
+    case 134:
+    case 135:
+    case 139: return true;
+    default: return false;
   }
 }
 
@@ -130,10 +144,14 @@ filekinds::Value SheetValue(const vb::Variant& value) {
   if (value.isNull() || value.isEmpty()) return std::monostate{};
   switch (value.type()) {
     case VarType::Boolean: return int64_t{vb::CBool(value) ? 1 : 0};
-    case VarType::Integer: case VarType::Long: case VarType::Byte: case VarType::LongLong:
-      return vb::CLngLng(value);
-    case VarType::Single: case VarType::Double: case VarType::Currency: case VarType::Decimal:
-      return vb::CDbl(value);
+    case VarType::Integer:
+    case VarType::Long:
+    case VarType::Byte:
+    case VarType::LongLong: return vb::CLngLng(value);
+    case VarType::Single:
+    case VarType::Double:
+    case VarType::Currency:
+    case VarType::Decimal: return vb::CDbl(value);
     case VarType::Date: return vb::FormatIsoDateTime(vb::CDate(value));
     case VarType::ByteArray: return value.bytes();
     default: return vb::CStr(value);
@@ -316,8 +334,8 @@ bool WriteDelimitedFile(ado::Recordset& rst, const std::string& fileName, std::s
   if (fieldDelimiter == "," && recordDelimiter == kCrLf) {
     std::vector<SchemaIniColumn> columns;
     for (const auto& field : rst.Fields())
-      columns.push_back({field->Name(), field->Type(), field->DefinedSize(), field->Precision(),
-                         field->NumericScale()});
+      columns.push_back(
+          {field->Name(), field->Type(), field->DefinedSize(), field->Precision(), field->NumericScale()});
     WriteSchemaIni(columns, fileName, false);
   }
   return true;
@@ -373,8 +391,8 @@ bool SaveResultToFile(ado::Recordset* rst, const std::string& fileName, std::str
     if (!xsl.empty() && rst != nullptr) done = WriteXslStylesheet(*rst, xsl);
     return done;
   }
-  if (rst == nullptr && (ext == "sxl" || ext == "html" || ext == "htm" || ext == "txt" || ext == "xls" ||
-                         ext == "xlsx"))
+  if (rst == nullptr &&
+      (ext == "sxl" || ext == "html" || ext == "htm" || ext == "txt" || ext == "xls" || ext == "xlsx"))
     return false;
   if (ext == "sxl") return WriteXslStylesheet(*rst, name);
   if (ext == "html" || ext == "htm") {

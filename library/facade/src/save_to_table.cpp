@@ -30,8 +30,8 @@ double NowDayNumber() {
   std::tm local{};
   localtime_r(&seconds, &local);
   auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() % 1000000;
-  vb::Date whole = vb::DateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                                local.tm_sec);
+  vb::Date whole =
+      vb::DateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
   return whole.serial + static_cast<double>(micros) / kMicrosecondsPerDay;
 }
 
@@ -137,22 +137,19 @@ bool DbFerry::SaveRecordsetToTable(RecordsetPtr& rst, std::string tableName, std
     if (inTransaction) {
       try {
         connection->RollbackTrans();
-      } catch (...) {
-      }
+      } catch (...) {}
     }
     // Servers that commit a CREATE TABLE at once keep it through the
     // rollback: the table made here goes again.
     if (created) {
       try {
         connection->Execute("drop table " + bare, nullptr, ado::adExecuteNoRecords);
-      } catch (...) {
-      }
+      } catch (...) {}
     }
     if (!work.empty()) {
       try {
         WriteInJet("drop table " + work);
-      } catch (...) {
-      }
+      } catch (...) {}
     }
     ReRaiseError();
   }

@@ -43,28 +43,20 @@ size_t PrefixColon(std::string_view text) {
 int32_t SingleAliasRoute(int kind) {
   switch (kind) {
     case 1:
-    case 2:
-      return route::kAlias;
-    case 3:
-      return route::kJet;
-    case 4:
-      return route::kEngine;
-    default:
-      return route::kJet;
+    case 2: return route::kAlias;
+    case 3: return route::kJet;
+    case 4: return route::kEngine;
+    default: return route::kJet;
   }
 }
 
 int32_t TargetRoute(int kind, int32_t onAlias, int32_t inJet, int32_t onEngine) {
   switch (kind) {
     case 1:
-    case 2:
-      return onAlias;
-    case 3:
-      return inJet;
-    case 4:
-      return onEngine;
-    default:
-      return route::kJet;
+    case 2: return onAlias;
+    case 3: return inJet;
+    case 4: return onEngine;
+    default: return route::kJet;
   }
 }
 
@@ -245,8 +237,8 @@ void ParseDistributedDelete(std::string& statement, std::string& sourceStatement
       while (position > 0) {
         int after = position + static_cast<int>(prefix.size());
         std::string name = NextIdentifier(statement, after);
-        if (!name.empty() && std::none_of(keys.begin(), keys.end(),
-                                          [&](const std::string& key) { return SameText(key, name); })) {
+        if (!name.empty() &&
+            std::none_of(keys.begin(), keys.end(), [&](const std::string& key) { return SameText(key, name); })) {
           keys.push_back(name);
         }
         position = FindKeywordOutsideQuotes(std::max(after, position + 1), statement, prefix);
@@ -264,14 +256,12 @@ void ParseDistributedDelete(std::string& statement, std::string& sourceStatement
       targetStatement = (target.dbType == "JET" ? "delete * from " : "delete from ") + table + " where " + keyMatch;
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
-void AnalyzeQuery(std::string& statement, std::string& mode, std::string& sourceStatement,
-                  std::string& targetStatement, std::string& targetName, int32_t& queryRoute,
-                  const AliasDirectory& aliases) {
+void AnalyzeQuery(std::string& statement, std::string& mode, std::string& sourceStatement, std::string& targetStatement,
+                  std::string& targetName, int32_t& queryRoute, const AliasDirectory& aliases) {
   std::string text = TrimSpaces(statement);
   const std::vector<std::string> literals = HideQuotedLiterals(text);
   const std::vector<std::string> referenced = CollectAliasRefs(text);

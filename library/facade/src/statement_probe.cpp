@@ -82,8 +82,8 @@ std::string EmptyResultProbe(std::string_view select) {
   Clauses clauses = FindClauses(select);
   std::string_view body = select.substr(0, clauses.setOperation);
   size_t end = clauses.afterWhere;
-  std::string head(TrimRight(body.substr(0, clauses.where != std::string_view::npos ? clauses.where
-                                                                                       : std::min(end, body.size()))));
+  std::string head(
+      TrimRight(body.substr(0, clauses.where != std::string_view::npos ? clauses.where : std::min(end, body.size()))));
   std::string probe = head + " where 1=2";
   if (end != std::string_view::npos && end < body.size()) probe += " " + TrimRight(body.substr(end));
   return probe;

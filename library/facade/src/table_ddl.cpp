@@ -3,8 +3,8 @@
 
 #include "ado/recordset.h"
 #include "fdk/facade/db_ferry.h"
-#include "fdk/foundation/type_mapping.h"
 #include "fdk/foundation/text_scan.h"
+#include "fdk/foundation/type_mapping.h"
 
 namespace fdk {
 
@@ -16,8 +16,8 @@ std::string DbFerry::CreateTableFromFields(ado::Recordset& recordset, ado::Recor
     std::string column = field->Name() + " " +
                          MapColumnType(typeRecordset, field->Type(), field->DefinedSize(), field->NumericScale(),
                                        field->Precision(), field->Attributes());
-    bool notNull = flags ? (index < flags->size() && (*flags)[index] == 1)
-                         : (field->Attributes() & ado::adFldIsNullable) == 0;
+    bool notNull =
+        flags ? (index < flags->size() && (*flags)[index] == 1) : (field->Attributes() & ado::adFldIsNullable) == 0;
     if (notNull) column += " NOT NULL ";
     AppendListItem(columns, column, ", ");
     ++index;

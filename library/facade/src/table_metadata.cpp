@@ -59,8 +59,7 @@ RecordsetPtr DbFerry::GetTableColumns(const std::string& tblname) {
   } catch (...) {
     try {
       CloseAndReleaseRecordset(schema);
-    } catch (...) {
-    }
+    } catch (...) {}
     ReRaiseError();
   }
 }

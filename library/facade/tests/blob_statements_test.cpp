@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
-#include <unistd.h>
 
 #include "ado/connection.h"
 #include "ado/recordset.h"
@@ -37,12 +37,8 @@ std::string AsText(const vb::Bytes& bytes) { return std::string(bytes.begin(), b
 
 TEST(LineBreaks, LoneBreaksBecomeCrLfUnlessThereIsAPairAlready) {
   const std::pair<std::string, std::string> cases[] = {
-      {"a\nb", "a\r\nb"},
-      {"a\r\nb\nc", "a\r\nb\nc"},
-      {"a\rb\n", "a\r\nb\r\n"},
-      {"\n\n", "\r\n\r\n"},
-      {"plain", "plain"},
-      {"", ""},
+      {"a\nb", "a\r\nb"},   {"a\r\nb\nc", "a\r\nb\nc"}, {"a\rb\n", "a\r\nb\r\n"},
+      {"\n\n", "\r\n\r\n"}, {"plain", "plain"},         {"", ""},
   };
   for (const auto& [in, out] : cases) {
     std::string text = in;
@@ -239,8 +235,8 @@ TEST_F(BlobStatementsOnPostgres, RowsWithLongValuesMoveBetweenAliases) {
   // Back the other way as an update of one table, matched by key.
   fdtest::WriteFile(file("small.bin"), "tiny");
   ASSERT_TRUE(ferry->FileToBlob("pg: update " + table + " set image = ? where id = 2", file("small.bin")));
-  EXPECT_EQ(ferry->SQLWriteBlob("update [lite].fx_pics p, [pg]." + table + " s set p.image = s.image where p.id = s.id"),
-            3)
+  EXPECT_EQ(
+      ferry->SQLWriteBlob("update [lite].fx_pics p, [pg]." + table + " s set p.image = s.image where p.id = s.id"), 3)
       << (notes->messages().empty() ? "" : notes->messages().back().text);
   ASSERT_TRUE(ferry->BlobToFile("lite: select image from fx_pics where id = 2", file("two.bin")));
   EXPECT_EQ(fdtest::ReadFile(file("two.bin")), "tiny");

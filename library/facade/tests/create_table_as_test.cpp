@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 
 #include "ado/connection.h"
 #include "ado/recordset.h"
@@ -67,7 +67,8 @@ class CreateTableAs : public ::testing::Test {
     ferry = std::make_shared<DbFerry>();
     {
       auto lite = appdb::Database::Open(folder() + "src.db", {.create = true});
-      lite->ExecuteSqlite("create table fx_src (id integer not null primary key, name varchar(20), a integer, b integer)");
+      lite->ExecuteSqlite(
+          "create table fx_src (id integer not null primary key, name varchar(20), a integer, b integer)");
       lite->ExecuteSqlite("insert into fx_src values (1, 'one', 1, 10), (2, 'it''s', 2, 20), (3, NULL, 3, 30)");
     }
     ferry->AddDbAlias("lite", folder() + "src.db");

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "ado/connection.h"
-#include "appdb/database.h"
 #include "ado/recordset.h"
+#include "appdb/database.h"
 #include "fdk/foundation/db_alias.h"
 #include "fdk/foundation/db_vorx.h"
 #include "fdk/foundation/errors.h"
@@ -167,11 +167,9 @@ TEST_F(DbFerryTest, RegistryNamesAndErrors) {
   }
   EXPECT_EQ(ferry->GetAllDbAliases()->Count(), 1) << "a refused alias leaves the registry as it was";
 
-  EXPECT_EQ(ErrorOf([&] { ferry->RemoveDbAlias(" Sales"); }, &description),
-            LibErrorNumber(liberr::kRemoveNonExisting));
+  EXPECT_EQ(ErrorOf([&] { ferry->RemoveDbAlias(" Sales"); }, &description), LibErrorNumber(liberr::kRemoveNonExisting));
   EXPECT_EQ(description, FormatErrorText(liberr::kRemoveNonExisting, " Sales", "Alias List"));
-  EXPECT_EQ(ErrorOf([&] { ferry->RemoveDbAlias("fdk_default_dbalias"); }),
-            LibErrorNumber(liberr::kRemoveNonExisting));
+  EXPECT_EQ(ErrorOf([&] { ferry->RemoveDbAlias("fdk_default_dbalias"); }), LibErrorNumber(liberr::kRemoveNonExisting));
   ferry->RemoveDbAlias("sales");
   EXPECT_EQ(ferry->GetAllDbAliases()->Count(), 0);
   EXPECT_EQ(ErrorOf([&] { ferry->GetDbAlias("sales"); }), LibErrorNumber(liberr::kAliasNotDefined));
@@ -276,8 +274,8 @@ TEST_F(DbFerryTest, AnalysisUsesTheRegisteredKinds) {
   ferry->AnalyzeQuery(statement, mode, source, target, name, route);
   EXPECT_EQ(route, 4);
   EXPECT_EQ(statement, "select * from [sales].o, [csv].c where o.n = 'a:b'");
-  EXPECT_EQ(ferry->FormatQuery(statement, ""),
-            "select * from [;DATABASE=" + folder() + "sales.db;].o, [Text;DATABASE=/data/csv].[c#TXT] where o.n = 'a:b'");
+  EXPECT_EQ(ferry->FormatQuery(statement, ""), "select * from [;DATABASE=" + folder() +
+                                                   "sales.db;].o, [Text;DATABASE=/data/csv].[c#TXT] where o.n = 'a:b'");
   statement = "select * from [csv].c";
   ferry->AnalyzeQuery(statement, mode, source, target, name, route);
   EXPECT_EQ(route, 0);
@@ -343,8 +341,8 @@ TEST_F(DbFerryTest, TempTablesGoWithTheObjectThatMadeThem) {
   ferry.reset();
   EXPECT_FALSE(DbFerry::GetAppConnection()) << "the last object closes what is shared";
   DbFerry again;
-  auto after = DbFerry::GetAppConnection()->OpenSchema(
-      ado::adSchemaTables, {vb::Variant(), vb::Variant(), vb::Variant("TEMP_keep1")});
+  auto after = DbFerry::GetAppConnection()->OpenSchema(ado::adSchemaTables,
+                                                       {vb::Variant(), vb::Variant(), vb::Variant("TEMP_keep1")});
   EXPECT_TRUE(after->Eof());
 }
 
@@ -363,7 +361,8 @@ TEST_F(DbFerryTest, ProgressBoxTakesOnlyTextBoxes) {
   ferry->WriteProgressTextbox("two;PWD=secret");
   EXPECT_EQ(box->text, "one\r\ntwo;PWD=***");
   for (const vb::Variant& notABox :
-       {vb::Variant(3), vb::Variant(), vb::Variant(std::static_pointer_cast<vb::Object>(std::make_shared<vb::Collection>()))}) {
+       {vb::Variant(3), vb::Variant(),
+        vb::Variant(std::static_pointer_cast<vb::Object>(std::make_shared<vb::Collection>()))}) {
     ferry->AttachProgressTextbox(vb::Variant(std::static_pointer_cast<vb::Object>(box)));
     ferry->AttachProgressTextbox(notABox);
     ferry->WriteProgressTextbox("lost");

@@ -97,8 +97,9 @@ TEST_F(JetExecution, OneTextAliasRunsInJetWithItsReferenceRewritten) {
 }
 
 TEST_F(JetExecution, SelectIntoATextFolderAndIntoTheSqliteFile) {
-  Routed intoText = Analyze("select o.id, i.name into [csv].big from [csv].orders o, [lite].items i "
-                            "where o.item = i.id and o.qty > 6");
+  Routed intoText = Analyze(
+      "select o.id, i.name into [csv].big from [csv].orders o, [lite].items i "
+      "where o.item = i.id and o.qty > 6");
   ASSERT_EQ(intoText.route, route::kIntoJet);
   FormatQuery(intoText.statement, "", Aliases());
   app->Execute(intoText.statement);
@@ -107,8 +108,9 @@ TEST_F(JetExecution, SelectIntoATextFolderAndIntoTheSqliteFile) {
   EXPECT_NE(written.find("bolt"), std::string::npos) << written;
 
   // On the SQLite file's own connection: its references lose their prefix.
-  Routed intoLite = Analyze("select o.id, i.name into [lite].joined from [csv].orders o, [lite].items i "
-                            "where o.item = i.id");
+  Routed intoLite = Analyze(
+      "select o.id, i.name into [lite].joined from [csv].orders o, [lite].items i "
+      "where o.item = i.id");
   ASSERT_EQ(intoLite.route, route::kIntoAlias);
   FormatQuery(intoLite.statement, intoLite.name, Aliases());
   lite->Execute(intoLite.statement);
@@ -117,8 +119,9 @@ TEST_F(JetExecution, SelectIntoATextFolderAndIntoTheSqliteFile) {
 }
 
 TEST_F(JetExecution, InsertIntoTheSqliteFileFromTheTextFolder) {
-  Routed r = Analyze("insert into [lite].items select o.id + 100, o.note from [csv].orders o, [lite].items i "
-                     "where o.item = i.id and i.name = 'nut'");
+  Routed r = Analyze(
+      "insert into [lite].items select o.id + 100, o.note from [csv].orders o, [lite].items i "
+      "where o.item = i.id and i.name = 'nut'");
   ASSERT_EQ(r.route, route::kWriteOnAlias);
   ASSERT_EQ(r.name, "lite");
   FormatQuery(r.statement, r.name, Aliases());

@@ -60,8 +60,7 @@ TEST(FormatQuery, RewritesEachKindOfReferenceForTheApplicationDatabase) {
 TEST(FormatQuery, OnAnAccessHomeDropsItsPrefixesAndReachesTheApplicationDatabase) {
   TableDirectory aliases = ExampleAliases();
   std::string statement = "select * from [shop].items i, [fdk_default_dbalias].TASK t";
-  EXPECT_EQ(FormatQuery(statement, "shop", aliases),
-            "select * from items i, [;DATABASE=/home/u/fdk/FDK.mdb;].TASK t");
+  EXPECT_EQ(FormatQuery(statement, "shop", aliases), "select * from items i, [;DATABASE=/home/u/fdk/FDK.mdb;].TASK t");
   // The home alias may be given as a reference, and in its registered case.
   statement = "select * from [sales].orders";
   EXPECT_EQ(FormatQuery(statement, "[Sales].orders", aliases), "select * from orders");

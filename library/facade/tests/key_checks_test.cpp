@@ -84,7 +84,8 @@ TEST_F(KeyChecks, MappingReportsForeignKeysWithoutAMatch) {
   EXPECT_FALSE(ferry->CheckKeyMapping("[lite].fp_lines(cust)", bad, "[pg]." + customers + "(id) on active = 1"));
   EXPECT_EQ(Sorted(Lines(bad)), (std::vector<std::string>{"12", "14", "15", "99"}))
       << "12 is inactive; a foreign key of Null alone is never reported";
-  EXPECT_FALSE(ferry->CheckKeyMapping("[lite].fp_lines(cust)", bad, "[pg]." + customers + "(id)", "[lite2].fp_extra(id)"));
+  EXPECT_FALSE(
+      ferry->CheckKeyMapping("[lite].fp_lines(cust)", bad, "[pg]." + customers + "(id)", "[lite2].fp_extra(id)"));
   EXPECT_EQ(Sorted(Lines(bad)), (std::vector<std::string>{"15", "99"}));
   EXPECT_TRUE(ferry->CheckKeyMapping("[lite].fp_lines(cust) on region = 1", bad, "[lite].fp_lines(cust)"));
 
@@ -93,15 +94,17 @@ TEST_F(KeyChecks, MappingReportsForeignKeysWithoutAMatch) {
                                       "[lite2].fp_extra(id, region)"));
   EXPECT_EQ(Sorted(Lines(bad)), (std::vector<std::string>{"10|NULL", "15|2", "99|1"}));
 
-  EXPECT_EQ(ErrorNumberOf([&] { ferry->CheckKeyMapping("[lite].fp_lines(cust)", bad, "[lite2].fp_extra(id, region)"); }),
-            LibErrorNumber(kInvalidTableSpecification));
+  EXPECT_EQ(
+      ErrorNumberOf([&] { ferry->CheckKeyMapping("[lite].fp_lines(cust)", bad, "[lite2].fp_extra(id, region)"); }),
+      LibErrorNumber(kInvalidTableSpecification));
 }
 
 TEST_F(KeyChecks, ThreeUnmatchedRowsOnOneServer) {
   FD_REQUIRE_ENV(pgDsn, "FD_TEST_PG_DSN");
   auto pg = Connect(pgDsn, true);
   const std::string orders = Unique("orders"), customers = Unique("cust");
-  MakeServerTable(pg, orders, "id integer, cust integer", {"(1, 1)", "(2, 2)", "(3, 5)", "(4, 6)", "(5, 7)", "(6, NULL)"});
+  MakeServerTable(pg, orders, "id integer, cust integer",
+                  {"(1, 1)", "(2, 2)", "(3, 5)", "(4, 6)", "(5, 7)", "(6, NULL)"});
   MakeServerTable(pg, customers, "id integer", {"(1)", "(2)", "(3)"});
   AddServerAlias("pg", pgDsn);
   RecordsetPtr bad;

@@ -12,7 +12,8 @@ TEST(LongFields, TheSelectLosesTheLongItemsByPosition) {
     const char* out;
   };
   const Case cases[] = {
-      {"SELECT id, note, name FROM src WHERE a = 'x, y'", {false, true, false},
+      {"SELECT id, note, name FROM src WHERE a = 'x, y'",
+       {false, true, false},
        "SELECT id, name FROM src WHERE a = 'x, y'"},
       {"SELECT * FROM src", {false, true}, "SELECT * FROM src"},
       {"SELECT note, id FROM src", {true, false}, "SELECT id FROM src"},
@@ -24,8 +25,7 @@ TEST(LongFields, TheSelectLosesTheLongItemsByPosition) {
 TEST(LongFields, TheInsertNamesTheTargetColumnsAtTheKeptPositions) {
   EXPECT_EQ(InsertTarget("INSERT INTO [t].dst"), "[t].dst");
   EXPECT_EQ(InsertTarget("insert into  dst "), "dst");
-  EXPECT_EQ(InsertHeadWithoutLongFields("[t].dst", {"a", "b", "c"}, {false, true, false}),
-            "INSERT INTO [t].dst(a, c)");
+  EXPECT_EQ(InsertHeadWithoutLongFields("[t].dst", {"a", "b", "c"}, {false, true, false}), "INSERT INTO [t].dst(a, c)");
 }
 
 }  // namespace

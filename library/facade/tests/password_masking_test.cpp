@@ -73,11 +73,10 @@ TEST_F(PasswordMasking, FailingStatementsAcrossAliasesNeverShowTheServerPassword
     bool fails = true;
   };
   const Case cases[] = {
-      {"a join with a missing server table", "select * from [lite].pm_items i, [pg].pm_no_such_table t where i.id = t.id",
-       'R'},
-      {"a join with a missing column", "select i.id, t.no_such_column from [lite].pm_items i, [maria]." + mariaTable +
-                                           " t where i.id = t.id",
-       'R'},
+      {"a join with a missing server table",
+       "select * from [lite].pm_items i, [pg].pm_no_such_table t where i.id = t.id", 'R'},
+      {"a join with a missing column",
+       "select i.id, t.no_such_column from [lite].pm_items i, [maria]." + mariaTable + " t where i.id = t.id", 'R'},
       {"a write into a file from a missing server table",
        "insert into [lite].pm_items (id, name) select id, name from [pg].pm_no_such_table", 'W'},
       {"a bulk transfer into a missing server table",
@@ -86,8 +85,9 @@ TEST_F(PasswordMasking, FailingStatementsAcrossAliasesNeverShowTheServerPassword
        "insert into [pg]." + pgTable + " select id, name from [maria].pm_no_such_table", 'W'},
       {"a server write that reads another server",
        "insert into [maria]." + mariaTable + " (id, name) select id, no_such_column from [pg]." + pgTable, 'W'},
-      {"an update from another alias", "update [maria]." + mariaTable +
-                                           " set name = (select no_such_column from [pg]." + pgTable + " p where p.id = 1)",
+      {"an update from another alias",
+       "update [maria]." + mariaTable + " set name = (select no_such_column from [pg]." + pgTable +
+           " p where p.id = 1)",
        'W'},
       {"a plain failing read on the server", "select no_such_column from [pg]." + pgTable, 'R'},
       {"an execution of a join with a missing server table",

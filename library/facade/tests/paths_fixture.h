@@ -67,8 +67,7 @@ class PathsFixture : public ::testing::Test {
     for (auto& [connection, table] : serverTables_) {
       try {
         connection->Execute("drop table " + table);
-      } catch (...) {
-      }
+      } catch (...) {}
     }
   }
 
@@ -105,8 +104,7 @@ class PathsFixture : public ::testing::Test {
                        const std::string& columns, const std::vector<std::string>& inserts) {
     try {
       connection->Execute("drop table " + table);
-    } catch (...) {
-    }
+    } catch (...) {}
     connection->Execute("create table " + table + " (" + columns + ")");
     serverTables_.push_back({connection, table});
     for (const std::string& values : inserts) connection->Execute("insert into " + table + " values " + values);

@@ -66,9 +66,10 @@ TEST_F(ReadWritePaths, OneSelectJoinsAFileATextFolderADataSourceFileAndAServer) 
   MakeServerTable(Connect(pgDsn, true), prices, "id integer, price numeric(8,2)", {"(1, 2.50)", "(2, 0.75)", "(3, 9)"});
   AddServerAlias("pg", pgDsn);
 
-  auto rows = ferry->SQLRead("select o.id, i.name, c.color, p.price, o.note from [csv].orders o, [lite].fp_items i, [dsnlite]." +
-                             colors + " c, [PG]." + prices +
-                             " p where o.item = i.id and c.id = i.id and p.id = o.id and o.note <> 'a:b' order by o.id");
+  auto rows = ferry->SQLRead(
+      "select o.id, i.name, c.color, p.price, o.note from [csv].orders o, [lite].fp_items i, [dsnlite]." + colors +
+      " c, [PG]." + prices +
+      " p where o.item = i.id and c.id = i.id and p.id = o.id and o.note <> 'a:b' order by o.id");
   EXPECT_EQ(Lines(rows), (std::vector<std::string>{"1|bolt|red|2.5|plain", "2|nut|blue|0.75|x:y"}));
   auto db = appdb::Database::Open(sqliteDb);
   db->ExecuteSqlite("drop table " + colors);
@@ -129,8 +130,7 @@ TEST_F(ReadWritePaths, AnUpdateAcrossAliasesChangesExactlyTheMatchingRows) {
   AddLiteAlias({"create table fp_stock (id integer, qty integer, note varchar(10))",
                 "insert into fp_stock values (1, 10, 'a'), (2, 20, 'b'), (3, 30, 'c'), (4, 40, 'd')"});
   const std::string counts = Unique("counts");
-  MakeServerTable(Connect(pgDsn, true), counts, "id integer, qty integer",
-                  {"(2, 21)", "(4, 41)", "(5, 51)"});
+  MakeServerTable(Connect(pgDsn, true), counts, "id integer, qty integer", {"(2, 21)", "(4, 41)", "(5, 51)"});
   AddServerAlias("pg", pgDsn);
   EXPECT_EQ(ferry->SQLWrite("update [lite].fp_stock s, [pg]." + counts +
                             " c set s.qty = c.qty, s.note = 'x' where s.id = c.id"),
@@ -141,8 +141,8 @@ TEST_F(ReadWritePaths, AnUpdateAcrossAliasesChangesExactlyTheMatchingRows) {
 
 TEST_F(ReadWritePaths, UpdatesAndDeletesIntoTheServerAreReportedByTheirVerb) {
   FD_REQUIRE_ENV(pgDsn, "FD_TEST_PG_DSN");
-  AddLiteAlias({"create table fp_fix (id integer, name varchar(20))",
-                "insert into fp_fix values (1, 'uno'), (3, 'tres')"});
+  AddLiteAlias(
+      {"create table fp_fix (id integer, name varchar(20))", "insert into fp_fix values (1, 'uno'), (3, 'tres')"});
   auto pg = Connect(pgDsn, true);
   const std::string target = Unique("names");
   MakeServerTable(pg, target, "id integer primary key, name varchar(20)",
@@ -186,8 +186,8 @@ TEST_F(ReadWritePaths, ReadOneTakesTheFirstValue) {
 }
 
 TEST_F(ReadWritePaths, ReadsGiveDisconnectedCopies) {
-  AddLiteAlias({"create table fp_r (id integer, name varchar(10))",
-                "insert into fp_r values (1, 'a'), (2, 'b'), (3, 'c')"});
+  AddLiteAlias(
+      {"create table fp_r (id integer, name varchar(10))", "insert into fp_r values (1, 'a'), (2, 'b'), (3, 'c')"});
   auto empty = ferry->SQLRead("select id, name from [lite].fp_r where id > 5");
   ASSERT_TRUE(empty);
   EXPECT_TRUE(empty->Bof() && empty->Eof());
@@ -273,7 +273,8 @@ TEST_F(ReadWritePaths, ExecuteOnTheApplicationDatabaseRoutes) {
 TEST_F(ReadWritePaths, WritesIntoATextFolderRunInTheApplicationDatabase) {
   AddTextAlias("log.txt", "id,name\n1,a\n",
                "[log.txt]\nColNameHeader=True\nFormat=CSVDelimited\nCol1=id Long\nCol2=name Text Width 10\n");
-  AddLiteAlias({"create table fp_more (id integer, name varchar(10))", "insert into fp_more values (2, 'b'), (3, 'c')"});
+  AddLiteAlias(
+      {"create table fp_more (id integer, name varchar(10))", "insert into fp_more values (2, 'b'), (3, 'c')"});
   std::string mode = "W", statement = "insert into [csv].log (id, name) select id, name from [lite].fp_more", source,
               target, name;
   int32_t route = -1;
@@ -282,7 +283,8 @@ TEST_F(ReadWritePaths, WritesIntoATextFolderRunInTheApplicationDatabase) {
   EXPECT_EQ(ferry->SQLWrite("insert into [csv].log (id, name) select id, name from [lite].fp_more where id = 3"), 1);
   EXPECT_EQ(Lines(ferry->SQLRead("select id, name from [csv].log order by id")),
             (std::vector<std::string>{"1|a", "3|c"}));
-  EXPECT_EQ(ferry->SQLWrite("select l.id, m.name into [csv].copy from [csv].log l, [lite].fp_more m where l.id = m.id"), 1);
+  EXPECT_EQ(ferry->SQLWrite("select l.id, m.name into [csv].copy from [csv].log l, [lite].fp_more m where l.id = m.id"),
+            1);
   EXPECT_EQ(Lines(ferry->SQLRead("select id, name from [csv].copy")), (std::vector<std::string>{"3|c"}));
 }
 

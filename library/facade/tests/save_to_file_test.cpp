@@ -111,7 +111,7 @@ TEST(SupplementOptions, KeysValuesAndTheirEnds) {
       {"FieldDelimit=;, RecordDelimit=|", "recorddelimit", "|"},
       {"FieldDelimit=,", "FieldDelimit", ""},
       {"'xsl=quoted' xsl=real", "xsl", "real"},  // text in quotes is passed over
-      {"xslt=a xsl=b", "xsl", ""},  // the first occurrence is the one that counts
+      {"xslt=a xsl=b", "xsl", ""},               // the first occurrence is the one that counts
       {"note='xsl=a' fmt=fixed", "fmt", "fixed"},
       {"\"fmt=x\" fmt=fixed", "fmt", "fixed"},
       {"sheet\r\n=\tData$", "sheet", "Data$"},
@@ -195,11 +195,12 @@ TEST_F(SaveToFile, HtmlPageEscapesValuesAndNamesUtf8) {
   empty->Open();
   const fs::path none = dir / "out.dir" / "none.html";
   ASSERT_TRUE(SaveResultToFile(empty.get(), none.string(), "table=t"));
-  EXPECT_EQ(fdtest::ReadFile(none),
-            "<HTML DIR=LTR>\r\n<HEAD>\r\n<META HTTP-EQUIV='Content-Type' CONTENT='text/html; charset=UTF-8'>\r\n"
-            "<TITLE>t</TITLE>\r\n</HEAD>\r\n<BODY>\r\n<TABLE DIR=LTR BORDER=1 CELLSPACING=0 >\r\n<CAPTION>t</CAPTION>\r\n"
-            "<TR>\r\n<TD DIR=LTR ALIGN=CENTER STYLE='BACKGROUND=SILVER'>flag</TD>\r\n"
-            "<TD DIR=LTR ALIGN=CENTER STYLE='BACKGROUND=SILVER'>big</TD>\r\n</TR>\r\n</TABLE>\r\n</BODY>\r\n</HTML>\r\n");
+  EXPECT_EQ(
+      fdtest::ReadFile(none),
+      "<HTML DIR=LTR>\r\n<HEAD>\r\n<META HTTP-EQUIV='Content-Type' CONTENT='text/html; charset=UTF-8'>\r\n"
+      "<TITLE>t</TITLE>\r\n</HEAD>\r\n<BODY>\r\n<TABLE DIR=LTR BORDER=1 CELLSPACING=0 >\r\n<CAPTION>t</CAPTION>\r\n"
+      "<TR>\r\n<TD DIR=LTR ALIGN=CENTER STYLE='BACKGROUND=SILVER'>flag</TD>\r\n"
+      "<TD DIR=LTR ALIGN=CENTER STYLE='BACKGROUND=SILVER'>big</TD>\r\n</TR>\r\n</TABLE>\r\n</BODY>\r\n</HTML>\r\n");
 }
 
 TEST_F(SaveToFile, FixedWidthTextReadsBackWithItsSchemaSection) {

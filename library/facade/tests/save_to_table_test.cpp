@@ -32,7 +32,8 @@ RecordsetPtr Orders(const std::vector<std::tuple<int32_t, std::string, double>>&
 }
 
 bool AppTableExists(const std::string& name) {
-  auto rows = DbFerry::GetAppConnection()->OpenSchema(ado::adSchemaTables, {vb::Variant(), vb::Variant(), vb::Variant(name)});
+  auto rows =
+      DbFerry::GetAppConnection()->OpenSchema(ado::adSchemaTables, {vb::Variant(), vb::Variant(), vb::Variant(name)});
   return !rows->Eof();
 }
 
@@ -48,8 +49,8 @@ TEST_F(SaveToTable, RowsGoIntoANewTableOfEachKindOfAlias) {
   const std::string onPg = Unique("saved"), onMaria = Unique("saved");
   DropAtEnd(Connect(pgDsn, true), onPg);
   DropAtEnd(Connect(mariaDsn, true), onMaria);
-  for (const std::string& table : {std::string("[lite].fp_saved"), "[pg]." + onPg, "[maria]." + onMaria,
-                                   "[fdk_default_dbalias]." + work}) {
+  for (const std::string& table :
+       {std::string("[lite].fp_saved"), "[pg]." + onPg, "[maria]." + onMaria, "[fdk_default_dbalias]." + work}) {
     RecordsetPtr rs = Orders({{1, "one", 1.5}, {2, "two", -2}, {3, "x:y'z", 0}});
     rs->MoveLast();
     std::string message = "unchanged";
@@ -97,8 +98,8 @@ TEST_F(SaveToTable, AFailedFillLeavesNoTable) {
     RecordsetPtr rs = Orders({{1, "one", 1}, {2, "two", 2}, {3, "far too long a name", 3}});
     std::string message;
     std::string description;
-    EXPECT_NE(ErrorNumberOf([&] { ferry->SaveRecordsetToTable(rs, "[" + alias + "]." + table, message); }, &description),
-              0)
+    EXPECT_NE(
+        ErrorNumberOf([&] { ferry->SaveRecordsetToTable(rs, "[" + alias + "]." + table, message); }, &description), 0)
         << alias;
     EXPECT_NE(ToLowerText(description).find("too long"), std::string::npos) << alias << ": " << description;
     EXPECT_EQ(message, "");
@@ -135,7 +136,8 @@ TEST_F(SaveToTable, WorkTablesGoWithTheirObject) {
 
 TEST_F(SaveToTable, TablesAreDroppedAndEmptiedWhenTheyExist) {
   FD_REQUIRE_ENV(pgDsn, "FD_TEST_PG_DSN");
-  AddLiteAlias({"create table fp_gone (id integer)", "create table fp_full (id integer)", "insert into fp_full values (1), (2)"});
+  AddLiteAlias({"create table fp_gone (id integer)", "create table fp_full (id integer)",
+                "insert into fp_full values (1), (2)"});
   AddServerAlias("pg", pgDsn);
   const std::string table = Unique("drop");
   MakeServerTable(Connect(pgDsn, true), table, "id integer", {"(1)"});
@@ -158,7 +160,8 @@ TEST_F(SaveToTable, ColumnsAndKeysOfAFileTable) {
   auto columns = ferry->GetTableColumns("[csv].customers");
   ASSERT_TRUE(columns);
   std::vector<std::string> names;
-  for (; !columns->Eof(); columns->MoveNext()) names.push_back(vb::CStr(columns->Fields(vb::Variant("COLUMN_NAME")).Value()));
+  for (; !columns->Eof(); columns->MoveNext())
+    names.push_back(vb::CStr(columns->Fields(vb::Variant("COLUMN_NAME")).Value()));
   EXPECT_EQ(names, (std::vector<std::string>{"id", "name"}));
   auto tables = DbFerry::GetAppConnection()->OpenSchema(ado::adSchemaTables);
   for (; !tables->Eof(); tables->MoveNext()) {

@@ -61,8 +61,7 @@ TEST(AnalyzeQuery, OneAliasRoutes) {
       {"select [Unit Price] from [sales].[Order Details] where [Unit Price] > 1", route::kAlias,
        "select [Unit Price] from [Order Details] where [Unit Price] > 1", "sales"},
       // A ":" inside a literal, a bracketed name or a date is no prefix.
-      {"select * from [sales].t where note = 'a:b'", route::kAlias, "select * from t where note = 'a:b'",
-       "sales"},
+      {"select * from [sales].t where note = 'a:b'", route::kAlias, "select * from t where note = 'a:b'", "sales"},
       {"select [a:b] from [sales].t", route::kAlias, "select [a:b] from t", "sales"},
       {"select * from [sales].t where d > #1/2/2000 10:30:00#", route::kAlias,
        "select * from t where d > #1/2/2000 10:30:00#", "sales"},
@@ -108,8 +107,8 @@ TEST(AnalyzeQuery, SeveralAliasRoutes) {
        "insert into t values()"},
       {"update [stock].T t, [sales].S s set t.x = s.x, t.y = 'a,b' where t.k = s.k and s.n = 'it''s'",
        route::kWriteOnAlias,
-       "update [stock].T t, [sales].S s set t.x = s.x, t.y = 'a,b' where t.k = s.k and s.n = 'it''s'", "stock",
-       "W", "select s.x, 'a,b', t.k from [stock].T t, [sales].S s where t.k = s.k and s.n = 'it''s'",
+       "update [stock].T t, [sales].S s set t.x = s.x, t.y = 'a,b' where t.k = s.k and s.n = 'it''s'", "stock", "W",
+       "select s.x, 'a,b', t.k from [stock].T t, [sales].S s where t.k = s.k and s.n = 'it''s'",
        "update [stock].T set x=?, y=? where k=?"},
       {"delete from [pg].t x where exists (select 1 from [sales].s where s.k = x.k and s.j = x.j2 and "
        "s.m = x.K and s.c = 'x.z')",
@@ -188,10 +187,7 @@ TEST(AnalyzeQuery, UnknownAliasErrorNamesTheAlias) {
 
 TEST(QuotedLiterals, HideAndRestoreGiveBackTheText) {
   const char* texts[] = {
-      "select 'a', \"b\", 'it''s', '' from t",
-      "select 'a'1, 'b'22 from t",
-      "no literals at all",
-      "'only'",
+      "select 'a', \"b\", 'it''s', '' from t", "select 'a'1, 'b'22 from t", "no literals at all", "'only'",
       "x = 'He said \"hi\"' and y = \"it's\"",
   };
   for (const char* text : texts) {
@@ -220,12 +216,14 @@ TEST(QuotedLiterals, PlaceholderOneNeverMatchesInsidePlaceholderTen) {
 }
 
 TEST(CollectAliasRefs, NormalisesOnlyAliasReferences) {
-  std::string statement = "select [Unit Price], x.[Qty] from [ Big Sales ].[Order Details] x, [big sales].u, "
-                          "[Stock].\"T\" where n = '[Keep Me].x'";
+  std::string statement =
+      "select [Unit Price], x.[Qty] from [ Big Sales ].[Order Details] x, [big sales].u, "
+      "[Stock].\"T\" where n = '[Keep Me].x'";
   std::vector<std::string> aliases = CollectAliasRefs(statement);
   EXPECT_EQ(aliases, (std::vector<std::string>{"bigsales", "stock"}));
-  EXPECT_EQ(statement, "select [Unit Price], x.[Qty] from [bigsales].[Order Details] x, [bigsales].u, "
-                       "[stock].\"T\" where n = '[Keep Me].x'");
+  EXPECT_EQ(statement,
+            "select [Unit Price], x.[Qty] from [bigsales].[Order Details] x, [bigsales].u, "
+            "[stock].\"T\" where n = '[Keep Me].x'");
 }
 
 TEST(StatementAliasPrefix, TakesTheTextBeforeTheFirstFreeColon) {

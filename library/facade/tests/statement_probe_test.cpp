@@ -21,7 +21,8 @@ TEST(EmptyResultProbe, PutsTheFalseConditionWhereAWhereBelongs) {
       // Only the statement's own clauses count.
       {"select a from t where b in (select b from u where c = 1 order by c) order by a",
        "select a from t where 1=2 order by a"},
-      {"select (select max(x) from u where u.k = t.k) as m from t", "select (select max(x) from u where u.k = t.k) as m from t where 1=2"},
+      {"select (select max(x) from u where u.k = t.k) as m from t",
+       "select (select max(x) from u where u.k = t.k) as m from t where 1=2"},
       {"select a from [my where].t where a = 'where group by'", "select a from [my where].t where 1=2"},
       {"select \"order\" from t", "select \"order\" from t where 1=2"},
       // Names in the select list are not clauses.

@@ -51,14 +51,12 @@ bool SelectAppDatabaseVersion() {
   fs::path folder(ProgramFolder());
   std::error_code error;
   if (fs::exists(folder / "FDK.mdb", error)) return true;
-  std::string version =
-      RegGetString(kHkeyLocalMachine, "SOFTWARE\\CLASSES\\Access.Application\\CurVer", "");
+  std::string version = RegGetString(kHkeyLocalMachine, "SOFTWARE\\CLASSES\\Access.Application\\CurVer", "");
   if (version.empty()) return false;
   const char* suffix = TrimLower(version) == "access.application.8" ? "98" : "00";
   RenameIfPresent(folder / ("FDK" + std::string(suffix) + ".mdb"), folder / "FDK.mdb");
   RenameIfPresent(folder / ("UserFun" + std::string(suffix) + ".mdb"), folder / "UserFun.mdb");
-  RenameIfPresent(folder / ("DataExample/mdb/Lab" + std::string(suffix) + ".mdb"),
-                  folder / "DataExample/mdb/Lab.mdb");
+  RenameIfPresent(folder / ("DataExample/mdb/Lab" + std::string(suffix) + ".mdb"), folder / "DataExample/mdb/Lab.mdb");
   return true;
 }
 

@@ -49,8 +49,7 @@ bool IsSqliteExtension(const std::string& extension) {
 bool NamesAccessFile(const std::string& database) {
   if (ToLowerText(TrimSpaces(database)).find(".mdb") != std::string::npos) return true;
   std::string last = LastComponent(TrimSpaces(database));
-  return !last.empty() && last.front() != '*' &&
-         IsSqliteExtension(DbAlias::DatabaseExtension(database));
+  return !last.empty() && last.front() != '*' && IsSqliteExtension(DbAlias::DatabaseExtension(database));
 }
 
 }  // namespace
@@ -64,8 +63,7 @@ DbAlias::~DbAlias() {
   if (dbaseConnection_) {
     try {
       if (dbaseConnection_->State() == ado::adStateOpen) dbaseConnection_->Close();
-    } catch (...) {
-    }
+    } catch (...) {}
   }
 }
 
@@ -135,8 +133,8 @@ std::string DbAlias::DBMSToDbType(const std::string& dbmsName) {
   return "ODBC";
 }
 
-std::string DbAlias::AdoConnectionText(const std::string& dsn, const std::string& database,
-                                       const std::string& uid, const std::string& pwd) {
+std::string DbAlias::AdoConnectionText(const std::string& dsn, const std::string& database, const std::string& uid,
+                                       const std::string& pwd) {
   if (!dsn.empty()) {
     std::string text = "Provider=MSDASQL.1;Data Source=" + dsn;
     if (!uid.empty()) text += ";UID=" + uid;
@@ -147,8 +145,8 @@ std::string DbAlias::AdoConnectionText(const std::string& dsn, const std::string
   return {};
 }
 
-std::string DbAlias::EngineConnectionText(const std::string& dsn, const std::string& database,
-                                          const std::string& uid, const std::string& pwd) {
+std::string DbAlias::EngineConnectionText(const std::string& dsn, const std::string& database, const std::string& uid,
+                                          const std::string& pwd) {
   if (!dsn.empty()) {
     std::string text = "DSN=" + dsn;
     if (!uid.empty()) text += ";UID=" + uid;
@@ -188,13 +186,12 @@ void DbAlias::OpenConnection() {
       step = "Cannot get DefaultDatabase";
       if (defaultDatabase_.empty()) defaultDatabase_ = connection_->DefaultDatabase();
     }
-    if (ToUpperText(dbmsName_).find("ORACLE") != std::string::npos &&
-        driverName_.find("MSORCL") == std::string::npos) {
+    if (ToUpperText(dbmsName_).find("ORACLE") != std::string::npos && driverName_.find("MSORCL") == std::string::npos) {
       std::string server = PropertyText(*connection_, "Server Name");
       connection_->Close();
-      connection_->Open("PROVIDER=MSDASQL;Driver=Microsoft ODBC for Oracle;Server=" + server +
-                            ";UID=" + uid_ + ";PWD=" + pwd_ + ";",
-                        "", "");
+      connection_->Open(
+          "PROVIDER=MSDASQL;Driver=Microsoft ODBC for Oracle;Server=" + server + ";UID=" + uid_ + ";PWD=" + pwd_ + ";",
+          "", "");
     }
     step = "Cannot do DBMSToDbType";
     if (dbType_.empty()) dbType_ = DBMSToDbType(dbmsName_);
@@ -212,9 +209,7 @@ std::shared_ptr<ado::Connection> DbAlias::GetConnection() {
   return connection_;
 }
 
-void DbAlias::SetConnection(std::shared_ptr<ado::Connection> connection) {
-  connection_ = std::move(connection);
-}
+void DbAlias::SetConnection(std::shared_ptr<ado::Connection> connection) { connection_ = std::move(connection); }
 
 void DbAlias::CloseConnection() {
   if (!connection_) return;
@@ -279,8 +274,7 @@ std::shared_ptr<ado::Connection> DbAlias::DbaseConnection() {
   if (ToLowerText(dbType_).find("dbase") != std::string::npos) {
     dbaseConnection_ = ado::Connection::Create();
     dbaseConnection_->Open("Driver={Microsoft dBase Driver (*.dbf)};DBQ=" + database_ + ";", "", "");
-    if (dbmsName_.empty())
-      dbmsName_ = ToUpperText(TrimSpaces(PropertyText(*dbaseConnection_, "DBMS Name")));
+    if (dbmsName_.empty()) dbmsName_ = ToUpperText(TrimSpaces(PropertyText(*dbaseConnection_, "DBMS Name")));
   }
   return dbaseConnection_;
 }

@@ -38,8 +38,7 @@ std::string TrimmedText(ado::Recordset& rowset, const char* column) {
 }
 
 // Names of the tables rowset of one type, in the provider's order.
-std::shared_ptr<vb::Collection> NamesOfType(ado::Connection& connection, const vb::Variant& catalog,
-                                            const char* type) {
+std::shared_ptr<vb::Collection> NamesOfType(ado::Connection& connection, const vb::Variant& catalog, const char* type) {
   std::shared_ptr<ado::Recordset> rowset =
       connection.OpenSchema(ado::adSchemaTables, {catalog, vb::Variant(), vb::Variant(), vb::Variant(type)});
   auto list = std::make_shared<vb::Collection>();
@@ -84,8 +83,7 @@ std::string DbAlias::FileDbPath() const {
 
 std::string DbAlias::CatalogTableName(const std::string& tableName) {
   std::string dbms = ToUpperText(dbmsName_);
-  if (dbms.find("DB2") != std::string::npos || dbms.find("ORACLE") != std::string::npos)
-    return ToUpperText(tableName);
+  if (dbms.find("DB2") != std::string::npos || dbms.find("ORACLE") != std::string::npos) return ToUpperText(tableName);
   return tableName;
 }
 
@@ -173,8 +171,7 @@ std::shared_ptr<ado::Recordset> DbAlias::GetColumns(const std::string& tableName
   return GetColumnsRowset(*connection, table, databaseName);
 }
 
-std::shared_ptr<vb::Collection> DbAlias::GetPrimarykey(const std::string& tableName,
-                                                       const std::string& databaseName) {
+std::shared_ptr<vb::Collection> DbAlias::GetPrimarykey(const std::string& tableName, const std::string& databaseName) {
   std::shared_ptr<ado::Connection> connection = GetConnection();
   if (!connection) RaiseLibError(liberr::kNoConnection, name_);
   // After the connection opened, so the DBMS name is known.

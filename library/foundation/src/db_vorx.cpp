@@ -10,13 +10,12 @@
 #include <string_view>
 
 #include "ado/recordset.h"
-#include "appdb/jet_translator.h"
 #include "ado/types.h"
+#include "appdb/jet_translator.h"
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/parameter_array.h"
 #include "fdk/foundation/text_scan.h"
 #include "vorx.h"
-
 
 namespace fdk {
 namespace {
@@ -37,13 +36,9 @@ std::string& RootDirState() {
   return root;
 }
 
-std::string UpToNul(const char* text, size_t size) {
-  return std::string(text, strnlen(text, size));
-}
+std::string UpToNul(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
 
-bool IsDateType(int32_t type) {
-  return type == ado::adDate || type == ado::adDBDate || type == ado::adDBTimeStamp;
-}
+bool IsDateType(int32_t type) { return type == ado::adDate || type == ado::adDBDate || type == ado::adDBTimeStamp; }
 
 // The engine's date texts ("yyyy/mm/dd hh:mm:ss", the time part optional),
 // else whatever the VB conversion reads; nothing when it is no date.
@@ -82,8 +77,7 @@ std::optional<vb::Date> DateFromText(const std::string& text) {
     }
   }
   char tail = 0;
-  parts = std::sscanf(text.c_str(), "%4d/%2d/%2d %2d:%2d:%2d%c", &year, &month, &day, &hour,
-                          &minute, &second, &tail);
+  parts = std::sscanf(text.c_str(), "%4d/%2d/%2d %2d:%2d:%2d%c", &year, &month, &day, &hour, &minute, &second, &tail);
   if (parts == 3 || parts == 6) {
     try {
       return vb::DateTime(year, month, day, hour, minute, second);
@@ -192,8 +186,7 @@ void DbVorx::Connect(const std::string& connectionText) {
 }
 
 void DbVorx::Disconnect() {
-  if (::CloseDatabase(handle_) < 0)
-    RaiseLibError(liberr::kEngine, "Cannot close database " + dataSourceName_);
+  if (::CloseDatabase(handle_) < 0) RaiseLibError(liberr::kEngine, "Cannot close database " + dataSourceName_);
   handle_ = -1;
   cleanup_.clear();
 }
@@ -244,8 +237,7 @@ std::shared_ptr<vb::Collection> DbVorx::ExecuteQuery(int16_t query, int32_t para
   return ExecuteQueryTop(query, -1, parameterRows);
 }
 
-std::shared_ptr<vb::Collection> DbVorx::ExecuteQueryTop(int16_t query, int32_t rowLimit,
-                                                        int32_t parameterRows) {
+std::shared_ptr<vb::Collection> DbVorx::ExecuteQueryTop(int16_t query, int32_t rowLimit, int32_t parameterRows) {
   RequireConnected();
   if (query < 0) RaiseLibError(liberr::kEngine, "Invalid query handle.");
   int32_t rc = ::Execute(handle_, query, parameterRows);
@@ -274,8 +266,7 @@ int32_t DbVorx::ExecDirect(const std::string& statement) {
       } catch (...) {
         try {
           CloseQuery(q);
-        } catch (...) {
-        }
+        } catch (...) {}
         ReRaiseError();
       }
     }
@@ -294,8 +285,7 @@ int32_t DbVorx::ExecDirect(const std::string& statement) {
   return rc;
 }
 
-vb::Variant DbVorx::BindParameterArray(int32_t query, int32_t parameterNumber,
-                                       ParameterArray& parameters) {
+vb::Variant DbVorx::BindParameterArray(int32_t query, int32_t parameterNumber, ParameterArray& parameters) {
   RequireConnected();
   if (query < 0) RaiseLibError(liberr::kEngine, "Invalid query handle.");
   vb::Variant result = parameters.BindParam(handle_, query, parameterNumber);
@@ -303,13 +293,10 @@ vb::Variant DbVorx::BindParameterArray(int32_t query, int32_t parameterNumber,
   return result;
 }
 
-int32_t DbVorx::FastDataTransfer(const std::string& targetStatement, DbVorx& target,
-                                 const std::string& sourceStatement, DbVorx& source,
-                                 int32_t& written, int32_t& rejected) {
-  if (target.Handle() < 0)
-    RaiseLibError(liberr::kEngine, "Database " + target.DataSourceName() + " not opened");
-  if (source.Handle() < 0)
-    RaiseLibError(liberr::kEngine, "Database " + source.DataSourceName() + " not opened");
+int32_t DbVorx::FastDataTransfer(const std::string& targetStatement, DbVorx& target, const std::string& sourceStatement,
+                                 DbVorx& source, int32_t& written, int32_t& rejected) {
+  if (target.Handle() < 0) RaiseLibError(liberr::kEngine, "Database " + target.DataSourceName() + " not opened");
+  if (source.Handle() < 0) RaiseLibError(liberr::kEngine, "Database " + source.DataSourceName() + " not opened");
   // Statements for a SQLite file named by its path are Jet SQL: each side
   // runs its translation, with the references it declares, on its own
   // connection, and lets go of them afterwards (also after a failure).
@@ -344,8 +331,8 @@ int32_t DbVorx::FastDataTransfer(const std::string& targetStatement, DbVorx& tar
     throw;
   }
   const Side& to = *prepared;
-  int32_t rc = EngineExport<decltype(::TransferData)>("TransferData")(to.text.c_str(), target.Handle(), from.text.c_str(),
-                              source.Handle(), &written, &rejected);
+  int32_t rc = EngineExport<decltype(::TransferData)>("TransferData")(
+      to.text.c_str(), target.Handle(), from.text.c_str(), source.Handle(), &written, &rejected);
   std::string message = rc < 0 ? EngineErrorText(-1, rc) : std::string();
   release(to);
   release(from);
@@ -394,8 +381,7 @@ std::shared_ptr<ado::Recordset> DbVorx::CatalogRecordset(const std::string& stat
   } catch (...) {
     try {
       CloseQuery(q);
-    } catch (...) {
-    }
+    } catch (...) {}
     ReRaiseError();
   }
 }
@@ -422,16 +408,15 @@ std::string DbVorx::GetProperty(const std::string& name) {
 
 int32_t DbVorx::WaitTableReady(const std::string& table, int32_t expectedRows) {
   int64_t budget = std::max<int64_t>(int64_t{expectedRows} * 10, 20);
-  return EngineExport<decltype(::WaitForTableReady)>("WaitForTableReady")(handle_, table.c_str(), expectedRows,
-                             static_cast<int32_t>(std::min<int64_t>(budget, INT32_MAX)));
+  return EngineExport<decltype(::WaitForTableReady)>("WaitForTableReady")(
+      handle_, table.c_str(), expectedRows, static_cast<int32_t>(std::min<int64_t>(budget, INT32_MAX)));
 }
 
 std::shared_ptr<vb::Collection> DbVorx::CollectResults(int16_t query, int32_t limit) {
   auto results = std::make_shared<vb::Collection>();
   try {
     // Room for the root folder and the file name the engine adds to it.
-    std::vector<char> path(std::max<size_t>(4096, EngineRootDir().size()) + kResultFileNameLength + 64,
-                           '\0');
+    std::vector<char> path(std::max<size_t>(4096, EngineRootDir().size()) + kResultFileNameLength + 64, '\0');
     std::vector<std::vector<char>> values;
     while (true) {
       int32_t count = 0;
@@ -448,8 +433,7 @@ std::shared_ptr<vb::Collection> DbVorx::CollectResults(int16_t query, int32_t li
       rs->SetCursorLocation(ado::adUseClient);
       rs->SetCursorType(ado::adOpenStatic);
       rs->SetLockType(ado::adLockPessimistic);
-      rs->Open(vb::Variant(file), nullptr, ado::adOpenUnspecified, ado::adLockUnspecified,
-               ado::adCmdFile);
+      rs->Open(vb::Variant(file), nullptr, ado::adOpenUnspecified, ado::adLockUnspecified, ado::adCmdFile);
       const int32_t fieldCount = rs->Fields().Count();
       std::vector<int32_t> types(static_cast<size_t>(fieldCount));
       values.resize(static_cast<size_t>(fieldCount));

@@ -37,10 +37,10 @@ std::optional<std::string> ReadDsnValue(const std::string& dsn, const std::strin
 
 // How the path of a class is read.
 enum class PathRule {
-  kJet,         // DBQ, else DefaultDir; then ".mdb" and FIL decide 0 or 1
-  kFileDb,      // a file database driver: Database, else DBQ; always class 0
-  kFirstOf,     // the first of the listed values that can be read
-  kNone,        // no path: the path becomes empty
+  kJet,      // DBQ, else DefaultDir; then ".mdb" and FIL decide 0 or 1
+  kFileDb,   // a file database driver: Database, else DBQ; always class 0
+  kFirstOf,  // the first of the listed values that can be read
+  kNone,     // no path: the path becomes empty
 };
 
 struct DriverRow {
@@ -55,17 +55,21 @@ struct DriverRow {
 constexpr std::array<DriverRow, 14> kDriverTable{{
     {"odbcjt", kDsnAccess, PathRule::kJet, {}, "the Jet driver of Windows registrations"},
     {"sqlsrv", kDsnSqlServer, PathRule::kFirstOf, {"Server", nullptr}, "the SQL Server driver of Windows"},
-    {"msodbcsql", kDsnSqlServer, PathRule::kFirstOf, {"Server", nullptr},
-     "Microsoft's SQL Server driver for Linux"},
-    {"tdsodbc", kDsnSqlServer, PathRule::kFirstOf, {"Server", "Servername"},
+    {"msodbcsql", kDsnSqlServer, PathRule::kFirstOf, {"Server", nullptr}, "Microsoft's SQL Server driver for Linux"},
+    {"tdsodbc",
+     kDsnSqlServer,
+     PathRule::kFirstOf,
+     {"Server", "Servername"},
      "FreeTDS stands where the SQL Server driver stands (Servername names a freetds.conf entry)"},
-    {"freetds", kDsnSqlServer, PathRule::kFirstOf, {"Server", "Servername"},
-     "FreeTDS registered by name"},
+    {"freetds", kDsnSqlServer, PathRule::kFirstOf, {"Server", "Servername"}, "FreeTDS registered by name"},
     {"sqora", kDsnOracle, PathRule::kFirstOf, {"ServerName", nullptr}, "Oracle's own driver"},
     {"sqo32", kDsnOracle, PathRule::kFirstOf, {"Server", nullptr}, "an older Oracle driver"},
     {"msorcl", kDsnOracle, PathRule::kFirstOf, {"ConnectString", nullptr}, "Microsoft's Oracle driver"},
     {"db2", kDsnDb2, PathRule::kFirstOf, {"ConnectString", nullptr}, "IBM's DB2 driver"},
-    {"sqlite", kDsnAccess, PathRule::kFileDb, {}, 
+    {"sqlite",
+     kDsnAccess,
+     PathRule::kFileDb,
+     {},
      "a SQLite file stands where an Access file stands, whatever its extension"},
     {"mdbtools", kDsnAccess, PathRule::kFileDb, {}, "MDBTools reads Access files"},
     {"mdbodbc", kDsnAccess, PathRule::kFileDb, {}, "the MDBTools driver library"},
@@ -75,19 +79,14 @@ constexpr std::array<DriverRow, 14> kDriverTable{{
 
 // The Jet rule: the class and the file mask from the "FIL" value.
 int ClassifyJet(const std::string& dsn, std::string& path) {
-  if (auto dbq = ReadDsnValue(dsn, "DBQ"))
-    path = *dbq;
-  else if (auto dir = ReadDsnValue(dsn, "DefaultDir"))
-    path = *dir;
+  if (auto dbq = ReadDsnValue(dsn, "DBQ")) path = *dbq;
+  else if (auto dir = ReadDsnValue(dsn, "DefaultDir")) path = *dir;
   if (Lower(path).find(".mdb") != std::string::npos) return kDsnAccess;
   if (auto fil = ReadDsnValue(dsn, "FIL")) {
     std::string kind = Lower(*fil);
-    if (kind.find("text") != std::string::npos)
-      path += "/*.txt";
-    else if (kind.find("dbase") != std::string::npos)
-      path += "/*.dbf";
-    else if (kind.find("paradox") != std::string::npos)
-      path += "/*.db";
+    if (kind.find("text") != std::string::npos) path += "/*.txt";
+    else if (kind.find("dbase") != std::string::npos) path += "/*.dbf";
+    else if (kind.find("paradox") != std::string::npos) path += "/*.db";
   }
   return kDsnJetFile;
 }
@@ -100,19 +99,15 @@ int ClassifyDsn(const std::string& dsn, std::string& path) {
   // On Linux the value is mostly a driver name; its library comes from
   // odbcinst.ini. Both are tested.
   std::string driverText = Lower(*driver);
-  if (auto library = ReadKey("SOFTWARE\\ODBC\\ODBCINST.INI\\" + *driver, "Driver"))
-    driverText += " " + Lower(*library);
+  if (auto library = ReadKey("SOFTWARE\\ODBC\\ODBCINST.INI\\" + *driver, "Driver")) driverText += " " + Lower(*library);
 
   for (const DriverRow& row : kDriverTable) {
     if (driverText.find(row.substring) == std::string::npos) continue;
     switch (row.rule) {
-      case PathRule::kJet:
-        return ClassifyJet(dsn, path);
+      case PathRule::kJet: return ClassifyJet(dsn, path);
       case PathRule::kFileDb:
-        if (auto db = ReadDsnValue(dsn, "Database"))
-          path = *db;
-        else if (auto dbq = ReadDsnValue(dsn, "DBQ"))
-          path = *dbq;
+        if (auto db = ReadDsnValue(dsn, "Database")) path = *db;
+        else if (auto dbq = ReadDsnValue(dsn, "DBQ")) path = *dbq;
         return row.dsnClass;
       case PathRule::kFirstOf:
         for (const char* name : row.values) {
@@ -123,9 +118,7 @@ int ClassifyDsn(const std::string& dsn, std::string& path) {
           }
         }
         return row.dsnClass;
-      case PathRule::kNone:
-        path.clear();
-        return row.dsnClass;
+      case PathRule::kNone: path.clear(); return row.dsnClass;
     }
   }
   path.clear();

@@ -85,8 +85,8 @@ bool IsLibError(const Error& error, int code) {
   return error.number() == LibErrorNumber(code) && error.source() == kLibErrorSource;
 }
 
-std::string FormatErrorText(int code, std::string_view a1, std::string_view a2,
-                            std::string_view a3, std::string_view a4) {
+std::string FormatErrorText(int code, std::string_view a1, std::string_view a2, std::string_view a3,
+                            std::string_view a4) {
   if (code < 0 || code >= kErrorTableSize) RaiseRuntimeError(kRuntimeSubscriptOutOfRange);
   std::string message(kErrorTexts[static_cast<size_t>(code)]);
   for (std::string_view argument : {a1, a2, a3, a4}) {
@@ -100,15 +100,12 @@ std::string FormatErrorText(int code, std::string_view a1, std::string_view a2,
   return message;
 }
 
-void RaiseLibError(int code, std::string_view a1, std::string_view a2, std::string_view a3,
-                   std::string_view a4) {
+void RaiseLibError(int code, std::string_view a1, std::string_view a2, std::string_view a3, std::string_view a4) {
   std::string description = FormatErrorText(code, a1, a2, a3, a4);
   throw Error(LibErrorNumber(code), std::string(kLibErrorSource), std::move(description));
 }
 
-void RaiseRuntimeError(int32_t number) {
-  throw Error(number, std::string(kLibErrorSource), vb::ErrorText(number));
-}
+void RaiseRuntimeError(int32_t number) { throw Error(number, std::string(kLibErrorSource), vb::ErrorText(number)); }
 
 void ReRaiseError(std::string_view description) {
   std::exception_ptr current = std::current_exception();

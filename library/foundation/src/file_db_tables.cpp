@@ -45,8 +45,7 @@ enum class ListStep { Open, Schema, Rows };
 
 // Tables and views (an Access file's stored queries) of a workbook or a
 // Jet file.
-std::shared_ptr<vb::Collection> ListThroughFileKinds(const ado::OpenRequest& request,
-                                                     const std::string& database) {
+std::shared_ptr<vb::Collection> ListThroughFileKinds(const ado::OpenRequest& request, const std::string& database) {
   std::unique_ptr<filekinds::FileDatabase> db;
   try {
     // A missing workbook would read as one yet to be written, without sheets.
@@ -85,8 +84,7 @@ bool ReadByFileKinds(const ado::OpenRequest& request) {
 // Every kind of table the driver reports, system tables and views included.
 // An empty connection text leaves the connection unopened, so the schema
 // read fails.
-std::shared_ptr<vb::Collection> ListThroughConnection(const std::string& connectionText,
-                                                      const std::string& database) {
+std::shared_ptr<vb::Collection> ListThroughConnection(const std::string& connectionText, const std::string& database) {
   if (!connectionText.empty()) {
     ado::ProviderKind kind = ado::ProviderKind::Odbc;
     ado::OpenRequest request;
@@ -120,8 +118,7 @@ std::shared_ptr<vb::Collection> ListThroughConnection(const std::string& connect
     try {
       if (tables && tables->State() == ado::adStateOpen) tables->Close();
       if (connection->State() == ado::adStateOpen) connection->Close();
-    } catch (...) {
-    }
+    } catch (...) {}
     if (step == ListStep::Open) Tell("Cannot open database " + database);
     if (step == ListStep::Schema) Tell("Cannot get table list from database " + database);
     return nullptr;

@@ -14,9 +14,7 @@ namespace {
 constexpr int32_t kFieldIsNullable = 0x20;
 constexpr int32_t kFieldMayBeNull = 0x40;
 
-vb::Variant RestrictionOf(const std::optional<std::string>& text) {
-  return text ? vb::Variant(*text) : vb::Variant();
-}
+vb::Variant RestrictionOf(const std::optional<std::string>& text) { return text ? vb::Variant(*text) : vb::Variant(); }
 
 vb::Variant CatalogOf(const std::string& databaseName) {
   return databaseName.empty() ? vb::Variant() : vb::Variant(databaseName);
@@ -27,8 +25,7 @@ void CloseQuietly(const std::shared_ptr<ado::Recordset>& rowset) {
   if (!rowset) return;
   try {
     if (rowset->State() == ado::adStateOpen) rowset->Close();
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 std::string TextOf(ado::Recordset& rowset, const char* column) {

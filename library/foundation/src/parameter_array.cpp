@@ -10,8 +10,7 @@
 namespace fdk {
 
 int16_t ParameterArray::RowCount(size_t size) {
-  if (size > static_cast<size_t>(std::numeric_limits<int16_t>::max()))
-    RaiseRuntimeError(kRuntimeOverflow);
+  if (size > static_cast<size_t>(std::numeric_limits<int16_t>::max())) RaiseRuntimeError(kRuntimeOverflow);
   return static_cast<int16_t>(size);
 }
 
@@ -70,8 +69,7 @@ void ParameterArray::SetElementSize(int16_t size) {
 }
 
 void ParameterArray::CheckIndicator(int16_t row) const {
-  if (row < 0 || static_cast<size_t>(row) >= indicators_.size())
-    RaiseRuntimeError(kRuntimeSubscriptOutOfRange);
+  if (row < 0 || static_cast<size_t>(row) >= indicators_.size()) RaiseRuntimeError(kRuntimeSubscriptOutOfRange);
 }
 
 void ParameterArray::CheckValueRow(int16_t row, size_t size) const {
@@ -82,25 +80,16 @@ vb::Variant ParameterArray::Element(int16_t row) const {
   CheckIndicator(row);
   if (indicators_[row] == -1) return vb::Variant::Null();
   switch (kind_) {
-    case kInteger:
-      CheckValueRow(row, integerValues_.size());
-      return vb::Variant(integerValues_[row]);
-    case kLong:
-      CheckValueRow(row, longValues_.size());
-      return vb::Variant(longValues_[row]);
-    case kDouble:
-      CheckValueRow(row, doubleValues_.size());
-      return vb::Variant(doubleValues_[row]);
-    case kTimestamp:
-      CheckValueRow(row, dateValues_.size());
-      return vb::Variant(dateValues_[row]);
+    case kInteger: CheckValueRow(row, integerValues_.size()); return vb::Variant(integerValues_[row]);
+    case kLong: CheckValueRow(row, longValues_.size()); return vb::Variant(longValues_[row]);
+    case kDouble: CheckValueRow(row, doubleValues_.size()); return vb::Variant(doubleValues_[row]);
+    case kTimestamp: CheckValueRow(row, dateValues_.size()); return vb::Variant(dateValues_[row]);
     case kChar: {
       size_t start = static_cast<size_t>(row) * static_cast<size_t>(elementSize_ < 0 ? 0 : elementSize_);
       if (start > charBuffer_.size()) RaiseRuntimeError(kRuntimeSubscriptOutOfRange);
       return vb::Variant(charBuffer_.substr(start, static_cast<size_t>(elementSize_)));
     }
-    case kNone:
-      break;
+    case kNone: break;
   }
   return vb::Variant();
 }
@@ -154,8 +143,7 @@ void ParameterArray::SetElement(int16_t row, const vb::Variant& value) {
       record.fraction = 0;
       break;
     }
-    case kNone:
-      break;
+    case kNone: break;
   }
 }
 
@@ -168,8 +156,7 @@ vb::Variant ParameterArray::BindParam(int32_t connection, int32_t query, int32_t
     return values.data();
   };
   switch (kind_) {
-    case kNone:
-      return vb::Variant();
+    case kNone: return vb::Variant();
     case kInteger:
       typeName = "integer";
       data = first(integerValues_);

@@ -91,8 +91,7 @@ bool InstallFirstRunFiles(const std::string& programFolder, const std::string& f
     // Copy under a temporary name so that a failed copy never looks complete.
     fs::path part = target;
     part += ".part";
-    if (error || !fs::copy_file(source, part, fs::copy_options::overwrite_existing, error) ||
-        error) {
+    if (error || !fs::copy_file(source, part, fs::copy_options::overwrite_existing, error) || error) {
       fs::remove(part, error);
       ok = false;
       continue;

@@ -71,8 +71,7 @@ std::shared_ptr<ado::Recordset> CopyRecordset(ado::Recordset& source, std::strin
   return CopyRows(source, fieldList, -1);
 }
 
-std::shared_ptr<ado::Recordset> CopyRecordsetTop(ado::Recordset& source, int32_t rowMax,
-                                                 std::string_view fieldList) {
+std::shared_ptr<ado::Recordset> CopyRecordsetTop(ado::Recordset& source, int32_t rowMax, std::string_view fieldList) {
   return CopyRows(source, fieldList, rowMax < 1 ? 1 : rowMax);
 }
 

@@ -67,15 +67,28 @@ bool IsSectionHeader(std::string_view line) {
 
 std::string JetTextType(int32_t adoType, int precision, int numericScale) {
   switch (adoType) {
-    case 2: case 11: case 16: case 17: case 18: return "INTEGER";
-    case 3: case 19: return "LONG";
-    case 4: case 5: return "FLOAT";
-    case 7: case 133: case 134: case 135: return "DATETIME";
-    case 14: case 131:
+    case 2:
+    case 11:
+    case 16:
+    case 17:
+    case 18: return "INTEGER";
+    case 3:
+    case 19: return "LONG";
+    case 4:
+    case 5: return "FLOAT";
+    case 7:
+    case 133:
+    case 134:
+    case 135: return "DATETIME";
+    case 14:
+    case 131:
       if (precision != 0) return "FLOAT";
       return numericScale >= 10 ? "CHAR" : "LONG";
-    case 128: case 204: return "BYTE";
-    case 201: case 203: case 205: return "LONGCHAR";
+    case 128:
+    case 204: return "BYTE";
+    case 201:
+    case 203:
+    case 205: return "LONGCHAR";
     default: return "CHAR";
   }
 }
@@ -84,16 +97,15 @@ std::string JetTextType(const ado::Field& field) {
   return JetTextType(field.Type(), field.Precision(), field.NumericScale());
 }
 
-std::vector<std::string> SchemaIniSection(std::span<const SchemaIniColumn> columns,
-                                          std::string_view dataFileName, bool fixed,
-                                          std::span<const int32_t> widths) {
+std::vector<std::string> SchemaIniSection(std::span<const SchemaIniColumn> columns, std::string_view dataFileName,
+                                          bool fixed, std::span<const int32_t> widths) {
   if (fixed && widths.size() < columns.size()) RaiseRuntimeError(kRuntimeSubscriptOutOfRange);
   std::vector<std::string> lines;
   lines.push_back("[" + std::string(dataFileName.substr(NameStart(dataFileName))) + "]");
   // The saved text files are UTF-8, and the section says so.
   if (fixed) {
-    lines.insert(lines.end(), {"ColNameHeader = False", "Format = FixedLength", "MaxScanRows = 5",
-                               "CharacterSet = 65001"});
+    lines.insert(lines.end(),
+                 {"ColNameHeader = False", "Format = FixedLength", "MaxScanRows = 5", "CharacterSet = 65001"});
   } else {
     lines.insert(lines.end(), {"ColNameHeader = True", "CharacterSet = 65001", "Format = CSVDelimited"});
   }
@@ -111,8 +123,8 @@ std::string SchemaIniPathFor(std::string_view dataFileName) {
   return std::string(dataFileName.substr(0, NameStart(dataFileName))) + std::string(kSchemaIni);
 }
 
-void WriteSchemaIni(std::span<const SchemaIniColumn> columns, const std::string& dataFileName,
-                    bool fixed, std::span<const int32_t> widths) {
+void WriteSchemaIni(std::span<const SchemaIniColumn> columns, const std::string& dataFileName, bool fixed,
+                    std::span<const int32_t> widths) {
   // The section is merged from memory: no helper file is written beside the
   // data file, where it could replace a file of the user's.
   MergeSchemaSection(SchemaIniPathFor(dataFileName), SchemaIniSection(columns, dataFileName, fixed, widths));
@@ -122,8 +134,7 @@ void WriteSchemaIni(ado::Recordset& recordset, const std::string& dataFileName, 
                     std::span<const int32_t> widths) {
   std::vector<SchemaIniColumn> columns;
   for (const auto& field : recordset.Fields()) {
-    columns.push_back({field->Name(), field->Type(), field->DefinedSize(), field->Precision(),
-                       field->NumericScale()});
+    columns.push_back({field->Name(), field->Type(), field->DefinedSize(), field->Precision(), field->NumericScale()});
   }
   WriteSchemaIni(columns, dataFileName, fixed, widths);
 }

@@ -18,13 +18,9 @@ unsigned RotationOf(char digit) {
   return d < 0 ? 0u : static_cast<unsigned>(d) % 8u;
 }
 
-uint8_t RotateRight(uint8_t c, unsigned d) {
-  return d == 0 ? c : static_cast<uint8_t>((c >> d) | (c << (8 - d)));
-}
+uint8_t RotateRight(uint8_t c, unsigned d) { return d == 0 ? c : static_cast<uint8_t>((c >> d) | (c << (8 - d))); }
 
-uint8_t RotateLeft(uint8_t c, unsigned d) {
-  return d == 0 ? c : static_cast<uint8_t>((c << d) | (c >> (8 - d)));
-}
+uint8_t RotateLeft(uint8_t c, unsigned d) { return d == 0 ? c : static_cast<uint8_t>((c << d) | (c >> (8 - d))); }
 
 void RotateStep(std::string& text, std::string_view digitKey, bool right) {
   if (digitKey.empty()) return;
@@ -38,8 +34,7 @@ void RotateStep(std::string& text, std::string_view digitKey, bool right) {
 void XorStep(std::string& text, std::string_view letterKey) {
   if (letterKey.empty()) return;
   for (size_t i = 0; i < text.size(); ++i) {
-    text[i] = static_cast<char>(static_cast<uint8_t>(text[i]) ^
-                                static_cast<uint8_t>(letterKey[i % letterKey.size()]));
+    text[i] = static_cast<char>(static_cast<uint8_t>(text[i]) ^ static_cast<uint8_t>(letterKey[i % letterKey.size()]));
   }
 }
 

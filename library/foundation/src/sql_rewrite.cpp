@@ -17,9 +17,7 @@ std::string_view Mid(std::string_view text, int from, int to_exclusive) {
   return text.substr(static_cast<size_t>(from - 1), static_cast<size_t>(to_exclusive - from));
 }
 
-std::string_view From(std::string_view text, int from) {
-  return Mid(text, from, static_cast<int>(text.size()) + 1);
-}
+std::string_view From(std::string_view text, int from) { return Mid(text, from, static_cast<int>(text.size()) + 1); }
 
 // Position of the first white character at or after `from` that is not
 // inside a bracketed name ("[My Table]"); 0 when none.
@@ -65,8 +63,8 @@ std::string TableNameOfReference(std::string_view table) {
 
 }  // namespace
 
-std::string GetClause(std::string_view text, std::string_view startKeyword,
-                      std::string_view endKeyword, int& startPos, int& endPos) {
+std::string GetClause(std::string_view text, std::string_view startKeyword, std::string_view endKeyword, int& startPos,
+                      int& endPos) {
   int p = FindKeywordOutsideQuotes(1, text, startKeyword);
   if (p == 0) {
     startPos = 0;
@@ -138,8 +136,8 @@ std::string CollectQualifiedColumns(std::string_view text, std::string_view pref
   return names.empty() ? std::string() : nerFormalist("$1", names, ", ");
 }
 
-void SplitSelectInto(std::string_view statement, std::string& sourceQuery,
-                     std::string& insertStatement, std::string& target) {
+void SplitSelectInto(std::string_view statement, std::string& sourceQuery, std::string& insertStatement,
+                     std::string& target) {
   int into_pos = 0;
   int from_pos = 0;
   std::optional<std::string> found = GetTargetTable(statement, into_pos, from_pos);
@@ -150,8 +148,8 @@ void SplitSelectInto(std::string_view statement, std::string& sourceQuery,
   insertStatement = "insert into " + target + " " + " values()";
 }
 
-void SplitInsertSelect(std::string_view statement, std::string& sourceQuery,
-                       std::string& insertStatement, std::string& target) {
+void SplitInsertSelect(std::string_view statement, std::string& sourceQuery, std::string& insertStatement,
+                       std::string& target) {
   int start_pos = 0;
   int end_pos = 0;
   std::optional<std::string> found = GetTargetTable(statement, start_pos, end_pos);
@@ -162,8 +160,8 @@ void SplitInsertSelect(std::string_view statement, std::string& sourceQuery,
   insertStatement = "insert into " + target + " values()";
 }
 
-void BuildUpdateFromSelect(std::string_view statement, std::string& sourceQuery,
-                           std::string& updateStatement, std::string& target) {
+void BuildUpdateFromSelect(std::string_view statement, std::string& sourceQuery, std::string& updateStatement,
+                           std::string& target) {
   int start_pos = 0;
   int end_pos = 0;
   std::optional<std::string> update_clause = GetTargetTable(statement, start_pos, end_pos);
@@ -239,8 +237,8 @@ void BuildUpdateFromSelect(std::string_view statement, std::string& sourceQuery,
                 std::string(From(statement, where_pos - 1));
   const int table_end = FirstWhiteOutsideBrackets(chosen, 1);
   const std::string table = table_end == 0 ? chosen : chosen.substr(0, static_cast<size_t>(table_end - 1));
-  updateStatement = "update " + table + " set " + nerFormalist("$1=?", names, ", ") + " where " +
-                    nerFormalist("$1=?", keys, " and ");
+  updateStatement =
+      "update " + table + " set " + nerFormalist("$1=?", names, ", ") + " where " + nerFormalist("$1=?", keys, " and ");
   target = chosen;
 }
 

@@ -44,8 +44,8 @@ std::string TrimChars(std::string_view text, std::string_view chars) {
 
 void CheckStatementLength(std::string_view text) {
   if (text.size() > static_cast<size_t>(kMaxStatementLength)) {
-    RaiseLibError(liberr::kFreeText, "Statement text is longer than 32767 characters (" +
-                                         std::to_string(text.size()) + ")");
+    RaiseLibError(liberr::kFreeText,
+                  "Statement text is longer than 32767 characters (" + std::to_string(text.size()) + ")");
   }
 }
 
@@ -105,8 +105,7 @@ std::string NextIdentifier(std::string_view text, int& position) {
 }
 
 std::string NextQualifiedName(std::string_view text, int& position) {
-  return NextRun(text, position,
-                 [](char ch) { return IsIdentChar(ch) || ch == '[' || ch == ']' || ch == '.'; });
+  return NextRun(text, position, [](char ch) { return IsIdentChar(ch) || ch == '[' || ch == ']' || ch == '.'; });
 }
 
 int LastCharInSet(int start, std::string_view text, std::string_view set) {
@@ -153,8 +152,7 @@ int FindKeywordOutsideQuotes(int start, std::string_view text, std::string_view 
   }
 }
 
-void ReplaceKeywordOutsideQuotes(std::string& text, std::string_view keyword,
-                                 std::string_view replacement) {
+void ReplaceKeywordOutsideQuotes(std::string& text, std::string_view keyword, std::string_view replacement) {
   int p = FindKeywordOutsideQuotes(1, text, keyword);
   if (p > 0) text.replace(static_cast<size_t>(p - 1), keyword.size(), replacement);
 }
@@ -173,8 +171,7 @@ bool StartsWithKeyword(std::string_view text, std::string_view keyword) {
   return IsWhiteChar(At(text, after));
 }
 
-std::string TextBetween(std::string_view text, std::string_view startMarker,
-                        std::string_view endMarker) {
+std::string TextBetween(std::string_view text, std::string_view startMarker, std::string_view endMarker) {
   size_t begin = text.find(startMarker);
   if (begin == std::string_view::npos) return {};
   begin += startMarker.size();
@@ -203,8 +200,7 @@ std::vector<std::string> SplitText(std::string_view text, std::string_view separ
   }
 }
 
-std::string nerFormalist(std::string_view pattern, std::span<const std::string> items,
-                         std::string_view separator) {
+std::string nerFormalist(std::string_view pattern, std::span<const std::string> items, std::string_view separator) {
   std::string result;
   for (const std::string& item : items) {
     if (!result.empty()) result += separator;
@@ -238,13 +234,11 @@ std::vector<vb::Variant> CollectionItems(const vb::Collection& collection) {
 
 }  // namespace
 
-std::string nerFormalist(std::string_view pattern, std::span<const vb::Variant> items,
-                         std::string_view separator) {
+std::string nerFormalist(std::string_view pattern, std::span<const vb::Variant> items, std::string_view separator) {
   return FormalistOfTexts(pattern, items, separator);
 }
 
-std::string nerFormalist(std::string_view pattern, const vb::Collection& items,
-                         std::string_view separator) {
+std::string nerFormalist(std::string_view pattern, const vb::Collection& items, std::string_view separator) {
   return FormalistOfTexts(pattern, CollectionItems(items), separator);
 }
 

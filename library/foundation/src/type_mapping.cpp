@@ -42,9 +42,7 @@ std::string TypeName(ado::Recordset& rs) { return vb::CStr(rs.Fields("TYPE_NAME"
 
 bool IsBlankOrNull(const vb::Variant& v) { return v.isNull() || v.isEmpty() || TrimWhite(vb::CStr(v)).empty(); }
 
-bool FlagEquals(const vb::Variant& v, bool wanted) {
-  return !v.isNull() && !v.isEmpty() && vb::CBool(v) == wanted;
-}
+bool FlagEquals(const vb::Variant& v, bool wanted) { return !v.isNull() && !v.isEmpty() && vb::CBool(v) == wanted; }
 
 bool IsTrue(const vb::Variant& v) { return FlagEquals(v, true); }
 
@@ -77,8 +75,7 @@ std::string GroupOf(int32_t type) {
 // its own copies.
 class ColumnTypeMapper {
  public:
-  ColumnTypeMapper(ado::Recordset& rs, int32_t type, int64_t size, int32_t scale, int32_t precision,
-                   int32_t attributes)
+  ColumnTypeMapper(ado::Recordset& rs, int32_t type, int64_t size, int32_t scale, int32_t precision, int32_t attributes)
       : rs_(rs),
         type_(type),
         size_(size),
@@ -102,19 +99,38 @@ class ColumnTypeMapper {
  private:
   void SetNumberPrecision() {
     switch (type_) {
-      case 11: precision_ = 1; scale_ = 0; break;
-      case 3: case 19: precision_ = 10; scale_ = 0; break;
-      case 2: case 18: precision_ = 5; scale_ = 0; break;
-      case 16: case 17: precision_ = 3; scale_ = 0; break;
-      case 4: precision_ = 7; if (scale_ < 0 || scale_ > 7) scale_ = 2; break;
-      case 5: precision_ = 15; if (scale_ < 0 || scale_ > 15) scale_ = 4; break;
+      case 11:
+        precision_ = 1;
+        scale_ = 0;
+        break;
+      case 3:
+      case 19:
+        precision_ = 10;
+        scale_ = 0;
+        break;
+      case 2:
+      case 18:
+        precision_ = 5;
+        scale_ = 0;
+        break;
+      case 16:
+      case 17:
+        precision_ = 3;
+        scale_ = 0;
+        break;
+      case 4:
+        precision_ = 7;
+        if (scale_ < 0 || scale_ > 7) scale_ = 2;
+        break;
+      case 5:
+        precision_ = 15;
+        if (scale_ < 0 || scale_ > 15) scale_ = 4;
+        break;
       default: break;
     }
   }
 
-  std::string Filter(int32_t type) const {
-    return allowCounters_ ? PlainFilter(type) : NonCounterFilter(type);
-  }
+  std::string Filter(int32_t type) const { return allowCounters_ ? PlainFilter(type) : NonCounterFilter(type); }
 
   // Numbers first look for types that are not counters. A provider may
   // mark every type that can carry an auto-increment as a counter (then no
@@ -260,9 +276,7 @@ class ColumnTypeMapper {
     return MapTextOrBinaryType(rs_, ado::adChar, long_, fixed_, kCurrencyTextSize);
   }
 
-  std::string CharacterFallback(int64_t size) {
-    return MapTextOrBinaryType(rs_, ado::adChar, long_, fixed_, size);
-  }
+  std::string CharacterFallback(int64_t size) { return MapTextOrBinaryType(rs_, ado::adChar, long_, fixed_, size); }
 
   ado::Recordset& rs_;
   int32_t type_;
@@ -276,8 +290,12 @@ class ColumnTypeMapper {
 
 std::vector<int32_t> TextOrBinaryOrder(int32_t type) {
   switch (type) {
-    case 128: case 204: case 205: return {128, 129, 130};
-    case 130: case 202: case 203: return {130, 129, 128};
+    case 128:
+    case 204:
+    case 205: return {128, 129, 130};
+    case 130:
+    case 202:
+    case 203: return {130, 129, 128};
     default: return {129, 130, 128};
   }
 }
@@ -288,8 +306,8 @@ std::string QuoteText(std::string_view text) { return "'" + std::string(text) + 
 
 void TraceNote(std::string_view) {}
 
-std::string MapColumnType(ado::Recordset& providerTypes, int32_t dataType, int64_t definedSize,
-                          int32_t numericScale, int32_t precision, int32_t attributes) {
+std::string MapColumnType(ado::Recordset& providerTypes, int32_t dataType, int64_t definedSize, int32_t numericScale,
+                          int32_t precision, int32_t attributes) {
   AdoTypeTable();
   // A clone keeps its own filter, sort and position: the caller's shared
   // rowset is never left filtered or sorted, and no column's search sees
@@ -300,8 +318,7 @@ std::string MapColumnType(ado::Recordset& providerTypes, int32_t dataType, int64
   return mapper.Map();
 }
 
-std::string MapTextOrBinaryType(ado::Recordset& rs, int32_t dataType, bool isLong, bool isFixed,
-                                int64_t definedSize) {
+std::string MapTextOrBinaryType(ado::Recordset& rs, int32_t dataType, bool isLong, bool isFixed, int64_t definedSize) {
   rs.SetFilter(vb::Variant(""));
   const std::vector<int32_t> order = TextOrBinaryOrder(dataType);
   bool downgraded = false;
@@ -370,8 +387,8 @@ std::string MapTextOrBinaryType(ado::Recordset& rs, int32_t dataType, bool isLon
   return {};
 }
 
-int32_t CountTypeCandidates(std::string& chosen, ado::Recordset& rs, int32_t dataType, bool wantLong,
-                            bool wantFixed, int64_t minSize, bool unstatedSizeFits) {
+int32_t CountTypeCandidates(std::string& chosen, ado::Recordset& rs, int32_t dataType, bool wantLong, bool wantFixed,
+                            int64_t minSize, bool unstatedSizeFits) {
   chosen.clear();
   // The size order is only for this count: a sort left behind would change
   // which row every later filter of the mapping finds first.

@@ -58,8 +58,7 @@ void WriteStringToFile(std::string_view text, const std::string& fileName, std::
   WriteFileReplacing(text, fileName, 0600, errText);
 }
 
-void WriteFileReplacing(std::string_view text, const std::string& fileName, unsigned mode,
-                        std::string& errText) {
+void WriteFileReplacing(std::string_view text, const std::string& fileName, unsigned mode, std::string& errText) {
   namespace fs = std::filesystem;
   const fs::path target(fileName);
   if (fileName.empty() || !target.has_filename()) {
@@ -80,8 +79,8 @@ void WriteFileReplacing(std::string_view text, const std::string& fileName, unsi
     ::unlink(temp_name.data());
     errText = "Cannot write " + fileName + ": " + SystemText(error);
   };
-  if ((mode != 0600 && ::fchmod(file.get(), static_cast<mode_t>(mode)) != 0) ||
-      !WriteAll(file.get(), text) || ::fsync(file.get()) != 0) {
+  if ((mode != 0600 && ::fchmod(file.get(), static_cast<mode_t>(mode)) != 0) || !WriteAll(file.get(), text) ||
+      ::fsync(file.get()) != 0) {
     fail(errno);
     return;
   }
@@ -123,16 +122,15 @@ void ReadFileToString(std::string& text, const std::string& fileName, std::strin
   }
 }
 
-bool SaveItemsFile(const std::string& fileName, std::string_view items, bool scramble,
-                   std::string& errText, const ScramblerKeys& keys) {
+bool SaveItemsFile(const std::string& fileName, std::string_view items, bool scramble, std::string& errText,
+                   const ScramblerKeys& keys) {
   std::string text = std::string(kWorkspaceHeader) + std::string(kLineEnd) + std::string(items);
   if (scramble) text = ScrambleText(text, keys.digitKey, keys.letterKey);
   WriteStringToFile(text, fileName, errText);
   return errText.empty();
 }
 
-bool LoadItemsFile(const std::string& fileName, std::string& items, std::string& errText,
-                   const ScramblerKeys& keys) {
+bool LoadItemsFile(const std::string& fileName, std::string& items, std::string& errText, const ScramblerKeys& keys) {
   std::string text;
   ReadFileToString(text, fileName, errText);
   if (!errText.empty()) return false;

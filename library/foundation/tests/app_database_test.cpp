@@ -32,8 +32,7 @@ class AppDatabaseTest : public ::testing::Test {
   }
   void SetAccessVersion(const std::string& version) const {
     fdtest::WriteFile(home / "registry.ini",
-                      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\Access.Application\\CurVer]\n@=" +
-                          version + "\n");
+                      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\Access.Application\\CurVer]\n@=" + version + "\n");
   }
   // Runs the preparation and returns the error it raises (number 0 when none).
   fdk::Error PrepareError() const {
@@ -60,8 +59,7 @@ TEST_F(AppDatabaseTest, FirstRunInstallsAndChoosesTheLaterAccessFiles) {
   EXPECT_EQ(fdk::PrepareAppDatabase(), folder() + "FDK.mdb");
   for (const char* name : {"FDK.mdb", "UserFun.mdb", "DataExample/mdb/Lab.mdb"}) {
     ASSERT_TRUE(Exists(name)) << name;
-    EXPECT_EQ(fdtest::ReadFile(home / name).substr(0, 16), std::string("SQLite format 3\0", 16))
-        << name;
+    EXPECT_EQ(fdtest::ReadFile(home / name).substr(0, 16), std::string("SQLite format 3\0", 16)) << name;
   }
   EXPECT_FALSE(Exists("FDK00.mdb"));
   EXPECT_FALSE(Exists("UserFun00.mdb"));
@@ -161,15 +159,17 @@ TEST_F(AppDatabaseTest, FirstRunOpensAWorkingRepository) {
   EXPECT_FALSE(fs::exists(fresh + "FDK00.mdb"));
   EXPECT_EQ(Affected(*connection, "INSERT INTO COPY_DB (USER_ID, JOB_NAME) VALUES (1, 'Clone')"), 1);
   EXPECT_EQ(Affected(*connection, "INSERT INTO BATCH_JOB (USER_ID, JOB_NAME, JOB_DEF) VALUES (1, 'Nightly', 'x')"), 1);
-  auto jobs = connection->Execute("SELECT JOB_NAME, JOB_TYPE, TBL FROM Q_ALL_JOBS WHERE USER_ID = 1 AND JOB_NAME = 'clone'");
+  auto jobs =
+      connection->Execute("SELECT JOB_NAME, JOB_TYPE, TBL FROM Q_ALL_JOBS WHERE USER_ID = 1 AND JOB_NAME = 'clone'");
   ASSERT_TRUE(jobs && !jobs->Eof());  // the view, with the names' case-blind comparison
   EXPECT_EQ(vb::CStr(jobs->Fields(vb::Variant("TBL")).Value()), "COPY_DB");
   // References are enforced on this connection: a table row of a missing job is refused,
   // and deleting a job removes its table rows.
   EXPECT_THROW(connection->Execute("INSERT INTO COPY_TABLE (USER_ID, JOB_ID, TGT_TABLE) VALUES (1, 999, 't')"),
                fdk::Error);
-  EXPECT_EQ(Affected(*connection, "INSERT INTO COPY_TABLE (USER_ID, JOB_ID, TGT_TABLE) "
-                                  "SELECT 1, JOB_ID, 't' FROM COPY_DB WHERE JOB_NAME = 'Clone'"),
+  EXPECT_EQ(Affected(*connection,
+                     "INSERT INTO COPY_TABLE (USER_ID, JOB_ID, TGT_TABLE) "
+                     "SELECT 1, JOB_ID, 't' FROM COPY_DB WHERE JOB_NAME = 'Clone'"),
             1);
   Affected(*connection, "DELETE FROM COPY_DB WHERE JOB_NAME = 'Clone'");
   auto left = connection->Execute("SELECT COUNT(*) AS N FROM COPY_TABLE");

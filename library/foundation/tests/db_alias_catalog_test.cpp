@@ -82,14 +82,14 @@ const Target kTargets[] = {
 // The tables every target gets, named per test process.
 struct CatalogNames {
   std::string suffix = std::to_string(getpid());
-  std::string orders = "cat_orders_" + suffix;     // two-column key, unique and plain index
-  std::string keyless = "cat_keyless_" + suffix;   // key only as an index named "Primarykey"
-  std::string uniques = "cat_uniq_" + suffix;      // unique index only
-  std::string plain = "cat_plain_" + suffix;       // a plain index only
+  std::string orders = "cat_orders_" + suffix;    // two-column key, unique and plain index
+  std::string keyless = "cat_keyless_" + suffix;  // key only as an index named "Primarykey"
+  std::string uniques = "cat_uniq_" + suffix;     // unique index only
+  std::string plain = "cat_plain_" + suffix;      // a plain index only
   std::string view = "cat_view_" + suffix;
-  std::string blank = "cat key " + suffix;         // a blank in the name, a keyword as a column
-  std::string rowid = "cat_rowid_" + suffix;       // a one-column integer key
-  std::string twoUnique = "cat_two_" + suffix;     // two unique indexes, no key
+  std::string blank = "cat key " + suffix;      // a blank in the name, a keyword as a column
+  std::string rowid = "cat_rowid_" + suffix;    // a one-column integer key
+  std::string twoUnique = "cat_two_" + suffix;  // two unique indexes, no key
   std::string noteIndex = "cat_note_" + suffix;
   std::string mixIndex = "cat_mix_" + suffix;
   std::string zyIndex = "cat_zy_" + suffix;
@@ -183,11 +183,11 @@ class AliasCatalog : public ::testing::TestWithParam<Target> {
 TEST_P(AliasCatalog, TablesAndViewsAreListedApart) {
   const CatalogNames& n = names_;
   std::vector<std::string> tables = Texts(alias_.GetTables());
-  for (const std::string& table : {n.orders, n.keyless, n.uniques, n.plain, n.blank, n.rowid}) EXPECT_TRUE(Has(tables, table)) << table;
+  for (const std::string& table : {n.orders, n.keyless, n.uniques, n.plain, n.blank, n.rowid})
+    EXPECT_TRUE(Has(tables, table)) << table;
   EXPECT_FALSE(Has(tables, n.view));
-  EXPECT_TRUE(std::is_sorted(tables.begin(), tables.end(), [](const std::string& a, const std::string& b) {
-    return Lower(a) < Lower(b);
-  }));
+  EXPECT_TRUE(std::is_sorted(tables.begin(), tables.end(),
+                             [](const std::string& a, const std::string& b) { return Lower(a) < Lower(b); }));
   std::vector<std::string> views = Texts(alias_.GetViews());
   EXPECT_TRUE(Has(views, n.view));
   EXPECT_FALSE(Has(views, n.orders));
@@ -323,8 +323,8 @@ class PostgresSchemas : public ::testing::Test {
     alias_.CloseConnection();
   }
   void Drop() {
-    for (const std::string& statement : {"DROP SCHEMA IF EXISTS " + schema_ + " CASCADE", "DROP TABLE IF EXISTS " + dup_,
-                                         "DROP TABLE IF EXISTS \"" + mixed_ + "\""})
+    for (const std::string& statement : {"DROP SCHEMA IF EXISTS " + schema_ + " CASCADE",
+                                         "DROP TABLE IF EXISTS " + dup_, "DROP TABLE IF EXISTS \"" + mixed_ + "\""})
       alias_.GetConnection()->Execute(statement);
   }
 
@@ -460,8 +460,8 @@ TEST(AliasCatalogFiles, FileKindsListThroughTheFileLister) {
     alias.SetName("files");
     alias.SetDatabase(database);
     std::vector<std::string> tables = Texts(alias.GetTables());
-    EXPECT_EQ(tables, database.back() == 't' ? (std::vector<std::string>{"a", "b"})
-                                             : (std::vector<std::string>{"Prices"}))
+    EXPECT_EQ(tables,
+              database.back() == 't' ? (std::vector<std::string>{"a", "b"}) : (std::vector<std::string>{"Prices"}))
         << database;
     std::shared_ptr<vb::Collection> indexes = alias.GetTableIndexes(tables.empty() ? "a" : tables[0]);
     ASSERT_TRUE(indexes) << database;

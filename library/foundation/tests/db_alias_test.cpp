@@ -76,9 +76,9 @@ TEST(DbAliasKinds, NamesOfDbmsAndOdbcKinds) {
     const char* dbms;
     const char* dbType;
   } cases[] = {
-      {"ACCESS", "JET"},           {"access", "ODBC"},     {"MICROSOFT SQL SERVER", "SQL"},
-      {"Microsoft SQL Server", "ODBC"}, {"ORACLE8", "ORA"}, {"MY ORACLE", "ORA"},
-      {"DB2/LINUXX8664", "DB2"},   {"PostgreSQL", "ODBC"}, {"", "ODBC"},
+      {"ACCESS", "JET"},  {"access", "ODBC"},   {"MICROSOFT SQL SERVER", "SQL"}, {"Microsoft SQL Server", "ODBC"},
+      {"ORACLE8", "ORA"}, {"MY ORACLE", "ORA"}, {"DB2/LINUXX8664", "DB2"},       {"PostgreSQL", "ODBC"},
+      {"", "ODBC"},
   };
   for (const Case& c : cases) EXPECT_EQ(DbAlias::DBMSToDbType(c.dbms), c.dbType) << c.dbms;
   for (const char* kind : {"JET", "SQL", "ORA", "DB2", "ODBC"}) EXPECT_TRUE(DbAlias::IsOdbcDbType(kind));
@@ -91,10 +91,8 @@ TEST(DbAliasKinds, ConnectionTexts) {
   } cases[] = {
       {"Shop", "", "", "", "Provider=MSDASQL.1;Data Source=Shop", "DSN=Shop"},
       {"Shop", "", "", "pw", "Provider=MSDASQL.1;Data Source=Shop;PWD=pw", "DSN=Shop;PWD=pw"},
-      {"Shop", "/x.mdb", "me", "pw", "Provider=MSDASQL.1;Data Source=Shop;UID=me;PWD=pw",
-       "DSN=Shop;UID=me;PWD=pw"},
-      {"", "/data/SHOP.MDB", "me", "", "Driver={Microsoft Access Driver (*.mdb)};DBQ=/data/SHOP.MDB",
-       "/data/SHOP.MDB"},
+      {"Shop", "/x.mdb", "me", "pw", "Provider=MSDASQL.1;Data Source=Shop;UID=me;PWD=pw", "DSN=Shop;UID=me;PWD=pw"},
+      {"", "/data/SHOP.MDB", "me", "", "Driver={Microsoft Access Driver (*.mdb)};DBQ=/data/SHOP.MDB", "/data/SHOP.MDB"},
       {"", "/data/ledger.sqlite", "", "", "Driver={Microsoft Access Driver (*.mdb)};DBQ=/data/ledger.sqlite",
        "/data/ledger.sqlite"},
       {"", "/feeds", "", "", "", ""},

@@ -53,8 +53,7 @@ TEST_F(DbVorxTest, NotConnectedAndFailedConnections) {
   EXPECT_FALSE(vorx.IsConnected());
   // Blanks around "=" hide the name; a DSN part at the end is taken trimmed.
   DbVorx spaced;
-  EXPECT_EQ(ErrorOf([&] { spaced.Connect("uid=x;dsn = FdNoSuchDsn;"); }).description(),
-            "Cannot open database ");
+  EXPECT_EQ(ErrorOf([&] { spaced.Connect("uid=x;dsn = FdNoSuchDsn;"); }).description(), "Cannot open database ");
   EXPECT_FALSE(spaced.IsConnected());
   DbVorx last;
   EXPECT_EQ(ErrorOf([&] { last.Connect("UID=x;DSN= FdNoSuchDsn "); }).description(),
@@ -63,8 +62,7 @@ TEST_F(DbVorxTest, NotConnectedAndFailedConnections) {
   EXPECT_EQ(ErrorOf([&] { last.CloseQuery(0); }).description(), "Database FdNoSuchDsn not opened.");
   DbVorx target, source;
   int32_t written = 0, rejected = 0;
-  EXPECT_EQ(ErrorOf([&] { target.FastDataTransfer("i", target, "s", source, written, rejected); })
-                .description(),
+  EXPECT_EQ(ErrorOf([&] { target.FastDataTransfer("i", target, "s", source, written, rejected); }).description(),
             "Database  not opened");
 }
 
@@ -76,8 +74,8 @@ TEST_F(DbVorxTest, SqliteResultsBecomeTypedRecordsets) {
   vorx.ExecDirect(
       "CREATE TABLE fd_vorx_rows (id INTEGER, amount DOUBLE, name VARCHAR(20), at TIMESTAMP, memo VARCHAR(10))");
   std::string longText(5000, 'x');
-  EXPECT_EQ(vorx.ExecDirect("INSERT INTO fd_vorx_rows VALUES (1, 2.5, 'one', '2025-02-03 09:15:00', '" +
-                            longText + "'), (2, NULL, NULL, NULL, NULL), (3, -0.125, 'three', "
+  EXPECT_EQ(vorx.ExecDirect("INSERT INTO fd_vorx_rows VALUES (1, 2.5, 'one', '2025-02-03 09:15:00', '" + longText +
+                            "'), (2, NULL, NULL, NULL, NULL), (3, -0.125, 'three', "
                             "'2026-12-31 23:59:59', 'short')"),
             3);
   auto rs = Read("SELECT id, amount, name, at, memo FROM fd_vorx_rows ORDER BY id");
@@ -110,7 +108,6 @@ TEST_F(DbVorxTest, SqliteResultsBecomeTypedRecordsets) {
   EXPECT_EQ(empty->Fields().Count(), 2);
   EXPECT_TRUE(empty->Eof());
   vorx.ExecDirect("DROP TABLE fd_vorx_rows");
-
 }
 
 TEST_F(DbVorxTest, PostgresResultsCountsAndErrors) {
@@ -127,8 +124,9 @@ TEST_F(DbVorxTest, PostgresResultsCountsAndErrors) {
             5);
 
   // Two results: the UPDATE's count, then the rows.
-  int16_t q = vorx.PrepareQuery("UPDATE fd_vorx_pg SET note = 'n' WHERE id <= 2; "
-                                "SELECT id, price, seen, note FROM fd_vorx_pg ORDER BY id");
+  int16_t q = vorx.PrepareQuery(
+      "UPDATE fd_vorx_pg SET note = 'n' WHERE id <= 2; "
+      "SELECT id, price, seen, note FROM fd_vorx_pg ORDER BY id");
   auto results = vorx.ExecuteQuery(q, -1);
   vorx.CloseQuery(q);
   ASSERT_EQ(results->Count(), 2);
@@ -230,8 +228,9 @@ TEST_F(DbVorxTest, DateFieldsTakeOnlyDates) {
   vorx.Connect("DSN=" + dsn);
   vorx.ExecDirect("DROP TABLE IF EXISTS fd_vorx_dates");
   vorx.ExecDirect("CREATE TABLE fd_vorx_dates (id INTEGER, at TIMESTAMP)");
-  vorx.ExecDirect("INSERT INTO fd_vorx_dates VALUES (1, '0000-00-00 00:00:00'), (2, 'not a date'), "
-                  "(3, '2020-02-29 12:00:00')");
+  vorx.ExecDirect(
+      "INSERT INTO fd_vorx_dates VALUES (1, '0000-00-00 00:00:00'), (2, 'not a date'), "
+      "(3, '2020-02-29 12:00:00')");
   auto rs = Read("SELECT id, at FROM fd_vorx_dates ORDER BY id");
   vorx.ExecDirect("DROP TABLE fd_vorx_dates");
   ASSERT_EQ(rs->RecordCount(), 3);

@@ -31,19 +31,21 @@ class DsnClassTest : public ::testing::Test {
                       "[SysMdb]\nDriver=MDBTools\nDatabase=/srv/data/Old.MDB\n"
                       "[SysPg]\nDriver=PostgreSQL ANSI\nServername=127.0.0.1\nDatabase=fd\n"
                       "[SysMaria]\nDriver=MariaDB Unicode\nServer=127.0.0.1\n"
-                      "[SysTds]\nDriver=FreeTDS\nServer=" + longServer + "\n"
-                      "[SysTdsNamed]\nDriver=Shop Server\nServername=mssql-main\n"
-                      "[JetMdb]\nDriver=/win/system32/ODBCJT32.DLL\nDBQ=C:\\Data\\Shop.MDB\n"
-                      "[JetText]\nDriver=/win/odbcjt32.dll\nDefaultDir=/feeds\nFIL=text;\n"
-                      "[JetDbase]\nDriver=/win/odbcjt32.dll\nDefaultDir=/feeds\nFIL=dBase IV;\n"
-                      "[JetExcel]\nDriver=/win/odbcjt32.dll\nDBQ=/book.xls\nFIL=excel 8.0;\n"
-                      "[JetNoPath]\nDriver=/win/odbcjt32.dll\nFIL=text;\n"
-                      "[BothNames]\nDriver=/x/sqlsrv32-db2.so\nServer=both\n"
-                      "[SqlSrvNoServer]\nDriver=/x/sqlsrv32.dll\n"
-                      "[Msorcl]\nDriver=/x/MSORCL32.DLL\nConnectString=orcl.world\nServerName=no\n"
-                      "[Sqora]\nDriver=/x/SQORA32.DLL\nServerName=ora1\n"
-                      "[Db2]\nDriver=/opt/ibm/lib/libdb2o.so\nConnectString=SAMPLE\n"
-                      "[Unknown]\nDriver=/opt/acme/libacmeodbc.so\nServer=acme\n");
+                      "[SysTds]\nDriver=FreeTDS\nServer=" +
+                          longServer +
+                          "\n"
+                          "[SysTdsNamed]\nDriver=Shop Server\nServername=mssql-main\n"
+                          "[JetMdb]\nDriver=/win/system32/ODBCJT32.DLL\nDBQ=C:\\Data\\Shop.MDB\n"
+                          "[JetText]\nDriver=/win/odbcjt32.dll\nDefaultDir=/feeds\nFIL=text;\n"
+                          "[JetDbase]\nDriver=/win/odbcjt32.dll\nDefaultDir=/feeds\nFIL=dBase IV;\n"
+                          "[JetExcel]\nDriver=/win/odbcjt32.dll\nDBQ=/book.xls\nFIL=excel 8.0;\n"
+                          "[JetNoPath]\nDriver=/win/odbcjt32.dll\nFIL=text;\n"
+                          "[BothNames]\nDriver=/x/sqlsrv32-db2.so\nServer=both\n"
+                          "[SqlSrvNoServer]\nDriver=/x/sqlsrv32.dll\n"
+                          "[Msorcl]\nDriver=/x/MSORCL32.DLL\nConnectString=orcl.world\nServerName=no\n"
+                          "[Sqora]\nDriver=/x/SQORA32.DLL\nServerName=ora1\n"
+                          "[Db2]\nDriver=/opt/ibm/lib/libdb2o.so\nConnectString=SAMPLE\n"
+                          "[Unknown]\nDriver=/opt/acme/libacmeodbc.so\nServer=acme\n");
     fdtest::WriteFile(odbc / "user.ini", "[UserSqlite]\nDriver=SQLite3\nDatabase=/home/u/shop.db\n");
     sys = std::make_unique<ScopedEnv>("ODBCSYSINI", odbc.path().string());
     inst = std::make_unique<ScopedEnv>("ODBCINSTINI", "odbcinst.ini");

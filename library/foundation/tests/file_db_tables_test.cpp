@@ -107,11 +107,14 @@ TEST_F(FileDbTables, HtmlPages) {
 TEST_F(FileDbTables, Workbooks) {
   // An .xls with two sheets, written the way the workbook tests write theirs.
   const std::string xls = Path("book.xls");
-  const std::string script = "use strict; use Spreadsheet::WriteExcel;\n"
-                             "my $b = Spreadsheet::WriteExcel->new('" + xls + "');\n"
-                             "$b->add_worksheet('Sheet1')->write(0, 0, 'a');\n"
-                             "$b->add_worksheet('Sheet2')->write(0, 0, 'b');\n"
-                             "$b->close();\n";
+  const std::string script =
+      "use strict; use Spreadsheet::WriteExcel;\n"
+      "my $b = Spreadsheet::WriteExcel->new('" +
+      xls +
+      "');\n"
+      "$b->add_worksheet('Sheet1')->write(0, 0, 'a');\n"
+      "$b->add_worksheet('Sheet2')->write(0, 0, 'b');\n"
+      "$b->close();\n";
   fdtest::WriteFile(dir_ / "make.pl", script);
   ASSERT_EQ(std::system(("perl '" + (dir_ / "make.pl").string() + "'").c_str()), 0);
   auto list = ListFileDbTables(xls);
@@ -209,11 +212,14 @@ TEST_F(FileDbTablesThroughProvider, WorkbookAndAccessFiles) {
   appdb::InstallAdoProvider();
 
   const std::string xls = Path("book.xls");
-  fdtest::WriteFile(dir_ / "make.pl", "use strict; use Spreadsheet::WriteExcel;\n"
-                                      "my $b = Spreadsheet::WriteExcel->new('" + xls + "');\n"
-                                      "$b->add_worksheet('Sheet1')->write(0, 0, 'a');\n"
-                                      "$b->add_worksheet('Sheet2')->write(0, 0, 'b');\n"
-                                      "$b->close();\n");
+  fdtest::WriteFile(dir_ / "make.pl",
+                    "use strict; use Spreadsheet::WriteExcel;\n"
+                    "my $b = Spreadsheet::WriteExcel->new('" +
+                        xls +
+                        "');\n"
+                        "$b->add_worksheet('Sheet1')->write(0, 0, 'a');\n"
+                        "$b->add_worksheet('Sheet2')->write(0, 0, 'b');\n"
+                        "$b->close();\n");
   ASSERT_EQ(std::system(("perl '" + (dir_ / "make.pl").string() + "'").c_str()), 0);
   auto list = ListFileDbTables(xls);
   ASSERT_TRUE(list) << (notifier_->messages().empty() ? "" : notifier_->messages()[0].text);

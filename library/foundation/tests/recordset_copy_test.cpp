@@ -4,8 +4,8 @@
 
 #include "ado/connection.h"
 #include "ado/types.h"
-#include "field_info.h"
 #include "fdtest/fixtures.h"
+#include "field_info.h"
 #include "vb/error.h"
 
 namespace fdk {

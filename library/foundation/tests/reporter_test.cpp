@@ -44,9 +44,10 @@ TEST(DbReporter, PrintsCentredHeaderRuleAndLeftAlignedCells) {
 
 TEST(DbReporter, CellsKeepTheirTextAndColumns) {
   DbReporter reporter;
-  auto rs = Result({Column("a", ado::adVarWChar, 10), Column("b", ado::adVarWChar, 10), Column("c", ado::adVarWChar, 10)},
-                   {{Variant("x|y"), Variant("  lead"), Variant("caf\xC3\xA9")},
-                    {Variant(std::make_shared<ado::Recordset>()), Variant("b"), Variant("\xE2\x82\xAC")}});
+  auto rs =
+      Result({Column("a", ado::adVarWChar, 10), Column("b", ado::adVarWChar, 10), Column("c", ado::adVarWChar, 10)},
+             {{Variant("x|y"), Variant("  lead"), Variant("caf\xC3\xA9")},
+              {Variant(std::make_shared<ado::Recordset>()), Variant("b"), Variant("\xE2\x82\xAC")}});
   // A "|" inside a value stays in its cell; leading blanks widen the column
   // but are printed trimmed; widths count UTF-8 characters.
   EXPECT_EQ(reporter.PrintResult(*rs),

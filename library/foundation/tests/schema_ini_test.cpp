@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "ado/types.h"
-#include "field_info.h"
 #include "fdk/foundation/errors.h"
 #include "fdtest/fixtures.h"
+#include "field_info.h"
 
 namespace fdk {
 namespace {
@@ -29,12 +29,12 @@ TEST(JetTextType, MapsAdoTypesToTextDriverWords) {
     const char* expected;
   };
   const Case cases[] = {
-      {2, 0, 0, "INTEGER"},   {11, 0, 0, "INTEGER"}, {16, 0, 0, "INTEGER"},  {17, 0, 0, "INTEGER"},
-      {18, 0, 0, "INTEGER"},  {3, 10, 0, "LONG"},    {19, 0, 0, "LONG"},     {4, 7, 0, "FLOAT"},
-      {5, 15, 0, "FLOAT"},    {7, 0, 0, "DATETIME"}, {133, 0, 0, "DATETIME"}, {135, 0, 0, "DATETIME"},
-      {131, 18, 4, "FLOAT"},  {131, 0, 10, "CHAR"},  {14, 0, 9, "LONG"},     {128, 0, 0, "BYTE"},
-      {204, 0, 0, "BYTE"},    {201, 0, 0, "LONGCHAR"}, {203, 0, 0, "LONGCHAR"}, {205, 0, 0, "LONGCHAR"},
-      {200, 0, 0, "CHAR"},    {6, 19, 4, "CHAR"},    {20, 19, 0, "CHAR"},    {72, 0, 0, "CHAR"},
+      {2, 0, 0, "INTEGER"},  {11, 0, 0, "INTEGER"},   {16, 0, 0, "INTEGER"},   {17, 0, 0, "INTEGER"},
+      {18, 0, 0, "INTEGER"}, {3, 10, 0, "LONG"},      {19, 0, 0, "LONG"},      {4, 7, 0, "FLOAT"},
+      {5, 15, 0, "FLOAT"},   {7, 0, 0, "DATETIME"},   {133, 0, 0, "DATETIME"}, {135, 0, 0, "DATETIME"},
+      {131, 18, 4, "FLOAT"}, {131, 0, 10, "CHAR"},    {14, 0, 9, "LONG"},      {128, 0, 0, "BYTE"},
+      {204, 0, 0, "BYTE"},   {201, 0, 0, "LONGCHAR"}, {203, 0, 0, "LONGCHAR"}, {205, 0, 0, "LONGCHAR"},
+      {200, 0, 0, "CHAR"},   {6, 19, 4, "CHAR"},      {20, 19, 0, "CHAR"},     {72, 0, 0, "CHAR"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(JetTextType(c.type, c.precision, c.scale), c.expected) << c.type;

@@ -153,24 +153,21 @@ TEST(BuildUpdateFromSelect, SplitsIntoSelectAndKeyedUpdate) {
   };
   const Case cases[] = {
       {"update [a].T t, [b].S s set t.x = s.x, t.y = s.y where t.k = s.k",
-       "select s.x, s.y, t.k from [a].T t, [b].S s where t.k = s.k", "update [a].T set x=?, y=? where k=?",
-       "[a].T t"},
+       "select s.x, s.y, t.k from [a].T t, [b].S s where t.k = s.k", "update [a].T set x=?, y=? where k=?", "[a].T t"},
       // The updated table is found by its correlation name, wherever it stands.
       {"update [b].S s, [a].T t set t.x = s.x where t.k = s.k and t.j = s.j",
        "select s.x, t.k, t.j from [b].S s, [a].T t where t.k = s.k and t.j = s.j",
        "update [a].T set x=? where k=? and j=?", "[a].T t"},
       // Letter case of the correlation prefix does not choose another table.
-      {"update [a].T t, [b].S s set T.x = s.x where T.k = s.k",
-       "select s.x, T.k from [a].T t, [b].S s where T.k = s.k", "update [a].T set x=? where k=?", "[a].T t"},
+      {"update [a].T t, [b].S s set T.x = s.x where T.k = s.k", "select s.x, T.k from [a].T t, [b].S s where T.k = s.k",
+       "update [a].T set x=? where k=?", "[a].T t"},
       {"update [a].T as t, [b].S s set t.x = 'where' where t.k = s.k",
-       "select 'where', t.k from [a].T as t, [b].S s where t.k = s.k", "update [a].T set x=? where k=?",
-       "[a].T as t"},
+       "select 'where', t.k from [a].T as t, [b].S s where t.k = s.k", "update [a].T set x=? where k=?", "[a].T as t"},
       {"update [a].[My Table] m, [b].S s set m.x = s.x where m.k = s.k",
-       "select s.x, m.k from [a].[My Table] m, [b].S s where m.k = s.k",
-       "update [a].[My Table] set x=? where k=?", "[a].[My Table] m"},
+       "select s.x, m.k from [a].[My Table] m, [b].S s where m.k = s.k", "update [a].[My Table] set x=? where k=?",
+       "[a].[My Table] m"},
       {"update Orders, [b].S s set orders.x = s.x where Orders.k = s.k",
-       "select s.x, orders.k from Orders, [b].S s where Orders.k = s.k", "update Orders set x=? where k=?",
-       "Orders"},
+       "select s.x, orders.k from Orders, [b].S s where Orders.k = s.k", "update Orders set x=? where k=?", "Orders"},
       // Tables of a FROM clause after SET are read with the updated table.
       {"update [a].T t set t.x = s.x from [b].S s where t.k = s.k",
        "select s.x, t.k from [a].T t, [b].S s where t.k = s.k", "update [a].T set x=? where k=?", "[a].T t"},
@@ -178,8 +175,7 @@ TEST(BuildUpdateFromSelect, SplitsIntoSelectAndKeyedUpdate) {
        "select s.x, t.k, t.d from [a].T t, [b].S s where t.k = s.k and t.d > (select max(d) from [b].S)",
        "update [a].T set x=? where k=? and d=?", "[a].T t"},
       {"update [a].T t,\r\n  [b].S s\r\nset\r\n  t.x = s.x\r\nwhere t.k = s.k",
-       "select s.x, t.k from [a].T t,\r\n  [b].S s\nwhere t.k = s.k", "update [a].T set x=? where k=?",
-       "[a].T t"},
+       "select s.x, t.k from [a].T t,\r\n  [b].S s\nwhere t.k = s.k", "update [a].T set x=? where k=?", "[a].T t"},
   };
   for (const Case& c : cases) {
     std::string source, update, target;
@@ -215,14 +211,16 @@ TEST(BuildUpdateFromSelect, RefusesWhatItCannotRewrite) {
 }
 
 TEST(Rewriting, StatementsOverSixteenBitPositionsFailClearly) {
-  std::string statement = "update [a].T t, [b].S s set t.x = s.x where t.k = s.k and t.v <> '" +
-                          std::string(32767, 'v') + "'";
+  std::string statement =
+      "update [a].T t, [b].S s set t.x = s.x where t.k = s.k and t.v <> '" + std::string(32767, 'v') + "'";
   std::string source, update, target;
   std::string message =
       LibErrorOf(liberr::kFreeText, [&] { BuildUpdateFromSelect(statement, source, update, target); });
   EXPECT_NE(message.find("32767"), std::string::npos);
   EXPECT_TRUE(source.empty());
-  LibErrorOf(liberr::kFreeText, [&] { SplitSelectInto("select a into t from s where b = '" + std::string(40000, 'b') + "'", source, update, target); });
+  LibErrorOf(liberr::kFreeText, [&] {
+    SplitSelectInto("select a into t from s where b = '" + std::string(40000, 'b') + "'", source, update, target);
+  });
 }
 
 TEST(GetCorrelationName, TakesTheNameAfterTheTable) {

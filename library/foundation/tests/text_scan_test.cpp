@@ -67,20 +67,19 @@ TEST(FindKeywordOutsideQuotes, SkipsLiteralsAndPartsOfWords) {
       {1, "SELECT a FROM t", "from", 10},
       {1, "select \"from\" , a_from, from_b from t", "from", 32},
       {1, "select 'it''s from' from t", "from", 21},   // doubled quote closes and reopens
-      {1, "select \"it's\" from t", "from", 15},      // an apostrophe inside double quotes
+      {1, "select \"it's\" from t", "from", 15},       // an apostrophe inside double quotes
       {1, "select 'open from t", "from", 0},           // an open quote masks the rest
       {1, "insert into t values(1)", " values(", 14},  // no boundary needed at a non-word end
       {1, "insert into t\tvalues(1)", " values(", 0},
       {8, "from a from b", "from", 8},
       {9, "from a from b", "from", 0},
       {1, "select a from[t]", "from", 10},
-      {1, "select xx from 'xx'", "XX", 8},             // masked bytes never match
-      {1, "select caf\xC3\xA9 from t", "from", 14},     // UTF-8 bytes are no word characters
+      {1, "select xx from 'xx'", "XX", 8},           // masked bytes never match
+      {1, "select caf\xC3\xA9 from t", "from", 14},  // UTF-8 bytes are no word characters
       {1, "where\xC3\xA9", "where", 1},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FindKeywordOutsideQuotes(c.start, c.text, c.keyword), c.expected)
-        << c.text << " / " << c.keyword;
+    EXPECT_EQ(FindKeywordOutsideQuotes(c.start, c.text, c.keyword), c.expected) << c.text << " / " << c.keyword;
   }
 }
 
@@ -118,12 +117,9 @@ TEST(StartsWithKeyword, NeedsWhiteSpaceAfterTheKeyword) {
     bool expected;
   };
   const Case cases[] = {
-      {"  SELECT\ta", "select", true},
-      {"select*from t", "select", false},
-      {"select", "select", false},
-      {"\r\nupdate t set", "update", true},
-      {"selected a", "select", false},
-      {"", "select", false},
+      {"  SELECT\ta", "select", true}, {"select*from t", "select", false},
+      {"select", "select", false},     {"\r\nupdate t set", "update", true},
+      {"selected a", "select", false}, {"", "select", false},
       {"sel", "select", false},
   };
   for (const Case& c : cases) EXPECT_EQ(StartsWithKeyword(c.text, c.keyword), c.expected) << c.text;
@@ -213,12 +209,9 @@ TEST(GetKeyedValue, TakesTheTrimmedTextInParentheses) {
     const char* expected;
   };
   const Case cases[] = {
-      {"DSN(x);UID()", "UID", ""},
-      {"DBALIAS(a):DSN( my dsn );PWD(p)", "DSN", "my dsn"},
-      {"DSN(x", "DSN", ""},
-      {"DSN(x)", "PWD", ""},
-      {"PWD(a(b)c)", "PWD", "a(b"},
-      {"UID(u);XUID(v)", "UID", "u"},
+      {"DSN(x);UID()", "UID", ""},  {"DBALIAS(a):DSN( my dsn );PWD(p)", "DSN", "my dsn"},
+      {"DSN(x", "DSN", ""},         {"DSN(x)", "PWD", ""},
+      {"PWD(a(b)c)", "PWD", "a(b"}, {"UID(u);XUID(v)", "UID", "u"},
   };
   for (const Case& c : cases) EXPECT_EQ(GetKeyedValue(c.text, c.key), c.expected) << c.text;
 }
@@ -272,9 +265,9 @@ TEST(LowerCaseAliasPrefixes, LowersEachBracketedPrefixWithItsDot) {
   };
   const Case cases[] = {
       {"select * from [Sales DB].Orders, [HR].Staff", "select * from [sales db].Orders, [hr].Staff"},
-      {"x = 'A'].B", "x = 'A'].B"},            // no "[" before the hit
+      {"x = 'A'].B", "x = 'A'].B"},  // no "[" before the hit
       {"[A].[B].C", "[a].[b].C"},
-      {"select '[X].y'", "select '[x].y'"},     // literals are not skipped
+      {"select '[X].y'", "select '[x].y'"},  // literals are not skipped
   };
   for (const Case& c : cases) {
     std::string text = c.text;
@@ -293,7 +286,7 @@ TEST(PadCellText, PadsCutsAndCentresWithHalvesToEven) {
   const Case cases[] = {
       {"ab", 5, "c", " ab  "},
       {"ab", 3, "Center", " ab"},
-      {"a", 6, "c", "   a  "},  // n = 5: 3 before, 2 after
+      {"a", 6, "c", "   a  "},    // n = 5: 3 before, 2 after
       {"a", 8, "c", "   a    "},  // n = 7: 4 after
       {"ab", 4, "c", " ab "},
       {"ab", 4, "l", "ab  "},
@@ -309,7 +302,9 @@ TEST(PadCellText, PadsCutsAndCentresWithHalvesToEven) {
   for (const Case& c : cases) {
     EXPECT_EQ(PadCellText(c.text, c.width, c.align), c.expected) << c.text << " " << c.width;
   }
-  EXPECT_EQ(CharacterCount("\xE2\x82\xAC" "1"), 2);
+  EXPECT_EQ(CharacterCount("\xE2\x82\xAC"
+                           "1"),
+            2);
 }
 
 TEST(QualifyFilterColumns, PrefixesColumnsOnly) {

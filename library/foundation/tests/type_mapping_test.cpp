@@ -98,6 +98,7 @@ struct MapCase {
 const TypeRow kVarchar = Text("varchar", 129, 8000);
 
 TEST(MapColumnType, CaseTable) {
+  // clang-format off
   const std::vector<MapCase> cases = {
       // Numbers: the same type, else wider ones of the family, counters passed over.
       {"integer to its own type", {Num("INTEGER", 3), kVarchar}, 3, 4, 0, 10, 0, "INTEGER"},
@@ -222,6 +223,7 @@ TEST(MapColumnType, CaseTable) {
        131, 19, 2, 12, 0, "NUMERIC(12,2)"},
   };
   for (const MapCase& c : cases) {
+    // clang-format on
     auto rs = ProviderTypes(c.provider);
     EXPECT_EQ(MapColumnType(*rs, c.type, c.size, c.scale, c.precision, c.attributes), c.expected) << c.what;
   }
@@ -246,9 +248,12 @@ TEST(MapColumnType, LeavesTheSharedRowsetAsItWas) {
   // order each put another one first.
   auto rs = ProviderTypes({{"INT", 3, 10, std::nullopt, false, true, false},
                            {"MEDIUMINT", 3, 7, std::nullopt, false, true, false},
-                           {"INTEGER", 3, 12, std::nullopt, false, true, false}, Text("varchar", 129, 255),
-                           LongType("LONG VARCHAR", 129, 16777215), LongType("TINYTEXT", 129, 255),
-                           Date("DATETIME", 135, 16), Date("TIMESTAMP", 135, 19)});
+                           {"INTEGER", 3, 12, std::nullopt, false, true, false},
+                           Text("varchar", 129, 255),
+                           LongType("LONG VARCHAR", 129, 16777215),
+                           LongType("TINYTEXT", 129, 255),
+                           Date("DATETIME", 135, 16),
+                           Date("TIMESTAMP", 135, 19)});
   rs->SetFilter(vb::Variant("DATA_TYPE=3"));
   rs->SetSort("TYPE_NAME DESC");
   rs->MoveLast();
@@ -275,11 +280,10 @@ TEST(MapColumnType, LeavesTheSharedRowsetAsItWas) {
 }
 
 TEST(TextOrBinaryType, CountTypeCandidatesAndFormatSizedType) {
-  auto rs = ProviderTypes({Text("bigtext", 129, 65535, false, std::nullopt), Text("tinytext", 129, 255, false,
-                                                                                     std::nullopt),
-                           Text("varchar", 129, 4000), Text("nvarchar", 129, 8000), Text("char", 129, 255, true,
-                                                                                         "length"),
-                           LongType("clob", 129, 2147483647, "length")});
+  auto rs =
+      ProviderTypes({Text("bigtext", 129, 65535, false, std::nullopt), Text("tinytext", 129, 255, false, std::nullopt),
+                     Text("varchar", 129, 4000), Text("nvarchar", 129, 8000), Text("char", 129, 255, true, "length"),
+                     LongType("clob", 129, 2147483647, "length")});
   std::string chosen = "stale";
   EXPECT_EQ(fdk::CountTypeCandidates(chosen, *rs, 129, false, false, 300), 3);
   EXPECT_EQ(chosen, "varchar");
@@ -315,9 +319,9 @@ TEST(AdoTypeTable, RowsGroupsAndFamilies) {
     table->MoveNext();
   }
   const std::vector<std::pair<int32_t, std::string>> groups = {
-      {2, "N"},   {11, "N"},   {21, "N"},   {4, "X"},    {5, "X"},    {14, "NX"},  {131, "NX"},
-      {6, "O"},   {72, "O"},   {7, "D"},    {133, "D"},  {135, "D"},  {134, "T"},  {128, "B"},
-      {204, "B"}, {205, "B"},  {129, "C"},  {130, "C"},  {200, "C"},  {203, "C"}};
+      {2, "N"},   {11, "N"},  {21, "N"},  {4, "X"},   {5, "X"},   {14, "NX"}, {131, "NX"},
+      {6, "O"},   {72, "O"},  {7, "D"},   {133, "D"}, {135, "D"}, {134, "T"}, {128, "B"},
+      {204, "B"}, {205, "B"}, {129, "C"}, {130, "C"}, {200, "C"}, {203, "C"}};
   for (const auto& [type, group] : groups) EXPECT_EQ(fdk::GetTypeGroup(type), group) << type;
   EXPECT_EQ(table->RecordCount(), 1);  // left filtered by the last lookup
 
@@ -409,8 +413,7 @@ void MapCreateAndReadBack(const Target& target) {
   const std::string table = "tm_kinds_" + std::to_string(getpid());
   try {
     connection->Execute("DROP TABLE " + table);
-  } catch (const fdk::Error&) {
-  }
+  } catch (const fdk::Error&) {}
   std::string ddl = "CREATE TABLE " + table + " (";
   for (const SourceColumn& c : kSourceColumns) {
     const std::string type = MapColumnType(*providerTypes, c.type, c.size, c.scale, c.precision, c.attributes);
@@ -433,8 +436,8 @@ void MapCreateAndReadBack(const Target& target) {
       if (name == c.name) kind = other;
     }
     EXPECT_TRUE(TypesOfKind(kind).count(field.Type())) << c.name << " reads back as type " << field.Type();
-    if (target.keepsSizes && (c.kind == Kind::Text || c.kind == Kind::Binary || c.kind == Kind::LongText ||
-                              c.kind == Kind::LongBinary)) {
+    if (target.keepsSizes &&
+        (c.kind == Kind::Text || c.kind == Kind::Binary || c.kind == Kind::LongText || c.kind == Kind::LongBinary)) {
       EXPECT_GE(field.DefinedSize(), c.kind == Kind::LongBinary || c.kind == Kind::LongText ? 1000000 : c.size)
           << c.name;
     }
@@ -460,17 +463,27 @@ TEST(MapColumnTypeTargets, Sqlite) {
   Target target;
   target.connection = "Driver=SQLite3;Database=" + (dir / "target.db").string();
   target.ownProviderTypes = true;
-  target.expected = {{"c_bool", "BOOLEAN"},      {"c_utiny", "INTEGER"},        {"c_big", "BIGINT"},
-                     {"c_double", "DOUBLE"},     {"c_money", "NUMERIC(20,2)"},  {"c_numeric", "NUMERIC(12,2)"},
-                     {"c_decimal", "NUMERIC(8,0)"}, {"c_date", "DATETIME"},     {"c_dbdate", "DATE"},
-                     {"c_time", "TIME"},         {"c_char", "CHAR(10)"},        {"c_varchar", "VARCHAR(50)"},
-                     {"c_bigtext", "VARCHAR(1000)"}, {"c_memo", "TEXT"},        {"c_bin", "BLOB"},
+  target.expected = {{"c_bool", "BOOLEAN"},
+                     {"c_utiny", "INTEGER"},
+                     {"c_big", "BIGINT"},
+                     {"c_double", "DOUBLE"},
+                     {"c_money", "NUMERIC(20,2)"},
+                     {"c_numeric", "NUMERIC(12,2)"},
+                     {"c_decimal", "NUMERIC(8,0)"},
+                     {"c_date", "DATETIME"},
+                     {"c_dbdate", "DATE"},
+                     {"c_time", "TIME"},
+                     {"c_char", "CHAR(10)"},
+                     {"c_varchar", "VARCHAR(50)"},
+                     {"c_bigtext", "VARCHAR(1000)"},
+                     {"c_memo", "TEXT"},
+                     {"c_bin", "BLOB"},
                      {"c_blob", "BLOB"}};
   // The driver reads NUMERIC as a double, a VARCHAR above 255 and TEXT as
   // long text, and BLOB as a binary column of 255 bytes; SQLite keeps no
   // sizes.
-  target.readsBackAs = {{"c_money", Kind::Approx},   {"c_numeric", Kind::Approx}, {"c_decimal", Kind::Approx},
-                        {"c_blob", Kind::Binary}};
+  target.readsBackAs = {
+      {"c_money", Kind::Approx}, {"c_numeric", Kind::Approx}, {"c_decimal", Kind::Approx}, {"c_blob", Kind::Binary}};
   target.keepsSizes = false;
   target.keepsPrecision = false;
   MapCreateAndReadBack(target);
@@ -510,12 +523,24 @@ TEST(MapColumnTypeTargets, PostgreSql) {
   Target target;
   target.connection = ServerConnection(dsn);
   target.ownProviderTypes = false;
-  target.expected = {{"c_bool", "bool"},          {"c_utiny", "int2"},          {"c_int", "int4"},
-                     {"c_uint", "int8"},          {"c_big", "int8"},            {"c_single", "float4"},
-                     {"c_double", "float8"},      {"c_money", "numeric(20,2)"}, {"c_numeric", "numeric(12,2)"},
-                     {"c_date", "timestamptz"},   {"c_dbdate", "date"},         {"c_time", "time"},
-                     {"c_char", "char(10)"},      {"c_varchar", "varchar(50)"}, {"c_bigtext", "text"},
-                     {"c_memo", "text"},          {"c_bin", "bytea"},           {"c_varbin", "bytea"},
+  target.expected = {{"c_bool", "bool"},
+                     {"c_utiny", "int2"},
+                     {"c_int", "int4"},
+                     {"c_uint", "int8"},
+                     {"c_big", "int8"},
+                     {"c_single", "float4"},
+                     {"c_double", "float8"},
+                     {"c_money", "numeric(20,2)"},
+                     {"c_numeric", "numeric(12,2)"},
+                     {"c_date", "timestamptz"},
+                     {"c_dbdate", "date"},
+                     {"c_time", "time"},
+                     {"c_char", "char(10)"},
+                     {"c_varchar", "varchar(50)"},
+                     {"c_bigtext", "text"},
+                     {"c_memo", "text"},
+                     {"c_bin", "bytea"},
+                     {"c_varbin", "bytea"},
                      {"c_blob", "bytea"}};
   // The driver hands booleans out as text (its BoolsAsChar default) and
   // every bytea as a long binary.
@@ -531,12 +556,24 @@ TEST(MapColumnTypeTargets, MariaDb) {
   target.ownProviderTypes = false;
   // Every number type of this driver may be an auto-increment column, so
   // none is passed over as a counter.
-  target.expected = {{"c_bool", "BIT"},           {"c_utiny", "TINYINT UNSIGNED"}, {"c_small", "SMALLINT"},
-                     {"c_int", "INTEGER"},        {"c_uint", "INTEGER UNSIGNED"},  {"c_big", "BIGINT"},
-                     {"c_money", "NUMERIC(20,2)"}, {"c_numeric", "NUMERIC(12,2)"}, {"c_date", "DATETIME"},
-                     {"c_dbdate", "DATE"},        {"c_time", "TIME"},              {"c_char", "CHAR(10)"},
-                     {"c_varchar", "VARCHAR(50)"}, {"c_bigtext", "LONG VARCHAR"},  {"c_memo", "LONG VARCHAR"},
-                     {"c_bin", "BINARY(16)"},     {"c_varbin", "VARBINARY(50)"},   {"c_blob", "LONGBLOB"}};
+  target.expected = {{"c_bool", "BIT"},
+                     {"c_utiny", "TINYINT UNSIGNED"},
+                     {"c_small", "SMALLINT"},
+                     {"c_int", "INTEGER"},
+                     {"c_uint", "INTEGER UNSIGNED"},
+                     {"c_big", "BIGINT"},
+                     {"c_money", "NUMERIC(20,2)"},
+                     {"c_numeric", "NUMERIC(12,2)"},
+                     {"c_date", "DATETIME"},
+                     {"c_dbdate", "DATE"},
+                     {"c_time", "TIME"},
+                     {"c_char", "CHAR(10)"},
+                     {"c_varchar", "VARCHAR(50)"},
+                     {"c_bigtext", "LONG VARCHAR"},
+                     {"c_memo", "LONG VARCHAR"},
+                     {"c_bin", "BINARY(16)"},
+                     {"c_varbin", "VARBINARY(50)"},
+                     {"c_blob", "LONGBLOB"}};
   target.readsBackAs = {{"c_bigtext", Kind::LongText}};
   target.keepsSizes = true;
   MapCreateAndReadBack(target);

@@ -23,8 +23,8 @@ std::string AllByteValues() {
 
 TEST(Scrambler, RoundTripsEveryByteValue) {
   const std::string text = AllByteValues() + AllByteValues();
-  for (auto [digits, letters] : {std::pair{"80706050403", "HalfMoonOver7"}, std::pair{"9", ""},
-                                 std::pair{"", "k"}, std::pair{"a/", "\x01\xff"}}) {
+  for (auto [digits, letters] : {std::pair{"80706050403", "HalfMoonOver7"}, std::pair{"9", ""}, std::pair{"", "k"},
+                                 std::pair{"a/", "\x01\xff"}}) {
     std::string scrambled = ScrambleText(text, digits, letters);
     EXPECT_EQ(scrambled.size(), text.size());
     EXPECT_EQ(UnscrambleText(scrambled, digits, letters), text) << digits << "/" << letters;
@@ -38,7 +38,7 @@ TEST(Scrambler, RotatesRightByDigitsThenXorsWithLetters) {
   EXPECT_EQ(ScrambleText("a", "1", ""), "\xB0");  // 97 -> 176
   EXPECT_EQ(ScrambleText(AllByteValues(), "8", ""), AllByteValues());
   EXPECT_EQ(ScrambleText("a", "9", ""), ScrambleText("a", "1", ""));
-  EXPECT_EQ(ScrambleText("a", "/", ""), "a");    // below "0": no rotation
+  EXPECT_EQ(ScrambleText("a", "/", ""), "a");  // below "0": no rotation
   // 'a' rotated by 1 is 176, XOR 'H' 248; 'b' rotated by 2 is 152, XOR 'M' 213.
   EXPECT_EQ(ScrambleText("ab", "12", "HM"), "\xF8\xD5");
   // Keys wrap around.
@@ -124,11 +124,7 @@ TEST_F(WorkspaceFileTest, ItemsAreCutAtEachLineEnd) {
     std::vector<std::string> pieces;
   };
   const Case cases[] = {
-      {"a\r\n\r\nb", {"a", "", "b"}},
-      {"a\r\n", {"a"}},
-      {"a\r\n\r\n", {"a", ""}},
-      {"", {}},
-      {"\r\n", {""}},
+      {"a\r\n\r\nb", {"a", "", "b"}}, {"a\r\n", {"a"}}, {"a\r\n\r\n", {"a", ""}}, {"", {}}, {"\r\n", {""}},
       {"a\rb\nc", {"a\rb\nc"}},
   };
   for (const Case& c : cases) {
@@ -179,8 +175,8 @@ TEST_F(WorkspaceFileTest, KeysComeFromTheSetting) {
 TEST_F(WorkspaceFileTest, WritingReplacesTheWholeFileWithModeOwnerOnly) {
   const fs::path path = dir_ / "w.fws";
   fdtest::WriteFile(path, std::string(1000, 'x'));
-  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                            fs::perms::others_read);
+  fs::permissions(path,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
   std::string err;
   ASSERT_TRUE(SaveItemsFile(path.string(), "short", false, err));
   EXPECT_EQ(err, "");

@@ -46,8 +46,7 @@ class IDbFerry {
   virtual void AddDbAlias(std::string aliasName, std::string databaseName, std::string odbcDSN = {},
                           std::string UserID = {}, std::string Password = {}) = 0;
   virtual void RemoveDbAlias(std::string aliasName) = 0;
-  virtual void SaveDbAliases(std::string filename, bool& encryptYesNo,
-                             CollectionPtr attachment = nullptr) = 0;
+  virtual void SaveDbAliases(std::string filename, bool& encryptYesNo, CollectionPtr attachment = nullptr) = 0;
   virtual void LoadDbAliases(std::string filename, CollectionPtr attachment = nullptr) = 0;
   virtual AliasPtr GetDbAlias(std::string aliasName) = 0;
   virtual CollectionPtr GetAllDbAliases() = 0;
@@ -56,8 +55,8 @@ class IDbFerry {
   virtual void CreateTableAs(std::string tableName, std::string& query, vb::Variant* msg = nullptr) = 0;
   virtual void TransferData(std::string source, std::string target, int32_t& TaskType, int32_t& rowsUpdated,
                             int32_t& rowsInserted, int32_t& rowsDeleted) = 0;
-  virtual void RelocateData(std::string source, std::string target, int32_t& rowsUpdated,
-                            int32_t& rowsInserted, int32_t& rowsDeleted) = 0;
+  virtual void RelocateData(std::string source, std::string target, int32_t& rowsUpdated, int32_t& rowsInserted,
+                            int32_t& rowsDeleted) = 0;
   virtual CollectionPtr CompareData(std::string source, std::string target) = 0;
   virtual int16_t ClearData(std::string source, std::string target, int32_t& TaskType) = 0;
 

@@ -78,13 +78,11 @@ int32_t ApplyRowByRowUpdate(ado::Connection& readConnection, ado::Connection& wr
   } catch (...) {
     try {
       if (rows && rows->State() != ado::adStateClosed) rows->Close();
-    } catch (...) {
-    }
+    } catch (...) {}
     rows.reset();
     try {
       if (command) command->SetActiveConnection(nullptr);
-    } catch (...) {
-    }
+    } catch (...) {}
     ReRaiseError();
   }
 }

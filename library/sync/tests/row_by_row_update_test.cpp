@@ -69,9 +69,7 @@ TEST_F(RowByRowUpdate, TwoReadRowsForOneTargetRowCountTwice) {
 }
 
 TEST_F(RowByRowUpdate, NoReadRowNeverPreparesTheWrite) {
-  EXPECT_EQ(ApplyRowByRowUpdate(*connection, *connection, "select qty, id from counts",
-                                "this is no statement ?"),
-            0);
+  EXPECT_EQ(ApplyRowByRowUpdate(*connection, *connection, "select qty, id from counts", "this is no statement ?"), 0);
 }
 
 TEST_F(RowByRowUpdate, TheReadAndTheWriteMayUseDifferentConnections) {
@@ -86,8 +84,9 @@ TEST_F(RowByRowUpdate, TheReadAndTheWriteMayUseDifferentConnections) {
   }
   auto source = ado::Connection::Create();
   source->Open("DSN=" + sqliteDsn);
-  EXPECT_EQ(ApplyRowByRowUpdate(*source, *connection, "select qty, id from " + table, "update stock set qty=? where id=?"),
-            2);
+  EXPECT_EQ(
+      ApplyRowByRowUpdate(*source, *connection, "select qty, id from " + table, "update stock set qty=? where id=?"),
+      2);
   EXPECT_EQ(Stock(), (std::vector<std::string>{"1|100|a", "2|20|b", "3|300|c"}));
   source->Execute("drop table " + table);
 }
@@ -99,7 +98,8 @@ TEST_F(RowByRowUpdate, AFailureStopsWithTheRowsBeforeItWritten) {
   // The second row's new key collides with the third row's key.
   int32_t number = 0;
   try {
-    ApplyRowByRowUpdate(*connection, *connection, "select case when id = 2 then 3 else id + 10 end, id from counts order by id",
+    ApplyRowByRowUpdate(*connection, *connection,
+                        "select case when id = 2 then 3 else id + 10 end, id from counts order by id",
                         "update stock set id=? where id=?");
   } catch (const Error& e) {
     number = e.number();

@@ -42,8 +42,7 @@ Parameter& Parameters::Item(const vb::Variant& indexOrName) {
   int64_t i = -1;
   try {
     i = vb::CLngLng(indexOrName);
-  } catch (const fdk::Error&) {
-  }
+  } catch (const fdk::Error&) {}
   if (i < 0 || i >= static_cast<int64_t>(items_.size())) RaiseAdo(adErrItemNotFound, kSource);
   return *items_[static_cast<size_t>(i)];
 }

@@ -52,8 +52,7 @@ const Property& Properties::Item(const vb::Variant& indexOrName) const {
   int64_t i = -1;
   try {
     i = vb::CLngLng(indexOrName);
-  } catch (const fdk::Error&) {
-  }
+  } catch (const fdk::Error&) {}
   if (i < 0 || i >= static_cast<int64_t>(items_.size())) RaiseAdo(adErrItemNotFound, kSource);
   return items_[static_cast<size_t>(i)];
 }
@@ -81,12 +80,9 @@ OpenRequest Connection::Route(const std::string& text, const std::string& userId
       // engine when it is registered: it runs the Jet SQL the callers write,
       // and the MDBTools driver's catalog calls are unsafe. Without it the
       // SQLite3 or MDBTools driver serves the file.
-      if (!route.path.empty() && route.isam == "Access" && HasProvider(ProviderKind::AppDb))
-        kind = ProviderKind::AppDb;
+      if (!route.path.empty() && route.isam == "Access" && HasProvider(ProviderKind::AppDb)) kind = ProviderKind::AppDb;
       break;
-    case drivermap::RouteKind::AppDb:
-      kind = ProviderKind::AppDb;
-      break;
+    case drivermap::RouteKind::AppDb: kind = ProviderKind::AppDb; break;
     case drivermap::RouteKind::Error:
       throw fdk::Error(kProviderError, kSource,
                        route.error.empty() ? "The connection text cannot be served." : route.error);
@@ -115,8 +111,7 @@ void Connection::Close() {
   if (transactionLevel_ > 0) {
     try {
       session_->RollbackTrans();
-    } catch (const fdk::Error&) {
-    }
+    } catch (const fdk::Error&) {}
   }
   transactionLevel_ = 0;
   session_.reset();

@@ -17,8 +17,11 @@ std::string AdoErrorText(int32_t number) {
       return "Either BOF or EOF is True, or the current record has been deleted. Requested operation requires a "
              "current record.";
     case adErrIllegalOperation: return "Operation is not allowed in this context.";
-    case adErrFeatureNotAvailable: return "Current Recordset does not support updating. This may be a limitation of the provider, or of the selected locktype.";
-    case adErrItemNotFound: return "Item cannot be found in the collection corresponding to the requested name or ordinal.";
+    case adErrFeatureNotAvailable:
+      return "Current Recordset does not support updating. This may be a limitation of the provider, or of the "
+             "selected locktype.";
+    case adErrItemNotFound:
+      return "Item cannot be found in the collection corresponding to the requested name or ordinal.";
     case adErrObjectInCollection: return "Object is already in collection. Cannot append.";
     case adErrDataConversion: return "Application uses a value of the wrong type for the current operation.";
     case adErrObjectClosed: return "Operation is not allowed when the object is closed.";
@@ -31,15 +34,12 @@ std::string AdoErrorText(int32_t number) {
   }
 }
 
-void RaiseAdo(int32_t number, const std::string& source) {
-  throw fdk::Error(number, source, AdoErrorText(number));
-}
+void RaiseAdo(int32_t number, const std::string& source) { throw fdk::Error(number, source, AdoErrorText(number)); }
 
 bool SameName(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
   return true;
 }
 
@@ -127,8 +127,8 @@ class Lexer {
     } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_' || static_cast<unsigned char>(c) >= 0x80) {
       t.type = Token::Name;
       size_t start = i_;
-      while (i_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[i_])) || s_[i_] == '_' ||
-                                s_[i_] == '$' || s_[i_] == '#' || static_cast<unsigned char>(s_[i_]) >= 0x80))
+      while (i_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[i_])) || s_[i_] == '_' || s_[i_] == '$' ||
+                                s_[i_] == '#' || static_cast<unsigned char>(s_[i_]) >= 0x80))
         ++i_;
       t.text = s_.substr(start, i_ - start);
     } else {
@@ -144,9 +144,7 @@ class Lexer {
 
 class Parser {
  public:
-  Parser(const std::string& text, const std::vector<FieldInfo>& fields) : lex_(text), fields_(fields) {
-    Advance();
-  }
+  Parser(const std::string& text, const std::vector<FieldInfo>& fields) : lex_(text), fields_(fields) { Advance(); }
 
   Criteria ParseAll() {
     Criteria c = ParseOr();
@@ -218,13 +216,13 @@ class Parser {
     }
     if (cur_.type != Token::Op) Bad();
     const std::string& op = cur_.text;
-    c.op = op == "=" ? Criteria::Op::Eq
-         : op == "<>" ? Criteria::Op::Ne
-         : op == "<" ? Criteria::Op::Lt
-         : op == "<=" ? Criteria::Op::Le
-         : op == ">" ? Criteria::Op::Gt
-         : op == ">=" ? Criteria::Op::Ge
-                      : (Bad(), Criteria::Op::Eq);
+    c.op = op == "="    ? Criteria::Op::Eq
+           : op == "<>" ? Criteria::Op::Ne
+           : op == "<"  ? Criteria::Op::Lt
+           : op == "<=" ? Criteria::Op::Le
+           : op == ">"  ? Criteria::Op::Gt
+           : op == ">=" ? Criteria::Op::Ge
+                        : (Bad(), Criteria::Op::Eq);
     Advance();
     switch (cur_.type) {
       case Token::String: c.literal = cur_.text; break;
@@ -291,7 +289,7 @@ std::optional<int> CompareValue(const vb::Variant& v, const Criteria& c) {
   try {
     switch (v.type()) {
       case vb::VarType::String: {
-        std::string l = lit.type() == vb::VarType::Date ? vb::FormatIsoDateTime(*lit.get_if<vb::Date>())
+        std::string l = lit.type() == vb::VarType::Date     ? vb::FormatIsoDateTime(*lit.get_if<vb::Date>())
                         : lit.type() == vb::VarType::Double ? vb::CStr(lit)
                                                             : vb::CStr(lit);
         if (lit.type() == vb::VarType::Double) {
@@ -316,8 +314,7 @@ std::optional<int> CompareValue(const vb::Variant& v, const Criteria& c) {
         return Sign(v.get_if<vb::Date>()->serial - b);
       }
       case vb::VarType::Object:
-      case vb::VarType::Empty:
-        return std::nullopt;
+      case vb::VarType::Empty: return std::nullopt;
       default: {
         if (lit.isString() && !vb::IsNumericText(lit.str())) return std::nullopt;
         return vb::Compare(v, vb::Variant(vb::CDbl(lit)));

@@ -18,9 +18,9 @@ struct Criteria {
   Kind kind = Kind::Compare;
   Op op = Op::Eq;
   size_t field = 0;
-  vb::Variant literal;       // a String, Double, Date, Boolean or Null
+  vb::Variant literal;  // a String, Double, Date, Boolean or Null
   bool literalIsDate = false;
-  std::string pattern;       // LIKE, lower-cased, '*' and '%' both wildcards
+  std::string pattern;  // LIKE, lower-cased, '*' and '%' both wildcards
   std::vector<Criteria> children;
 };
 

@@ -16,11 +16,13 @@ FieldInfo CompleteFieldInfo(FieldInfo f) {
     uint8_t precision;
   };
   static const Default defaults[] = {
-      {adSmallInt, 2, 5},      {adInteger, 4, 10},       {adSingle, 4, 7},         {adDouble, 8, 15},
-      {adCurrency, 8, 19},     {adDate, 8, 0},           {adBoolean, 2, 0},        {adDecimal, 19, 0},
-      {adTinyInt, 1, 3},       {adUnsignedTinyInt, 1, 3}, {adUnsignedSmallInt, 2, 5}, {adUnsignedInt, 4, 10},
-      {adBigInt, 8, 19},       {adUnsignedBigInt, 8, 20}, {adGUID, 16, 0},         {adNumeric, 19, 0},
-      {adDBDate, 6, 0},        {adDBTime, 6, 0},         {adDBTimeStamp, 16, 0},
+      {adSmallInt, 2, 5},        {adInteger, 4, 10},         {adSingle, 4, 7},
+      {adDouble, 8, 15},         {adCurrency, 8, 19},        {adDate, 8, 0},
+      {adBoolean, 2, 0},         {adDecimal, 19, 0},         {adTinyInt, 1, 3},
+      {adUnsignedTinyInt, 1, 3}, {adUnsignedSmallInt, 2, 5}, {adUnsignedInt, 4, 10},
+      {adBigInt, 8, 19},         {adUnsignedBigInt, 8, 20},  {adGUID, 16, 0},
+      {adNumeric, 19, 0},        {adDBDate, 6, 0},           {adDBTime, 6, 0},
+      {adDBTimeStamp, 16, 0},
   };
   for (const auto& d : defaults) {
     if (d.type != f.type) continue;
@@ -78,8 +80,7 @@ vb::Variant CoerceToType(int32_t type, const vb::Variant& v) {
     case adDate:
     case adDBDate:
     case adDBTime:
-    case adDBTimeStamp:
-      return Try([&] { return vb::Variant(vb::CDate(v)); });
+    case adDBTimeStamp: return Try([&] { return vb::Variant(vb::CDate(v)); });
     case adDecimal:
     case adNumeric: {
       if (v.type() == vb::VarType::Decimal) return v;
@@ -114,8 +115,7 @@ vb::Variant CoerceToType(int32_t type, const vb::Variant& v) {
     case adGUID:
       if (v.isString()) return v;
       return Try([&] { return vb::Variant(vb::CStr(v)); });
-    default:
-      return v;
+    default: return v;
   }
 }
 

@@ -111,15 +111,22 @@ class ValueReader {
   // column's ADO type.
   vb::Variant Read(SQLHSTMT stmt, SQLUSMALLINT col, const FieldInfo& f) {
     switch (f.type) {
-      case adSmallInt: case adInteger: case adTinyInt: case adUnsignedTinyInt: case adUnsignedSmallInt:
-      case adUnsignedInt: case adBigInt: case adUnsignedBigInt: {
+      case adSmallInt:
+      case adInteger:
+      case adTinyInt:
+      case adUnsignedTinyInt:
+      case adUnsignedSmallInt:
+      case adUnsignedInt:
+      case adBigInt:
+      case adUnsignedBigInt: {
         SQLBIGINT v = 0;
         SQLLEN ind = 0;
         Check(SQLGetData(stmt, col, SQL_C_SBIGINT, &v, sizeof v, &ind), SQL_HANDLE_STMT, stmt);
         if (ind == SQL_NULL_DATA) return vb::Variant::Null();
         return CoerceToType(f.type, vb::Variant(static_cast<int64_t>(v)));
       }
-      case adSingle: case adDouble: {
+      case adSingle:
+      case adDouble: {
         double v = 0;
         SQLLEN ind = 0;
         Check(SQLGetData(stmt, col, SQL_C_DOUBLE, &v, sizeof v, &ind), SQL_HANDLE_STMT, stmt);
@@ -134,7 +141,9 @@ class ValueReader {
         if (ind == SQL_NULL_DATA) return vb::Variant::Null();
         return v != 0;
       }
-      case adLongVarBinary: case adVarBinary: case adBinary: {
+      case adLongVarBinary:
+      case adVarBinary:
+      case adBinary: {
         vb::Bytes out;
         if (!ReadAll(stmt, col, SQL_C_BINARY, out)) return vb::Variant::Null();
         return out;
@@ -212,9 +221,12 @@ void BindParameters(SQLHSTMT stmt, const std::vector<ParameterValue>& params, st
     if (type == adVariant || type == adEmpty || type == adBSTR) {
       switch (v.type()) {
         case vb::VarType::Boolean: type = adBoolean; break;
-        case vb::VarType::Integer: case vb::VarType::Long: case vb::VarType::Byte: type = adInteger; break;
+        case vb::VarType::Integer:
+        case vb::VarType::Long:
+        case vb::VarType::Byte: type = adInteger; break;
         case vb::VarType::LongLong: type = adBigInt; break;
-        case vb::VarType::Single: case vb::VarType::Double: type = adDouble; break;
+        case vb::VarType::Single:
+        case vb::VarType::Double: type = adDouble; break;
         case vb::VarType::Currency: type = adCurrency; break;
         case vb::VarType::Decimal: type = adNumeric; break;
         case vb::VarType::Date: type = adDBTimeStamp; break;
@@ -229,15 +241,22 @@ void BindParameters(SQLHSTMT stmt, const std::vector<ParameterValue>& params, st
     void* ptr = nullptr;
     SQLLEN length = 0;
     switch (type) {
-      case adSmallInt: case adInteger: case adTinyInt: case adUnsignedTinyInt: case adUnsignedSmallInt:
-      case adUnsignedInt: case adBigInt: case adUnsignedBigInt:
+      case adSmallInt:
+      case adInteger:
+      case adTinyInt:
+      case adUnsignedTinyInt:
+      case adUnsignedSmallInt:
+      case adUnsignedInt:
+      case adBigInt:
+      case adUnsignedBigInt:
         b.ctype = SQL_C_SBIGINT;
         b.sqlType = type == adSmallInt ? SQL_SMALLINT : (type == adInteger ? SQL_INTEGER : SQL_BIGINT);
         if (type == adTinyInt || type == adUnsignedTinyInt) b.sqlType = SQL_SMALLINT;
         if (!isNull) b.integer = vb::CLngLng(cv);
         ptr = &b.integer;
         break;
-      case adSingle: case adDouble:
+      case adSingle:
+      case adDouble:
         b.ctype = SQL_C_DOUBLE;
         b.sqlType = type == adSingle ? SQL_REAL : SQL_DOUBLE;
         b.columnSize = 15;
@@ -251,7 +270,9 @@ void BindParameters(SQLHSTMT stmt, const std::vector<ParameterValue>& params, st
         if (!isNull) b.bit = vb::CBool(cv) ? 1 : 0;
         ptr = &b.bit;
         break;
-      case adCurrency: case adNumeric: case adDecimal:
+      case adCurrency:
+      case adNumeric:
+      case adDecimal:
         b.ctype = SQL_C_CHAR;
         b.sqlType = SQL_NUMERIC;
         if (!isNull) b.text = vb::CStr(cv);
@@ -264,7 +285,9 @@ void BindParameters(SQLHSTMT stmt, const std::vector<ParameterValue>& params, st
         ptr = b.text.data();
         length = static_cast<SQLLEN>(b.text.size());
         break;
-      case adDate: case adDBDate: case adDBTimeStamp:
+      case adDate:
+      case adDBDate:
+      case adDBTimeStamp:
         // Dates travel as the one text form "YYYY-MM-DD HH:MM:SS".
         b.ctype = SQL_C_CHAR;
         b.sqlType = SQL_TYPE_TIMESTAMP;
@@ -281,7 +304,9 @@ void BindParameters(SQLHSTMT stmt, const std::vector<ParameterValue>& params, st
         ptr = b.text.data();
         length = static_cast<SQLLEN>(b.text.size());
         break;
-      case adBinary: case adVarBinary: case adLongVarBinary:
+      case adBinary:
+      case adVarBinary:
+      case adLongVarBinary:
         b.ctype = SQL_C_BINARY;
         if (!isNull) b.bytes = cv.bytes();
         b.sqlType = (type == adLongVarBinary || b.bytes.size() > 8000) ? SQL_LONGVARBINARY : SQL_VARBINARY;
@@ -299,12 +324,12 @@ void BindParameters(SQLHSTMT stmt, const std::vector<ParameterValue>& params, st
         break;
     }
     b.indicator = isNull ? SQL_NULL_DATA : length;
-    SQLSMALLINT io = p.direction == adParamOutput       ? SQL_PARAM_OUTPUT
+    SQLSMALLINT io = p.direction == adParamOutput        ? SQL_PARAM_OUTPUT
                      : p.direction == adParamInputOutput ? SQL_PARAM_INPUT_OUTPUT
                                                          : SQL_PARAM_INPUT;
     if (io != SQL_PARAM_INPUT) io = SQL_PARAM_INPUT;  // output values are not read back
-    Check(SQLBindParameter(stmt, static_cast<SQLUSMALLINT>(i + 1), io, b.ctype, b.sqlType, b.columnSize, b.digits,
-                           ptr, length, &b.indicator),
+    Check(SQLBindParameter(stmt, static_cast<SQLUSMALLINT>(i + 1), io, b.ctype, b.sqlType, b.columnSize, b.digits, ptr,
+                           length, &b.indicator),
           SQL_HANDLE_STMT, stmt);
   }
 }
@@ -374,8 +399,8 @@ class OdbcResult : public ProviderResult {
       SQLCHAR name[512] = {0};
       SQLSMALLINT nameLen = 0, sqlType = 0, digits = 0, nullable = 0;
       SQLULEN size = 0;
-      Check(SQLDescribeCol(stmt_, static_cast<SQLUSMALLINT>(i), name, sizeof name, &nameLen, &sqlType, &size,
-                           &digits, &nullable),
+      Check(SQLDescribeCol(stmt_, static_cast<SQLUSMALLINT>(i), name, sizeof name, &nameLen, &sqlType, &size, &digits,
+                           &nullable),
             SQL_HANDLE_STMT, stmt_);
       SQLLEN isUnsigned = SQL_FALSE;
       SQLColAttribute(stmt_, static_cast<SQLUSMALLINT>(i), SQL_DESC_UNSIGNED, nullptr, 0, nullptr, &isUnsigned);
@@ -399,12 +424,13 @@ class OdbcResult : public ProviderResult {
       FieldInfo f;
       f.name = reinterpret_cast<char*>(name);
       // Unsigned only matters for integers; drivers flag texts unsigned too.
-      bool isInteger = sqlType == SQL_SMALLINT || sqlType == SQL_INTEGER || sqlType == SQL_TINYINT ||
-                       sqlType == SQL_BIGINT;
+      bool isInteger =
+          sqlType == SQL_SMALLINT || sqlType == SQL_INTEGER || sqlType == SQL_TINYINT || sqlType == SQL_BIGINT;
       f.type = AdoTypeOfSql(sqlType, isInteger && isUnsigned == SQL_TRUE);
       f.definedSize = static_cast<int64_t>(size);
       if (SqlTypeIsText(sqlType) || SqlTypeIsBinary(sqlType)) {
-        if (SqlTypeIsLong(sqlType) || size == 0 || size > 2147483647) f.definedSize = SqlTypeIsLong(sqlType) ? 2147483647 : f.definedSize;
+        if (SqlTypeIsLong(sqlType) || size == 0 || size > 2147483647)
+          f.definedSize = SqlTypeIsLong(sqlType) ? 2147483647 : f.definedSize;
       } else {
         f.definedSize = 0;  // the type's own width
       }
@@ -470,7 +496,8 @@ std::vector<CatalogRow> ReadCatalog(SQLHSTMT stmt) {
     CatalogRow row(std::max<size_t>(static_cast<size_t>(n), 20));
     for (SQLSMALLINT c = 1; c <= n; ++c) {
       SQLLEN ind = 0;
-      SQLRETURN g = SQLGetData(stmt, static_cast<SQLUSMALLINT>(c), SQL_C_CHAR, buf.data(), static_cast<SQLLEN>(buf.size()), &ind);
+      SQLRETURN g =
+          SQLGetData(stmt, static_cast<SQLUSMALLINT>(c), SQL_C_CHAR, buf.data(), static_cast<SQLLEN>(buf.size()), &ind);
       if (!SQL_SUCCEEDED(g) || ind == SQL_NULL_DATA) continue;
       row[static_cast<size_t>(c - 1)] = std::string(buf.data());
     }
@@ -655,7 +682,8 @@ class OdbcSession : public ProviderSession {
          }},
         {"Data Source Name", text(SQL_DATA_SOURCE_NAME)},
         {"Read-Only Data Source", yesNo(SQL_DATA_SOURCE_READ_ONLY)},
-        {"Current Catalog", [](OdbcSession& s) -> std::optional<vb::Variant> { return vb::Variant(s.DefaultDatabase()); }},
+        {"Current Catalog",
+         [](OdbcSession& s) -> std::optional<vb::Variant> { return vb::Variant(s.DefaultDatabase()); }},
         {"User Name", text(SQL_USER_NAME)},
         {"Catalog Term", text(SQL_CATALOG_TERM)},
         {"Schema Term", text(SQL_SCHEMA_TERM)},
@@ -669,7 +697,8 @@ class OdbcSession : public ProviderSession {
         {"Identifier Case Sensitivity",
          [](OdbcSession& s) -> std::optional<vb::Variant> {
            SQLUSMALLINT v = 0;
-           if (!SQL_SUCCEEDED(SQLGetInfo(s.dbc_.get(), SQL_IDENTIFIER_CASE, &v, sizeof v, nullptr))) return std::nullopt;
+           if (!SQL_SUCCEEDED(SQLGetInfo(s.dbc_.get(), SQL_IDENTIFIER_CASE, &v, sizeof v, nullptr)))
+             return std::nullopt;
            return vb::Variant(static_cast<int32_t>(v));
          }},
         {"Maximum Row Size",
@@ -683,8 +712,7 @@ class OdbcSession : public ProviderSession {
   }
 
   void EndTransaction(SQLSMALLINT how) {
-    if (!inTransaction_)
-      throw fdk::Error(kProviderError, kSource, "No transaction is active.");
+    if (!inTransaction_) throw fdk::Error(kProviderError, kSource, "No transaction is active.");
     SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc_.get(), how);
     SQLSetConnectAttr(dbc_.get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
     inTransaction_ = false;
@@ -692,9 +720,7 @@ class OdbcSession : public ProviderSession {
   }
 
   // Catalog arguments: a restriction or NULL.
-  static SQLCHAR* Arg(std::optional<std::string>& s) {
-    return s ? reinterpret_cast<SQLCHAR*>(s->data()) : nullptr;
-  }
+  static SQLCHAR* Arg(std::optional<std::string>& s) { return s ? reinterpret_cast<SQLCHAR*>(s->data()) : nullptr; }
   static SQLSMALLINT ArgLen(const std::optional<std::string>& s) { return s ? SQL_NTS : 0; }
 
   std::unique_ptr<ProviderResult> Tables(const std::vector<vb::Variant>& r);
@@ -839,9 +865,11 @@ std::unique_ptr<ProviderResult> OdbcSession::Columns(const std::vector<vb::Varia
     } else if (IsDateType(AdoTypeOfSql(sqlType, false))) {
       row[C(s, "DATETIME_PRECISION")] = digits ? vb::Variant(*digits) : vb::Variant::Null();
     } else {
-      if (size) row[C(s, "NUMERIC_PRECISION")] = CoerceToType(adUnsignedSmallInt, vb::Variant(std::min<int64_t>(*size, 65535)));
+      if (size)
+        row[C(s, "NUMERIC_PRECISION")] = CoerceToType(adUnsignedSmallInt, vb::Variant(std::min<int64_t>(*size, 65535)));
       int32_t t = AdoTypeOfSql(sqlType, false);
-      if (digits && (t == adNumeric || t == adDecimal)) row[C(s, "NUMERIC_SCALE")] = CoerceToType(adSmallInt, vb::Variant(*digits));
+      if (digits && (t == adNumeric || t == adDecimal))
+        row[C(s, "NUMERIC_SCALE")] = CoerceToType(adSmallInt, vb::Variant(*digits));
     }
     row[C(s, "DESCRIPTION")] = cr.size() > 11 ? TextOrNull(cr[11]) : vb::Variant::Null();
     rows.push_back(std::move(row));
@@ -934,7 +962,8 @@ std::unique_ptr<ProviderResult> OdbcSession::Indexes(const std::vector<vb::Varia
     row[C(s, "NULLS")] = vb::Variant(int32_t{1});
     row[C(s, "ORDINAL_POSITION")] = IntOrNull(cr[7], adUnsignedInt);
     row[C(s, "COLUMN_NAME")] = TextOrNull(cr[8]);
-    row[C(s, "COLLATION")] = cr[9] ? vb::Variant(int16_t{static_cast<int16_t>(*cr[9] == "D" ? 2 : 1)}) : vb::Variant::Null();
+    row[C(s, "COLLATION")] =
+        cr[9] ? vb::Variant(int16_t{static_cast<int16_t>(*cr[9] == "D" ? 2 : 1)}) : vb::Variant::Null();
     row[C(s, "CARDINALITY")] = IntOrNull(cr[10], adUnsignedBigInt);
     row[C(s, "PAGES")] = IntOrNull(cr[11], adInteger);
     row[C(s, "FILTER_CONDITION")] = cr.size() > 12 ? TextOrNull(cr[12]) : vb::Variant::Null();
@@ -978,7 +1007,8 @@ std::unique_ptr<ProviderResult> OdbcSession::ProviderTypes(const std::vector<vb:
     auto row = EmptyRow(s);
     int sqlType = static_cast<int>(IntOf(cr[1]).value_or(SQL_VARCHAR));
     bool isUnsigned = IntOf(cr[9]).value_or(0) != 0;
-    bool isInteger = sqlType == SQL_SMALLINT || sqlType == SQL_INTEGER || sqlType == SQL_TINYINT || sqlType == SQL_BIGINT;
+    bool isInteger =
+        sqlType == SQL_SMALLINT || sqlType == SQL_INTEGER || sqlType == SQL_TINYINT || sqlType == SQL_BIGINT;
     row[C(s, "TYPE_NAME")] = TextOrNull(cr[0]);
     row[C(s, "DATA_TYPE")] = static_cast<int32_t>(SchemaTypeOfSql(sqlType, isInteger && isUnsigned));
     row[C(s, "COLUMN_SIZE")] = IntOrNull(cr[2], adUnsignedInt);
@@ -1009,7 +1039,8 @@ std::unique_ptr<ProviderResult> OdbcSession::Catalogs(const std::vector<vb::Vari
   Handle stmt = NewStatement();
   std::optional<std::string> all = std::string(SQL_ALL_CATALOGS), none = std::string();
   std::optional<std::string> none2 = std::string(), none3 = std::string();
-  if (SQL_SUCCEEDED(SQLTables(stmt.get(), Arg(all), SQL_NTS, Arg(none), SQL_NTS, Arg(none2), SQL_NTS, Arg(none3), SQL_NTS))) {
+  if (SQL_SUCCEEDED(
+          SQLTables(stmt.get(), Arg(all), SQL_NTS, Arg(none), SQL_NTS, Arg(none2), SQL_NTS, Arg(none3), SQL_NTS))) {
     for (auto& cr : ReadCatalog(stmt.get())) {
       if (!cr[0] || cr[0]->empty()) continue;
       auto row = EmptyRow(s);
@@ -1035,7 +1066,8 @@ std::unique_ptr<ProviderResult> OdbcSession::Schemata(const std::vector<vb::Vari
   Handle stmt = NewStatement();
   std::optional<std::string> none = std::string(), all = std::string(SQL_ALL_SCHEMAS);
   std::optional<std::string> none2 = std::string(), none3 = std::string();
-  if (SQL_SUCCEEDED(SQLTables(stmt.get(), Arg(none), SQL_NTS, Arg(all), SQL_NTS, Arg(none2), SQL_NTS, Arg(none3), SQL_NTS))) {
+  if (SQL_SUCCEEDED(
+          SQLTables(stmt.get(), Arg(none), SQL_NTS, Arg(all), SQL_NTS, Arg(none2), SQL_NTS, Arg(none3), SQL_NTS))) {
     std::string current = DefaultDatabase();
     for (auto& cr : ReadCatalog(stmt.get())) {
       if (!cr[1] || cr[1]->empty()) continue;
@@ -1064,8 +1096,8 @@ std::unique_ptr<ProviderResult> OdbcSession::Procedures(const std::vector<vb::Va
       row[C(s, "PROCEDURE_NAME")] = TextOrNull(cr[2]);
       int64_t odbcType = IntOf(cr.size() > 7 ? cr[7] : std::nullopt).value_or(SQL_PT_UNKNOWN);
       // OLE DB: 1 unknown, 2 procedure, 3 function.
-      row[C(s, "PROCEDURE_TYPE")] = vb::Variant(int16_t{static_cast<int16_t>(
-          odbcType == SQL_PT_PROCEDURE ? 2 : (odbcType == SQL_PT_FUNCTION ? 3 : 1))});
+      row[C(s, "PROCEDURE_TYPE")] = vb::Variant(
+          int16_t{static_cast<int16_t>(odbcType == SQL_PT_PROCEDURE ? 2 : (odbcType == SQL_PT_FUNCTION ? 3 : 1))});
       row[C(s, "DESCRIPTION")] = cr.size() > 6 ? TextOrNull(cr[6]) : vb::Variant::Null();
       rows.push_back(std::move(row));
     }
@@ -1122,8 +1154,8 @@ std::unique_ptr<ProviderResult> OdbcSession::ProcedureParameters(const std::vect
 
 std::unique_ptr<ProviderStatement> OdbcSession::Prepare(const std::string& text) {
   Handle stmt = NewStatement();
-  Check(SQLPrepare(stmt.get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())), SQL_NTS),
-        SQL_HANDLE_STMT, stmt.get());
+  Check(SQLPrepare(stmt.get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())), SQL_NTS), SQL_HANDLE_STMT,
+        stmt.get());
   return std::make_unique<OdbcStatement>(std::move(stmt), token_);
 }
 

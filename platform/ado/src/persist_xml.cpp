@@ -75,8 +75,12 @@ TypeForm FormOf(int32_t type) {
     case adBigInt: return {"i8", nullptr};
     case adUnsignedBigInt: return {"ui8", nullptr};
     case adGUID: return {"uuid", nullptr};
-    case adBinary: case adVarBinary: case adLongVarBinary: return {"bin.hex", nullptr};
-    case adChar: case adVarChar: case adLongVarChar: return {"string", "str"};
+    case adBinary:
+    case adVarBinary:
+    case adLongVarBinary: return {"bin.hex", nullptr};
+    case adChar:
+    case adVarChar:
+    case adLongVarChar: return {"string", "str"};
     case adBSTR: return {"string", "bstr"};
     case adNumeric: return {"number", "numeric"};
     case adDBDate: return {"date", nullptr};
@@ -187,24 +191,36 @@ vb::Variant ParseValue(const FieldInfo& f, const std::string& text) {
         if (SameName(text, "true") || text == "1" || text == "-1") return true;
         if (SameName(text, "false") || text == "0") return false;
         return bad();
-      case adBinary: case adVarBinary: case adLongVarBinary: {
+      case adBinary:
+      case adVarBinary:
+      case adLongVarBinary: {
         auto b = BytesOfHex(text);
         if (!b) return bad();
         return std::move(*b);
       }
-      case adDate: case adDBDate: case adDBTime: case adDBTimeStamp: {
+      case adDate:
+      case adDBDate:
+      case adDBTime:
+      case adDBTimeStamp: {
         auto d = vb::ParseDateText(text);
         if (!d) return bad();
         return *d;
       }
-      case adDecimal: case adNumeric: {
+      case adDecimal:
+      case adNumeric: {
         auto d = CanonicalDecimal(text);
         if (!d) return bad();
         return vb::Decimal{*d};
       }
-      case adChar: case adWChar: case adVarChar: case adLongVarChar: case adVarWChar: case adLongVarWChar:
-      case adBSTR: case adGUID: case adVariant:
-        return text;
+      case adChar:
+      case adWChar:
+      case adVarChar:
+      case adLongVarChar:
+      case adVarWChar:
+      case adLongVarWChar:
+      case adBSTR:
+      case adGUID:
+      case adVariant: return text;
       default:
         if (!vb::IsNumericText(text)) return bad();
         return CoerceToType(f.type, vb::Variant(text));
@@ -456,8 +472,8 @@ void SaveRowsetXml(const std::string& path, const std::vector<FieldInfo>& fields
     Fail("Cannot write the file " + path + ".");
   }
   std::error_code ec;
-  fs::permissions(tmp, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                           fs::perms::others_read, ec);
+  fs::permissions(tmp, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
+                  ec);
   fs::rename(tmp, target, ec);
   if (ec) {
     std::remove(tmp.c_str());

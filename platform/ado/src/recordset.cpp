@@ -354,8 +354,8 @@ void Recordset::ApplySortToView() {
 void Recordset::AddNew() {
   RequireOpen();
   if (lockType_ == adLockReadOnly) RaiseAdo(adErrFeatureNotAvailable, kSource);
-  store_->rows.push_back(StoredRow{std::vector<vb::Variant>(store_->fields.size(), vb::Variant::Null()), {},
-                                   RowStatus::New});
+  store_->rows.push_back(
+      StoredRow{std::vector<vb::Variant>(store_->fields.size(), vb::Variant::Null()), {}, RowStatus::New});
   view_.push_back(static_cast<uint32_t>(store_->rows.size() - 1));
   pos_ = static_cast<int64_t>(view_.size()) - 1;
   currentDeleted_ = false;
@@ -745,16 +745,21 @@ void Recordset::UpdateBatch(int32_t affect) {
         }
         if (!set.empty()) {
           std::string where = whereOf(r.original, params);
-          auto res = session.Execute("UPDATE " + table + " SET " + set + (where.empty() ? "" : " WHERE " + where), params);
+          auto res =
+              session.Execute("UPDATE " + table + " SET " + set + (where.empty() ? "" : " WHERE " + where), params);
           if (res->RowsAffected() == 0)
-            throw fdk::Error(kProviderError, kSource, "Row cannot be located for updating. Some values may have been changed since it was last read.");
+            throw fdk::Error(
+                kProviderError, kSource,
+                "Row cannot be located for updating. Some values may have been changed since it was last read.");
         }
       } else if (r.status == RowStatus::Deleted) {
         std::vector<ParameterValue> params;
         std::string where = whereOf(r.original, params);
         auto res = session.Execute("DELETE FROM " + table + (where.empty() ? "" : " WHERE " + where), params);
         if (res->RowsAffected() == 0)
-          throw fdk::Error(kProviderError, kSource, "Row cannot be located for deletion. Some values may have been changed since it was last read.");
+          throw fdk::Error(
+              kProviderError, kSource,
+              "Row cannot be located for deletion. Some values may have been changed since it was last read.");
       } else {
         continue;
       }

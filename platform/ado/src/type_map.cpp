@@ -59,8 +59,7 @@ int32_t SchemaTypeOfSql(int t, bool u) {
 
 bool SqlTypeIsLong(int t) { return t == SQL_LONGVARCHAR || t == SQL_WLONGVARCHAR || t == SQL_LONGVARBINARY; }
 bool SqlTypeIsFixedLength(int t) {
-  return t == SQL_CHAR || t == SQL_WCHAR || t == SQL_BINARY ||
-         !(SqlTypeIsText(t) || SqlTypeIsBinary(t));
+  return t == SQL_CHAR || t == SQL_WCHAR || t == SQL_BINARY || !(SqlTypeIsText(t) || SqlTypeIsBinary(t));
 }
 bool SqlTypeIsText(int t) {
   return t == SQL_CHAR || t == SQL_VARCHAR || t == SQL_LONGVARCHAR || t == SQL_WCHAR || t == SQL_WVARCHAR ||

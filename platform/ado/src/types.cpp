@@ -49,13 +49,29 @@ bool IsLongType(int32_t t) { return t == adLongVarChar || t == adLongVarWChar ||
 bool IsDateType(int32_t t) { return t == adDate || t == adDBDate || t == adDBTime || t == adDBTimeStamp; }
 bool IsFixedType(int32_t t) {
   switch (t) {
-    case adSmallInt: case adInteger: case adSingle: case adDouble: case adCurrency: case adDate:
-    case adBoolean: case adDecimal: case adTinyInt: case adUnsignedTinyInt: case adUnsignedSmallInt:
-    case adUnsignedInt: case adBigInt: case adUnsignedBigInt: case adGUID: case adBinary: case adChar:
-    case adWChar: case adNumeric: case adDBDate: case adDBTime: case adDBTimeStamp:
-      return true;
-    default:
-      return false;
+    case adSmallInt:
+    case adInteger:
+    case adSingle:
+    case adDouble:
+    case adCurrency:
+    case adDate:
+    case adBoolean:
+    case adDecimal:
+    case adTinyInt:
+    case adUnsignedTinyInt:
+    case adUnsignedSmallInt:
+    case adUnsignedInt:
+    case adBigInt:
+    case adUnsignedBigInt:
+    case adGUID:
+    case adBinary:
+    case adChar:
+    case adWChar:
+    case adNumeric:
+    case adDBDate:
+    case adDBTime:
+    case adDBTimeStamp: return true;
+    default: return false;
   }
 }
 

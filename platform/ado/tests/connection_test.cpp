@@ -78,8 +78,7 @@ class OdbcTest : public ::testing::TestWithParam<Db> {
     for (const char* t : {"t_keys", "t1keys", "t_batch", "t_params", "t_tx"}) {
       try {
         conn_->Execute(std::string("DROP TABLE ") + t, nullptr, adExecuteNoRecords);
-      } catch (const fdk::Error&) {
-      }
+      } catch (const fdk::Error&) {}
     }
   }
   void TearDown() override {
@@ -127,7 +126,8 @@ TEST_P(OdbcTest, SchemaRowsetsOfKeysAndIndexes) {
   std::string uniqueName = vb::CStr((*idx)["INDEX_NAME"]);
   EXPECT_EQ(uniqueName, "ux_keys_c");
   // The INDEX_NAME restriction.
-  auto one = conn_->OpenSchema(adSchemaIndexes, {Variant(), Variant(), Variant("ux_keys_c"), Variant(), Variant("t_keys")});
+  auto one =
+      conn_->OpenSchema(adSchemaIndexes, {Variant(), Variant(), Variant("ux_keys_c"), Variant(), Variant("t_keys")});
   EXPECT_EQ(Column(*one, "COLUMN_NAME"), std::vector<std::string>{"c"});
 
   auto pk = conn_->OpenSchema(adSchemaPrimaryKeys, {Variant(), Variant(), Variant("t_keys")});
@@ -303,22 +303,33 @@ TEST_P(OdbcTest, TransactionsAndErrors) {
 }
 
 TEST_P(OdbcTest, CommandParametersOfEveryType) {
-  conn_->Execute("CREATE TABLE t_params (id INTEGER, s SMALLINT, b BIGINT, f DOUBLE PRECISION, r REAL, "
-                 "n NUMERIC(18,4), t VARCHAR(50), d " + dateType_ + ", bin " + blobType_ + ", memo TEXT, memo2 TEXT, flag BOOLEAN)",
-                 nullptr, adExecuteNoRecords);
+  conn_->Execute(
+      "CREATE TABLE t_params (id INTEGER, s SMALLINT, b BIGINT, f DOUBLE PRECISION, r REAL, "
+      "n NUMERIC(18,4), t VARCHAR(50), d " +
+          dateType_ + ", bin " + blobType_ + ", memo TEXT, memo2 TEXT, flag BOOLEAN)",
+      nullptr, adExecuteNoRecords);
   auto cmd = Command::Create();
   cmd->SetActiveConnection(conn_);
   cmd->SetCommandText(
-      "INSERT INTO t_params (id, s, b, f, r, n, t, d, bin, memo, memo2, flag) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+      "INSERT INTO t_params (id, s, b, f, r, n, t, d, bin, memo, memo2, flag) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+      "?)");
   cmd->SetPrepared(true);
   struct P {
     const char* name;
     int32_t type;
     int64_t size;
-  } params[] = {{"id", adInteger, 0},   {"s", adSmallInt, 0},      {"b", adBigInt, 0},
-                {"f", adDouble, 0},     {"r", adSingle, 0},        {"n", adNumeric, 0},
-                {"t", adBSTR, 50},      {"d", adDBTimeStamp, 0},   {"bin", adLongVarBinary, 2147483647},
-                {"memo", adLongVarWChar, 2147483647}, {"memo2", adLongVarBinary, 2147483647}, {"flag", adBoolean, 0}};
+  } params[] = {{"id", adInteger, 0},
+                {"s", adSmallInt, 0},
+                {"b", adBigInt, 0},
+                {"f", adDouble, 0},
+                {"r", adSingle, 0},
+                {"n", adNumeric, 0},
+                {"t", adBSTR, 50},
+                {"d", adDBTimeStamp, 0},
+                {"bin", adLongVarBinary, 2147483647},
+                {"memo", adLongVarWChar, 2147483647},
+                {"memo2", adLongVarBinary, 2147483647},
+                {"flag", adBoolean, 0}};
   for (const auto& p : params) cmd->Parameters().Append(cmd->CreateParameter(p.name, p.type, adParamInput, p.size));
   cmd->Parameters()["n"].SetPrecision(18);
   cmd->Parameters()["n"].SetNumericScale(4);
@@ -400,8 +411,7 @@ TEST_P(OdbcTest, SeveralResultsOfOneText) {
   if (GetParam() != Db::Pg) {
     // The SQLite3 driver and MariaDB (without its multi-statement option)
     // refuse a text of two statements outright.
-    EXPECT_EQ(ErrorOf([&] { conn_->Execute("UPDATE t_tx SET n = 2; SELECT n FROM t_tx", &affected); }),
-              kProviderError);
+    EXPECT_EQ(ErrorOf([&] { conn_->Execute("UPDATE t_tx SET n = 2; SELECT n FROM t_tx", &affected); }), kProviderError);
     return;
   }
   auto rs = conn_->Execute("UPDATE t_tx SET n = 2; SELECT n FROM t_tx", &affected);
@@ -419,8 +429,11 @@ TEST_P(OdbcTest, DateTextsOfTheDriversReadAsDates) {
   std::string sql;
   switch (GetParam()) {
     case Db::Sqlite: sql = "SELECT CAST('2001-05-17 08:30:00' AS DATETIME) AS d"; break;
-    case Db::Pg: sql = "SELECT TIMESTAMPTZ '2001-05-17 08:30:00.25+00' AT TIME ZONE 'UTC' AS d, "
-                       "TIMESTAMPTZ '2001-05-17 08:30:00+00' AS z, DATE '2001-05-17' AS day, TIME '08:30:00' AS t"; break;
+    case Db::Pg:
+      sql =
+          "SELECT TIMESTAMPTZ '2001-05-17 08:30:00.25+00' AT TIME ZONE 'UTC' AS d, "
+          "TIMESTAMPTZ '2001-05-17 08:30:00+00' AS z, DATE '2001-05-17' AS day, TIME '08:30:00' AS t";
+      break;
     case Db::Maria: sql = "SELECT CAST('2001-05-17 08:30:00' AS DATETIME) AS d"; break;
   }
   if (GetParam() == Db::Pg) conn_->Execute("SET TIME ZONE 'UTC'", nullptr, adExecuteNoRecords);
@@ -447,8 +460,9 @@ TEST_P(OdbcTest, ObjectTreeRowsets) {
   }
   EXPECT_EQ(ErrorOf([&] { conn_->OpenSchema(99); }), adErrFeatureNotAvailable);
   if (GetParam() != Db::Pg) return;
-  conn_->Execute("CREATE OR REPLACE FUNCTION fd_add(a integer, b integer) RETURNS integer AS 'select a + b' LANGUAGE sql",
-                 nullptr, adExecuteNoRecords);
+  conn_->Execute(
+      "CREATE OR REPLACE FUNCTION fd_add(a integer, b integer) RETURNS integer AS 'select a + b' LANGUAGE sql", nullptr,
+      adExecuteNoRecords);
   std::string db = conn_->DefaultDatabase();
   auto catalogs = conn_->OpenSchema(adSchemaCatalogs);
   catalogs->Find("CATALOG_NAME = '" + db + "'");

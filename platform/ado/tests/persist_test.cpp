@@ -253,34 +253,35 @@ TEST(Persistence, EngineRowsetFileOpensWithItsTypesAndTakesRows) {
 TEST(Persistence, EngineRecordFileWithRows) {
   fdtest::ScratchDir dir;
   std::string path = (dir / "UPDATED_REC.XML").string();
-  fdtest::WriteFile(path,
-                    "<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882'\n"
-                    "    xmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882'\n"
-                    "    xmlns:rs='urn:schemas-microsoft-com:rowset'\n"
-                    "    xmlns:z='#RowsetSchema'>\n"
-                    "<s:Schema id='RowsetSchema'>\n"
-                    "  <s:ElementType name='row' content='eltOnly'>\n"
-                    "  <s:AttributeType name='id' rs:number='1' rs:nullable='true' rs:write='true'>\n"
-                    "     <s:datatype dt:type='int' dt:maxLength='4' rs:precision='10' rs:fixedlength='true' />\n"
-                    "  </s:AttributeType>\n"
-                    "  <s:AttributeType name='name' rs:number='2' rs:nullable='true' rs:write='true'>\n"
-                    "     <s:datatype dt:type='string' dt:maxLength='40' />\n"
-                    "  </s:AttributeType>\n"
-                    "  <s:AttributeType name='at' rs:number='3' rs:nullable='true' rs:write='true'>\n"
-                    "     <s:datatype dt:type='dateTime' dt:maxLength='16' rs:scale='0' rs:precision='19' rs:fixedlength='true' />\n"
-                    "  </s:AttributeType>\n"
-                    "  <s:AttributeType name='amt' rs:number='4' rs:nullable='true' rs:write='true'>\n"
-                    "     <s:datatype dt:type='float' dt:maxLength='8' rs:precision='15' rs:fixedlength='true' />\n"
-                    "  </s:AttributeType>\n"
-                    "       <s:extends type='rs:rowbase' />\n"
-                    "  </s:ElementType>\n"
-                    "</s:Schema>\n"
-                    "<rs:data>\n"
-                    "\t<z:row id='1' name=\"O'Neil\" at='2001/05/17 08:30:00' amt='3.140000'/>\n"
-                    "\t<z:row id='2' name='a &lt;b&gt;' at='' amt=''/>\n"
-                    "\t<z:row id='3' name=\"both ' and &quot;\"/>\n"
-                    "</rs:data>\n"
-                    "</xml>\n");
+  fdtest::WriteFile(
+      path,
+      "<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882'\n"
+      "    xmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882'\n"
+      "    xmlns:rs='urn:schemas-microsoft-com:rowset'\n"
+      "    xmlns:z='#RowsetSchema'>\n"
+      "<s:Schema id='RowsetSchema'>\n"
+      "  <s:ElementType name='row' content='eltOnly'>\n"
+      "  <s:AttributeType name='id' rs:number='1' rs:nullable='true' rs:write='true'>\n"
+      "     <s:datatype dt:type='int' dt:maxLength='4' rs:precision='10' rs:fixedlength='true' />\n"
+      "  </s:AttributeType>\n"
+      "  <s:AttributeType name='name' rs:number='2' rs:nullable='true' rs:write='true'>\n"
+      "     <s:datatype dt:type='string' dt:maxLength='40' />\n"
+      "  </s:AttributeType>\n"
+      "  <s:AttributeType name='at' rs:number='3' rs:nullable='true' rs:write='true'>\n"
+      "     <s:datatype dt:type='dateTime' dt:maxLength='16' rs:scale='0' rs:precision='19' rs:fixedlength='true' />\n"
+      "  </s:AttributeType>\n"
+      "  <s:AttributeType name='amt' rs:number='4' rs:nullable='true' rs:write='true'>\n"
+      "     <s:datatype dt:type='float' dt:maxLength='8' rs:precision='15' rs:fixedlength='true' />\n"
+      "  </s:AttributeType>\n"
+      "       <s:extends type='rs:rowbase' />\n"
+      "  </s:ElementType>\n"
+      "</s:Schema>\n"
+      "<rs:data>\n"
+      "\t<z:row id='1' name=\"O'Neil\" at='2001/05/17 08:30:00' amt='3.140000'/>\n"
+      "\t<z:row id='2' name='a &lt;b&gt;' at='' amt=''/>\n"
+      "\t<z:row id='3' name=\"both ' and &quot;\"/>\n"
+      "</rs:data>\n"
+      "</xml>\n");
   auto rs = Recordset::Create();
   rs->Open(path, nullptr, adOpenStatic, adLockBatchOptimistic, adCmdFile);
   ASSERT_EQ(rs->RecordCount(), 3);
@@ -340,7 +341,9 @@ TEST(Persistence, ValueWithControlCharacterIsRefusedAndNoFileLeft) {
   rs->Fields().Append("s", adVarWChar, 10);
   rs->Open();
   rs->AddNew();
-  rs->Fields("s").SetValue(std::string("a\x01" "b"));
+  rs->Fields("s").SetValue(
+      std::string("a\x01"
+                  "b"));
   std::string path = (dir / "ctl.xml").string();
   EXPECT_EQ(ErrorOf([&] { rs->Save(path); }), kProviderError);
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));

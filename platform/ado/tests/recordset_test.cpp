@@ -169,12 +169,12 @@ TEST(Recordset, FilterCriteria) {
       {"id <> 1", {2, 3, 4, 5}},
       {"name = 'O''Brien'", {1}},
       {"name = \"O'Brien\"", {1}},
-      {"name = 'SMITH'", {2}},                      // texts compare without case
+      {"name = 'SMITH'", {2}},  // texts compare without case
       {"name LIKE 'a*'", {3}},
       {"name LIKE '%e%'", {1, 5}},
       {"name LIKE 'Zed 50%'", {5}},
-      {"name <> 'smith'", {1, 3, 5}},               // the Null name satisfies nothing
-      {"amount > 0", {1, 3, 5}},                    // the Null amount satisfies nothing
+      {"name <> 'smith'", {1, 3, 5}},  // the Null name satisfies nothing
+      {"amount > 0", {1, 3, 5}},       // the Null amount satisfies nothing
       {"amount < 100 AND amount > 0", {1, 5}},
       {"id = 1 OR id = 4", {1, 4}},
       {"(id = 1 OR id = 2) AND active = false", {2}},
@@ -185,7 +185,7 @@ TEST(Recordset, FilterCriteria) {
       {"name Is Null", {4}},
       {"amount IS NOT NULL", {1, 3, 4, 5}},
       {"active = TRUE", {1, 3}},
-      {"active <> true", {2, 5}},                   // Null is neither true nor false
+      {"active <> true", {2, 5}},  // Null is neither true nor false
       {"[id] = 2", {2}},
       {"id = '2'", {2}},
   };
@@ -205,8 +205,8 @@ TEST(Recordset, FilterCriteria) {
 TEST(Recordset, BadFilterRaisesAndKeepsTheOldOne) {
   auto rs = People();
   rs->SetFilter("id > 3");
-  const char* bad[] = {"id = ", "name = 'open", "id === 2", "(id = 1", "id = 1 AND", "name LIKE 5",
-                       "born = #not a date#", "id 2"};
+  const char* bad[] = {"id = ",       "name = 'open",        "id === 2", "(id = 1", "id = 1 AND",
+                       "name LIKE 5", "born = #not a date#", "id 2"};
   for (const char* b : bad) EXPECT_EQ(ErrorOf([&] { rs->SetFilter(b); }), adErrInvalidArgument) << b;
   EXPECT_EQ(ErrorOf([&] { rs->SetFilter("nosuch = 1"); }), adErrItemNotFound);
   EXPECT_EQ(Ids(*rs), (std::vector<int>{4, 5}));
@@ -263,7 +263,7 @@ TEST(Recordset, FindBookmarkClone) {
   clone->SetFilter("id = 3");
   clone->Fields("name").SetValue("Changed");
   EXPECT_EQ(rs->Fields("name").Value().str(), "Changed");  // the rows are shared
-  EXPECT_EQ(rs->RecordCount(), 5);                          // the filter is not
+  EXPECT_EQ(rs->RecordCount(), 5);                         // the filter is not
 }
 
 TEST(Recordset, GetStringClipFormat) {

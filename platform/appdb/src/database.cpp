@@ -15,7 +15,8 @@ namespace {
 void Bind(sqlite3_stmt* s, int i, const Value& v) {
   if (auto p = std::get_if<int64_t>(&v)) sqlite3_bind_int64(s, i, *p);
   else if (auto d = std::get_if<double>(&v)) sqlite3_bind_double(s, i, *d);
-  else if (auto t = std::get_if<std::string>(&v)) sqlite3_bind_text(s, i, t->data(), static_cast<int>(t->size()), SQLITE_TRANSIENT);
+  else if (auto t = std::get_if<std::string>(&v))
+    sqlite3_bind_text(s, i, t->data(), static_cast<int>(t->size()), SQLITE_TRANSIENT);
   else if (auto b = std::get_if<std::vector<uint8_t>>(&v))
     sqlite3_bind_blob(s, i, b->data(), static_cast<int>(b->size()), SQLITE_TRANSIENT);
   else sqlite3_bind_null(s, i);
@@ -39,7 +40,8 @@ bool StartsWithCreateIndex(const std::string& sql) {
   std::vector<std::string> words;
   for (const auto& t : toks)
     if (t.kind == TokKind::Word && words.size() < 3) words.push_back(Upper(t.text));
-  return words.size() >= 2 && words[0] == "CREATE" && (words[1] == "INDEX" || (words[1] == "UNIQUE" && words.size() > 2 && words[2] == "INDEX"));
+  return words.size() >= 2 && words[0] == "CREATE" &&
+         (words[1] == "INDEX" || (words[1] == "UNIQUE" && words.size() > 2 && words[2] == "INDEX"));
 }
 
 }  // namespace
@@ -59,7 +61,8 @@ int32_t AdoTypeOfDeclType(std::string_view declType, int64_t& size) {
     size = paren() ? paren() : 1;
     return 130;
   }
-  if (up.find("TEXT") != std::string::npos || up.find("CLOB") != std::string::npos || up.find("MEMO") != std::string::npos) {
+  if (up.find("TEXT") != std::string::npos || up.find("CLOB") != std::string::npos ||
+      up.find("MEMO") != std::string::npos) {
     size = 1073741823;
     return 203;
   }
@@ -101,10 +104,8 @@ int FilesAuthorizer(void*, int action, const char*, const char*, const char*, co
     case SQLITE_CREATE_VIEW:
     case SQLITE_CREATE_TEMP_VIEW:
     case SQLITE_CREATE_TRIGGER:
-    case SQLITE_CREATE_TEMP_TRIGGER:
-      return SQLITE_DENY;
-    default:
-      return SQLITE_OK;
+    case SQLITE_CREATE_TEMP_TRIGGER: return SQLITE_DENY;
+    default: return SQLITE_OK;
   }
 }
 
@@ -163,7 +164,8 @@ std::unique_ptr<Database> Database::Connect(const std::string& path, int flags, 
   // Reading the schema proves the file is a database before anything else runs.
   Exec(db, "SELECT count(*) FROM sqlite_master");
   Exec(db, "PRAGMA foreign_keys=ON");
-  if (RegisterEngine(db) != SQLITE_OK) throw Fail("Cannot register the engine's functions: " + DbError(db), kEngineError);
+  if (RegisterEngine(db) != SQLITE_OK)
+    throw Fail("Cannot register the engine's functions: " + DbError(db), kEngineError);
   return out;
 }
 
@@ -186,9 +188,9 @@ Result Database::Run(const std::string& sql, const std::vector<Value>& params, b
   const char* tail = nullptr;
   // A kept statement was checked when it was prepared; it is taken here and
   // kept again only when this run succeeds.
-  auto kept = keep ? std::find_if(statements_.begin(), statements_.end(),
-                                  [&](const KeptStatement& k) { return k.sql == sql; })
-                   : statements_.end();
+  auto kept =
+      keep ? std::find_if(statements_.begin(), statements_.end(), [&](const KeptStatement& k) { return k.sql == sql; })
+           : statements_.end();
   if (kept != statements_.end()) {
     raw = kept->statement.release();
     statements_.erase(kept);
@@ -234,7 +236,8 @@ Result Database::Run(const std::string& sql, const std::vector<Value>& params, b
       origin.table = table;
       origin.column = column;
       int notNull = 0, key = 0, autoInc = 0;
-      if (sqlite3_table_column_metadata(db_, schema, table, column, nullptr, nullptr, &notNull, &key, &autoInc) == SQLITE_OK) {
+      if (sqlite3_table_column_metadata(db_, schema, table, column, nullptr, nullptr, &notNull, &key, &autoInc) ==
+          SQLITE_OK) {
         c.nullable = notNull == 0;
         origin.primaryKey = key != 0;
         origin.autoIncrement = autoInc != 0;
@@ -284,8 +287,8 @@ Result Database::ExecuteSqlite(std::string_view sql, const std::vector<Value>& p
 }
 
 std::shared_ptr<const Translation> Database::Translated(std::string_view jet, bool& repeated) {
-  auto kept = std::find_if(translations_.begin(), translations_.end(),
-                           [&](const KeptTranslation& k) { return k.jet == jet; });
+  auto kept =
+      std::find_if(translations_.begin(), translations_.end(), [&](const KeptTranslation& k) { return k.jet == jet; });
   repeated = kept != translations_.end();
   if (repeated) return kept->translation;
   auto tr = std::make_shared<const Translation>(TranslateJet(jet));
@@ -324,7 +327,8 @@ Result Database::Execute(std::string_view jet, const std::vector<Value>& params)
       for (size_t i = 0; i < toks.size(); ++i) {
         if (toks[i].kind == TokKind::Word || toks[i].kind == TokKind::Bracket || toks[i].kind == TokKind::DqStr) {
           const std::string up = Upper(toks[i].text);
-          if (nameAt < 0 && word >= 2 && up != "INDEX" && up != "UNIQUE" && up != "IF" && up != "NOT" && up != "EXISTS") {
+          if (nameAt < 0 && word >= 2 && up != "INDEX" && up != "UNIQUE" && up != "IF" && up != "NOT" &&
+              up != "EXISTS") {
             nameAt = static_cast<int>(i);
             indexName = toks[i].kind == TokKind::Word ? toks[i].text : Unquote(toks[i]);
           } else if (nameAt >= 0 && tableName.empty() && up != "ON") {
@@ -343,9 +347,10 @@ Result Database::Execute(std::string_view jet, const std::vector<Value>& params)
   } catch (const fdk::Error& e) {
     cleanup();
     if (filesSession_ && e.description().find("not authorized") != std::string::npos)
-      throw Fail("New tables cannot be made through a connection to a file database; write the table as an external "
-                 "reference instead ([kind;DATABASE=...].name).",
-                 kEngineError);
+      throw Fail(
+          "New tables cannot be made through a connection to a file database; write the table as an external "
+          "reference instead ([kind;DATABASE=...].name).",
+          kEngineError);
     throw;
   } catch (...) {
     cleanup();

@@ -43,8 +43,7 @@ std::vector<Column> ResultColumns(sqlite3* db, const std::string& select) {
     c.name = name ? name : "";
     // Jet names an expression column without AS "Expr1000", "Expr1001", ...
     if (!IsPlainName(c.name)) c.name = "Expr" + std::to_string(expr++);
-    if (!seen.insert(Upper(c.name)).second)
-      throw Fail("Duplicate output destination '" + c.name + "'.", kEngineError);
+    if (!seen.insert(Upper(c.name)).second) throw Fail("Duplicate output destination '" + c.name + "'.", kEngineError);
     const char* decl = sqlite3_column_decltype(stmt.get(), i);
     c.declType = decl ? decl : "";
     if (c.declType.empty()) ++untyped;
@@ -140,7 +139,8 @@ void Detach(sqlite3_context* ctx, int, sqlite3_value** argv) {
 int RegisterEngine(sqlite3* db) {
   int rc = RegisterJetFunctions(db);
   if (rc == SQLITE_OK)
-    rc = sqlite3_create_function_v2(db, "fd_select_into", 3, SQLITE_UTF8, nullptr, SelectInto, nullptr, nullptr, nullptr);
+    rc = sqlite3_create_function_v2(db, "fd_select_into", 3, SQLITE_UTF8, nullptr, SelectInto, nullptr, nullptr,
+                                    nullptr);
   if (rc == SQLITE_OK)
     rc = sqlite3_create_function_v2(db, "fd_attach", 2, SQLITE_UTF8, nullptr, Attach, nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK)

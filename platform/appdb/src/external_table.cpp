@@ -244,8 +244,10 @@ int ColumnValue(sqlite3_vtab_cursor* base, sqlite3_context* ctx, int i) {
   const Value& v = cur->row[static_cast<size_t>(i)];
   if (auto p = std::get_if<int64_t>(&v)) sqlite3_result_int64(ctx, *p);
   else if (auto d = std::get_if<double>(&v)) sqlite3_result_double(ctx, *d);
-  else if (auto s = std::get_if<std::string>(&v)) sqlite3_result_text(ctx, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
-  else if (auto b = std::get_if<std::vector<uint8_t>>(&v)) sqlite3_result_blob(ctx, b->data(), static_cast<int>(b->size()), SQLITE_TRANSIENT);
+  else if (auto s = std::get_if<std::string>(&v))
+    sqlite3_result_text(ctx, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
+  else if (auto b = std::get_if<std::vector<uint8_t>>(&v))
+    sqlite3_result_blob(ctx, b->data(), static_cast<int>(b->size()), SQLITE_TRANSIENT);
   else sqlite3_result_null(ctx);
   return SQLITE_OK;
 }

@@ -34,8 +34,8 @@ int DaysInMonth(int y, int m) { return vb::DaysInMonth(y, m); }
 
 std::string FormatCanonical(const DateTime& dt) {
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", dt.year, dt.month, dt.day, dt.hour,
-                dt.minute, dt.second);
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", dt.year, dt.month, dt.day, dt.hour, dt.minute,
+                dt.second);
   return buf;
 }
 

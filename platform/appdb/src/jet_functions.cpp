@@ -40,7 +40,8 @@ using vb::AppendUtf8;
 
 std::string Encode(const std::vector<uint32_t>& cps, size_t from = 0, size_t count = std::string::npos) {
   std::string out;
-  for (size_t i = from; i < cps.size() && (count == std::string::npos || i < from + count); ++i) AppendUtf8(out, cps[i]);
+  for (size_t i = from; i < cps.size() && (count == std::string::npos || i < from + count); ++i)
+    AppendUtf8(out, cps[i]);
   return out;
 }
 
@@ -628,11 +629,15 @@ std::string FormatDate(const DateTime& dt, const std::string& fmt) {
     if (c == 'y') {
       out += n >= 3 ? std::to_string(dt.year) : Two(dt.year % 100);
     } else if (c == 'm' && !lastWasHour) {
-      out += n == 1 ? std::to_string(dt.month) : n == 2 ? Two(dt.month)
-             : n == 3 ? std::string(kMonths[dt.month - 1]).substr(0, 3) : kMonths[dt.month - 1];
+      out += n == 1   ? std::to_string(dt.month)
+             : n == 2 ? Two(dt.month)
+             : n == 3 ? std::string(kMonths[dt.month - 1]).substr(0, 3)
+                      : kMonths[dt.month - 1];
     } else if (c == 'd') {
-      out += n == 1 ? std::to_string(dt.day) : n == 2 ? Two(dt.day)
-             : n == 3 ? std::string(kDays[Weekday(dt) - 1]).substr(0, 3) : kDays[Weekday(dt) - 1];
+      out += n == 1   ? std::to_string(dt.day)
+             : n == 2 ? Two(dt.day)
+             : n == 3 ? std::string(kDays[Weekday(dt) - 1]).substr(0, 3)
+                      : kDays[Weekday(dt) - 1];
     } else if (c == 'h') {
       bool twelve = fmt.find("AM/PM") != std::string::npos || fmt.find("am/pm") != std::string::npos;
       int h = twelve ? (dt.hour % 12 == 0 ? 12 : dt.hour % 12) : dt.hour;
@@ -706,16 +711,17 @@ void FnFormat(sqlite3_context* ctx, int argc, sqlite3_value** a) {
   if (named == "YES/NO" || named == "TRUE/FALSE" || named == "ON/OFF") {
     if (!number) return ResultText(ctx, TextOf(a[0]));
     const bool t = *number != 0;
-    return ResultText(ctx, named == "YES/NO" ? (t ? "Yes" : "No") : named == "ON/OFF" ? (t ? "On" : "Off")
-                                                                                        : (t ? "True" : "False"));
+    return ResultText(ctx, named == "YES/NO"   ? (t ? "Yes" : "No")
+                           : named == "ON/OFF" ? (t ? "On" : "Off")
+                                               : (t ? "True" : "False"));
   }
   if (named == "GENERAL NUMBER") return ResultText(ctx, number ? NumberText(*number) : TextOf(a[0]));
   if (named == "FIXED") fmt = "0.00";
   else if (named == "STANDARD" || named == "CURRENCY") fmt = "#,##0.00";
   else if (named == "PERCENT") fmt = "0.00%";
-  if (!date && number && (named == "GENERAL DATE" || named == "SHORT DATE" || named == "LONG DATE" ||
-                          named == "MEDIUM DATE" || named == "LONG TIME" || named == "SHORT TIME" ||
-                          named == "MEDIUM TIME"))
+  if (!date && number &&
+      (named == "GENERAL DATE" || named == "SHORT DATE" || named == "LONG DATE" || named == "MEDIUM DATE" ||
+       named == "LONG TIME" || named == "SHORT TIME" || named == "MEDIUM TIME"))
     date = FromSerial(*number);
   if (date) {
     if (named == "GENERAL DATE") return ResultText(ctx, FormatCanonical(*date));
@@ -727,7 +733,8 @@ void FnFormat(sqlite3_context* ctx, int argc, sqlite3_value** a) {
     return ResultText(ctx, FormatDate(*date, fmt));
   }
   if (number && fmt.find_first_of("0#") != std::string::npos) return ResultText(ctx, FormatNumber(*number, fmt));
-  if (number && fmt.find_first_of("ymdhns") != std::string::npos) return ResultText(ctx, FormatDate(FromSerial(*number), fmt));
+  if (number && fmt.find_first_of("ymdhns") != std::string::npos)
+    return ResultText(ctx, FormatDate(FromSerial(*number), fmt));
   ResultText(ctx, TextOf(a[0]));
 }
 
@@ -739,39 +746,70 @@ struct Fn {
 };
 
 const Fn kFunctions[] = {
-    {"fd_isnull", 1, FnIsNull, true},       {"fd_nz", 1, FnNz, true},
-    {"fd_nz", 2, FnNz, true},               {"fd_now", 0, FnNow, false},
-    {"fd_date", 0, FnDate, false},          {"fd_time", 0, FnTime, false},
-    {"fd_cdate", 1, FnCDate, true},         {"fd_datevalue", 1, FnDateValue, true},
-    {"fd_timevalue", 1, FnTimeValue, true}, {"fd_isdate", 1, FnIsDate, true},
-    {"fd_isnumeric", 1, FnIsNumeric, true}, {"fd_year", 1, FnDatePart<0>, true},
-    {"fd_month", 1, FnDatePart<1>, true},   {"fd_day", 1, FnDatePart<2>, true},
-    {"fd_hour", 1, FnDatePart<3>, true},    {"fd_minute", 1, FnDatePart<4>, true},
-    {"fd_second", 1, FnDatePart<5>, true},  {"fd_weekday", 1, FnDatePart<6>, true},
-    {"fd_len", 1, FnLen, true},             {"fd_mid", 2, FnMid, true},
-    {"fd_mid", 3, FnMid, true},             {"fd_left", 2, FnSide<true>, true},
-    {"fd_right", 2, FnSide<false>, true},   {"fd_ucase", 1, FnCase<true>, true},
-    {"fd_lcase", 1, FnCase<false>, true},   {"fd_trim", 1, FnTrim<0>, true},
-    {"fd_ltrim", 1, FnTrim<1>, true},       {"fd_rtrim", 1, FnTrim<2>, true},
-    {"fd_val", 1, FnVal, true},             {"fd_cstr", 1, FnCStr, true},
+    {"fd_isnull", 1, FnIsNull, true},
+    {"fd_nz", 1, FnNz, true},
+    {"fd_nz", 2, FnNz, true},
+    {"fd_now", 0, FnNow, false},
+    {"fd_date", 0, FnDate, false},
+    {"fd_time", 0, FnTime, false},
+    {"fd_cdate", 1, FnCDate, true},
+    {"fd_datevalue", 1, FnDateValue, true},
+    {"fd_timevalue", 1, FnTimeValue, true},
+    {"fd_isdate", 1, FnIsDate, true},
+    {"fd_isnumeric", 1, FnIsNumeric, true},
+    {"fd_year", 1, FnDatePart<0>, true},
+    {"fd_month", 1, FnDatePart<1>, true},
+    {"fd_day", 1, FnDatePart<2>, true},
+    {"fd_hour", 1, FnDatePart<3>, true},
+    {"fd_minute", 1, FnDatePart<4>, true},
+    {"fd_second", 1, FnDatePart<5>, true},
+    {"fd_weekday", 1, FnDatePart<6>, true},
+    {"fd_len", 1, FnLen, true},
+    {"fd_mid", 2, FnMid, true},
+    {"fd_mid", 3, FnMid, true},
+    {"fd_left", 2, FnSide<true>, true},
+    {"fd_right", 2, FnSide<false>, true},
+    {"fd_ucase", 1, FnCase<true>, true},
+    {"fd_lcase", 1, FnCase<false>, true},
+    {"fd_trim", 1, FnTrim<0>, true},
+    {"fd_ltrim", 1, FnTrim<1>, true},
+    {"fd_rtrim", 1, FnTrim<2>, true},
+    {"fd_val", 1, FnVal, true},
+    {"fd_cstr", 1, FnCStr, true},
     {"fd_clng", 1, FnCInteger<-2147483648LL, 2147483647LL>, true},
     {"fd_cint", 1, FnCInteger<-32768, 32767>, true},
-    {"fd_cdbl", 1, FnCDbl, true},           {"fd_ccur", 1, FnCCur, true},
-    {"fd_cbool", 1, FnCBool, true},         {"fd_instr", 2, FnInStr, true},
-    {"fd_instr", 3, FnInStr, true},         {"fd_instr", 4, FnInStr, true},
-    {"fd_strcomp", 2, FnStrComp, true},     {"fd_strcomp", 3, FnStrComp, true},
-    {"fd_concat", 2, FnConcat, true},       {"fd_likepattern", 1, FnLikePattern, true},
-    {"fd_int", 1, FnInt, true},             {"fd_fix", 1, FnFix, true},
-    {"fd_sgn", 1, FnSgn, true},             {"fd_round", 1, FnRound, true},
-    {"fd_round", 2, FnRound, true},         {"fd_space", 1, FnSpace, true},
-    {"fd_asc", 1, FnAsc, true},             {"fd_chr", 1, FnChr, true},
-    {"fd_dateserial", 3, FnDateSerial, true}, {"fd_dateadd", 3, FnDateAdd, true},
-    {"fd_datediff", 3, FnDateDiff, true},   {"fd_format", 1, FnFormat, true},
-    {"fd_format", 2, FnFormat, true},       {"fd_switch", -1, FnSwitch, true},
-    {"fd_choose", -1, FnChoose, true},      {"fd_datepart", 2, FnDatePartOf, true},
-    {"fd_str", 1, FnStr, true},             {"fd_sqr", 1, FnMath<0>, true},
-    {"fd_exp", 1, FnMath<1>, true},         {"fd_log", 1, FnMath<2>, true},
-    {"fd_strreverse", 1, FnStrReverse, true}, {"fd_string", 2, FnString, true},
+    {"fd_cdbl", 1, FnCDbl, true},
+    {"fd_ccur", 1, FnCCur, true},
+    {"fd_cbool", 1, FnCBool, true},
+    {"fd_instr", 2, FnInStr, true},
+    {"fd_instr", 3, FnInStr, true},
+    {"fd_instr", 4, FnInStr, true},
+    {"fd_strcomp", 2, FnStrComp, true},
+    {"fd_strcomp", 3, FnStrComp, true},
+    {"fd_concat", 2, FnConcat, true},
+    {"fd_likepattern", 1, FnLikePattern, true},
+    {"fd_int", 1, FnInt, true},
+    {"fd_fix", 1, FnFix, true},
+    {"fd_sgn", 1, FnSgn, true},
+    {"fd_round", 1, FnRound, true},
+    {"fd_round", 2, FnRound, true},
+    {"fd_space", 1, FnSpace, true},
+    {"fd_asc", 1, FnAsc, true},
+    {"fd_chr", 1, FnChr, true},
+    {"fd_dateserial", 3, FnDateSerial, true},
+    {"fd_dateadd", 3, FnDateAdd, true},
+    {"fd_datediff", 3, FnDateDiff, true},
+    {"fd_format", 1, FnFormat, true},
+    {"fd_format", 2, FnFormat, true},
+    {"fd_switch", -1, FnSwitch, true},
+    {"fd_choose", -1, FnChoose, true},
+    {"fd_datepart", 2, FnDatePartOf, true},
+    {"fd_str", 1, FnStr, true},
+    {"fd_sqr", 1, FnMath<0>, true},
+    {"fd_exp", 1, FnMath<1>, true},
+    {"fd_log", 1, FnMath<2>, true},
+    {"fd_strreverse", 1, FnStrReverse, true},
+    {"fd_string", 2, FnString, true},
 };
 
 }  // namespace

@@ -107,9 +107,9 @@ std::string ShortId(std::string_view s) {
 }
 
 struct ConnectText {
-  std::string isam;  // text before the first ";"
+  std::string isam;                         // text before the first ";"
   std::map<std::string, std::string> keys;  // upper-cased key -> value
-  std::string afterIsam;  // everything after the first ";" (the ODBC connection text)
+  std::string afterIsam;                    // everything after the first ";" (the ODBC connection text)
 };
 
 ConnectText ParseConnect(std::string_view text) {
@@ -162,7 +162,7 @@ class Translator {
   Toks t_;
   Translation out_;
   std::set<std::string> declared_;
-  std::map<size_t, ExternalReference> refsAt_;  // token index of each reference
+  std::map<size_t, ExternalReference> refsAt_;       // token index of each reference
   std::pair<std::string, std::string> pendingInto_;  // target, create prefix
 
   void Literals();
@@ -324,25 +324,77 @@ void Translator::References() {
 
 const std::map<std::string, std::string>& FunctionNames() {
   static const std::map<std::string, std::string> names = {
-      {"IIF", "iif"},          {"ISNULL", "fd_isnull"},   {"NZ", "fd_nz"},           {"NOW", "fd_now"},
-      {"DATE", "fd_date"},     {"TIME", "fd_time"},       {"CDATE", "fd_cdate"},     {"CVDATE", "fd_cdate"},
-      {"DATEVALUE", "fd_datevalue"}, {"TIMEVALUE", "fd_timevalue"}, {"ISDATE", "fd_isdate"},
-      {"ISNUMERIC", "fd_isnumeric"}, {"FORMAT", "fd_format"}, {"LEN", "fd_len"},  {"MID", "fd_mid"},
-      {"LEFT", "fd_left"},     {"RIGHT", "fd_right"},     {"UCASE", "fd_ucase"},     {"LCASE", "fd_lcase"},
-      {"TRIM", "fd_trim"},     {"LTRIM", "fd_ltrim"},     {"RTRIM", "fd_rtrim"},     {"VAL", "fd_val"},
-      {"CSTR", "fd_cstr"},     {"CLNG", "fd_clng"},       {"CINT", "fd_cint"},       {"CDBL", "fd_cdbl"},
-      {"CSNG", "fd_cdbl"},     {"CCUR", "fd_ccur"},       {"CBOOL", "fd_cbool"},     {"INSTR", "fd_instr"},
-      {"DAY", "fd_day"},       {"MONTH", "fd_month"},     {"YEAR", "fd_year"},       {"HOUR", "fd_hour"},
-      {"MINUTE", "fd_minute"}, {"SECOND", "fd_second"},   {"WEEKDAY", "fd_weekday"}, {"DATEADD", "fd_dateadd"},
-      {"DATEDIFF", "fd_datediff"}, {"DATESERIAL", "fd_dateserial"}, {"INT", "fd_int"}, {"FIX", "fd_fix"},
-      {"SGN", "fd_sgn"},       {"ROUND", "fd_round"},     {"SPACE", "fd_space"},     {"ASC", "fd_asc"},
-      {"CHR", "fd_chr"},       {"STRCOMP", "fd_strcomp"},   {"SWITCH", "fd_switch"},   {"CHOOSE", "fd_choose"},
-      {"DATEPART", "fd_datepart"}, {"STR", "fd_str"},       {"SQR", "fd_sqr"},         {"EXP", "fd_exp"},
-      {"LOG", "fd_log"},       {"STRREVERSE", "fd_strreverse"}, {"STRING", "fd_string"},
+      {"IIF", "iif"},
+      {"ISNULL", "fd_isnull"},
+      {"NZ", "fd_nz"},
+      {"NOW", "fd_now"},
+      {"DATE", "fd_date"},
+      {"TIME", "fd_time"},
+      {"CDATE", "fd_cdate"},
+      {"CVDATE", "fd_cdate"},
+      {"DATEVALUE", "fd_datevalue"},
+      {"TIMEVALUE", "fd_timevalue"},
+      {"ISDATE", "fd_isdate"},
+      {"ISNUMERIC", "fd_isnumeric"},
+      {"FORMAT", "fd_format"},
+      {"LEN", "fd_len"},
+      {"MID", "fd_mid"},
+      {"LEFT", "fd_left"},
+      {"RIGHT", "fd_right"},
+      {"UCASE", "fd_ucase"},
+      {"LCASE", "fd_lcase"},
+      {"TRIM", "fd_trim"},
+      {"LTRIM", "fd_ltrim"},
+      {"RTRIM", "fd_rtrim"},
+      {"VAL", "fd_val"},
+      {"CSTR", "fd_cstr"},
+      {"CLNG", "fd_clng"},
+      {"CINT", "fd_cint"},
+      {"CDBL", "fd_cdbl"},
+      {"CSNG", "fd_cdbl"},
+      {"CCUR", "fd_ccur"},
+      {"CBOOL", "fd_cbool"},
+      {"INSTR", "fd_instr"},
+      {"DAY", "fd_day"},
+      {"MONTH", "fd_month"},
+      {"YEAR", "fd_year"},
+      {"HOUR", "fd_hour"},
+      {"MINUTE", "fd_minute"},
+      {"SECOND", "fd_second"},
+      {"WEEKDAY", "fd_weekday"},
+      {"DATEADD", "fd_dateadd"},
+      {"DATEDIFF", "fd_datediff"},
+      {"DATESERIAL", "fd_dateserial"},
+      {"INT", "fd_int"},
+      {"FIX", "fd_fix"},
+      {"SGN", "fd_sgn"},
+      {"ROUND", "fd_round"},
+      {"SPACE", "fd_space"},
+      {"ASC", "fd_asc"},
+      {"CHR", "fd_chr"},
+      {"STRCOMP", "fd_strcomp"},
+      {"SWITCH", "fd_switch"},
+      {"CHOOSE", "fd_choose"},
+      {"DATEPART", "fd_datepart"},
+      {"STR", "fd_str"},
+      {"SQR", "fd_sqr"},
+      {"EXP", "fd_exp"},
+      {"LOG", "fd_log"},
+      {"STRREVERSE", "fd_strreverse"},
+      {"STRING", "fd_string"},
       // The "$" forms of the text functions give the same texts.
-      {"LEFT$", "fd_left"},    {"RIGHT$", "fd_right"},     {"MID$", "fd_mid"},        {"TRIM$", "fd_trim"},
-      {"LTRIM$", "fd_ltrim"},  {"RTRIM$", "fd_rtrim"},     {"UCASE$", "fd_ucase"},    {"LCASE$", "fd_lcase"},
-      {"FORMAT$", "fd_format"}, {"SPACE$", "fd_space"},    {"CHR$", "fd_chr"},        {"STR$", "fd_str"},
+      {"LEFT$", "fd_left"},
+      {"RIGHT$", "fd_right"},
+      {"MID$", "fd_mid"},
+      {"TRIM$", "fd_trim"},
+      {"LTRIM$", "fd_ltrim"},
+      {"RTRIM$", "fd_rtrim"},
+      {"UCASE$", "fd_ucase"},
+      {"LCASE$", "fd_lcase"},
+      {"FORMAT$", "fd_format"},
+      {"SPACE$", "fd_space"},
+      {"CHR$", "fd_chr"},
+      {"STR$", "fd_str"},
       {"STRING$", "fd_string"},
   };
   return names;
@@ -407,8 +459,14 @@ void Translator::Top() {
     size_t end = t_.size();
     for (size_t j = i + 1; j < t_.size(); ++j) {
       if (IsPunct(t_[j], "(")) ++depth;
-      if (IsPunct(t_[j], ")") && --depth < 0) { end = j; break; }
-      if (IsPunct(t_[j], ";") && depth == 0) { end = j; break; }
+      if (IsPunct(t_[j], ")") && --depth < 0) {
+        end = j;
+        break;
+      }
+      if (IsPunct(t_[j], ";") && depth == 0) {
+        end = j;
+        break;
+      }
     }
     if (end < t_.size()) t_[end].prefix += " LIMIT " + count;
     else t_.back().text += " LIMIT " + count;
@@ -417,11 +475,10 @@ void Translator::Top() {
 
 const std::set<std::string>& BoundaryWords() {
   static const std::set<std::string> words = {
-      "SELECT", "FROM",   "WHERE", "AND",    "OR",     "NOT",   "AS",     "ON",      "SET",   "BY",
-      "HAVING", "WHEN",   "THEN",  "ELSE",   "CASE",   "END",   "LIKE",   "BETWEEN", "IS",    "IN",
-      "VALUES", "INTO",   "DISTINCT", "TOP", "UNION",  "ALL",   "ORDER",  "GROUP",   "JOIN",  "INNER",
-      "LEFT",   "RIGHT",  "OUTER", "ASC",    "DESC",   "LIMIT", "EXISTS", "UPDATE",  "DELETE", "INSERT",
-      "ESCAPE"};
+      "SELECT",   "FROM", "WHERE", "AND",    "OR",     "NOT",    "AS",      "ON",    "SET",  "BY",     "HAVING",
+      "WHEN",     "THEN", "ELSE",  "CASE",   "END",    "LIKE",   "BETWEEN", "IS",    "IN",   "VALUES", "INTO",
+      "DISTINCT", "TOP",  "UNION", "ALL",    "ORDER",  "GROUP",  "JOIN",    "INNER", "LEFT", "RIGHT",  "OUTER",
+      "ASC",      "DESC", "LIMIT", "EXISTS", "UPDATE", "DELETE", "INSERT",  "ESCAPE"};
   return words;
 }
 
@@ -501,7 +558,10 @@ void Translator::Update(size_t kw) {
   auto where = FindTopWord(t_, *set + 1, t_.size(), "WHERE");
   size_t end = t_.size();
   for (size_t i : TopLevel(t_, *set + 1, t_.size()))
-    if (IsPunct(t_[i], ";")) { end = i; break; }
+    if (IsPunct(t_[i], ";")) {
+      end = i;
+      break;
+    }
   const size_t setEnd = where ? *where : end;
 
   // Tables: "a, b" or "a INNER JOIN b ON ...".
@@ -513,7 +573,10 @@ void Translator::Update(size_t kw) {
     std::vector<size_t> sig = TopLevel(t_, segStart, segEnd);
     size_t onAt = segEnd;
     for (size_t p : sig)
-      if (IsWord(t_[p], "ON")) { onAt = p; break; }
+      if (IsWord(t_[p], "ON")) {
+        onAt = p;
+        break;
+      }
     UpdateItem item;
     std::vector<size_t> head;
     for (size_t p : sig)
@@ -597,7 +660,8 @@ void Translator::Update(size_t kw) {
   for (size_t k = 0; k < items.size(); ++k) {
     if (!items[k].condition.empty()) conds.push_back(items[k].condition);
     if (k == ti) continue;
-    fromList += (fromList.empty() ? "" : ", ") + items[k].table + (items[k].alias.empty() ? "" : " AS " + items[k].alias);
+    fromList +=
+        (fromList.empty() ? "" : ", ") + items[k].table + (items[k].alias.empty() ? "" : " AS " + items[k].alias);
   }
   if (!fromList.empty()) sql += " FROM " + fromList;
   if (where) conds.push_back(Trim(Join(t_, *where + 1, end)));
@@ -690,7 +754,8 @@ void Translator::CreateTable(size_t kw) {
     bool text = false, counter = false;
     std::string mapped = MapJetType(t_[typeAt].text, args, text, counter);
     std::string rest = Upper(Join(t_, last + 1, p));
-    if (counter) mapped += rest.find("PRIMARY") == std::string::npos && keyColumns.empty() ? " PRIMARY KEY AUTOINCREMENT" : "";
+    if (counter)
+      mapped += rest.find("PRIMARY") == std::string::npos && keyColumns.empty() ? " PRIMARY KEY AUTOINCREMENT" : "";
     if (text && rest.find("COLLATE") == std::string::npos) mapped += " COLLATE NOCASE";
     const bool key = keyColumn || rest.find("PRIMARY") != std::string::npos;
     // "INTEGER PRIMARY KEY" would number rows itself; a Jet Long key is given.
@@ -801,8 +866,8 @@ Translation Translator::Run() {
   while (!sql.empty() && sql.back() == ';') sql = Trim(sql.substr(0, sql.size() - 1));
   if (out_.selectInto) {
     sql = "SELECT fd_select_into(" + SqlQuote(pendingInto_.first) + ", " +
-          (pendingInto_.second.empty() ? std::string("NULL") : SqlQuote(pendingInto_.second)) + ", " +
-          SqlQuote(sql) + ")";
+          (pendingInto_.second.empty() ? std::string("NULL") : SqlQuote(pendingInto_.second)) + ", " + SqlQuote(sql) +
+          ")";
   }
   out_.statement = sql;
   // Cleanup in reverse order of declaration.

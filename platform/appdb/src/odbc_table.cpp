@@ -123,11 +123,12 @@ class OdbcTable final : public ExternalTable {
     SQLRETURN rc = SQLDriverConnect(dbc_.h, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, outText,
                                     sizeof outText, &outLen, SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(rc))
-      throw Fail("Cannot connect to the ODBC data source [ODBC;" + MaskSecrets(text) + "]: " +
-                 Diagnostics(SQL_HANDLE_DBC, dbc_.h));
+      throw Fail("Cannot connect to the ODBC data source [ODBC;" + MaskSecrets(text) +
+                 "]: " + Diagnostics(SQL_HANDLE_DBC, dbc_.h));
     SQLCHAR q[8] = {};
     SQLSMALLINT qlen = 0;
-    if (SQL_SUCCEEDED(SQLGetInfo(dbc_.h, SQL_IDENTIFIER_QUOTE_CHAR, q, sizeof q, &qlen))) quote_ = reinterpret_cast<char*>(q);
+    if (SQL_SUCCEEDED(SQLGetInfo(dbc_.h, SQL_IDENTIFIER_QUOTE_CHAR, q, sizeof q, &qlen)))
+      quote_ = reinterpret_cast<char*>(q);
     SplitName(args[1]);
     if (IsCreate(args)) Create(CreateColumns(args));
     Describe();
@@ -261,7 +262,10 @@ class OdbcTable final : public ExternalTable {
       c.digits = digits;
       c.column.nullable = nullable != SQL_NO_NULLS;
       switch (type) {
-        case SQL_INTEGER: case SQL_SMALLINT: case SQL_TINYINT: case SQL_BIGINT:
+        case SQL_INTEGER:
+        case SQL_SMALLINT:
+        case SQL_TINYINT:
+        case SQL_BIGINT:
           c.kind = Kind::Integer;
           c.column.declType = type == SQL_SMALLINT || type == SQL_TINYINT ? "SMALLINT" : "INTEGER";
           break;
@@ -269,24 +273,34 @@ class OdbcTable final : public ExternalTable {
           c.kind = Kind::Integer;
           c.column.declType = "BOOLEAN";
           break;
-        case SQL_REAL: case SQL_FLOAT: case SQL_DOUBLE:
+        case SQL_REAL:
+        case SQL_FLOAT:
+        case SQL_DOUBLE:
           c.kind = Kind::Double;
           c.column.declType = "DOUBLE";
           break;
-        case SQL_NUMERIC: case SQL_DECIMAL:
+        case SQL_NUMERIC:
+        case SQL_DECIMAL:
           c.kind = Kind::Numeric;
           c.column.declType = "NUMERIC(" + std::to_string(size) + "," + std::to_string(digits) + ")";
           break;
-        case SQL_TYPE_DATE: case SQL_TYPE_TIMESTAMP: case SQL_TYPE_TIME: case SQL_DATE: case SQL_TIMESTAMP:
+        case SQL_TYPE_DATE:
+        case SQL_TYPE_TIMESTAMP:
+        case SQL_TYPE_TIME:
+        case SQL_DATE:
+        case SQL_TIMESTAMP:
           c.kind = Kind::Date;
           c.column.declType = "DATETIME";
           break;
-        case SQL_BINARY: case SQL_VARBINARY: case SQL_LONGVARBINARY:
+        case SQL_BINARY:
+        case SQL_VARBINARY:
+        case SQL_LONGVARBINARY:
           c.kind = Kind::Binary;
           c.column.declType = "BLOB";
           c.longData = true;
           break;
-        case SQL_LONGVARCHAR: case SQL_WLONGVARCHAR:
+        case SQL_LONGVARCHAR:
+        case SQL_WLONGVARCHAR:
           c.kind = Kind::Text;
           c.column.declType = "TEXT";
           c.longData = true;
@@ -362,7 +376,8 @@ class OdbcTable final : public ExternalTable {
       return typeName(SQL_TYPE_TIMESTAMP, "TIMESTAMP");
     if (up.find("CURRENCY") != std::string::npos) return "NUMERIC(19,4)";
     if (up.find("NUMERIC") != std::string::npos || up.find("DECIMAL") != std::string::npos) return declType;
-    if (up.find("DOUB") != std::string::npos || up.find("FLOA") != std::string::npos || up.find("REAL") != std::string::npos)
+    if (up.find("DOUB") != std::string::npos || up.find("FLOA") != std::string::npos ||
+        up.find("REAL") != std::string::npos)
       return typeName(SQL_DOUBLE, "DOUBLE PRECISION");
     if (up.find("BLOB") != std::string::npos) return typeName(SQL_LONGVARBINARY, "BLOB");
     return "VARCHAR(255)";
@@ -370,7 +385,8 @@ class OdbcTable final : public ExternalTable {
 
   void Create(const std::vector<Column>& cols) {
     std::string ddl = "CREATE TABLE " + table_ + " (";
-    for (size_t i = 0; i < cols.size(); ++i) ddl += (i ? ", " : "") + Quote(cols[i].name, quote_) + " " + RemoteType(cols[i].declType);
+    for (size_t i = 0; i < cols.size(); ++i)
+      ddl += (i ? ", " : "") + Quote(cols[i].name, quote_) + " " + RemoteType(cols[i].declType);
     ddl += ")";
     Handle st(SQL_HANDLE_STMT, dbc_.h);
     Check(SQLExecDirect(st.h, reinterpret_cast<SQLCHAR*>(ddl.data()), SQL_NTS), SQL_HANDLE_STMT, st.h,
@@ -410,8 +426,9 @@ class OdbcTable final : public ExternalTable {
       for (size_t k = 0; k < keyValues.size(); ++k) {
         auto& kv = keyValues[k];
         kv.ind = 0;
-        Check(SQLBindParameter(st.h, static_cast<SQLUSMALLINT>(k + 1), SQL_PARAM_INPUT, kv.isInt ? SQL_C_SBIGINT : SQL_C_DOUBLE,
-                               kv.isInt ? SQL_BIGINT : SQL_DOUBLE, 0, 0, kv.isInt ? static_cast<void*>(&kv.i) : &kv.d, 0, &kv.ind),
+        Check(SQLBindParameter(st.h, static_cast<SQLUSMALLINT>(k + 1), SQL_PARAM_INPUT,
+                               kv.isInt ? SQL_C_SBIGINT : SQL_C_DOUBLE, kv.isInt ? SQL_BIGINT : SQL_DOUBLE, 0, 0,
+                               kv.isInt ? static_cast<void*>(&kv.i) : &kv.d, 0, &kv.ind),
               SQL_HANDLE_STMT, st.h, "Cannot read the ODBC table " + t.table_);
       }
       Check(SQLExecute(st.h), SQL_HANDLE_STMT, st.h, "Cannot read the ODBC table " + t.table_);
@@ -424,9 +441,18 @@ class OdbcTable final : public ExternalTable {
         const auto& c = t.cols_[i];
         SQLSMALLINT ctype = SQL_C_CHAR;
         switch (c.kind) {
-          case Kind::Integer: ctype = SQL_C_SBIGINT; widths[i] = sizeof(int64_t); break;
-          case Kind::Double: ctype = SQL_C_DOUBLE; widths[i] = sizeof(double); break;
-          case Kind::Date: ctype = SQL_C_TYPE_TIMESTAMP; widths[i] = sizeof(SQL_TIMESTAMP_STRUCT); break;
+          case Kind::Integer:
+            ctype = SQL_C_SBIGINT;
+            widths[i] = sizeof(int64_t);
+            break;
+          case Kind::Double:
+            ctype = SQL_C_DOUBLE;
+            widths[i] = sizeof(double);
+            break;
+          case Kind::Date:
+            ctype = SQL_C_TYPE_TIMESTAMP;
+            widths[i] = sizeof(SQL_TIMESTAMP_STRUCT);
+            break;
           case Kind::Numeric: widths[i] = 64; break;
           default: widths[i] = static_cast<SQLLEN>(c.size) * 4 + 1; break;
         }
@@ -450,7 +476,8 @@ class OdbcTable final : public ExternalTable {
           SQLRETURN rc = SQLFetch(st.h);
           if (rc == SQL_NO_DATA) return done = true, false;
           // The message is made only for a failure: no text per row.
-        if (!SQL_SUCCEEDED(rc)) Check(rc, SQL_HANDLE_STMT, st.h, "Reading the ODBC table " + table.table_ + " failed");
+          if (!SQL_SUCCEEDED(rc))
+            Check(rc, SQL_HANDLE_STMT, st.h, "Reading the ODBC table " + table.table_ + " failed");
           at = 0;
           if (fetched == 0) return done = true, false;
         }
@@ -468,8 +495,16 @@ class OdbcTable final : public ExternalTable {
       if (len == SQL_NULL_DATA) return std::monostate{};
       const char* p = buffers[i].data() + static_cast<size_t>(widths[i]) * r;
       switch (table.cols_[i].kind) {
-        case Kind::Integer: { int64_t v; std::memcpy(&v, p, sizeof v); return v; }
-        case Kind::Double: { double v; std::memcpy(&v, p, sizeof v); return v; }
+        case Kind::Integer: {
+          int64_t v;
+          std::memcpy(&v, p, sizeof v);
+          return v;
+        }
+        case Kind::Double: {
+          double v;
+          std::memcpy(&v, p, sizeof v);
+          return v;
+        }
         case Kind::Date: {
           SQL_TIMESTAMP_STRUCT ts;
           std::memcpy(&ts, p, sizeof ts);
@@ -481,7 +516,8 @@ class OdbcTable final : public ExternalTable {
     }
 
     static Value NumericValue(const std::string& s) {
-      if (s.find_first_of(".eE") == std::string::npos) return static_cast<int64_t>(std::strtoll(s.c_str(), nullptr, 10));
+      if (s.find_first_of(".eE") == std::string::npos)
+        return static_cast<int64_t>(std::strtoll(s.c_str(), nullptr, 10));
       return std::strtod(s.c_str(), nullptr);
     }
 
@@ -517,7 +553,7 @@ class OdbcTable final : public ExternalTable {
             Check(rc, SQL_HANDLE_STMT, st.h, "Reading failed");
             if (len == SQL_NULL_DATA) return Value{};
             size_t got = len == SQL_NO_TOTAL || len >= static_cast<SQLLEN>(sizeof buf) ? sizeof buf - (binary ? 0 : 1)
-                                                                                        : static_cast<size_t>(len);
+                                                                                       : static_cast<size_t>(len);
             data.append(buf, got);
             if (rc == SQL_SUCCESS) break;
           }
@@ -572,7 +608,8 @@ class OdbcTable final : public ExternalTable {
     std::vector<SQLLEN> widths(cols, 1);
     for (size_t c = 0; c < cols; ++c)
       for (SQLULEN r = 0; r < n; ++r)
-        if (auto t = ParamText(params[r][c])) widths[c] = std::max<SQLLEN>(widths[c], static_cast<SQLLEN>(t->size()) + 1);
+        if (auto t = ParamText(params[r][c]))
+          widths[c] = std::max<SQLLEN>(widths[c], static_cast<SQLLEN>(t->size()) + 1);
     SQLSetStmtAttr(st.h, SQL_ATTR_PARAM_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0);
     SQLSetStmtAttr(st.h, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(n), 0);
     for (size_t c = 0; c < cols; ++c) {
@@ -587,12 +624,13 @@ class OdbcTable final : public ExternalTable {
         lens[c][r] = static_cast<SQLLEN>(t->size());
       }
       const OdbcColumn& oc = cols_[positions[c]];
-      SQLSMALLINT sqlType = oc.kind == Kind::Integer ? SQL_BIGINT
-                            : oc.kind == Kind::Double ? SQL_DOUBLE
-                            : oc.kind == Kind::Date ? SQL_TYPE_TIMESTAMP
-                            : oc.kind == Kind::Binary ? SQL_LONGVARBINARY
+      SQLSMALLINT sqlType = oc.kind == Kind::Integer   ? SQL_BIGINT
+                            : oc.kind == Kind::Double  ? SQL_DOUBLE
+                            : oc.kind == Kind::Date    ? SQL_TYPE_TIMESTAMP
+                            : oc.kind == Kind::Binary  ? SQL_LONGVARBINARY
                             : oc.kind == Kind::Numeric ? SQL_NUMERIC
-                            : oc.longData ? SQL_LONGVARCHAR : SQL_VARCHAR;
+                            : oc.longData              ? SQL_LONGVARCHAR
+                                                       : SQL_VARCHAR;
       if (oc.sqlType == SQL_INTEGER || oc.sqlType == SQL_SMALLINT || oc.sqlType == SQL_TINYINT || oc.sqlType == SQL_BIT)
         sqlType = oc.sqlType;
       SQLULEN size = oc.kind == Kind::Date ? 19 : oc.kind == Kind::Numeric ? oc.size : static_cast<SQLULEN>(widths[c]);
@@ -602,8 +640,7 @@ class OdbcTable final : public ExternalTable {
             SQL_HANDLE_STMT, st.h, "Cannot bind a value for the ODBC table " + table_);
     }
     Check(SQLExecute(st.h), SQL_HANDLE_STMT, st.h, "Writing the ODBC table " + table_ + " failed");
-    while (SQLMoreResults(st.h) == SQL_SUCCESS) {
-    }
+    while (SQLMoreResults(st.h) == SQL_SUCCESS) {}
   }
 
   void FlushInserts() {

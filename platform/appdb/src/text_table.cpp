@@ -115,8 +115,7 @@ std::optional<Section> ReadSection(const fs::path& folder, const std::string& fi
     if (key.size() > 3 && key.rfind("COL", 0) == 0 &&
         std::all_of(key.begin() + 3, key.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
       cols[std::atoi(key.c_str() + 3)] = value;
-    else
-      sec.keys[key] = value;
+    else sec.keys[key] = value;
   }
   if (!found) return std::nullopt;
   for (auto& [n, v] : cols) sec.cols.push_back(v);
@@ -203,10 +202,12 @@ std::pair<std::string, size_t> IniTypeOf(const std::string& declType) {
   if (up.find("BOOL") != std::string::npos || up == "BIT") return {"BIT", 1};
   if (up.find("DATE") != std::string::npos || up.find("TIME") != std::string::npos) return {"DATETIME", 19};
   if (up.find("CURRENCY") != std::string::npos || up.find("MONEY") != std::string::npos) return {"CURRENCY", 21};
-  if (up.find("DOUB") != std::string::npos || up.find("FLOA") != std::string::npos || up.find("REAL") != std::string::npos ||
-      up.find("NUMERIC") != std::string::npos || up.find("DECIMAL") != std::string::npos)
+  if (up.find("DOUB") != std::string::npos || up.find("FLOA") != std::string::npos ||
+      up.find("REAL") != std::string::npos || up.find("NUMERIC") != std::string::npos ||
+      up.find("DECIMAL") != std::string::npos)
     return {"DOUBLE", 24};
-  if (up == "TEXT" || up.find("CLOB") != std::string::npos || up.find("MEMO") != std::string::npos) return {"LONGCHAR", 255};
+  if (up == "TEXT" || up.find("CLOB") != std::string::npos || up.find("MEMO") != std::string::npos)
+    return {"LONGCHAR", 255};
   if (up.find("CHAR") != std::string::npos) return {"CHAR", size(255)};
   if (up.find("BLOB") != std::string::npos) throw Fail("A binary column cannot be written into a text file.");
   return {"CHAR", 255};
@@ -556,7 +557,8 @@ class TextTable final : public ExternalTable {
     layout_.clear();
     auto sec = ReadSection(folder_, path_.filename().string());
     ReadSettings(sec);
-    if (!fs::exists(path_)) throw Fail("The text file '" + fileName_ + "' does not exist in '" + folder_.string() + "'.");
+    if (!fs::exists(path_))
+      throw Fail("The text file '" + fileName_ + "' does not exist in '" + folder_.string() + "'.");
     {
       std::ifstream tail(path_, std::ios::binary | std::ios::ate);
       endsWithBreak_ = true;
@@ -585,7 +587,7 @@ class TextTable final : public ExternalTable {
           tc.column.name = header_ ? TrimText(sample[0][i]) : "F" + std::to_string(i + 1);
           if (tc.column.name.empty()) tc.column.name = "F" + std::to_string(i + 1);
           tc.type = GuessType(sample, firstData_, i);
-          tc.column.declType = tc.type == FieldType::Integer ? "INTEGER"
+          tc.column.declType = tc.type == FieldType::Integer  ? "INTEGER"
                                : tc.type == FieldType::Double ? "DOUBLE"
                                : tc.type == FieldType::Date   ? "DATETIME"
                                                               : "VARCHAR(255)";

@@ -22,8 +22,9 @@ class AdoProvider : public ::testing::TestWithParam<const char*> {
     InstallAdoProvider();
     file_ = (dir_ / "FDK.mdb").string();
     auto db = Database::Open(file_, {.create = true});
-    db->Execute("CREATE TABLE TASK (USER_ID LONG, JOB_NAME TEXT(40), ASK_TIME DATETIME, DONE YESNO, NOTES MEMO, "
-                "CONSTRAINT pk PRIMARY KEY (USER_ID, JOB_NAME))");
+    db->Execute(
+        "CREATE TABLE TASK (USER_ID LONG, JOB_NAME TEXT(40), ASK_TIME DATETIME, DONE YESNO, NOTES MEMO, "
+        "CONSTRAINT pk PRIMARY KEY (USER_ID, JOB_NAME))");
     db->Execute("INSERT INTO TASK VALUES (1, 'Sync', '2026-12-31 08:00:00', False, NULL)");
   }
   std::shared_ptr<ado::Connection> Open() {
@@ -43,9 +44,12 @@ TEST_P(AdoProvider, RunsJetAndTypesTheFields) {
   int64_t affected = 0;
   con->Execute("UPDATE TASK SET DONE = True, NOTES = 'a' & 'b' WHERE JOB_NAME = 'SYNC'", &affected);
   EXPECT_EQ(affected, 1);
-  auto rs = con->Execute("SELECT USER_ID, JOB_NAME, ASK_TIME, DONE, NOTES, MIN(ASK_TIME) AS T1 FROM TASK WHERE ASK_TIME = #12/31/2026 8:00:00 AM#");
+  auto rs = con->Execute(
+      "SELECT USER_ID, JOB_NAME, ASK_TIME, DONE, NOTES, MIN(ASK_TIME) AS T1 FROM TASK WHERE ASK_TIME = #12/31/2026 "
+      "8:00:00 AM#");
   ASSERT_FALSE(rs->Eof());
-  const int32_t expected[] = {ado::adInteger, ado::adVarWChar, ado::adDate, ado::adBoolean, ado::adLongVarWChar, ado::adDate};
+  const int32_t expected[] = {ado::adInteger, ado::adVarWChar,     ado::adDate,
+                              ado::adBoolean, ado::adLongVarWChar, ado::adDate};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(rs->Fields(vb::Variant(int32_t{i})).Type(), expected[i]) << i;
   EXPECT_EQ(rs->Fields(vb::Variant("JOB_NAME")).DefinedSize(), 40);
   EXPECT_NE(rs->Fields(vb::Variant("NOTES")).Attributes() & ado::adFldLong, 0);
@@ -61,14 +65,16 @@ TEST_P(AdoProvider, RunsJetAndTypesTheFields) {
 
 TEST_P(AdoProvider, SchemaRowsetsDescribeTheFile) {
   auto con = Open();
-  auto tables = con->OpenSchema(ado::adSchemaTables, {vb::Variant(), vb::Variant(), vb::Variant(), vb::Variant("TABLE")});
+  auto tables =
+      con->OpenSchema(ado::adSchemaTables, {vb::Variant(), vb::Variant(), vb::Variant(), vb::Variant("TABLE")});
   ASSERT_FALSE(tables->Eof());
   EXPECT_EQ(vb::CStr((*tables)[vb::Variant("TABLE_NAME")]), "TASK");
   auto keys = con->OpenSchema(ado::adSchemaPrimaryKeys, {vb::Variant(), vb::Variant(), vb::Variant("task")});
   std::vector<std::string> names;
   for (; !keys->Eof(); keys->MoveNext()) names.push_back(vb::CStr((*keys)[vb::Variant("COLUMN_NAME")]));
   EXPECT_EQ(names, (std::vector<std::string>{"USER_ID", "JOB_NAME"}));
-  auto cols = con->OpenSchema(ado::adSchemaColumns, {vb::Variant(), vb::Variant(), vb::Variant("TASK"), vb::Variant("NOTES")});
+  auto cols =
+      con->OpenSchema(ado::adSchemaColumns, {vb::Variant(), vb::Variant(), vb::Variant("TASK"), vb::Variant("NOTES")});
   ASSERT_FALSE(cols->Eof());
   EXPECT_EQ(vb::CLng((*cols)[vb::Variant("DATA_TYPE")]), ado::adWChar);
   EXPECT_NE(vb::CLng((*cols)[vb::Variant("COLUMN_FLAGS")]) & 0x80, 0);

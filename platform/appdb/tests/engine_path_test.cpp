@@ -26,8 +26,8 @@ class DriverConnection {
     SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_);
     std::string t = text;
-    ok_ = SQL_SUCCEEDED(SQLDriverConnect(dbc_, nullptr, reinterpret_cast<SQLCHAR*>(t.data()), SQL_NTS, nullptr, 0, nullptr,
-                                         SQL_DRIVER_NOPROMPT));
+    ok_ = SQL_SUCCEEDED(SQLDriverConnect(dbc_, nullptr, reinterpret_cast<SQLCHAR*>(t.data()), SQL_NTS, nullptr, 0,
+                                         nullptr, SQL_DRIVER_NOPROMPT));
   }
   ~DriverConnection() {
     if (ok_) SQLDisconnect(dbc_);
@@ -99,8 +99,9 @@ TEST(EnginePath, SqliteDriverWithTheExtensionRunsTranslatedStatements) {
   fdtest::WriteFile(dir / "feed.txt", "JOB_NAME,PRIO\r\nsync,1\r\nlate,2\r\n");
   DriverConnection con("Driver=SQLite3;Database=" + app + ";LoadExt=" FD_SQLEXT_PATH ";Timeout=5000");
   ASSERT_TRUE(con.ok());
-  EXPECT_EQ(con.RunJet("SELECT MIN(ASK_TIME) AS TIME1  FROM [fdk_default_dbalias].TASK WHERE USER_ID=1 AND ASK_TIME>NOW()"),
-            (Rows{"2999-01-01 00:00:00"}));
+  EXPECT_EQ(
+      con.RunJet("SELECT MIN(ASK_TIME) AS TIME1  FROM [fdk_default_dbalias].TASK WHERE USER_ID=1 AND ASK_TIME>NOW()"),
+      (Rows{"2999-01-01 00:00:00"}));
   EXPECT_EQ(con.RunJet("SELECT JOB_NAME & '/' & Format(ASK_TIME, 'yyyy') FROM TASK WHERE ASK_TIME <= #12/31/2026# AND "
                        "JOB_NAME LIKE 'S*'"),
             (Rows{"Sync/2000"}));

@@ -60,8 +60,9 @@ TEST_F(External, SqliteFileByAttachReadAndWritten) {
     other->ExecuteSqlite("INSERT INTO items VALUES (1, 9.5), (3, 1.0)");
   }
   const std::string ref = "[;DATABASE=" + (dir_ / "shop.mdb").string() + ";]";
-  EXPECT_EQ(Lines(db_->Execute("SELECT k.LABEL, i.PRICE FROM KEYS k, " + ref + ".items i WHERE i.K = k.K ORDER BY k.K")),
-            (Rows{"one|9.5", "three|1"}));
+  EXPECT_EQ(
+      Lines(db_->Execute("SELECT k.LABEL, i.PRICE FROM KEYS k, " + ref + ".items i WHERE i.K = k.K ORDER BY k.K")),
+      (Rows{"one|9.5", "three|1"}));
   db_->Execute("UPDATE " + ref + ".items i, KEYS k SET i.PRICE = i.PRICE * 2 WHERE i.K = k.K AND k.LABEL = 'ONE'");
   db_->Execute("SELECT * INTO " + ref + ".copied FROM KEYS WHERE K > 1");
   db_->Execute("DELETE * FROM " + ref + ".items WHERE K = 3");
@@ -91,7 +92,8 @@ TEST_F(External, TextFileWithSchemaIniIsRead) {
   fdtest::WriteFile(dir_ / "feed" / "ORDERS.TXT",
                     "K;NAME;WHEN\r\n1;\"M\xfcller; Anna\";12/31/2026 08:00:00\r\n3;Bob;2026-01-02\r\n");
   const std::string ref = "[Text;DATABASE=" + (dir_ / "feed").string() + "].[orders#TXT]";
-  Result r = db_->Execute("SELECT o.K, o.NAME, o.[WHEN], k.LABEL FROM " + ref + " o INNER JOIN KEYS k ON k.K = o.K ORDER BY o.K");
+  Result r = db_->Execute("SELECT o.K, o.NAME, o.[WHEN], k.LABEL FROM " + ref +
+                          " o INNER JOIN KEYS k ON k.K = o.K ORDER BY o.K");
   EXPECT_EQ(Lines(r), (Rows{"1|Müller; Anna|2026-12-31 08:00:00|one", "3|Bob|2026-01-02 00:00:00|three"}));
   EXPECT_EQ(r.columns[0].adoType, 3);
   EXPECT_EQ(r.columns[2].adoType, 7);
@@ -100,7 +102,8 @@ TEST_F(External, TextFileWithSchemaIniIsRead) {
 
 TEST_F(External, TextFileWithoutSchemaIniHasHeaderAndCommas) {
   fdtest::WriteFile(dir_ / "feed" / "plain.csv", "id,city,amount\n1,\"Oslo\",2.5\n2,Rome,\n");
-  Result r = db_->Execute("SELECT id, city, amount FROM [Text;DATABASE=" + (dir_ / "feed").string() + "].[plain#csv] ORDER BY id");
+  Result r = db_->Execute("SELECT id, city, amount FROM [Text;DATABASE=" + (dir_ / "feed").string() +
+                          "].[plain#csv] ORDER BY id");
   EXPECT_EQ(Lines(r), (Rows{"1|Oslo|2.5", "2|Rome|NULL"}));
   EXPECT_EQ(r.columns[0].adoType, 3);
   EXPECT_EQ(r.columns[2].adoType, 5);
@@ -109,21 +112,26 @@ TEST_F(External, TextFileWithoutSchemaIniHasHeaderAndCommas) {
 TEST_F(External, SelectIntoTextFilesWritesSchemaIniAndReadsBack) {
   const std::string folder = (dir_ / "feed").string();
   fdtest::WriteFile(dir_ / "feed" / "schema.ini", "[keep.txt]\r\nFormat=TabDelimited\r\n");
-  EXPECT_EQ(db_->Execute("SELECT K, LABEL, '2026-05-06 07:08:09' AS AT INTO [Text;DATABASE=" + folder + "].[out#txt] FROM KEYS")
+  EXPECT_EQ(db_->Execute("SELECT K, LABEL, '2026-05-06 07:08:09' AS AT INTO [Text;DATABASE=" + folder +
+                         "].[out#txt] FROM KEYS")
                 .rowsAffected,
             3);
-  EXPECT_EQ(db_->Execute("SELECT K, LABEL INTO [Text;FMT=Fixed;DATABASE=" + folder + ";].[fixed#txt] FROM KEYS WHERE K < 3")
-                .rowsAffected,
-            2);
+  EXPECT_EQ(
+      db_->Execute("SELECT K, LABEL INTO [Text;FMT=Fixed;DATABASE=" + folder + ";].[fixed#txt] FROM KEYS WHERE K < 3")
+          .rowsAffected,
+      2);
   const std::string ini = test::ReadText((dir_ / "feed" / "schema.ini").string());
   EXPECT_NE(ini.find("[keep.txt]\r\nFormat=TabDelimited"), std::string::npos) << ini;
-  EXPECT_NE(ini.find("[out.txt]\r\nColNameHeader=True\r\nFormat=CSVDelimited\r\nCharacterSet=65001\r\nCol1=K LONG Width 11\r\n"
-                     "Col2=LABEL CHAR Width 20\r\nCol3=AT DATETIME Width 19"),
-            std::string::npos)
+  EXPECT_NE(
+      ini.find(
+          "[out.txt]\r\nColNameHeader=True\r\nFormat=CSVDelimited\r\nCharacterSet=65001\r\nCol1=K LONG Width 11\r\n"
+          "Col2=LABEL CHAR Width 20\r\nCol3=AT DATETIME Width 19"),
+      std::string::npos)
       << ini;
   EXPECT_NE(ini.find("[fixed.txt]\r\nColNameHeader=False\r\nFormat=FixedLength"), std::string::npos) << ini;
   EXPECT_EQ(test::ReadText((dir_ / "feed" / "out.txt").string()),
-            "\"K\",\"LABEL\",\"AT\"\r\n1,\"one\",2026-05-06 07:08:09\r\n2,\"two\",2026-05-06 07:08:09\r\n3,\"three\",2026-05-06 07:08:09\r\n");
+            "\"K\",\"LABEL\",\"AT\"\r\n1,\"one\",2026-05-06 07:08:09\r\n2,\"two\",2026-05-06 "
+            "07:08:09\r\n3,\"three\",2026-05-06 07:08:09\r\n");
   EXPECT_EQ(test::ReadText((dir_ / "feed" / "fixed.txt").string()),
             "1          one                 \r\n2          two                 \r\n");
   EXPECT_EQ(Lines(db_->Execute("SELECT AT, LABEL FROM [Text;DATABASE=" + folder + "].[out#txt] WHERE K = 2")),
@@ -132,7 +140,8 @@ TEST_F(External, SelectIntoTextFilesWritesSchemaIniAndReadsBack) {
             (Rows{"2|one", "3|two"}));
   // Rows are appended with INSERT; a second SELECT ... INTO refuses the existing file.
   db_->Execute("INSERT INTO [Text;DATABASE=" + folder + "].[out#txt] (K, LABEL) VALUES (4, 'fo\"ur')");
-  EXPECT_EQ(Lines(db_->Execute("SELECT LABEL FROM [Text;DATABASE=" + folder + "].[out#txt] WHERE K = 4")), (Rows{"fo\"ur"}));
+  EXPECT_EQ(Lines(db_->Execute("SELECT LABEL FROM [Text;DATABASE=" + folder + "].[out#txt] WHERE K = 4")),
+            (Rows{"fo\"ur"}));
   EXPECT_THROW(db_->Execute("SELECT K INTO [Text;DATABASE=" + folder + "].[out#txt] FROM KEYS"), fdk::Error);
   EXPECT_THROW(db_->Execute("DELETE * FROM [Text;DATABASE=" + folder + "].[out#txt]"), fdk::Error);
 }
@@ -141,12 +150,14 @@ TEST_F(External, FailedSelectIntoLeavesNoTextFileBehind) {
   const std::string folder = (dir_ / "feed").string();
   fdtest::WriteFile(dir_ / "feed" / "schema.ini", "[other.txt]\r\nFormat=TabDelimited\r\n");
   // A binary column is refused before anything is made.
-  EXPECT_THROW(db_->Execute("SELECT K, CAST(x'00ff' AS BLOB) AS B INTO [Text;DATABASE=" + folder + "].[bad#txt] FROM KEYS"),
-               fdk::Error);
+  EXPECT_THROW(
+      db_->Execute("SELECT K, CAST(x'00ff' AS BLOB) AS B INTO [Text;DATABASE=" + folder + "].[bad#txt] FROM KEYS"),
+      fdk::Error);
   EXPECT_FALSE(fs::exists(dir_ / "feed" / "bad.txt"));
   // A value wider than its fixed column fails the rows after the file was made: the file goes again.
   db_->ExecuteSqlite("INSERT INTO KEYS VALUES (4, 'a label longer than twenty')");
-  EXPECT_THROW(db_->Execute("SELECT K, LABEL INTO [Text;FMT=Fixed;DATABASE=" + folder + ";].[wide#txt] FROM KEYS"), fdk::Error);
+  EXPECT_THROW(db_->Execute("SELECT K, LABEL INTO [Text;FMT=Fixed;DATABASE=" + folder + ";].[wide#txt] FROM KEYS"),
+               fdk::Error);
   EXPECT_FALSE(fs::exists(dir_ / "feed" / "wide.txt"));
   EXPECT_EQ(test::ReadText((dir_ / "feed" / "schema.ini").string()), "[other.txt]\r\nFormat=TabDelimited\r\n");
 }
@@ -156,18 +167,21 @@ TEST_F(External, LargeTextFilesAreReadInPiecesWithoutLosingRecords) {
   // every position of the reader's piece boundaries across 20000 records.
   std::string csv = "ID,TXT,N\r\n", ansi = "ID,TXT\r\n";
   for (int i = 1; i <= 20000; ++i) {
-    csv += std::to_string(i) + ",\"say \"\"hi\"\", then,\r\nline " + std::to_string(i) + std::string(i % 7, 'x') + "\"," +
-           std::to_string(i % 3) + "\r\n";
+    csv += std::to_string(i) + ",\"say \"\"hi\"\", then,\r\nline " + std::to_string(i) + std::string(i % 7, 'x') +
+           "\"," + std::to_string(i % 3) + "\r\n";
     ansi += std::to_string(i) + ",Gr\xfc\xdf" + std::string(i % 5, 'e') + "\r\n";
   }
   fdtest::WriteFile(dir_ / "feed" / "big.csv", csv);
   fdtest::WriteFile(dir_ / "feed" / "ansi.txt", ansi);
-  fdtest::WriteFile(dir_ / "feed" / "schema.ini", "[ansi.txt]\r\nCharacterSet=ANSI\r\nCol1=ID LONG\r\nCol2=TXT CHAR Width 20\r\n");
+  fdtest::WriteFile(dir_ / "feed" / "schema.ini",
+                    "[ansi.txt]\r\nCharacterSet=ANSI\r\nCol1=ID LONG\r\nCol2=TXT CHAR Width 20\r\n");
   const std::string folder = (dir_ / "feed").string();
-  EXPECT_EQ(Lines(db_->Execute("SELECT COUNT(*), SUM(ID), SUM(N) FROM [Text;DATABASE=" + folder + "].[big#csv] WHERE TXT = "
+  EXPECT_EQ(Lines(db_->Execute("SELECT COUNT(*), SUM(ID), SUM(N) FROM [Text;DATABASE=" + folder +
+                               "].[big#csv] WHERE TXT = "
                                "'say \"hi\", then,' & Chr(13) & Chr(10) & 'line ' & ID & String(ID MOD 7, 'x')")),
             (Rows{"20000|200010000|20001"}));
-  EXPECT_EQ(Lines(db_->Execute("SELECT COUNT(*) FROM [Text;DATABASE=" + folder + "].[ansi#txt] WHERE Left(TXT, 3) = 'Grü' AND "
+  EXPECT_EQ(Lines(db_->Execute("SELECT COUNT(*) FROM [Text;DATABASE=" + folder +
+                               "].[ansi#txt] WHERE Left(TXT, 3) = 'Grü' AND "
                                "Len(TXT) = 4 + ID MOD 5")),
             (Rows{"20000"}));
 }
@@ -206,9 +220,11 @@ TEST_F(External, DelimitedWidthsDescribeAndFixedWidthsBound) {
 
 TEST_F(External, FixedWidthValueTooWideIsRefusedWithoutWriting) {
   const std::string folder = (dir_ / "feed").string();
-  fdtest::WriteFile(dir_ / "feed" / "schema.ini", "[narrow.txt]\r\nFormat=FixedLength\r\nColNameHeader=False\r\nCol1=C CHAR Width 3\r\n");
+  fdtest::WriteFile(dir_ / "feed" / "schema.ini",
+                    "[narrow.txt]\r\nFormat=FixedLength\r\nColNameHeader=False\r\nCol1=C CHAR Width 3\r\n");
   fdtest::WriteFile(dir_ / "feed" / "narrow.txt", "abc\r\n");
-  EXPECT_THROW(db_->Execute("INSERT INTO [Text;FMT=Fixed;DATABASE=" + folder + ";].[narrow#txt] (C) VALUES ('abcd')"), fdk::Error);
+  EXPECT_THROW(db_->Execute("INSERT INTO [Text;FMT=Fixed;DATABASE=" + folder + ";].[narrow#txt] (C) VALUES ('abcd')"),
+               fdk::Error);
   EXPECT_EQ(test::ReadText((dir_ / "feed" / "narrow.txt").string()), "abc\r\n");
 }
 
@@ -216,7 +232,9 @@ class ExternalOdbc : public External {
  protected:
   std::string Link(const std::string& dsn, bool withLogin) {
     std::string link = "[ODBC;DSN=" + dsn;
-    if (withLogin) link += ";UID=" + fdtest::Env("FD_TEST_DB_USER").value_or("") + ";PWD=" + fdtest::Env("FD_TEST_DB_PASSWORD").value_or("");
+    if (withLogin)
+      link += ";UID=" + fdtest::Env("FD_TEST_DB_USER").value_or("") +
+              ";PWD=" + fdtest::Env("FD_TEST_DB_PASSWORD").value_or("");
     return link + "]";
   }
 };
@@ -224,21 +242,23 @@ class ExternalOdbc : public External {
 TEST_F(ExternalOdbc, JoinOfSqliteFileOdbcTablesAndATextFile) {
   FD_REQUIRE_ENV(sqliteDsn, "FD_TEST_SQLITE_DSN");
   FD_REQUIRE_ENV(pgDsn, "FD_TEST_PG_DSN");
-  OdbcExec("DSN=" + sqliteDsn, {"DROP TABLE appdb_city", "CREATE TABLE appdb_city (K INTEGER PRIMARY KEY, CITY VARCHAR(20))",
-                                 "INSERT INTO appdb_city VALUES (1, 'Oslo'), (2, 'Rome'), (3, 'Lima')"});
+  OdbcExec("DSN=" + sqliteDsn,
+           {"DROP TABLE appdb_city", "CREATE TABLE appdb_city (K INTEGER PRIMARY KEY, CITY VARCHAR(20))",
+            "INSERT INTO appdb_city VALUES (1, 'Oslo'), (2, 'Rome'), (3, 'Lima')"});
   OdbcExec("DSN=" + pgDsn, {"DROP TABLE IF EXISTS appdb_amount",
-                             "CREATE TABLE appdb_amount (k integer primary key, amount numeric(10,2), seen timestamp)",
-                             "INSERT INTO appdb_amount VALUES (1, 10.25, '2026-01-02 03:04:05'), (3, 7, NULL)"});
+                            "CREATE TABLE appdb_amount (k integer primary key, amount numeric(10,2), seen timestamp)",
+                            "INSERT INTO appdb_amount VALUES (1, 10.25, '2026-01-02 03:04:05'), (3, 7, NULL)"});
   fdtest::WriteFile(dir_ / "feed" / "tags.txt", "K,TAG\r\n1,red\r\n3,blue\r\n2,none\r\n");
   {
     auto other = Database::Open((dir_ / "shop.mdb").string(), {.create = true});
     other->ExecuteSqlite("CREATE TABLE stock (K INTEGER, QTY INTEGER)");
     other->ExecuteSqlite("INSERT INTO stock VALUES (1, 5), (2, 6), (3, 7)");
   }
-  Result r = db_->Execute(
-      "SELECT c.CITY, a.amount, a.seen, t.TAG, s.QTY FROM " + Link(sqliteDsn, false) + ".appdb_city c, " + Link(pgDsn, true) +
-      ".appdb_amount a, [Text;DATABASE=" + (dir_ / "feed").string() + "].[tags#txt] t, [;DATABASE=" +
-      (dir_ / "shop.mdb").string() + ";].stock s WHERE a.k = c.K AND t.K = c.K AND s.K = c.K ORDER BY c.K");
+  Result r =
+      db_->Execute("SELECT c.CITY, a.amount, a.seen, t.TAG, s.QTY FROM " + Link(sqliteDsn, false) + ".appdb_city c, " +
+                   Link(pgDsn, true) + ".appdb_amount a, [Text;DATABASE=" + (dir_ / "feed").string() +
+                   "].[tags#txt] t, [;DATABASE=" + (dir_ / "shop.mdb").string() +
+                   ";].stock s WHERE a.k = c.K AND t.K = c.K AND s.K = c.K ORDER BY c.K");
   EXPECT_EQ(Lines(r), (Rows{"Oslo|10.25|2026-01-02 03:04:05|red|5", "Lima|7|NULL|blue|7"}));
   EXPECT_EQ(r.columns[2].adoType, 7);
 }
@@ -249,16 +269,21 @@ TEST_F(ExternalOdbc, SelectIntoAnOdbcTableAndUpdateExactlyTheMatchingRows) {
     SCOPED_TRACE(dsn);
     OdbcExec("DSN=" + dsn, {"DROP TABLE appdb_made"});
     const std::string link = Link(dsn, std::string(var) != "FD_TEST_SQLITE_DSN");
-    EXPECT_EQ(db_->Execute("SELECT K, LABEL, '2026-12-31 23:59:00' AS AT INTO " + link + ".appdb_made FROM KEYS").rowsAffected, 3);
+    EXPECT_EQ(db_->Execute("SELECT K, LABEL, '2026-12-31 23:59:00' AS AT INTO " + link + ".appdb_made FROM KEYS")
+                  .rowsAffected,
+              3);
     Result back = db_->Execute("SELECT K, LABEL, AT FROM " + link + ".appdb_made ORDER BY K");
-    EXPECT_EQ(Lines(back), (Rows{"1|one|2026-12-31 23:59:00", "2|two|2026-12-31 23:59:00", "3|three|2026-12-31 23:59:00"}));
+    EXPECT_EQ(Lines(back),
+              (Rows{"1|one|2026-12-31 23:59:00", "2|two|2026-12-31 23:59:00", "3|three|2026-12-31 23:59:00"}));
     // A multi-table update through the link: only the rows the join finds.
     db_->ExecuteSqlite("CREATE TABLE IF NOT EXISTS NEWLABEL (K INTEGER, L VARCHAR(20))");
     db_->ExecuteSqlite("DELETE FROM NEWLABEL");
     db_->ExecuteSqlite("INSERT INTO NEWLABEL VALUES (2, 'TWO!'), (9, 'none')");
-    EXPECT_EQ(db_->Execute("UPDATE " + link + ".appdb_made t, NEWLABEL s SET t.LABEL = s.L WHERE t.K = s.K").rowsAffected, 1);
+    EXPECT_EQ(
+        db_->Execute("UPDATE " + link + ".appdb_made t, NEWLABEL s SET t.LABEL = s.L WHERE t.K = s.K").rowsAffected, 1);
     EXPECT_EQ(db_->Execute("DELETE * FROM " + link + ".appdb_made WHERE K = 3").rowsAffected, 1);
-    EXPECT_EQ(db_->Execute("INSERT INTO " + link + ".appdb_made (K, LABEL) SELECT K + 10, LABEL FROM KEYS").rowsAffected, 3);
+    EXPECT_EQ(
+        db_->Execute("INSERT INTO " + link + ".appdb_made (K, LABEL) SELECT K + 10, LABEL FROM KEYS").rowsAffected, 3);
     EXPECT_EQ(Lines(db_->Execute("SELECT K, LABEL FROM " + link + ".appdb_made ORDER BY K")),
               (Rows{"1|one", "2|TWO!", "11|one", "12|two", "13|three"}));
   }
@@ -266,25 +291,31 @@ TEST_F(ExternalOdbc, SelectIntoAnOdbcTableAndUpdateExactlyTheMatchingRows) {
 
 TEST_F(ExternalOdbc, SynchronizationTemplatesOnALinkedTarget) {
   FD_REQUIRE_ENV(pgDsn, "FD_TEST_PG_DSN");
-  OdbcExec("DSN=" + pgDsn, {"DROP TABLE IF EXISTS appdb_target", "CREATE TABLE appdb_target (k integer primary key, label varchar(20))",
-                             "INSERT INTO appdb_target VALUES (1, 'one'), (2, 'old'), (7, 'gone')"});
+  OdbcExec("DSN=" + pgDsn,
+           {"DROP TABLE IF EXISTS appdb_target", "CREATE TABLE appdb_target (k integer primary key, label varchar(20))",
+            "INSERT INTO appdb_target VALUES (1, 'one'), (2, 'old'), (7, 'gone')"});
   const std::string target = Link(pgDsn, true) + ".appdb_target";
   // The difference sets as the comparison leaves them in the application database.
   db_->Execute("SELECT s.K, s.LABEL INTO SourceUnlikeAll FROM KEYS s WHERE (s.K = 2)");
   db_->Execute("SELECT s.K, s.LABEL INTO SourceExtraAll FROM KEYS s WHERE (s.K = 3)");
   db_->Execute("SELECT t.k INTO TargetExtraKey FROM " + target + " t WHERE (t.k = 7)");
-  EXPECT_EQ(db_->Execute("UPDATE " + target + " t, SourceUnlikeAll s SET t.label = s.LABEL WHERE t.k=s.K").rowsAffected, 1);
-  EXPECT_EQ(db_->Execute("INSERT INTO " + target + "(k, label) SELECT s.K, s.LABEL FROM SourceExtraAll s").rowsAffected, 1);
-  EXPECT_EQ(db_->Execute("DELETE FROM " + target + " t WHERE EXISTS(SELECT s.* FROM TargetExtraKey s WHERE s.k=t.k)").rowsAffected, 1);
+  EXPECT_EQ(db_->Execute("UPDATE " + target + " t, SourceUnlikeAll s SET t.label = s.LABEL WHERE t.k=s.K").rowsAffected,
+            1);
+  EXPECT_EQ(db_->Execute("INSERT INTO " + target + "(k, label) SELECT s.K, s.LABEL FROM SourceExtraAll s").rowsAffected,
+            1);
+  EXPECT_EQ(db_->Execute("DELETE FROM " + target + " t WHERE EXISTS(SELECT s.* FROM TargetExtraKey s WHERE s.k=t.k)")
+                .rowsAffected,
+            1);
   EXPECT_EQ(Lines(db_->Execute("SELECT k, label FROM " + target + " ORDER BY k")), (Rows{"1|one", "2|two", "3|three"}));
 }
 
 TEST_F(ExternalOdbc, UpdateWritesOnlyTheColumnsItChanges) {
   FD_REQUIRE_ENV(pgDsn, "FD_TEST_PG_DSN");
   // An identity column refuses any value; an update that leaves it alone must not send one.
-  OdbcExec("DSN=" + pgDsn, {"DROP TABLE IF EXISTS appdb_ident",
-                             "CREATE TABLE appdb_ident (id integer generated always as identity primary key, label varchar(20))",
-                             "INSERT INTO appdb_ident (label) VALUES ('a'), ('b')"});
+  OdbcExec("DSN=" + pgDsn,
+           {"DROP TABLE IF EXISTS appdb_ident",
+            "CREATE TABLE appdb_ident (id integer generated always as identity primary key, label varchar(20))",
+            "INSERT INTO appdb_ident (label) VALUES ('a'), ('b')"});
   const std::string t = Link(pgDsn, true) + ".appdb_ident";
   EXPECT_EQ(db_->Execute("UPDATE " + t + " x SET x.label = 'B' WHERE x.label = 'b'").rowsAffected, 1);
   EXPECT_EQ(Lines(db_->Execute("SELECT id, label FROM " + t + " ORDER BY id")), (Rows{"1|a", "2|B"}));
@@ -307,12 +338,15 @@ TEST_F(ExternalOdbc, ManyRowsCrossBatchesBothWays) {
   FD_REQUIRE_ENV(pgDsn, "FD_TEST_PG_DSN");
   OdbcExec("DSN=" + pgDsn, {"DROP TABLE IF EXISTS appdb_many"});
   db_->ExecuteSqlite("CREATE TABLE N (I INTEGER)");
-  db_->ExecuteSqlite("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 1234) INSERT INTO N SELECT i FROM c");
+  db_->ExecuteSqlite(
+      "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 1234) INSERT INTO N SELECT i FROM c");
   const std::string link = Link(pgDsn, true);
   EXPECT_EQ(db_->Execute("SELECT I, 'row ' & I AS T INTO " + link + ".appdb_many FROM N").rowsAffected, 1234);
-  EXPECT_EQ(Lines(db_->Execute("SELECT COUNT(*), SUM(I), MAX(T) FROM " + link + ".appdb_many")), (Rows{"1234|761995|row 999"}));
+  EXPECT_EQ(Lines(db_->Execute("SELECT COUNT(*), SUM(I), MAX(T) FROM " + link + ".appdb_many")),
+            (Rows{"1234|761995|row 999"}));
   // Keyed lookups reach the data source as equalities on numbers.
-  EXPECT_EQ(Lines(db_->Execute("SELECT m.T FROM N n, " + link + ".appdb_many m WHERE m.I = n.I AND n.I IN (7, 1200) ORDER BY n.I")),
+  EXPECT_EQ(Lines(db_->Execute("SELECT m.T FROM N n, " + link +
+                               ".appdb_many m WHERE m.I = n.I AND n.I IN (7, 1200) ORDER BY n.I")),
             (Rows{"row 7", "row 1200"}));
   EXPECT_EQ(Lines(db_->Execute("SELECT COUNT(*) FROM " + link + ".appdb_many WHERE I = 5.5 OR I = NULL")), (Rows{"0"}));
   EXPECT_EQ(Lines(db_->Execute("SELECT T FROM " + link + ".appdb_many WHERE I = '12'")), (Rows{"row 12"}));
@@ -322,9 +356,10 @@ TEST_F(ExternalOdbc, LinkNamingAWindowsDriverIsMapped) {
   FD_REQUIRE_ENV(pgDsn, "FD_TEST_PG_DSN");
   FD_REQUIRE_ENV(port, "FD_TEST_PG_PORT");
   OdbcExec("DSN=" + pgDsn, {"DROP TABLE IF EXISTS appdb_driver", "CREATE TABLE appdb_driver (k integer)",
-                             "INSERT INTO appdb_driver VALUES (41)"});
-  const std::string link = "[ODBC;Driver={PostgreSQL ANSI};Server=127.0.0.1;Port=" + port + ";Database=fdtest;UID=" +
-                           fdtest::Env("FD_TEST_DB_USER").value_or("") + ";PWD=" + fdtest::Env("FD_TEST_DB_PASSWORD").value_or("") + "]";
+                            "INSERT INTO appdb_driver VALUES (41)"});
+  const std::string link = "[ODBC;Driver={PostgreSQL ANSI};Server=127.0.0.1;Port=" + port +
+                           ";Database=fdtest;UID=" + fdtest::Env("FD_TEST_DB_USER").value_or("") +
+                           ";PWD=" + fdtest::Env("FD_TEST_DB_PASSWORD").value_or("") + "]";
   EXPECT_EQ(Lines(db_->Execute("SELECT k + 1 FROM " + link + ".appdb_driver")), (Rows{"42"}));
   try {
     db_->Execute("SELECT * FROM [ODBC;Driver={Microsoft Excel Driver (*.xls)};DBQ=/x.xls;PWD=Hidden9].t");

@@ -25,9 +25,9 @@ bool ContainsNoCase(const std::string& text, const std::string& part) {
 
 static std::string Unwrap(const std::string& raw) {
   std::string value = Trim(raw);
-  if (value.size() >= 2 && ((value.front() == '{' && value.back() == '}') ||
-                            (value.front() == '"' && value.back() == '"') ||
-                            (value.front() == '\'' && value.back() == '\''))) {
+  if (value.size() >= 2 &&
+      ((value.front() == '{' && value.back() == '}') || (value.front() == '"' && value.back() == '"') ||
+       (value.front() == '\'' && value.back() == '\''))) {
     value = value.substr(1, value.size() - 2);
   }
   return value;

@@ -253,8 +253,7 @@ std::string SqliteConnectionText(const std::string& file, const SqliteOptions& o
                      ";Timeout=" + std::to_string(options.timeoutMs) + ";StepAPI=1;NoCreat=1";
   if (options.wal) text += ";JournalMode=WAL";
   // The driver splits its extension list at ","; a path holding one is left out.
-  if (std::string ext = SqliteExtensionPath(); !ext.empty() && SafeValue(ext) &&
-                                                ext.find(',') == std::string::npos) {
+  if (std::string ext = SqliteExtensionPath(); !ext.empty() && SafeValue(ext) && ext.find(',') == std::string::npos) {
     text += ";LoadExt=" + ext;
   }
   return text;
@@ -271,9 +270,7 @@ Route MapAccessFile(const std::string& path) {
   route.isam = "Access";
   route.fileKind = DetectFileKind(path);
   switch (route.fileKind) {
-    case FileKind::Missing:
-      route.error = "The database file " + path + " does not exist.";
-      return route;
+    case FileKind::Missing: route.error = "The database file " + path + " does not exist."; return route;
     case FileKind::Other:
       route.error = "The file " + path + " is neither a SQLite nor an Access (Jet) database.";
       return route;
@@ -288,7 +285,8 @@ Route MapAccessFile(const std::string& path) {
       break;
   }
   if (route.driverConnectText.empty()) {
-    route.error = "The path " + path + " holds a character (; { } or a line break) that a connection text cannot carry.";
+    route.error =
+        "The path " + path + " holds a character (; { } or a line break) that a connection text cannot carry.";
     return route;
   }
   route.kind = RouteKind::Odbc;
@@ -328,8 +326,7 @@ Route MapConnectionText(const std::string& rawText) {
           if (isam == "Excel 8.0") isam = ExcelIsamFor(path, pairs);
           return FileIsamRoute(path, isam, readOnly);
         }
-        case Served::Oracle:
-          return OracleRoute(pairs);
+        case Served::Oracle: return OracleRoute(pairs);
       }
     }
     // A driver registered here: the text goes to the driver manager as it is.
@@ -398,8 +395,7 @@ DriverTraits TraitsOfDriver(const std::string& driverName) {
       t.readOnly = true;
       break;
     case DriverFamily::Oracle:
-    case DriverFamily::Unknown:
-      break;
+    case DriverFamily::Unknown: break;
   }
   return t;
 }
@@ -422,9 +418,15 @@ std::string MaskPasswords(const std::string& text) {
       while (at != std::string::npos && at > 0 && kKeyFollows.find(lower[at - 1]) == std::string::npos) {
         at = lower.find(key, at + 1);
       }
-      if (at < hit) { hit = at; keyLen = std::strlen(key); }
+      if (at < hit) {
+        hit = at;
+        keyLen = std::strlen(key);
+      }
     }
-    if (hit == std::string::npos) { out += text.substr(i); break; }
+    if (hit == std::string::npos) {
+      out += text.substr(i);
+      break;
+    }
     out += text.substr(i, hit + keyLen - i) + "***";
     size_t end = hit + keyLen;
     if (end < text.size() && text[end] == '{') {

@@ -37,7 +37,10 @@ class DriverMapFiles : public ::testing::Test {
 TEST_F(DriverMapFiles, DetectsKindByFirstBytesNotByName) {
   FD_REQUIRE_SHARED_FIXTURE(jet97, "access/testV1997.mdb");
   FD_REQUIRE_SHARED_FIXTURE(jet2000, "access/indexTestV2000.mdb");
-  struct Case { fs::path path; FileKind kind; };
+  struct Case {
+    fs::path path;
+    FileKind kind;
+  };
   const Case cases[] = {
       {dir / "x.mdb", FileKind::Sqlite},
       {jet97, FileKind::Jet},
@@ -199,8 +202,7 @@ TEST(DriverMap, OtherDriversPassThroughAndOracleFailsClearly) {
   EXPECT_TRUE(mdb.readOnly);
 
   // No Oracle driver is registered in the test frame.
-  auto oracle = drivermap::MapConnectionText(
-      "Driver={Microsoft ODBC for Oracle};Server=orcl;UID=scott;PWD=tiger");
+  auto oracle = drivermap::MapConnectionText("Driver={Microsoft ODBC for Oracle};Server=orcl;UID=scott;PWD=tiger");
   if (oracle.kind == RouteKind::Error) {
     EXPECT_NE(oracle.error.find("Oracle"), std::string::npos);
     EXPECT_EQ(oracle.error.find("tiger"), std::string::npos);
@@ -246,7 +248,10 @@ TEST(DriverMap, TraitsByDriverName) {
 }
 
 TEST(DriverMap, MaskPasswordsHidesEveryPasswordValue) {
-  struct Case { const char* in; const char* out; };
+  struct Case {
+    const char* in;
+    const char* out;
+  };
   const Case cases[] = {
       {"DSN=a;UID=u;PWD=secret", "DSN=a;UID=u;PWD=***"},
       {"DSN=a;pwd={se;cret};UID=u", "DSN=a;pwd=***;UID=u"},

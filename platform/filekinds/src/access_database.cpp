@@ -128,13 +128,17 @@ class AccessTable : public TableReader {
     const char* text = buffers_[i].data();
     switch (types_[i]) {
       case MDB_BOOL: return static_cast<int64_t>(len > 0 && text[0] != '0');
-      case MDB_BYTE: case MDB_INT: case MDB_LONGINT: case MDB_COMPLEX:
+      case MDB_BYTE:
+      case MDB_INT:
+      case MDB_LONGINT:
+      case MDB_COMPLEX:
         if (len == 0) return std::monostate{};
         return static_cast<int64_t>(std::strtoll(text, nullptr, 10));
       case MDB_MONEY:
         if (len == 0) return std::monostate{};
         return std::strtod(text, nullptr);
-      case MDB_FLOAT: case MDB_DOUBLE: {
+      case MDB_FLOAT:
+      case MDB_DOUBLE: {
         if (len == 0) return std::monostate{};
         // libmdb's text keeps 16 digits; the stored bits give the exact value.
         const double shown = std::strtod(text, nullptr);
@@ -149,8 +153,7 @@ class AccessTable : public TableReader {
       }
       case MDB_NUMERIC: {
         if (len == 0) return std::monostate{};
-        if (col->col_scale == 0 && col->col_prec <= 18)
-          return static_cast<int64_t>(std::strtoll(text, nullptr, 10));
+        if (col->col_scale == 0 && col->col_prec <= 18) return static_cast<int64_t>(std::strtoll(text, nullptr, 10));
         return std::strtod(text, nullptr);
       }
       case MDB_BINARY:
@@ -281,8 +284,8 @@ std::unique_ptr<FileDatabase> OpenAccessFile(const std::string& path) {
   char head[16] = {};
   in.read(head, sizeof head);
   if (in.gcount() == 16 && std::memcmp(head, "SQLite format 3", 16) == 0)
-    Fail(kErrNotSupported, "The file '" + path +
-                               "' is a SQLite database, not a Jet file; the application database attaches it.");
+    Fail(kErrNotSupported,
+         "The file '" + path + "' is a SQLite database, not a Jet file; the application database attaches it.");
   return std::make_unique<AccessDatabase>(path);
 }
 

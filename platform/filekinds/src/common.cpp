@@ -13,9 +13,7 @@
 
 namespace filekinds::detail {
 
-void Fail(int32_t number, const std::string& description) {
-  throw fdk::Error(number, "filekinds", description);
-}
+void Fail(int32_t number, const std::string& description) { throw fdk::Error(number, "filekinds", description); }
 
 namespace {
 Column Make(const std::string& name, const char* declType, int32_t adoType, int64_t size = 0) {
@@ -54,16 +52,34 @@ Column GuidColumn(const std::string& name) { return Make(name, "GUID", 72, 38); 
 
 ValueKind KindOf(const Column& column) {
   switch (column.adoType) {
-    case 2: case 16: case 17: return ValueKind::SmallInt;
-    case 3: case 18: return ValueKind::Integer;
-    case 19: case 20: case 21: return ValueKind::BigInt;
-    case 4: case 5: case 14: case 131: return ValueKind::Double;
+    case 2:
+    case 16:
+    case 17: return ValueKind::SmallInt;
+    case 3:
+    case 18: return ValueKind::Integer;
+    case 19:
+    case 20:
+    case 21: return ValueKind::BigInt;
+    case 4:
+    case 5:
+    case 14:
+    case 131: return ValueKind::Double;
     case 6: return ValueKind::Currency;
-    case 7: case 133: case 134: case 135: return ValueKind::Date;
+    case 7:
+    case 133:
+    case 134:
+    case 135: return ValueKind::Date;
     case 11: return ValueKind::Bit;
-    case 128: case 204: case 205: return ValueKind::Binary;
-    case 201: case 203: return ValueKind::LongText;
-    case 72: case 129: case 130: case 200: case 202: return ValueKind::Text;
+    case 128:
+    case 204:
+    case 205: return ValueKind::Binary;
+    case 201:
+    case 203: return ValueKind::LongText;
+    case 72:
+    case 129:
+    case 130:
+    case 200:
+    case 202: return ValueKind::Text;
     default: break;
   }
   // No ADO type: go by the declared type.
@@ -119,16 +135,14 @@ std::optional<DateTime> ParseDateTime(std::string_view text) {
     }
     if (pos != text.size()) return std::nullopt;
   }
-  if (d.month < 1 || d.month > 12 || d.day < 1 || d.day > 31 || d.hour > 23 || d.minute > 59 ||
-      d.second > 59)
+  if (d.month < 1 || d.month > 12 || d.day < 1 || d.day > 31 || d.hour > 23 || d.minute > 59 || d.second > 59)
     return std::nullopt;
   return d;
 }
 
 std::string FormatDateTime(const DateTime& v) {
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", v.year, v.month, v.day, v.hour,
-                v.minute, v.second);
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", v.year, v.month, v.day, v.hour, v.minute, v.second);
   return buf;
 }
 
@@ -193,8 +207,14 @@ bool AsInteger(const Value& value, int64_t& out) {
     std::string_view t = *s;
     while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
     while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
-    if (t == "True" || t == "true" || t == "TRUE") { out = 1; return true; }
-    if (t == "False" || t == "false" || t == "FALSE") { out = 0; return true; }
+    if (t == "True" || t == "true" || t == "TRUE") {
+      out = 1;
+      return true;
+    }
+    if (t == "False" || t == "false" || t == "FALSE") {
+      out = 0;
+      return true;
+    }
     auto r = std::from_chars(t.data(), t.data() + t.size(), out);
     if (r.ec == std::errc() && r.ptr == t.data() + t.size()) return true;
     double d = 0;
@@ -374,9 +394,7 @@ void ColumnTypeGuess::see(const Value& value, bool isDate, bool isBool) {
   }
 }
 
-bool ColumnTypeGuess::isText() const {
-  return !any_ || !(allBool_ || allDate_ || allNumber_);
-}
+bool ColumnTypeGuess::isText() const { return !any_ || !(allBool_ || allDate_ || allNumber_); }
 
 Column ColumnTypeGuess::column(const std::string& name, bool integers) const {
   if (any_ && allBool_) return BitColumn(name);

@@ -15,13 +15,13 @@ namespace filekinds::detail {
 
 // Error numbers in the range the Jet engine uses for the same failures.
 enum ErrorNumber : int32_t {
-  kErrCannotOpen = 3051,      // the file cannot be opened or read
-  kErrNoSuchTable = 3078,     // the table is not in the database
-  kErrReadOnly = 3027,        // the database or object is read-only
-  kErrNoIsam = 3170,          // no such ISAM kind
-  kErrNotSupported = 3251,    // the operation is not supported here
-  kErrTableExists = 3010,     // the table already exists
-  kErrBadValue = 3163,        // a value does not fit its field
+  kErrCannotOpen = 3051,    // the file cannot be opened or read
+  kErrNoSuchTable = 3078,   // the table is not in the database
+  kErrReadOnly = 3027,      // the database or object is read-only
+  kErrNoIsam = 3170,        // no such ISAM kind
+  kErrNotSupported = 3251,  // the operation is not supported here
+  kErrTableExists = 3010,   // the table already exists
+  kErrBadValue = 3163,      // a value does not fit its field
 };
 
 [[noreturn]] void Fail(int32_t number, const std::string& description);

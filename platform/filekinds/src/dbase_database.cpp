@@ -103,13 +103,15 @@ class DbaseTable : public TableReader {
       types_.push_back(type);
       std::string columnName = text(name);
       switch (type) {
-        case 'N': case 'F':
+        case 'N':
+        case 'F':
           columns_.push_back(decimals == 0 && width <= 9 ? IntegerColumn(columnName) : DoubleColumn(columnName));
           break;
         case 'L': columns_.push_back(BitColumn(columnName)); break;
         case 'D': columns_.push_back(DateColumn(columnName)); break;
         case 'M': columns_.push_back(LongTextColumn(columnName)); break;
-        case 'B': case 'G': columns_.push_back(BinaryColumn(columnName)); break;  // blocks of the memo file
+        case 'B':
+        case 'G': columns_.push_back(BinaryColumn(columnName)); break;  // blocks of the memo file
         case 'C': columns_.push_back(TextColumn(columnName, width > 0 ? width : 254)); break;
         default:
           Fail(kErrNotSupported, "The field '" + columnName + "' of '" + path + "' has the type '" +
@@ -146,7 +148,8 @@ class DbaseTable : public TableReader {
     const char* raw = DBFReadStringAttribute(h, record_, field);
     if (!raw) return std::monostate{};
     switch (types_[field]) {
-      case 'N': case 'F': {
+      case 'N':
+      case 'F': {
         if (columns_[field].adoType == 3) return static_cast<int64_t>(std::strtoll(raw, nullptr, 10));
         return std::strtod(raw, nullptr);
       }
@@ -163,12 +166,14 @@ class DbaseTable : public TableReader {
         if (std::sscanf(raw, "%4d%2d%2d", &d.year, &d.month, &d.day) != 3) return std::monostate{};
         return FormatDateTime(d);
       }
-      case 'B': case 'G': {
+      case 'B':
+      case 'G': {
         const long block = std::strtol(raw, nullptr, 10);
         auto bytes = memo_.read(block);
         if (!bytes) {
           if (block <= 0) return std::monostate{};
-          Fail(kErrCannotOpen, "Cannot read the binary value of the dBase file '" + path_ + "' (its .dbt file is missing or damaged).");
+          Fail(kErrCannotOpen,
+               "Cannot read the binary value of the dBase file '" + path_ + "' (its .dbt file is missing or damaged).");
         }
         return std::vector<uint8_t>(bytes->begin(), bytes->end());
       }
@@ -177,7 +182,8 @@ class DbaseTable : public TableReader {
         auto memo = memo_.read(block);
         if (!memo) {
           if (block <= 0) return std::monostate{};
-          Fail(kErrCannotOpen, "Cannot read the memo text of the dBase file '" + path_ + "' (its .dbt file is missing or damaged).");
+          Fail(kErrCannotOpen,
+               "Cannot read the memo text of the dBase file '" + path_ + "' (its .dbt file is missing or damaged).");
         }
         return text(memo->c_str());
       }
@@ -317,12 +323,14 @@ class DbaseWriter : public TableWriter {
         ok = DBFWriteNULLAttribute(h, record, field);
       } else if (columnDef.type == 'N' || columnDef.type == 'F') {
         double d = 0;
-        if (!AsDouble(v, d)) Fail(kErrBadValue, "The field '" + names_[i] + "' takes numbers, not '" + AsText(v) + "'.");
+        if (!AsDouble(v, d))
+          Fail(kErrBadValue, "The field '" + names_[i] + "' takes numbers, not '" + AsText(v) + "'.");
         ok = DBFWriteDoubleAttribute(h, record, field, d);
         if (!ok) Fail(kErrBadValue, "The number " + AsText(v) + " does not fit the field '" + names_[i] + "'.");
       } else if (columnDef.type == 'L') {
         int64_t b = 0;
-        if (!AsInteger(v, b)) Fail(kErrBadValue, "The field '" + names_[i] + "' takes True or False, not '" + AsText(v) + "'.");
+        if (!AsInteger(v, b))
+          Fail(kErrBadValue, "The field '" + names_[i] + "' takes True or False, not '" + AsText(v) + "'.");
         ok = DBFWriteLogicalAttribute(h, record, field, b ? 'T' : 'F');
       } else if (columnDef.type == 'D') {
         auto d = ParseDateTime(AsText(v));
@@ -336,7 +344,8 @@ class DbaseWriter : public TableWriter {
       } else {
         std::string text = AsText(v);
         if (!utf8_ && !FromUtf8(AsText(v), codePage_, text))
-          Fail(kErrBadValue, "The value '" + AsText(v) + "' for the field '" + names_[i] + "' has characters that the table's code page cannot hold.");
+          Fail(kErrBadValue, "The value '" + AsText(v) + "' for the field '" + names_[i] +
+                                 "' has characters that the table's code page cannot hold.");
         if (text.size() > static_cast<size_t>(columnDef.width))
           Fail(kErrBadValue, "The value for the field '" + names_[i] + "' of the dBase file '" + path_ +
                                  "' is longer than its " + std::to_string(columnDef.width) + " bytes.");

@@ -24,7 +24,8 @@ std::string FolderOf(const std::string& path, const std::string& extension, cons
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   if (folder.empty()) folder = ".";
   std::error_code ec;
-  if (fs::is_regular_file(folder, ec) && HasExtension(folder, extension)) folder = fs::path(folder).parent_path().string();
+  if (fs::is_regular_file(folder, ec) && HasExtension(folder, extension))
+    folder = fs::path(folder).parent_path().string();
   if (folder.empty()) folder = ".";
   if (!fs::is_directory(folder, ec))
     Fail(kErrCannotOpen, std::string("Cannot open the ") + kindName + " folder '" + path + "': it is not a folder.");

@@ -84,7 +84,8 @@ class HtmlDatabase : public FileDatabase {
   }
 
   std::unique_ptr<TableWriter> create(const std::string& table, const std::vector<Column>&) override {
-    Fail(kErrReadOnly, "Cannot create the table '" + table + "' in the HTML file '" + path_ + "': HTML tables are read-only.");
+    Fail(kErrReadOnly,
+         "Cannot create the table '" + table + "' in the HTML file '" + path_ + "': HTML tables are read-only.");
   }
 
   bool readOnly() const override { return true; }

@@ -91,13 +91,15 @@ class Tokenizer {
   size_t pos_ = 0;
 };
 
-
 // Cell text as shown: entities decoded, runs of white space as one blank.
 void AppendCellText(std::string& cell, std::string_view raw) {
-  static const struct { const char* name; uint32_t cp; } kEntities[] = {
-      {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}, {"nbsp", 0xA0},
-      {"copy", 0xA9}, {"reg", 0xAE}, {"euro", 0x20AC}, {"auml", 0xE4}, {"ouml", 0xF6}, {"uuml", 0xFC},
-      {"Auml", 0xC4}, {"Ouml", 0xD6}, {"Uuml", 0xDC}, {"szlig", 0xDF}, {"eacute", 0xE9}, {"egrave", 0xE8},
+  static const struct {
+    const char* name;
+    uint32_t cp;
+  } kEntities[] = {
+      {"amp", '&'},   {"lt", '<'},    {"gt", '>'},      {"quot", '"'},   {"apos", '\''},   {"nbsp", 0xA0},
+      {"copy", 0xA9}, {"reg", 0xAE},  {"euro", 0x20AC}, {"auml", 0xE4},  {"ouml", 0xF6},   {"uuml", 0xFC},
+      {"Auml", 0xC4}, {"Ouml", 0xD6}, {"Uuml", 0xDC},   {"szlig", 0xDF}, {"eacute", 0xE9}, {"egrave", 0xE8},
   };
   if (!cell.empty()) cell += ' ';
   bool space = false;
@@ -152,8 +154,8 @@ HtmlTables ParseHtmlTables(std::string_view page) {
     std::vector<std::vector<std::string>> rows;
     bool inRow = false, inCell = false;
   };
-  std::vector<Open> all;           // every table in the order of its opening tag
-  std::vector<size_t> stack;       // tables open now, innermost last
+  std::vector<Open> all;                              // every table in the order of its opening tag
+  std::vector<size_t> stack;                          // tables open now, innermost last
   std::vector<std::pair<std::string, size_t>> names;  // name and its table
   std::string remembered;
   Tokenizer tokens(page);

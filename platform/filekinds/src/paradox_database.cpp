@@ -52,7 +52,11 @@ struct PxDoc {
 std::string DateText(long days, long msOfDay) {
   int y = 0, m = 0, d = 0;
   PX_SdnToGregorian(days + kSdnOfYearZero, &y, &m, &d);
-  DateTime v{y, m, d, static_cast<int>(msOfDay / 3600000), static_cast<int>(msOfDay / 60000 % 60),
+  DateTime v{y,
+             m,
+             d,
+             static_cast<int>(msOfDay / 3600000),
+             static_cast<int>(msOfDay / 60000 % 60),
              static_cast<int>(msOfDay / 1000 % 60)};
   return FormatDateTime(v);
 }
@@ -84,14 +88,18 @@ class ParadoxTable : public TableReader {
       types_.push_back(f.px_ftype);
       switch (f.px_ftype) {
         case pxfAlpha: columns_.push_back(TextColumn(name, f.px_flen)); break;
-        case pxfDate: case pxfTime: case pxfTimestamp: columns_.push_back(DateColumn(name)); break;
+        case pxfDate:
+        case pxfTime:
+        case pxfTimestamp: columns_.push_back(DateColumn(name)); break;
         case pxfShort: columns_.push_back(SmallIntColumn(name)); break;
-        case pxfLong: case pxfAutoInc: columns_.push_back(IntegerColumn(name)); break;
+        case pxfLong:
+        case pxfAutoInc: columns_.push_back(IntegerColumn(name)); break;
         case pxfCurrency: columns_.push_back(CurrencyColumn(name)); break;
         case pxfNumber: columns_.push_back(DoubleColumn(name)); break;
         case pxfLogical: columns_.push_back(BitColumn(name)); break;
         case pxfBCD: columns_.push_back(NumericColumn(name, 32, f.px_fdc)); break;
-        case pxfMemoBLOb: case pxfFmtMemoBLOb: columns_.push_back(LongTextColumn(name)); break;
+        case pxfMemoBLOb:
+        case pxfFmtMemoBLOb: columns_.push_back(LongTextColumn(name)); break;
         case pxfBytes: columns_.push_back(BinaryColumn(name, f.px_flen)); break;
         default: columns_.push_back(BinaryColumn(name)); break;
       }
@@ -107,9 +115,12 @@ class ParadoxTable : public TableReader {
     if (record_ >= records_) return false;
     // A field of zero bytes is NULL; pxlib does not say so for numbers and dates.
     if (!PX_get_record(px_.doc, record_, record_buffer_.data()))
-      Fail(kErrCannotOpen, "Cannot read record " + std::to_string(record_ + 1) + " of the Paradox file '" + path_ + "'" + px_.why() + ".");
+      Fail(kErrCannotOpen, "Cannot read record " + std::to_string(record_ + 1) + " of the Paradox file '" + path_ +
+                               "'" + px_.why() + ".");
     pxval_t** values = PX_retrieve_record(px_.doc, record_);
-    if (!values) Fail(kErrCannotOpen, "Cannot read record " + std::to_string(record_ + 1) + " of the Paradox file '" + path_ + "'" + px_.why() + ".");
+    if (!values)
+      Fail(kErrCannotOpen, "Cannot read record " + std::to_string(record_ + 1) + " of the Paradox file '" + path_ +
+                               "'" + px_.why() + ".");
     for (size_t i = 0; i < columns_.size(); ++i) {
       pxval_t* v = values[i];
       const char* raw = record_buffer_.data() + offsets_[i];
@@ -130,9 +141,15 @@ class ParadoxTable : public TableReader {
  private:
   static bool IsText(char type) {
     switch (type) {
-      case pxfShort: case pxfLong: case pxfDate: case pxfTime: case pxfLogical: case pxfAutoInc:
-      case pxfTimestamp: case pxfNumber: case pxfCurrency:
-        return false;
+      case pxfShort:
+      case pxfLong:
+      case pxfDate:
+      case pxfTime:
+      case pxfLogical:
+      case pxfAutoInc:
+      case pxfTimestamp:
+      case pxfNumber:
+      case pxfCurrency: return false;
       default: return true;
     }
   }
@@ -140,9 +157,12 @@ class ParadoxTable : public TableReader {
   static Value valueOf(char type, const pxval_t* v) {
     if (!v || v->isnull) return std::monostate{};
     switch (type) {
-      case pxfShort: case pxfLong: case pxfAutoInc: return static_cast<int64_t>(v->value.lval);
+      case pxfShort:
+      case pxfLong:
+      case pxfAutoInc: return static_cast<int64_t>(v->value.lval);
       case pxfLogical: return static_cast<int64_t>(v->value.lval != 0);
-      case pxfNumber: case pxfCurrency: return v->value.dval;
+      case pxfNumber:
+      case pxfCurrency: return v->value.dval;
       case pxfDate: return DateText(v->value.lval, 0);
       case pxfTime: return DateText(DaysFromCivil(1899, 12, 30) - DaysFromCivil(0, 1, 1), v->value.lval);
       case pxfTimestamp: {
@@ -151,7 +171,9 @@ class ParadoxTable : public TableReader {
         return DateText(days, static_cast<long>(ms - days * kMsPerDay));
       }
       case pxfBCD: return std::strtod(v->value.str.val ? v->value.str.val : "", nullptr);
-      case pxfAlpha: case pxfMemoBLOb: case pxfFmtMemoBLOb: {
+      case pxfAlpha:
+      case pxfMemoBLOb:
+      case pxfFmtMemoBLOb: {
         if (!v->value.str.val) return std::monostate{};
         return std::string(v->value.str.val, std::strlen(v->value.str.val));
       }
@@ -184,7 +206,8 @@ ParadoxField FieldOf(const Column& c) {
     case ValueKind::LongText: return {pxfAlpha, 255};
     case ValueKind::SmallInt: return {pxfShort, 2};
     case ValueKind::Integer: return {pxfLong, 4};
-    case ValueKind::BigInt: case ValueKind::Double: return {pxfNumber, 8};
+    case ValueKind::BigInt:
+    case ValueKind::Double: return {pxfNumber, 8};
     case ValueKind::Currency: return {pxfCurrency, 8};
     case ValueKind::Date: return {pxfTimestamp, 8};
     case ValueKind::Bit: return {pxfLogical, 1};
@@ -204,7 +227,8 @@ class ParadoxWriter : public TableWriter {
       for (size_t i = 0; i < columns.size(); ++i) {
         const ParadoxField columnDef = FieldOf(columns[i]);
         std::string base = columns[i].name.substr(0, 25), name = base;
-        for (int n = 1; taken.count(LowerAscii(name)); ++n) name = base.substr(0, 25 - std::to_string(n).size()) + std::to_string(n);
+        for (int n = 1; taken.count(LowerAscii(name)); ++n)
+          name = base.substr(0, 25 - std::to_string(n).size()) + std::to_string(n);
         taken.insert(LowerAscii(name));
         fields[i].px_fname = static_cast<char*>(px_.doc->malloc(px_.doc, name.size() + 1, "field name"));
         std::memcpy(fields[i].px_fname, name.c_str(), name.size() + 1);
@@ -260,9 +284,12 @@ class ParadoxWriter : public TableWriter {
           out.value.str.len = static_cast<int>(texts[i].size());
           break;
         }
-        case pxfShort: case pxfLong: case pxfLogical: {
+        case pxfShort:
+        case pxfLong:
+        case pxfLogical: {
           int64_t n = 0;
-          if (!AsInteger(v, n)) Fail(kErrBadValue, "The field '" + names_[i] + "' takes whole numbers, not '" + AsText(v) + "'.");
+          if (!AsInteger(v, n))
+            Fail(kErrBadValue, "The field '" + names_[i] + "' takes whole numbers, not '" + AsText(v) + "'.");
           const int64_t limit = specs_[i].type == pxfShort ? 32767 : 2147483647;
           if (specs_[i].type == pxfLogical) n = n != 0;
           else if (n > limit || n < -limit)
@@ -270,9 +297,11 @@ class ParadoxWriter : public TableWriter {
           out.value.lval = static_cast<long>(n);
           break;
         }
-        case pxfNumber: case pxfCurrency: {
+        case pxfNumber:
+        case pxfCurrency: {
           double d = 0;
-          if (!AsDouble(v, d)) Fail(kErrBadValue, "The field '" + names_[i] + "' takes numbers, not '" + AsText(v) + "'.");
+          if (!AsDouble(v, d))
+            Fail(kErrBadValue, "The field '" + names_[i] + "' takes numbers, not '" + AsText(v) + "'.");
           out.value.dval = d;
           break;
         }

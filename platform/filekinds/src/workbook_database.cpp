@@ -94,8 +94,12 @@ std::unique_ptr<TableReader> TableOfSheet(const Sheet& sheet, const CellBox* wit
 // One new sheet in a new workbook, complete on disk after finish().
 class XlsxSheetWriter : public TableWriter {
  public:
-  XlsxSheetWriter(std::string path, const std::string& sheetName, std::vector<Column> columns, std::shared_ptr<bool> pending)
-      : path_(std::move(path)), temp_(TemporarySibling(path_) + ".xlsx"), columns_(std::move(columns)), pending_(std::move(pending)) {
+  XlsxSheetWriter(std::string path, const std::string& sheetName, std::vector<Column> columns,
+                  std::shared_ptr<bool> pending)
+      : path_(std::move(path)),
+        temp_(TemporarySibling(path_) + ".xlsx"),
+        columns_(std::move(columns)),
+        pending_(std::move(pending)) {
     // The working folder goes with any failure here.
     try {
       kinds_.reserve(columns_.size());
@@ -116,7 +120,8 @@ class XlsxSheetWriter : public TableWriter {
         discard();
         Fail(kErrCannotOpen, "Cannot create the workbook '" + path_ + "'.");
       }
-      for (size_t c = 0; c < columns_.size(); ++c) check(worksheet_write_string(sheet_, 0, static_cast<lxw_col_t>(c), columns_[c].name.c_str(), nullptr));
+      for (size_t c = 0; c < columns_.size(); ++c)
+        check(worksheet_write_string(sheet_, 0, static_cast<lxw_col_t>(c), columns_[c].name.c_str(), nullptr));
     } catch (...) {
       if (book_) {
         discard();
@@ -145,8 +150,11 @@ class XlsxSheetWriter : public TableWriter {
         case ValueKind::Date: {
           if (auto s = std::get_if<std::string>(&v)) {
             if (auto d = ParseDateTime(*s)) {
-              lxw_datetime dt = {d->year, static_cast<uint8_t>(d->month), static_cast<uint8_t>(d->day),
-                                 static_cast<uint8_t>(d->hour), static_cast<uint8_t>(d->minute),
+              lxw_datetime dt = {d->year,
+                                 static_cast<uint8_t>(d->month),
+                                 static_cast<uint8_t>(d->day),
+                                 static_cast<uint8_t>(d->hour),
+                                 static_cast<uint8_t>(d->minute),
                                  static_cast<double>(d->second)};
               check(worksheet_write_datetime(sheet_, row_, col, &dt, dateFormat_));
               continue;
@@ -165,8 +173,11 @@ class XlsxSheetWriter : public TableWriter {
           }
           break;
         }
-        case ValueKind::Integer: case ValueKind::SmallInt: case ValueKind::BigInt:
-        case ValueKind::Double: case ValueKind::Currency: {
+        case ValueKind::Integer:
+        case ValueKind::SmallInt:
+        case ValueKind::BigInt:
+        case ValueKind::Double:
+        case ValueKind::Currency: {
           double d = 0;
           if (AsDouble(v, d)) {
             check(worksheet_write_number(sheet_, row_, col, d, nullptr));
@@ -194,7 +205,8 @@ class XlsxSheetWriter : public TableWriter {
     // link() fails when the name is taken, so a workbook made meanwhile is kept.
     if (link(temp_.c_str(), path_.c_str()) != 0) {
       RemoveTemporary(temp_);
-      Fail(kErrTableExists, "Cannot write the workbook '" + path_ + "': the file exists now; a sheet cannot be added to an existing workbook on Linux.");
+      Fail(kErrTableExists, "Cannot write the workbook '" + path_ +
+                                "': the file exists now; a sheet cannot be added to an existing workbook on Linux.");
     }
     RemoveTemporary(temp_);
     *pending_ = false;
@@ -245,8 +257,8 @@ class WorkbookDatabase : public FileDatabase {
         if (SameName(s.name, name)) return &s;
       return nullptr;
     };
-    const std::string unquoted = table.size() >= 2 && table.front() == '\'' && table.back() == '\''
-                                     ? table.substr(1, table.size() - 2) : table;
+    const std::string unquoted =
+        table.size() >= 2 && table.front() == '\'' && table.back() == '\'' ? table.substr(1, table.size() - 2) : table;
     if (const auto dollar = unquoted.rfind('$'); dollar != std::string::npos && dollar + 1 < unquoted.size()) {
       CellBox box;
       if (ParseCellBox(std::string_view(unquoted).substr(dollar + 1), box)) {
@@ -258,7 +270,8 @@ class WorkbookDatabase : public FileDatabase {
         for (const NamedRange& r : book.ranges)
           if (pass == 0 ? r.name == unquoted : SameName(r.name, unquoted)) {
             if (const Sheet* s = findSheet(r.sheet)) return TableOfSheet(*s, &r.box);
-            Fail(kErrNoSuchTable, "The range '" + r.name + "' of the workbook '" + path_ + "' names the missing sheet '" + r.sheet + "'.");
+            Fail(kErrNoSuchTable, "The range '" + r.name + "' of the workbook '" + path_ +
+                                      "' names the missing sheet '" + r.sheet + "'.");
           }
     }
     const std::string wanted = SheetNameOf(table);
@@ -274,7 +287,8 @@ class WorkbookDatabase : public FileDatabase {
       Fail(kErrNotSupported, "Cannot create the sheet '" + sheet + "' in '" + path_ +
                                  "': writing the .xls format is not possible on Linux; use an .xlsx file.");
     if (!EndsWith(path_, ".xlsx"))
-      Fail(kErrNotSupported, "Cannot create the sheet '" + sheet + "' in '" + path_ + "': only new .xlsx workbooks can be written.");
+      Fail(kErrNotSupported,
+           "Cannot create the sheet '" + sheet + "' in '" + path_ + "': only new .xlsx workbooks can be written.");
     if (FormatOf(path_) != BookFormat::Missing || *pending_)
       Fail(kErrNotSupported, "Cannot create the sheet '" + sheet + "' in '" + path_ +
                                  "': adding a sheet to an existing workbook is not possible on Linux.");

@@ -16,7 +16,8 @@ struct XlsHandle {
 Book ReadXlsSheets(const std::string& path, bool namesOnly) {
   XlsHandle xls;
   int rc = namesOnly ? freexl_open_info(path.c_str(), &xls.handle) : freexl_open(path.c_str(), &xls.handle);
-  if (rc != FREEXL_OK) Fail(kErrCannotOpen, "Cannot read the workbook '" + path + "' (freexl error " + std::to_string(rc) + ").");
+  if (rc != FREEXL_OK)
+    Fail(kErrCannotOpen, "Cannot read the workbook '" + path + "' (freexl error " + std::to_string(rc) + ").");
   unsigned int count = 0;
   if (freexl_get_info(xls.handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
     Fail(kErrCannotOpen, "Cannot read the sheet list of the workbook '" + path + "'.");

@@ -34,8 +34,7 @@ bool IsDateFormatCode(std::string_view code) {
         inBracket = false;
         // [h], [mm], [ss]: elapsed time
         std::string b = LowerAscii(bracket);
-        if (!b.empty() && (b[0] == 'h' || b[0] == 'm' || b[0] == 's') &&
-            b.find_first_not_of(b[0]) == std::string::npos)
+        if (!b.empty() && (b[0] == 'h' || b[0] == 'm' || b[0] == 's') && b.find_first_not_of(b[0]) == std::string::npos)
           return true;
       } else {
         bracket += ch;
@@ -44,14 +43,29 @@ bool IsDateFormatCode(std::string_view code) {
     }
     switch (ch) {
       case '"': inQuote = true; break;
-      case '[': inBracket = true; bracket.clear(); break;
-      case '\\': case '_': case '*': ++i; break;
-      case 'd': case 'D': case 'm': case 'M': case 'y': case 'Y': case 'h': case 'H': case 's': case 'S':
-        return true;
-      case 'G': case 'g':  // General
+      case '[':
+        inBracket = true;
+        bracket.clear();
+        break;
+      case '\\':
+      case '_':
+      case '*': ++i; break;
+      case 'd':
+      case 'D':
+      case 'm':
+      case 'M':
+      case 'y':
+      case 'Y':
+      case 'h':
+      case 'H':
+      case 's':
+      case 'S': return true;
+      case 'G':
+      case 'g':  // General
         if (LowerAscii(code.substr(i, 7)) == "general") i += 6;
         break;
-      case 'E': case 'e': ++i; break;  // exponent sign follows
+      case 'E':
+      case 'e': ++i; break;  // exponent sign follows
       default: break;
     }
   }
@@ -59,10 +73,8 @@ bool IsDateFormatCode(std::string_view code) {
 }
 
 bool IsBuiltinDateFormat(size_t id) {
-  return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) ||
-         (id >= 50 && id <= 58);
+  return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
 }
-
 
 class SharedStrings : public iface::import_shared_strings {
  public:
@@ -218,9 +230,7 @@ class Formula : public iface::import_formula {
     result_ = RawCell{row_, col_, RawCell::Text, 0, 0, std::string(value)};
   }
   void set_result_value(double value) override { result_ = RawCell{row_, col_, RawCell::Number, value, 0, {}}; }
-  void set_result_bool(bool value) override {
-    result_ = RawCell{row_, col_, RawCell::Bool, value ? 1.0 : 0.0, 0, {}};
-  }
+  void set_result_bool(bool value) override { result_ = RawCell{row_, col_, RawCell::Bool, value ? 1.0 : 0.0, 0, {}}; }
   void set_result_empty() override { result_.reset(); }
   void commit() override;
 
@@ -346,9 +356,7 @@ class Factory : public iface::import_factory {
   Names names;
   iface::import_named_expression* get_named_expression() override { return &names; }
   References references;
-  iface::import_reference_resolver* get_reference_resolver(ss::formula_ref_context_t) override {
-    return &references;
-  }
+  iface::import_reference_resolver* get_reference_resolver(ss::formula_ref_context_t) override { return &references; }
   SharedStrings strings;
   Styles styles;
   Settings settings;
@@ -415,8 +423,8 @@ Book ReadXlsxSheets(const std::string& path) {
   } catch (const std::exception& e) {
     Fail(kErrCannotOpen, "Cannot read the workbook '" + path + "': " + e.what());
   }
-  const double origin = SerialFromDateTime(DateTime{factory.settings.year, factory.settings.month,
-                                                    factory.settings.day, 0, 0, 0});
+  const double origin =
+      SerialFromDateTime(DateTime{factory.settings.year, factory.settings.month, factory.settings.day, 0, 0, 0});
   std::vector<Sheet> result;
   for (auto& sink : factory.sheets) {
     Sheet sheet;

@@ -26,7 +26,12 @@ TEST(AccessFile, Jet3ColumnTypesAndRows) {
   FD_REQUIRE_SHARED_FIXTURE(path, "access/testV1997.mdb");
   auto db = OpenFileDatabase("", path.string());  // the kind of "[;DATABASE=...]"
   auto t = db->open("table1");                    // names are case-blind as in Jet
-  struct Expected { const char* name; const char* declType; int ado; int64_t size; };
+  struct Expected {
+    const char* name;
+    const char* declType;
+    int ado;
+    int64_t size;
+  };
   const Expected expected[] = {
       {"A", "VARCHAR(50)", 202, 50}, {"B", "VARCHAR(100)", 202, 100}, {"C", "TINYINT", 17, 0},
       {"D", "SMALLINT", 2, 0},       {"E", "INTEGER", 3, 0},          {"F", "DOUBLE", 5, 0},

@@ -48,10 +48,9 @@ void WriteItems(const std::filesystem::path& file) {
 
 std::vector<Column> OutputColumns() {
   return {
-      {"Id", "INTEGER", 3, 0, false},         {"Name", "VARCHAR(12)", 202, 12, true},
-      {"Amount", "DOUBLE", 5, 0, true},        {"Price", "CURRENCY", 6, 0, true},
-      {"Paid", "BIT", 11, 0, true},            {"Due", "DATETIME", 7, 0, true},
-      {"Description", "TEXT", 203, 0, true},   {"Description2", "TEXT", 203, 0, true},
+      {"Id", "INTEGER", 3, 0, false},        {"Name", "VARCHAR(12)", 202, 12, true}, {"Amount", "DOUBLE", 5, 0, true},
+      {"Price", "CURRENCY", 6, 0, true},     {"Paid", "BIT", 11, 0, true},           {"Due", "DATETIME", 7, 0, true},
+      {"Description", "TEXT", 203, 0, true}, {"Description2", "TEXT", 203, 0, true},
   };
 }
 
@@ -160,7 +159,8 @@ TEST(DbaseFolder, NewTableIsCompleteOnlyAfterFinish) {
   fdtest::ScratchDir dir;
   auto db = OpenFileDatabase("dBase III", dir.path().string());
   auto w = db->create("Out", OutputColumns());
-  w->append({I(1), S("Ünïcode"), D(-12.125), D(19.99), I(1), S("2024-02-29 13:14:15"), S("d"), S(std::string(254, 'z').c_str())});
+  w->append({I(1), S("Ünïcode"), D(-12.125), D(19.99), I(1), S("2024-02-29 13:14:15"), S("d"),
+             S(std::string(254, 'z').c_str())});
   w->append({I(2), Null, Null, Null, Null, Null, Null, Null});
   w->append({S("3"), S("x"), I(5), S("7.5"), I(0), S("1999-12-31 00:00:00"), S(""), Null});
   EXPECT_TRUE(db->tables().empty());
@@ -195,7 +195,10 @@ TEST(DbaseFolder, WriterErrorsLoseNothing) {
   }  // dropped without finish()
   EXPECT_EQ(FilesIn(dir.path()), before);
 
-  struct Case { std::vector<Value> row; const char* says; };
+  struct Case {
+    std::vector<Value> row;
+    const char* says;
+  };
   const Case cases[] = {
       {{I(1), S("far too long a name"), Null, Null, Null, Null, Null, Null}, "longer than its 12 bytes"},
       {{I(1), Null, D(1e30), Null, Null, Null, Null, Null}, "does not fit"},

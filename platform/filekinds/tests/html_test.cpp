@@ -101,7 +101,10 @@ TEST(HtmlFile, PageInWindows1252) {
 
 TEST(HtmlFile, Errors) {
   fdtest::ScratchDir dir;
-  struct Case { const char* html; const char* says; };
+  struct Case {
+    const char* html;
+    const char* says;
+  };
   const Case cases[] = {
       {"<table><tr><td>a > b</td></tr></table>", "Unbalanced tag in file"},
       {"<table><tr <td>a</td></tr></table>", "Unbalanced tag in file"},

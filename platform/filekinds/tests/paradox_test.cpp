@@ -27,10 +27,14 @@ long DaysOf(int y, int m, int d) { return PX_GregorianToSdn(y, m, d) - 1721425; 
 // STOCK: one field of each kind a table usually has; the second row empty.
 void WriteStock(const std::filesystem::path& file, int keyFields = 0) {
   pxdoc_t* doc = PX_new();
-  struct FieldDef { const char* name; char type; int len; };
-  const FieldDef specs[] = {{"Name", pxfAlpha, 20}, {"Qty", pxfShort, 2},      {"Id", pxfLong, 4},
-                        {"Price", pxfNumber, 8}, {"Cost", pxfCurrency, 8}, {"Ok", pxfLogical, 1},
-                        {"Day", pxfDate, 4},     {"At", pxfTimestamp, 8}};
+  struct FieldDef {
+    const char* name;
+    char type;
+    int len;
+  };
+  const FieldDef specs[] = {{"Name", pxfAlpha, 20},  {"Qty", pxfShort, 2},     {"Id", pxfLong, 4},
+                            {"Price", pxfNumber, 8}, {"Cost", pxfCurrency, 8}, {"Ok", pxfLogical, 1},
+                            {"Day", pxfDate, 4},     {"At", pxfTimestamp, 8}};
   const int n = static_cast<int>(std::size(specs));
   auto* fields = static_cast<pxfield_t*>(doc->malloc(doc, sizeof(pxfield_t) * n, "test"));
   for (int i = 0; i < n; ++i) {
@@ -65,7 +69,7 @@ void WriteStock(const std::filesystem::path& file, int keyFields = 0) {
 
 std::vector<Column> OutputColumns() {
   return {{"Id", "INTEGER", 3, 0, false},   {"Name", "VARCHAR(8)", 202, 8, true}, {"Small", "SMALLINT", 2, 0, true},
-          {"Amount", "DOUBLE", 5, 0, true}, {"Price", "CURRENCY", 6, 0, true},  {"Paid", "BIT", 11, 0, true},
+          {"Amount", "DOUBLE", 5, 0, true}, {"Price", "CURRENCY", 6, 0, true},    {"Paid", "BIT", 11, 0, true},
           {"Due", "DATETIME", 7, 0, true}};
 }
 
@@ -140,7 +144,10 @@ TEST(ParadoxFolder, WriterErrorsLoseNothing) {
     w->append({I(1), S("a"), Null, Null, Null, Null, Null});
   }
   EXPECT_EQ(FilesIn(dir.path()), before);
-  struct Case { std::vector<Value> row; const char* says; };
+  struct Case {
+    std::vector<Value> row;
+    const char* says;
+  };
   const Case cases[] = {
       {{I(1), S("ninechars"), Null, Null, Null, Null, Null}, "longer than its 8"},
       {{I(1), Null, I(40000), Null, Null, Null, Null}, "does not fit"},
@@ -168,10 +175,16 @@ TEST(ParadoxFolder, WriterErrorsLoseNothing) {
 
 TEST(FileKinds, UnsupportedAndUnknownKindsSayWhy) {
   fdtest::ScratchDir dir;
-  struct Case { const char* kind; const char* says; };
+  struct Case {
+    const char* kind;
+    const char* says;
+  };
   const Case cases[] = {
-      {"Lotus WK1", "not supported"}, {"Lotus WJ2", "not supported"}, {"Lotus WK4", "not supported"},
-      {"FoxPro 2.6", "Could not find installable ISAM"}, {"Paradox 9.X", "Could not find installable ISAM"},
+      {"Lotus WK1", "not supported"},
+      {"Lotus WJ2", "not supported"},
+      {"Lotus WK4", "not supported"},
+      {"FoxPro 2.6", "Could not find installable ISAM"},
+      {"Paradox 9.X", "Could not find installable ISAM"},
       {"Text", "application database"},
   };
   for (const Case& c : cases) {

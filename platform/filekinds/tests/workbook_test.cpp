@@ -158,14 +158,16 @@ TEST(XlsxWorkbook, EmptySheetHasNoColumnsAndNoRows) {
 TEST(XlsWorkbook, ReadsBinaryWorkbook) {
   fdtest::ScratchDir dir;
   const std::string path = (dir / "old.xls").string();
-  RunPerl(dir, "my $b = Spreadsheet::WriteExcel->new('" + path + "') or die;\n"
-               "my $s = $b->add_worksheet('Prices');\n"
-               "my $d = $b->add_format(num_format => 'yyyy-mm-dd hh:mm:ss');\n"
-               "$s->write_string(0, 0, 'Item'); $s->write_string(0, 1, 'Cost'); $s->write_string(0, 2, 'Since');\n"
-               "$s->write_string(1, 0, 'Tea'); $s->write_number(1, 1, 2.25); $s->write_date_time(1, 2, '2023-05-06T07:08:09', $d);\n"
-               "$s->write_string(2, 0, \"Caf\\x{e9}\"); $s->write_number(2, 1, 3);\n"
-               "my $t = $b->add_worksheet('Second'); $t->write_string(0, 0, 'A'); $t->write_number(1, 0, 42);\n"
-               "$b->close();\n");
+  RunPerl(dir, "my $b = Spreadsheet::WriteExcel->new('" + path +
+                   "') or die;\n"
+                   "my $s = $b->add_worksheet('Prices');\n"
+                   "my $d = $b->add_format(num_format => 'yyyy-mm-dd hh:mm:ss');\n"
+                   "$s->write_string(0, 0, 'Item'); $s->write_string(0, 1, 'Cost'); $s->write_string(0, 2, 'Since');\n"
+                   "$s->write_string(1, 0, 'Tea'); $s->write_number(1, 1, 2.25); $s->write_date_time(1, 2, "
+                   "'2023-05-06T07:08:09', $d);\n"
+                   "$s->write_string(2, 0, \"Caf\\x{e9}\"); $s->write_number(2, 1, 3);\n"
+                   "my $t = $b->add_worksheet('Second'); $t->write_string(0, 0, 'A'); $t->write_number(1, 0, 42);\n"
+                   "$b->close();\n");
   for (const char* kind : {"Excel 5.0", "Excel 8.0", "Excel 3.0", "Excel 4.0"}) {
     SCOPED_TRACE(kind);
     auto db = OpenFileDatabase(kind, path);
@@ -207,8 +209,8 @@ TEST(XlsxWriter, NewWorkbookIsCompleteOnlyAfterFinish) {
   EXPECT_THAT(types, ElementsAre(5, 202, 7, 11, 5, 203));
   Rows rows = ReadAll(*t);
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_THAT(rows[0], ElementsAre(D(1), S("Ann"), S("2024-01-31 23:59:58"), I(1), D(12.25),
-                                   S(std::string(400, 'm').c_str())));
+  EXPECT_THAT(rows[0],
+              ElementsAre(D(1), S("Ann"), S("2024-01-31 23:59:58"), I(1), D(12.25), S(std::string(400, 'm').c_str())));
   EXPECT_THAT(rows[1], ElementsAre(D(2), Null, Null, I(0), Null, Null));
   // A sheet keeps no empty text: the cell comes back empty (NULL).
   EXPECT_THAT(rows[2], ElementsAre(D(3), S("Ünïcode"), S("1999-12-31 00:00:00"), Null, D(7), Null));
@@ -234,7 +236,12 @@ TEST(XlsxWriter, ClearErrorsWhereNoWorkbookCanBeWritten) {
   const std::string existing = (dir / "book.xlsx").string();
   WriteOrdersXlsx(existing);
   const std::string fresh = (dir / "fresh.xlsx").string();
-  struct Case { std::string path; std::string table; std::vector<Column> columns; const char* says; };
+  struct Case {
+    std::string path;
+    std::string table;
+    std::vector<Column> columns;
+    const char* says;
+  };
   std::vector<Column> binary = {{"Blob", "BLOB", 205, 0, true}};
   const Case cases[] = {
       {(dir / "old.xls").string(), "S", OutputColumns(), ".xls format is not possible on Linux"},

@@ -29,8 +29,7 @@ std::optional<IniValue> ParseValue(const std::string& raw) {
   static constexpr const char kDword[] = "dword:";
   if (Lower(raw.substr(0, 6)) == kDword) {
     std::string digits = raw.substr(6);
-    if (digits.empty() || digits.size() > 8 ||
-        digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+    if (digits.empty() || digits.size() > 8 || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
       return std::nullopt;
     value.isNumber = true;
     value.number = static_cast<int32_t>(std::strtoul(digits.c_str(), nullptr, 16));

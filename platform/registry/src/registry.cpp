@@ -34,11 +34,10 @@ std::string SystemOdbcIni() {
   return "/etc/odbc.ini";
 }
 
-std::optional<std::string> ReadProfile(const std::string& section, const std::string& entry,
-                                       const std::string& file) {
+std::optional<std::string> ReadProfile(const std::string& section, const std::string& entry, const std::string& file) {
   std::vector<char> buffer(kProfileBufferSize, '\0');
-  int length = SQLGetPrivateProfileString(section.c_str(), entry.c_str(), "", buffer.data(),
-                                          kProfileBufferSize, file.c_str());
+  int length =
+      SQLGetPrivateProfileString(section.c_str(), entry.c_str(), "", buffer.data(), kProfileBufferSize, file.c_str());
   if (length <= 0) return std::nullopt;
   return std::string(buffer.data());
 }
@@ -46,8 +45,7 @@ std::optional<std::string> ReadProfile(const std::string& section, const std::st
 // A value of a data source: the user's file first, as the driver manager
 // reads them. unixODBC would create a missing file, so only existing ones
 // are asked.
-std::optional<std::string> ReadDataSource(const std::string& dsn, const std::string& entry,
-                                          bool withSystem) {
+std::optional<std::string> ReadDataSource(const std::string& dsn, const std::string& entry, bool withSystem) {
   std::vector<std::string> files{UserOdbcIni()};
   if (withSystem) files.push_back(SystemOdbcIni());
   for (const std::string& file : files) {
@@ -72,8 +70,7 @@ bool IsProgramExe(const std::string& exe) {
 }
 
 // Keys that come from unixODBC; nothing when the key is not one of them.
-std::optional<std::optional<IniValue>> OdbcValue(uint32_t root,
-                                                 const std::vector<std::string>& names,
+std::optional<std::optional<IniValue>> OdbcValue(uint32_t root, const std::vector<std::string>& names,
                                                  const std::string& valueName) {
   if (names.size() != 4 || !NamesAre(names, {"software", "odbc"})) return std::nullopt;
   std::string file = Lower(names[2]);
@@ -95,11 +92,9 @@ std::optional<std::optional<IniValue>> OdbcValue(uint32_t root,
 
 // The answers that need no file: the program's App Paths entry, and the
 // installed Access version.
-std::optional<IniValue> FixedValue(uint32_t root, const std::vector<std::string>& names,
-                                   const std::string& valueName) {
+std::optional<IniValue> FixedValue(uint32_t root, const std::vector<std::string>& names, const std::string& valueName) {
   if (root == kHkeyLocalMachine && names.size() == 6 &&
-      NamesAre(names, {"software", "microsoft", "windows", "currentversion", "app paths"}) &&
-      IsProgramExe(names[5])) {
+      NamesAre(names, {"software", "microsoft", "windows", "currentversion", "app paths"}) && IsProgramExe(names[5])) {
     IniValue value;
     if (valueName.empty()) {
       value.text = ProgramHomeFromEnvironment() + kProgramLinuxExeName;
@@ -114,8 +109,7 @@ std::optional<IniValue> FixedValue(uint32_t root, const std::vector<std::string>
   std::vector<std::string> classes = names;
   if (root == kHkeyClassesRoot) classes.insert(classes.begin(), {"software", "classes"});
   if ((root == kHkeyLocalMachine || root == kHkeyClassesRoot) && classes.size() == 4 &&
-      NamesAre(classes, {"software", "classes", "access.application", "curver"}) &&
-      valueName.empty()) {
+      NamesAre(classes, {"software", "classes", "access.application", "curver"}) && valueName.empty()) {
     IniValue value;
     value.text = kFixedAccessVersion;
     return value;
@@ -123,8 +117,7 @@ std::optional<IniValue> FixedValue(uint32_t root, const std::vector<std::string>
   return std::nullopt;
 }
 
-std::optional<IniValue> LookUp(uint32_t root, const std::string& keyPath,
-                               const std::string& valueName) {
+std::optional<IniValue> LookUp(uint32_t root, const std::string& keyPath, const std::string& valueName) {
   std::vector<std::string> names = registry_detail::SplitKeyPath(keyPath);
   std::string key = registry_detail::NormalizeKey(root, names);
   if (key.empty()) return std::nullopt;
@@ -141,8 +134,8 @@ std::string UpToNul(const std::string& text) { return text.substr(0, text.find('
 
 }  // namespace
 
-int32_t RegGetValue(RegRoot root, const std::string& keyPath, const std::string& valueName,
-                    std::string& text, int32_t& number) {
+int32_t RegGetValue(RegRoot root, const std::string& keyPath, const std::string& valueName, std::string& text,
+                    int32_t& number) {
   try {
     std::optional<IniValue> value = LookUp(root, keyPath, valueName);
     if (!value) return -1;
@@ -184,10 +177,8 @@ bool RegGetByPath(const std::string& path, std::string& out) {
 
 std::string GetAppPathsFolder(const std::string& exe) {
   std::string value;
-  if (!RegGetByPath(
-          "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\" + exe +
-              "\\",
-          value))
+  if (!RegGetByPath("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\" + exe + "\\",
+                    value))
     return {};
   return value;
 }

@@ -30,8 +30,7 @@ TEST(ProgramHome, FollowsTheEnvironmentInOrder) {
   }
   {
     ScopedEnv relative("FERRYDESK_HOME", "fd-home");
-    EXPECT_EQ(fdk::ProgramHomeFromEnvironment(),
-              (std::filesystem::current_path() / "fd-home").string() + "/");
+    EXPECT_EQ(fdk::ProgramHomeFromEnvironment(), (std::filesystem::current_path() / "fd-home").string() + "/");
   }
   {
     ScopedEnv explicitHome("FERRYDESK_HOME", "");
@@ -56,14 +55,14 @@ TEST_F(RegistryTest, RegGetByPathRules) {
     bool ok;
     std::string out;
   } cases[] = {
-      {"HKEY_LOCAL_MACHINE\\Software", false, ""},          // one backslash
-      {"HKLM\\Software\\Acme\\Tool\\Name", false, ""},       // abbreviated root
+      {"HKEY_LOCAL_MACHINE\\Software", false, ""},                   // one backslash
+      {"HKLM\\Software\\Acme\\Tool\\Name", false, ""},               // abbreviated root
       {"hkey_current_user\\Software\\Acme\\Tool\\Name", false, ""},  // root is exact
       {"HKEY_CURRENT_USER\\Software\\Acme\\Tool\\Name", true, "value"},
-      {"HKEY_CURRENT_USER\\SOFTWARE\\acme\\TOOL\\NAME", true, "value"},  // names are case-blind
-      {"HKEY_CURRENT_USER\\Software/Acme,,Tool\\Name", true, "value"},  // all separators
+      {"HKEY_CURRENT_USER\\SOFTWARE\\acme\\TOOL\\NAME", true, "value"},       // names are case-blind
+      {"HKEY_CURRENT_USER\\Software/Acme,,Tool\\Name", true, "value"},        // all separators
       {"HKEY_CURRENT_USER\\Software\\Acme\\Tool\\", true, "default text  "},  // default value
-      {"HKEY_CURRENT_USER\\Software\\Acme\\Tool\\Count", true, ""},  // a number: no text
+      {"HKEY_CURRENT_USER\\Software\\Acme\\Tool\\Count", true, ""},           // a number: no text
       {"HKEY_CURRENT_USER\\Software\\Acme\\Tool\\Missing", false, ""},
       {"HKEY_CURRENT_USER\\Software\\Acme\\Other\\Name", false, ""},
       {"HKEY_LOCAL_MACHINE\\Software\\Acme\\Tool\\Name", false, ""},  // another root
@@ -92,9 +91,7 @@ TEST_F(RegistryTest, RegGetValueTypesAndRoots) {
   EXPECT_EQ(text, "abc");
   EXPECT_EQ(fdk::RegGetValue(fdk::kHkeyLocalMachine, "SOFTWARE\\Acme", "Empty", text, number), -1);
   EXPECT_EQ(fdk::RegGetValue(fdk::kHkeyLocalMachine, "SOFTWARE\\Acme", "Bad", text, number), -1);
-  EXPECT_EQ(fdk::RegGetValue(static_cast<fdk::RegRoot>(0x1234), "SOFTWARE\\Acme", "Text", text,
-                             number),
-            -1);
+  EXPECT_EQ(fdk::RegGetValue(static_cast<fdk::RegRoot>(0x1234), "SOFTWARE\\Acme", "Text", text, number), -1);
   EXPECT_EQ(fdk::RegGetString(fdk::kHkeyLocalMachine, "SOFTWARE\\Acme", "Count"), "");
   EXPECT_EQ(fdk::RegGetString(fdk::kHkeyLocalMachine, "SOFTWARE\\Acme", "Text"), "abc");
   // HKEY_CLASSES_ROOT is the machine's SOFTWARE\Classes.
@@ -110,8 +107,7 @@ TEST_F(RegistryTest, AppPathsAnswersTheProgramFolder) {
   EXPECT_EQ(fdk::GetAppPathsFolder("Other.exe"), "");
   std::string out;
   EXPECT_TRUE(fdk::RegGetByPath(
-      "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Ferrydesk.exe\\Path",
-      out));
+      "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Ferrydesk.exe\\Path", out));
   EXPECT_EQ(out, folder());
   // Another program's entry can come from the INI file.
   WriteIni(
@@ -123,8 +119,7 @@ TEST_F(RegistryTest, AppPathsAnswersTheProgramFolder) {
 TEST_F(RegistryTest, AccessVersionIsFixedUnlessTheIniSaysOtherwise) {
   const char* key = "SOFTWARE\\CLASSES\\Access.Application\\CurVer";
   EXPECT_EQ(fdk::RegGetString(fdk::kHkeyLocalMachine, key, ""), fdk::kFixedAccessVersion);
-  EXPECT_EQ(fdk::RegGetString(fdk::kHkeyClassesRoot, "Access.Application\\CurVer", ""),
-            fdk::kFixedAccessVersion);
+  EXPECT_EQ(fdk::RegGetString(fdk::kHkeyClassesRoot, "Access.Application\\CurVer", ""), fdk::kFixedAccessVersion);
   WriteIni("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\Access.Application\\CurVer]\n@=Access.Application.8\n");
   EXPECT_EQ(fdk::RegGetString(fdk::kHkeyLocalMachine, key, ""), "Access.Application.8");
   // An empty value in the INI file stands for no Access at all.
@@ -134,10 +129,8 @@ TEST_F(RegistryTest, AccessVersionIsFixedUnlessTheIniSaysOtherwise) {
 
 TEST_F(RegistryTest, OdbcDataSourcesComeFromBothIniFiles) {
   fdtest::ScratchDir odbc;
-  fdtest::WriteFile(odbc / "odbcinst.ini",
-                    "[RegTestDriver]\nDriver=/usr/lib/libregtest.so\n");
-  fdtest::WriteFile(odbc / "odbc.ini",
-                    "[RegSystemDsn]\nDriver=RegTestDriver\nServer=  db.example  \n");
+  fdtest::WriteFile(odbc / "odbcinst.ini", "[RegTestDriver]\nDriver=/usr/lib/libregtest.so\n");
+  fdtest::WriteFile(odbc / "odbc.ini", "[RegSystemDsn]\nDriver=RegTestDriver\nServer=  db.example  \n");
   fdtest::WriteFile(odbc / "user.ini", "[RegUserDsn]\nDriver=SQLite3\nDatabase=/data/shop.db\n");
   ScopedEnv sys("ODBCSYSINI", odbc.path().string());
   ScopedEnv inst("ODBCINSTINI", "odbcinst.ini");
@@ -154,12 +147,9 @@ TEST_F(RegistryTest, OdbcDataSourcesComeFromBothIniFiles) {
   EXPECT_EQ(machine("RegNoSuchDsn", "Driver"), "");
   EXPECT_EQ(machine("RegUserDsn", ""), "");
   // The user's view holds the user's data sources alone.
-  EXPECT_EQ(fdk::RegGetString(fdk::kHkeyCurrentUser, std::string(odbcIni) + "RegUserDsn", "Driver"),
-            "SQLite3");
-  EXPECT_EQ(fdk::RegGetString(fdk::kHkeyCurrentUser, std::string(odbcIni) + "RegSystemDsn", "Driver"),
-            "");
-  EXPECT_EQ(fdk::RegGetString(fdk::kHkeyLocalMachine, "SOFTWARE\\ODBC\\ODBCINST.INI\\RegTestDriver",
-                              "Driver"),
+  EXPECT_EQ(fdk::RegGetString(fdk::kHkeyCurrentUser, std::string(odbcIni) + "RegUserDsn", "Driver"), "SQLite3");
+  EXPECT_EQ(fdk::RegGetString(fdk::kHkeyCurrentUser, std::string(odbcIni) + "RegSystemDsn", "Driver"), "");
+  EXPECT_EQ(fdk::RegGetString(fdk::kHkeyLocalMachine, "SOFTWARE\\ODBC\\ODBCINST.INI\\RegTestDriver", "Driver"),
             "/usr/lib/libregtest.so");
 
   // Another user file is read at once: the locations are not kept.

@@ -29,8 +29,7 @@ size_t Collection::Position(const Variant& indexOrKey) const {
   return static_cast<size_t>(index - 1);
 }
 
-void Collection::Add(Variant item, const std::optional<std::string>& key, const Variant& before,
-                     const Variant& after) {
+void Collection::Add(Variant item, const std::optional<std::string>& key, const Variant& before, const Variant& after) {
   if (!before.isEmpty() && !after.isEmpty()) Raise(kErrInvalidCall);
   if (key && Contains(*key)) Raise(kErrDuplicateKey);
   size_t at = items_.size();
@@ -47,8 +46,7 @@ void Collection::Remove(const Variant& indexOrKey) {
 }
 
 bool Collection::Contains(const std::string& key) const {
-  return std::any_of(items_.begin(), items_.end(),
-                     [&](const Entry& e) { return e.key && SameKey(*e.key, key); });
+  return std::any_of(items_.begin(), items_.end(), [&](const Entry& e) { return e.key && SameKey(*e.key, key); });
 }
 
 }  // namespace vb

@@ -22,10 +22,8 @@ std::string_view Trim(std::string_view s) {
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
          });
 }
 
@@ -85,12 +83,10 @@ std::optional<double> ParseNumber(std::string_view text) {
 
 const int64_t kEpochOffset = DaysFromCivil(1899, 12, 30);
 
-
 // VB's serial: the integer part counts days, the fraction is the time of
 // day whatever the sign of the day count.
 double SerialOf(int64_t days, double timeFraction) {
-  return days < 0 ? static_cast<double>(days) - timeFraction
-                  : static_cast<double>(days) + timeFraction;
+  return days < 0 ? static_cast<double>(days) - timeFraction : static_cast<double>(days) + timeFraction;
 }
 
 int64_t RoundHalfEven(double d) {
@@ -169,10 +165,8 @@ bool Variant::isNumeric() const {
     case VarType::Single:
     case VarType::Double:
     case VarType::Currency:
-    case VarType::Decimal:
-      return true;
-    default:
-      return false;
+    case VarType::Decimal: return true;
+    default: return false;
   }
 }
 
@@ -312,8 +306,7 @@ bool CBool(const Variant& v) {
       Mismatch();
     }
     case VarType::ByteArray:
-    case VarType::Object:
-      Mismatch();
+    case VarType::Object: Mismatch();
     default: return CDbl(v) != 0;
   }
 }
@@ -361,8 +354,8 @@ Currency CCur(const Variant& v) {
 Date DateSerial(int year, int month, int day) { return DateTime(year, month, day, 0, 0, 0); }
 
 Date DateTime(int year, int month, int day, int hour, int minute, int second) {
-  if (year < 100 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) ||
-      hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
+  if (year < 100 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour < 0 ||
+      hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
     Raise(kErrInvalidCall);
   int64_t days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kEpochOffset;
   double frac = (hour * 3600 + minute * 60 + second) / 86400.0;
@@ -389,8 +382,7 @@ DateParts SplitDate(Date d) {
 std::string FormatIsoDateTime(Date d) {
   DateParts p = SplitDate(d);
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour,
-                p.minute, p.second);
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute, p.second);
   return buf;
 }
 
@@ -491,8 +483,8 @@ std::optional<Date> ParseDateText(std::string_view text) {
       if (am && hour == 12) hour = 0;
     }
   }
-  if (year < 100 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) ||
-      hour > 23 || minute > 59 || second > 59)
+  if (year < 100 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 23 ||
+      minute > 59 || second > 59)
     return std::nullopt;
   return DateTime(year, month, day, hour, minute, second);
 }
@@ -566,10 +558,8 @@ std::optional<int> Compare(const Variant& a, const Variant& b, bool textCompare)
       case VarType::Integer:
       case VarType::Long:
       case VarType::LongLong:
-      case VarType::Byte:
-        return true;
-      default:
-        return false;
+      case VarType::Byte: return true;
+      default: return false;
     }
   };
   if (isInt(a) && isInt(b)) {

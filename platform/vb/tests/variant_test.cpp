@@ -141,7 +141,7 @@ TEST(Collection, KeysIndexesAndErrors) {
   Collection c;
   c.Add("a", "First");
   c.Add("b");
-  c.Add("z", "Zed", Variant(1));  // before the first
+  c.Add("z", "Zed", Variant(1));                   // before the first
   c.Add("m", "Mid", Variant(), Variant("first"));  // after the key, case-blind
   ASSERT_EQ(c.Count(), 4);
   EXPECT_EQ(c.Item(1).str(), "z");

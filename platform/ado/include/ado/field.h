@@ -16,11 +16,11 @@ class Recordset;
 // The description of one column, shared by fields, providers and files.
 struct FieldInfo {
   std::string name;
-  int32_t type = 0;          // DataType number
-  int64_t definedSize = 0;   // characters or bytes; the type's width for fixed types
+  int32_t type = 0;         // DataType number
+  int64_t definedSize = 0;  // characters or bytes; the type's width for fixed types
   uint8_t precision = 0;
   uint8_t numericScale = 0;
-  int32_t attributes = 0;    // FieldAttribute bits
+  int32_t attributes = 0;  // FieldAttribute bits
   // Where the column comes from, when known: for batch updates.
   std::string baseTable;
   std::string baseColumn;
@@ -80,8 +80,7 @@ class Fields {
   Field& operator[](const vb::Variant& indexOrName) { return Item(indexOrName); }
   // Adds a field to a closed recordset (or one opened without a source and
   // still without rows).
-  void Append(const std::string& name, int32_t type, int64_t definedSize = 0,
-              int32_t attributes = -1);
+  void Append(const std::string& name, int32_t type, int64_t definedSize = 0, int32_t attributes = -1);
   void Delete(const vb::Variant& indexOrName);
   // The position of a name, -1 when absent.
   int32_t IndexOf(const std::string& name) const;

@@ -94,8 +94,7 @@ class ProviderSession {
   virtual void BeginTrans() = 0;
   virtual void CommitTrans() = 0;
   virtual void RollbackTrans() = 0;
-  virtual std::unique_ptr<ProviderResult> OpenSchema(int32_t schema,
-                                                     const std::vector<vb::Variant>& restrictions) = 0;
+  virtual std::unique_ptr<ProviderResult> OpenSchema(int32_t schema, const std::vector<vb::Variant>& restrictions) = 0;
   virtual std::optional<vb::Variant> Property(const std::string& name) = 0;
   // Names Property answers, in a stable order (Connection.Properties).
   virtual std::vector<std::string> PropertyNames() = 0;

@@ -93,9 +93,8 @@ class Recordset : public vb::Object, public std::enable_shared_from_this<Records
   std::shared_ptr<Recordset> Clone();
   // Rows from the current one on, fields joined by columnDelimiter, each row
   // ended by rowDelimiter, Null as nullExpr; moves to the row after the last.
-  std::string GetString(int32_t format = adClipString, int32_t numRows = -1,
-                        const std::string& columnDelimiter = "\t", const std::string& rowDelimiter = "\r",
-                        const std::string& nullExpr = "");
+  std::string GetString(int32_t format = adClipString, int32_t numRows = -1, const std::string& columnDelimiter = "\t",
+                        const std::string& rowDelimiter = "\r", const std::string& nullExpr = "");
   void Save(const std::string& path, int32_t format = adPersistXML);
   // The next result of the statement the recordset came from: an open
   // recordset for rows, a closed one (with recordsAffected) for a count,

@@ -114,7 +114,7 @@ enum Schema : int32_t {
   adSchemaSchemata = 17,
   adSchemaTables = 20,
   adSchemaProviderTypes = 22,
-  adSchemaViews = 23,        // named in traces only; no rowset here
+  adSchemaViews = 23,  // named in traces only; no rowset here
   adSchemaProcedureParameters = 26,
   adSchemaForeignKeys = 27,  // named in traces only; no rowset here
   adSchemaPrimaryKeys = 28,

@@ -30,7 +30,7 @@ struct ColumnOrigin {
 };
 
 struct Result {
-  bool hasRows = false;  // a SELECT (possibly with no row), not a count
+  bool hasRows = false;               // a SELECT (possibly with no row), not a count
   std::vector<ResultColumn> columns;  // nullable is false for NOT NULL table columns
   std::vector<ColumnOrigin> origins;  // one per column
   std::vector<std::vector<Value>> rows;

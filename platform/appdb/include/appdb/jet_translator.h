@@ -18,7 +18,7 @@ struct ExternalReference {
   std::string table;     // table as the database names it ("orders.txt", "dbo.client")
   std::string sqlName;   // what the SQLite statement names ("fdx_1a2b.\"t\"", "temp.fdx_9c")
   bool fixedWidth = false;
-  bool isTarget = false; // created by SELECT ... INTO
+  bool isTarget = false;  // created by SELECT ... INTO
 };
 
 struct Translation {

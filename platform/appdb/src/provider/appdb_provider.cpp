@@ -184,11 +184,18 @@ class Session final : public ado::ProviderSession {
     TranslateJet(text);  // a statement that cannot be translated fails here, as a prepare does
     return std::make_unique<Statement>(*db_, text);
   }
-  void BeginTrans() override { Guard([&] { db_->BeginTransaction(); }); }
-  void CommitTrans() override { Guard([&] { db_->Commit(); }); }
-  void RollbackTrans() override { Guard([&] { db_->Rollback(); }); }
+  void BeginTrans() override {
+    Guard([&] { db_->BeginTransaction(); });
+  }
+  void CommitTrans() override {
+    Guard([&] { db_->Commit(); });
+  }
+  void RollbackTrans() override {
+    Guard([&] { db_->Rollback(); });
+  }
 
-  std::unique_ptr<ado::ProviderResult> OpenSchema(int32_t schema, const std::vector<vb::Variant>& restrictions) override {
+  std::unique_ptr<ado::ProviderResult> OpenSchema(int32_t schema,
+                                                  const std::vector<vb::Variant>& restrictions) override {
     const auto& columns = ado::SchemaColumns(schema);
     std::vector<std::vector<vb::Variant>> rows;
     auto put = [&](std::map<std::string, vb::Variant> values) {
@@ -210,7 +217,8 @@ class Session final : public ado::ProviderSession {
         const std::string name = Restriction(restrictions, 2), column = Restriction(restrictions, 3);
         for (auto& [table, kind] : Tables()) {
           if (!name.empty() && !IEquals(name, table)) continue;
-          Result info = db_->ExecuteSqlite("SELECT name, type, \"notnull\", dflt_value FROM pragma_table_info(?)", {table});
+          Result info =
+              db_->ExecuteSqlite("SELECT name, type, \"notnull\", dflt_value FROM pragma_table_info(?)", {table});
           int64_t ordinal = 0;
           for (const auto& r : info.rows) {
             ++ordinal;
@@ -233,9 +241,12 @@ class Session final : public ado::ProviderSession {
               flags |= ado::kColumnFlagFixedLength;
             }
             std::map<std::string, vb::Variant> v = {
-                {"TABLE_NAME", table}, {"COLUMN_NAME", col}, {"ORDINAL_POSITION", ordinal},
+                {"TABLE_NAME", table},
+                {"COLUMN_NAME", col},
+                {"ORDINAL_POSITION", ordinal},
                 {"COLUMN_HASDEFAULT", !std::holds_alternative<std::monostate>(r[3])},
-                {"COLUMN_FLAGS", static_cast<int64_t>(flags)}, {"IS_NULLABLE", nullable},
+                {"COLUMN_FLAGS", static_cast<int64_t>(flags)},
+                {"IS_NULLABLE", nullable},
                 {"DATA_TYPE", static_cast<int64_t>(type)}};
             if (!std::holds_alternative<std::monostate>(r[3])) v["COLUMN_DEFAULT"] = ToVariant(r[3], ado::adVarWChar);
             if (type == ado::adWChar || type == ado::adBinary) {
@@ -258,9 +269,12 @@ class Session final : public ado::ProviderSession {
             }
             continue;
           }
-          Result info = db_->ExecuteSqlite("SELECT name, pk FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk", {table});
+          Result info =
+              db_->ExecuteSqlite("SELECT name, pk FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk", {table});
           for (const auto& r : info.rows)
-            put({{"TABLE_NAME", table}, {"COLUMN_NAME", std::get<std::string>(r[0])}, {"ORDINAL", std::get<int64_t>(r[1])},
+            put({{"TABLE_NAME", table},
+                 {"COLUMN_NAME", std::get<std::string>(r[0])},
+                 {"ORDINAL", std::get<int64_t>(r[1])},
                  {"PK_NAME", std::string("PrimaryKey")}});
         }
       } else if (schema == ado::adSchemaIndexes) {
@@ -273,8 +287,13 @@ class Session final : public ado::ProviderSession {
               if (!index.empty() && !IEquals(index, ix.name)) continue;
               int64_t ordinal = 0;
               for (const auto& column : ix.columns)
-                put({{"TABLE_NAME", table}, {"INDEX_NAME", ix.name}, {"PRIMARY_KEY", ix.primary}, {"UNIQUE", ix.unique},
-                     {"ORDINAL_POSITION", ++ordinal}, {"COLUMN_NAME", column}, {"COLLATION", int64_t{1}}});
+                put({{"TABLE_NAME", table},
+                     {"INDEX_NAME", ix.name},
+                     {"PRIMARY_KEY", ix.primary},
+                     {"UNIQUE", ix.unique},
+                     {"ORDINAL_POSITION", ++ordinal},
+                     {"COLUMN_NAME", column},
+                     {"COLLATION", int64_t{1}}});
             }
             continue;
           }
@@ -285,31 +304,49 @@ class Session final : public ado::ProviderSession {
             const bool primary = std::get<std::string>(ix[2]) == "pk";
             keyIndexed = keyIndexed || primary;
             if (!index.empty() && !IEquals(index, primary ? std::string("PrimaryKey") : ixName)) continue;
-            Result cols = db_->ExecuteSqlite("SELECT seqno, name, \"desc\" FROM pragma_index_xinfo(?) WHERE key = 1", {ixName});
+            Result cols =
+                db_->ExecuteSqlite("SELECT seqno, name, \"desc\" FROM pragma_index_xinfo(?) WHERE key = 1", {ixName});
             for (const auto& c : cols.rows)
-              put({{"TABLE_NAME", table}, {"INDEX_NAME", primary ? std::string("PrimaryKey") : ixName},
-                   {"PRIMARY_KEY", primary}, {"UNIQUE", std::get<int64_t>(ix[1]) != 0},
+              put({{"TABLE_NAME", table},
+                   {"INDEX_NAME", primary ? std::string("PrimaryKey") : ixName},
+                   {"PRIMARY_KEY", primary},
+                   {"UNIQUE", std::get<int64_t>(ix[1]) != 0},
                    {"ORDINAL_POSITION", std::get<int64_t>(c[0]) + 1},
-                   {"COLUMN_NAME", std::holds_alternative<std::string>(c[1]) ? vb::Variant(std::get<std::string>(c[1])) : vb::Variant::Null()},
+                   {"COLUMN_NAME", std::holds_alternative<std::string>(c[1]) ? vb::Variant(std::get<std::string>(c[1]))
+                                                                             : vb::Variant::Null()},
                    {"COLLATION", static_cast<int64_t>(std::get<int64_t>(c[2]) ? 2 : 1)}});
           }
           // An INTEGER PRIMARY KEY is the rowid and has no index of its own;
           // it still shows as the primary index, so key lookups find it.
           if (!keyIndexed && (index.empty() || IEquals(index, "PrimaryKey"))) {
-            Result key = db_->ExecuteSqlite("SELECT name, pk FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk", {table});
+            Result key =
+                db_->ExecuteSqlite("SELECT name, pk FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk", {table});
             for (const auto& r : key.rows)
-              put({{"TABLE_NAME", table}, {"INDEX_NAME", std::string("PrimaryKey")}, {"PRIMARY_KEY", true},
-                   {"UNIQUE", true}, {"ORDINAL_POSITION", std::get<int64_t>(r[1])},
-                   {"COLUMN_NAME", std::get<std::string>(r[0])}, {"COLLATION", int64_t{1}}});
+              put({{"TABLE_NAME", table},
+                   {"INDEX_NAME", std::string("PrimaryKey")},
+                   {"PRIMARY_KEY", true},
+                   {"UNIQUE", true},
+                   {"ORDINAL_POSITION", std::get<int64_t>(r[1])},
+                   {"COLUMN_NAME", std::get<std::string>(r[0])},
+                   {"COLLATION", int64_t{1}}});
           }
         }
       } else if (schema == ado::adSchemaProviderTypes) {
         for (const auto& t : kTypes)
-          put({{"TYPE_NAME", std::string(t.name)}, {"DATA_TYPE", static_cast<int64_t>(t.type)}, {"COLUMN_SIZE", t.size},
-               {"CREATE_PARAMS", std::string(t.params)}, {"IS_NULLABLE", true}, {"IS_LONG", t.isLong},
-               {"IS_FIXEDLENGTH", t.fixed}, {"BEST_MATCH", true},
-               {"LITERAL_PREFIX", t.type == ado::adWChar ? vb::Variant("'") : t.type == ado::adDate ? vb::Variant("#") : vb::Variant::Null()},
-               {"LITERAL_SUFFIX", t.type == ado::adWChar ? vb::Variant("'") : t.type == ado::adDate ? vb::Variant("#") : vb::Variant::Null()},
+          put({{"TYPE_NAME", std::string(t.name)},
+               {"DATA_TYPE", static_cast<int64_t>(t.type)},
+               {"COLUMN_SIZE", t.size},
+               {"CREATE_PARAMS", std::string(t.params)},
+               {"IS_NULLABLE", true},
+               {"IS_LONG", t.isLong},
+               {"IS_FIXEDLENGTH", t.fixed},
+               {"BEST_MATCH", true},
+               {"LITERAL_PREFIX", t.type == ado::adWChar  ? vb::Variant("'")
+                                  : t.type == ado::adDate ? vb::Variant("#")
+                                                          : vb::Variant::Null()},
+               {"LITERAL_SUFFIX", t.type == ado::adWChar  ? vb::Variant("'")
+                                  : t.type == ado::adDate ? vb::Variant("#")
+                                                          : vb::Variant::Null()},
                {"CASE_SENSITIVE", false}});
       }
     } catch (const fdk::Error& e) {
@@ -360,7 +397,8 @@ class Session final : public ado::ProviderSession {
 
   std::vector<std::pair<std::string, std::string>> Tables() {
     Result r = db_->ExecuteSqlite(
-        "SELECT name, type FROM sqlite_master WHERE type IN ('table', 'view') AND name NOT LIKE 'sqlite%' ORDER BY name");
+        "SELECT name, type FROM sqlite_master WHERE type IN ('table', 'view') AND name NOT LIKE 'sqlite%' ORDER BY "
+        "name");
     std::vector<std::pair<std::string, std::string>> out;
     for (const auto& row : r.rows)
       out.emplace_back(std::get<std::string>(row[0]), std::get<std::string>(row[1]) == "view" ? "VIEW" : "TABLE");

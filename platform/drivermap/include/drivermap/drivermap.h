@@ -71,13 +71,13 @@ std::string SqliteExtensionPath();
 // What a driver does that callers must guard against, by driver name
 // (registered name such as "MDBTools" or file name such as "libmdbodbc.so").
 struct DriverTraits {
-  bool fillsRowStatus = true;       // per-row status of parameter arrays is meaningful
-  bool arrayAllOrNothing = false;   // one bad row fails the whole parameter array
-  bool arrayStopsAtFailure = false; // rows before the bad one stay, the rest are not run
-  bool safeStatistics = true;       // SQLStatistics may be called
-  bool hasPrimaryKeys = true;       // SQLPrimaryKeys exists
-  bool multipleResults = true;      // SQLMoreResults may be used
-  bool paramArrays = true;          // parameter arrays are worth using
+  bool fillsRowStatus = true;           // per-row status of parameter arrays is meaningful
+  bool arrayAllOrNothing = false;       // one bad row fails the whole parameter array
+  bool arrayStopsAtFailure = false;     // rows before the bad one stay, the rest are not run
+  bool safeStatistics = true;           // SQLStatistics may be called
+  bool hasPrimaryKeys = true;           // SQLPrimaryKeys exists
+  bool multipleResults = true;          // SQLMoreResults may be used
+  bool paramArrays = true;              // parameter arrays are worth using
   bool failureEndsTransaction = false;  // a failed statement batch may undo the whole transaction
   bool readOnly = false;
 };

@@ -20,8 +20,8 @@ struct Column {
   // (4), "NUMERIC(p,s)" (131), "GUID" (72, text "{...}") and
   // "VARBINARY(n)" (204); adoType always says which.
   std::string declType;
-  int32_t adoType = 0;   // ADO DataTypeEnum number (202 adVarWChar, 3 adInteger, ...)
-  int64_t size = 0;      // characters for text, bytes for binary, 0 when fixed
+  int32_t adoType = 0;  // ADO DataTypeEnum number (202 adVarWChar, 3 adInteger, ...)
+  int64_t size = 0;     // characters for text, bytes for binary, 0 when fixed
   bool nullable = true;
 };
 
@@ -59,7 +59,10 @@ class FileDatabase {
   virtual ~FileDatabase() = default;
   virtual std::vector<std::string> tables() = 0;
   virtual std::vector<std::string> views() { return {}; }
-  virtual std::vector<Index> indexes(const std::string& table) { (void)table; return {}; }
+  virtual std::vector<Index> indexes(const std::string& table) {
+    (void)table;
+    return {};
+  }
   virtual std::unique_ptr<TableReader> open(const std::string& table) = 0;
   // Creates a new table; throws fdk::Error (with a clear text) where the
   // format or the library cannot write it.

@@ -31,8 +31,8 @@ enum RegRoot : uint32_t {
 // value goes to text (leading spaces removed), a 32-bit number to number.
 // Returns 0 on success, -1 when the key or value is missing, empty or of
 // another kind. Never throws.
-int32_t RegGetValue(RegRoot root, const std::string& keyPath, const std::string& valueName,
-                    std::string& text, int32_t& number);
+int32_t RegGetValue(RegRoot root, const std::string& keyPath, const std::string& valueName, std::string& text,
+                    int32_t& number);
 
 // The string value, or the empty text when it cannot be read or is no string.
 std::string RegGetString(RegRoot root, const std::string& subkey, const std::string& valueName);

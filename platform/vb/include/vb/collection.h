@@ -18,8 +18,8 @@ class Collection : public Object {
 
   // Adds at the end, or before/after the item named by index (Long) or key
   // (String). Give at most one of before and after.
-  void Add(Variant item, const std::optional<std::string>& key = std::nullopt,
-           const Variant& before = Variant(), const Variant& after = Variant());
+  void Add(Variant item, const std::optional<std::string>& key = std::nullopt, const Variant& before = Variant(),
+           const Variant& after = Variant());
   // The item at a 1-based index (a number) or with a key (a text).
   const Variant& Item(const Variant& indexOrKey) const;
   Variant& Item(const Variant& indexOrKey);

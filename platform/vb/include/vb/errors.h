@@ -7,20 +7,19 @@
 
 namespace vb {
 
-inline constexpr int kErrInvalidCall = 5;        // Invalid procedure call or argument
-inline constexpr int kErrOverflow = 6;           // Overflow
-inline constexpr int kErrSubscript = 9;          // Subscript out of range
-inline constexpr int kErrTypeMismatch = 13;      // Type mismatch
-inline constexpr int kErrInvalidNull = 94;       // Invalid use of Null
-inline constexpr int kErrDuplicateKey = 457;     // key already in the collection
+inline constexpr int kErrInvalidCall = 5;     // Invalid procedure call or argument
+inline constexpr int kErrOverflow = 6;        // Overflow
+inline constexpr int kErrSubscript = 9;       // Subscript out of range
+inline constexpr int kErrTypeMismatch = 13;   // Type mismatch
+inline constexpr int kErrInvalidNull = 94;    // Invalid use of Null
+inline constexpr int kErrDuplicateKey = 457;  // key already in the collection
 
 // VB's text for one of its error numbers ("Application-defined or
 // object-defined error" for others).
 std::string ErrorText(int number);
 
 // Raises VB error `number` with VB's text; source defaults to the VB runtime.
-[[noreturn]] void Raise(int number, const std::string& source = "VBRuntime",
-                        const std::string& description = {});
+[[noreturn]] void Raise(int number, const std::string& source = "VBRuntime", const std::string& description = {});
 
 // Raises an error again with its number, source and description unchanged.
 [[noreturn]] inline void ReRaiseError(const fdk::Error& e) { throw fdk::Error(e); }

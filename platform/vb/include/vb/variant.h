@@ -125,8 +125,8 @@ class Variant {
   bool operator==(const Variant& other) const { return v_ == other.v_; }
 
  private:
-  std::variant<std::monostate, NullValue, bool, int16_t, int32_t, int64_t, uint8_t, float, double,
-               Currency, Date, Decimal, std::string, Bytes, std::shared_ptr<Object>>
+  std::variant<std::monostate, NullValue, bool, int16_t, int32_t, int64_t, uint8_t, float, double, Currency, Date,
+               Decimal, std::string, Bytes, std::shared_ptr<Object>>
       v_;
 };
 

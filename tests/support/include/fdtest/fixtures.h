@@ -65,14 +65,12 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes);
   }
 
 // Declares std::filesystem::path VAR for RELATIVE inside the shared fixtures.
-#define FD_REQUIRE_SHARED_FIXTURE(VAR, RELATIVE)                               \
-  std::filesystem::path VAR;                                                   \
-  if (auto fd_root_ = ::fdtest::SharedFixtures();                              \
-      fd_root_ && std::filesystem::exists(*fd_root_ / (RELATIVE))) {           \
-    VAR = *fd_root_ / (RELATIVE);                                              \
-  } else if (::fdtest::InCi()) {                                               \
-    FAIL() << "shared fixture " << (RELATIVE) << " is missing";                \
-  } else {                                                                     \
-    GTEST_SKIP() << "shared fixture " << (RELATIVE)                            \
-                 << " is missing (FD_SHARED_FIXTURES)";                        \
+#define FD_REQUIRE_SHARED_FIXTURE(VAR, RELATIVE)                                                                 \
+  std::filesystem::path VAR;                                                                                     \
+  if (auto fd_root_ = ::fdtest::SharedFixtures(); fd_root_ && std::filesystem::exists(*fd_root_ / (RELATIVE))) { \
+    VAR = *fd_root_ / (RELATIVE);                                                                                \
+  } else if (::fdtest::InCi()) {                                                                                 \
+    FAIL() << "shared fixture " << (RELATIVE) << " is missing";                                                  \
+  } else {                                                                                                       \
+    GTEST_SKIP() << "shared fixture " << (RELATIVE) << " is missing (FD_SHARED_FIXTURES)";                       \
   }

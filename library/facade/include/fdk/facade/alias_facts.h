@@ -18,7 +18,7 @@ struct AliasFacts {
   std::string uid;
   std::string pwd;
   std::string dbType;
-  int channelType = 0;   // 2 own ADO connection, 3 through Jet, 4 engine, 0 none
+  int channelType = 0;  // 2 own ADO connection, 3 through Jet, 4 engine, 0 none
 };
 
 class AliasDirectory {

@@ -31,8 +31,7 @@ bool WriteLongFieldToFile(ado::Connection& connection, const std::string& statem
 
 // Runs the statement (one "?") once with the file's bytes as its long
 // parameter, sent in chunks; an empty file runs nothing.
-void ExecuteWithFileParameter(ado::Connection& connection, const std::string& statement,
-                              const std::string& fileName);
+void ExecuteWithFileParameter(ado::Connection& connection, const std::string& statement, const std::string& fileName);
 
 // Runs the target statement once per row of the source statement, the
 // source fields as its parameters in order; long values in chunks. On an

@@ -17,7 +17,7 @@
 namespace ado {
 class Connection;
 class Recordset;
-}
+}  // namespace ado
 
 namespace fdk {
 
@@ -39,8 +39,8 @@ class DbFerry final : public IDbFerry, public AliasItemStore, public AliasDirect
   DbFerry& operator=(const DbFerry&) = delete;
 
   // IDbFerry, in slot order.
-  void AddDbAlias(std::string aliasName, std::string databaseName, std::string odbcDSN = {},
-                  std::string UserID = {}, std::string Password = {}) override;
+  void AddDbAlias(std::string aliasName, std::string databaseName, std::string odbcDSN = {}, std::string UserID = {},
+                  std::string Password = {}) override;
   void RemoveDbAlias(std::string aliasName) override;
   void SaveDbAliases(std::string filename, bool& encryptYesNo, CollectionPtr attachment = nullptr) override;
   void LoadDbAliases(std::string filename, CollectionPtr attachment = nullptr) override;

@@ -59,8 +59,7 @@ void ParseDistributedDelete(std::string& statement, std::string& sourceStatement
 
 // Analyses the statement and chooses its route. On failure a library error
 // is raised and no argument has changed.
-void AnalyzeQuery(std::string& statement, std::string& mode, std::string& sourceStatement,
-                  std::string& targetStatement, std::string& targetName, int32_t& queryRoute,
-                  const AliasDirectory& aliases);
+void AnalyzeQuery(std::string& statement, std::string& mode, std::string& sourceStatement, std::string& targetStatement,
+                  std::string& targetName, int32_t& queryRoute, const AliasDirectory& aliases);
 
 }  // namespace fdk

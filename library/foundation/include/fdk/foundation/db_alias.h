@@ -25,9 +25,9 @@ class DbVorx;
 // How an alias is reached.
 enum ChannelType : int32_t {
   kChannelNone = 0,
-  kChannelIsJet = 2,         // its own ADO connection
-  kChannelThroughJet = 3,    // through the application database's engine
-  kChannelIsNonMsOdbc = 4,   // through the VORX engine
+  kChannelIsJet = 2,        // its own ADO connection
+  kChannelThroughJet = 3,   // through the application database's engine
+  kChannelIsNonMsOdbc = 4,  // through the VORX engine
 };
 
 // The alias as the program sees it, members in their fixed order. The
@@ -56,8 +56,7 @@ class IDbAlias {
   virtual bool TableExist(const std::string& tableName) = 0;
   virtual std::shared_ptr<vb::Collection> GetTableIndexes(const std::string& tableName,
                                                           const std::string& databaseName = {}) = 0;
-  virtual std::shared_ptr<vb::Collection> GetIndexColumns(const std::string& tableName,
-                                                          const std::string& idx,
+  virtual std::shared_ptr<vb::Collection> GetIndexColumns(const std::string& tableName, const std::string& idx,
                                                           const std::string& databaseName = {}) = 0;
   virtual std::shared_ptr<ado::Recordset> GetIndexRst(const std::string& tableName) = 0;
 };
@@ -91,8 +90,7 @@ class DbAlias : public IDbAlias, public std::enable_shared_from_this<DbAlias> {
   bool TableExist(const std::string& tableName) override;
   std::shared_ptr<vb::Collection> GetTableIndexes(const std::string& tableName,
                                                   const std::string& databaseName = {}) override;
-  std::shared_ptr<vb::Collection> GetIndexColumns(const std::string& tableName,
-                                                  const std::string& idx,
+  std::shared_ptr<vb::Collection> GetIndexColumns(const std::string& tableName, const std::string& idx,
                                                   const std::string& databaseName = {}) override;
   std::shared_ptr<ado::Recordset> GetIndexRst(const std::string& tableName) override;
 
@@ -125,10 +123,10 @@ class DbAlias : public IDbAlias, public std::enable_shared_from_this<DbAlias> {
   static std::string DBMSToDbType(const std::string& dbmsName);
   // The ADO connection text and the engine connection text of these fields
   // (empty when nothing is to be opened).
-  static std::string AdoConnectionText(const std::string& dsn, const std::string& database,
-                                       const std::string& uid, const std::string& pwd);
-  static std::string EngineConnectionText(const std::string& dsn, const std::string& database,
-                                          const std::string& uid, const std::string& pwd);
+  static std::string AdoConnectionText(const std::string& dsn, const std::string& database, const std::string& uid,
+                                       const std::string& pwd);
+  static std::string EngineConnectionText(const std::string& dsn, const std::string& database, const std::string& uid,
+                                          const std::string& pwd);
 
   // Catalog restrictions, decided once per alias: the current catalog only
   // for a DBMS named "Microsoft SQL Server" (the engine's spelling); never a

@@ -49,9 +49,8 @@ class DbVorx {
   vb::Variant BindParameterArray(int32_t query, int32_t parameterNumber, ParameterArray& parameters);
   // Runs the target statement for the rows of the source statement; returns
   // the rows read.
-  int32_t FastDataTransfer(const std::string& targetStatement, DbVorx& target,
-                           const std::string& sourceStatement, DbVorx& source, int32_t& written,
-                           int32_t& rejected);
+  int32_t FastDataTransfer(const std::string& targetStatement, DbVorx& target, const std::string& sourceStatement,
+                           DbVorx& source, int32_t& written, int32_t& rejected);
   void BeginTran();
   void CommitTran();
   void RollbackTran();

@@ -8,13 +8,13 @@
 namespace fdk {
 
 enum DsnClass : int {
-  kDsnAccess = 0,        // a file database where the Access driver stands
-  kDsnJetFile = 1,       // another file database through the Jet driver
+  kDsnAccess = 0,   // a file database where the Access driver stands
+  kDsnJetFile = 1,  // another file database through the Jet driver
   kDsnSqlServer = 2,
   kDsnOracle = 3,
   kDsnDb2 = 4,
   kDsnOtherOdbc = 5,
-  kDsnNotFound = 6,      // no readable "Driver" value
+  kDsnNotFound = 6,  // no readable "Driver" value
 };
 
 // The class of `dsn` (taken exactly as given). `path` receives the database

@@ -53,12 +53,12 @@ inline bool IsMissingText(std::string_view text) { return text.empty(); }
 
 // The message of `code` with its "$$" slots filled by the non-empty
 // arguments in order. A code outside the table raises a subscript error.
-std::string FormatErrorText(int code, std::string_view a1 = {}, std::string_view a2 = {},
-                            std::string_view a3 = {}, std::string_view a4 = {});
+std::string FormatErrorText(int code, std::string_view a1 = {}, std::string_view a2 = {}, std::string_view a3 = {},
+                            std::string_view a4 = {});
 
 // Throws library error `code`.
-[[noreturn]] void RaiseLibError(int code, std::string_view a1 = {}, std::string_view a2 = {},
-                                std::string_view a3 = {}, std::string_view a4 = {});
+[[noreturn]] void RaiseLibError(int code, std::string_view a1 = {}, std::string_view a2 = {}, std::string_view a3 = {},
+                                std::string_view a4 = {});
 
 // Throws a VB run-time error (number and its standard text), source "Ordwick".
 [[noreturn]] void RaiseRuntimeError(int32_t number);

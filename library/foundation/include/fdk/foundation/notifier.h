@@ -53,8 +53,7 @@ class RecordingNotifier : public Notifier {
 // one back afterwards (tests).
 class ScopedNotifier {
  public:
-  explicit ScopedNotifier(std::shared_ptr<Notifier> notifier)
-      : previous_(SetNotifier(std::move(notifier))) {}
+  explicit ScopedNotifier(std::shared_ptr<Notifier> notifier) : previous_(SetNotifier(std::move(notifier))) {}
   ~ScopedNotifier() { SetNotifier(std::move(previous_)); }
   ScopedNotifier(const ScopedNotifier&) = delete;
   ScopedNotifier& operator=(const ScopedNotifier&) = delete;

@@ -28,9 +28,8 @@ std::string JetTextType(const ado::Field& field);
 
 // The lines of the section for the data file (its name after the last "/",
 // or "\" in stored texts).
-std::vector<std::string> SchemaIniSection(std::span<const SchemaIniColumn> columns,
-                                          std::string_view dataFileName, bool fixed,
-                                          std::span<const int32_t> widths);
+std::vector<std::string> SchemaIniSection(std::span<const SchemaIniColumn> columns, std::string_view dataFileName,
+                                          bool fixed, std::span<const int32_t> widths);
 
 // The schema.ini beside the data file.
 std::string SchemaIniPathFor(std::string_view dataFileName);
@@ -38,8 +37,8 @@ std::string SchemaIniPathFor(std::string_view dataFileName);
 // Writes the data file's section into the schema.ini of its folder,
 // replacing an earlier section of the same file and keeping the others.
 // widths (one per column) are used only when fixed.
-void WriteSchemaIni(std::span<const SchemaIniColumn> columns, const std::string& dataFileName,
-                    bool fixed, std::span<const int32_t> widths = {});
+void WriteSchemaIni(std::span<const SchemaIniColumn> columns, const std::string& dataFileName, bool fixed,
+                    std::span<const int32_t> widths = {});
 
 // The same for the fields of a saved recordset.
 void WriteSchemaIni(ado::Recordset& recordset, const std::string& dataFileName, bool fixed,

@@ -13,8 +13,8 @@ namespace fdk {
 // The trimmed text between startKeyword and endKeyword (to the end when
 // endKeyword is empty), with the keywords' positions; "" and 0, 0 when a
 // keyword is missing.
-std::string GetClause(std::string_view text, std::string_view startKeyword,
-                      std::string_view endKeyword, int& startPos, int& endPos);
+std::string GetClause(std::string_view text, std::string_view startKeyword, std::string_view endKeyword, int& startPos,
+                      int& endPos);
 
 // The table reference a select-into, insert, update or delete writes to, as
 // written. Nothing (positions untouched) for any other statement.
@@ -31,19 +31,19 @@ std::string CollectQualifiedColumns(std::string_view text, std::string_view pref
 // 'select <list> into <target> from ...' -> the select without INTO and
 // 'insert into <target>  values()' (the empty values() is filled by the
 // write path with one "?" per source column).
-void SplitSelectInto(std::string_view statement, std::string& sourceQuery,
-                     std::string& insertStatement, std::string& target);
+void SplitSelectInto(std::string_view statement, std::string& sourceQuery, std::string& insertStatement,
+                     std::string& target);
 
 // 'insert into <target> select ...' -> the select and
 // 'insert into <target> values()'. Outputs stay unchanged without a select.
-void SplitInsertSelect(std::string_view statement, std::string& sourceQuery,
-                       std::string& insertStatement, std::string& target);
+void SplitInsertSelect(std::string_view statement, std::string& sourceQuery, std::string& insertStatement,
+                       std::string& target);
 
 // 'update <tables> set <t>.<col> = <value>, ... where ...' -> a select of the
 // values and the updated table's keys, and 'update <table> set col=?, ...
 // where key=? and ...' whose parameters follow the select's columns.
-void BuildUpdateFromSelect(std::string_view statement, std::string& sourceQuery,
-                           std::string& updateStatement, std::string& target);
+void BuildUpdateFromSelect(std::string_view statement, std::string& sourceQuery, std::string& updateStatement,
+                           std::string& target);
 
 // The lower-cased correlation name of a table reference ('[a].T t' -> "t",
 // '[a].T as x' -> "x", 'Orders' -> "orders").

@@ -44,23 +44,18 @@ bool FileExists(const std::string& path);
 
 // Keyword search: case-blind, whole words, never inside "..." or '...'.
 int FindKeywordOutsideQuotes(int start, std::string_view text, std::string_view keyword);
-void ReplaceKeywordOutsideQuotes(std::string& text, std::string_view keyword,
-                                 std::string_view replacement);
+void ReplaceKeywordOutsideQuotes(std::string& text, std::string_view keyword, std::string_view replacement);
 // Plain case-sensitive replacement of the first occurrence.
 void ReplaceFirstText(std::string& text, std::string_view find, std::string_view replacement);
 bool StartsWithKeyword(std::string_view text, std::string_view keyword);
-std::string TextBetween(std::string_view text, std::string_view startMarker,
-                        std::string_view endMarker);
+std::string TextBetween(std::string_view text, std::string_view startMarker, std::string_view endMarker);
 
 // Splitting, joining and lists.
 inline constexpr int kSplitTextMaxItems = 51;
 std::vector<std::string> SplitText(std::string_view text, std::string_view separator = ",");
-std::string nerFormalist(std::string_view pattern, std::span<const std::string> items,
-                         std::string_view separator);
-std::string nerFormalist(std::string_view pattern, std::span<const vb::Variant> items,
-                         std::string_view separator);
-std::string nerFormalist(std::string_view pattern, const vb::Collection& items,
-                         std::string_view separator);
+std::string nerFormalist(std::string_view pattern, std::span<const std::string> items, std::string_view separator);
+std::string nerFormalist(std::string_view pattern, std::span<const vb::Variant> items, std::string_view separator);
+std::string nerFormalist(std::string_view pattern, const vb::Collection& items, std::string_view separator);
 std::string JoinWithPrefix(std::span<const std::string> items, std::string_view prefix);
 std::string JoinGroup(std::span<const std::string> group, std::string_view separator);
 std::string JoinGroup(const vb::Collection& group, std::string_view separator);

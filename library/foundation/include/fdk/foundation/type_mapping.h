@@ -22,22 +22,22 @@ namespace fdk {
 // the rowset is left as it was. Empty when no character or binary type
 // fits. Errors of the rowset (a source type the library does not know)
 // reach the caller unchanged.
-std::string MapColumnType(ado::Recordset& providerTypes, int32_t dataType, int64_t definedSize,
-                          int32_t numericScale, int32_t precision, int32_t attributes);
+std::string MapColumnType(ado::Recordset& providerTypes, int32_t dataType, int64_t definedSize, int32_t numericScale,
+                          int32_t precision, int32_t attributes);
 
 // A character or binary type (one of 128-130, 200-205) as a long or short
 // type of at least definedSize; empty when nothing fits. Works on the
 // rowset as given.
-std::string MapTextOrBinaryType(ado::Recordset& providerTypes, int32_t dataType, bool isLong,
-                                bool isFixed, int64_t definedSize);
+std::string MapTextOrBinaryType(ado::Recordset& providerTypes, int32_t dataType, bool isLong, bool isFixed,
+                                int64_t definedSize);
 
 // Counts the non-long or long, fixed or variable types of one ADO type with
 // COLUMN_SIZE at least minSize (a type without a stated size only when
 // unstatedSizeFits; ENUM and SET never); chosen is the smallest that takes
 // create parameters, else the smallest of them. Leaves the rowset
 // unfiltered and in the order it had.
-int32_t CountTypeCandidates(std::string& chosen, ado::Recordset& providerTypes, int32_t dataType,
-                            bool wantLong, bool wantFixed, int64_t minSize, bool unstatedSizeFits = false);
+int32_t CountTypeCandidates(std::string& chosen, ado::Recordset& providerTypes, int32_t dataType, bool wantLong,
+                            bool wantFixed, int64_t minSize, bool unstatedSizeFits = false);
 
 // The type name with the size written in when the type takes create
 // parameters ("varchar" -> "varchar(50)", "CHAR () FOR BIT DATA" ->

@@ -18,16 +18,15 @@ inline constexpr std::string_view kWorkspaceHeader = "Workspace for Ferrydesk";
 void WriteStringToFile(std::string_view text, const std::string& fileName, std::string& errText);
 
 // The same with the file mode given (WriteStringToFile makes 0600 files).
-void WriteFileReplacing(std::string_view bytes, const std::string& fileName, unsigned mode,
-                        std::string& errText);
+void WriteFileReplacing(std::string_view bytes, const std::string& fileName, unsigned mode, std::string& errText);
 
 // Reads the whole file; a missing file gives the empty text. Other failures
 // raise an error.
 void ReadFileToString(std::string& text, const std::string& fileName, std::string& errText);
 
 // Header + CR LF + items, scrambled with `keys` when asked.
-bool SaveItemsFile(const std::string& fileName, std::string_view items, bool scramble,
-                   std::string& errText, const ScramblerKeys& keys = WorkspaceScramblerKeys());
+bool SaveItemsFile(const std::string& fileName, std::string_view items, bool scramble, std::string& errText,
+                   const ScramblerKeys& keys = WorkspaceScramblerKeys());
 // The items after the header, from a plain or a scrambled file; false (and
 // empty items) for a file that is neither.
 bool LoadItemsFile(const std::string& fileName, std::string& items, std::string& errText,
