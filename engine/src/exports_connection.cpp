@@ -38,11 +38,11 @@ std::unique_ptr<OdbcConnection> Connect(const std::string& text) {
     if (route->kind == drivermap::RouteKind::AppDb) {
       State().openError = "The " + route->isam + " database " + route->path +
                           " is served by the application database, not by an ODBC connection.";
-      Raise(-5);
+      Raise(VORX_SQL_ERROR);
     }
     if (route->kind == drivermap::RouteKind::Error) {
       State().openError = route->error;
-      Raise(-5);
+      Raise(VORX_SQL_ERROR);
     }
     auto connection = std::make_unique<OdbcConnection>();
     try {
@@ -60,7 +60,7 @@ std::unique_ptr<OdbcConnection> Connect(const std::string& text) {
   auto logon = ParseConnectString(text);
   if (!logon) {
     State().openError = "Invalid connection string.";
-    Raise(-4);
+    Raise(VORX_INVALID_CONNECTION_STRING);
   }
   auto connection = std::make_unique<OdbcConnection>();
   try {
@@ -109,7 +109,7 @@ int32_t OpenDatabase(const char* connectionText) {
       }
     }
     State().openError = "Too many connections.";
-    return -2;
+    return VORX_TOO_MANY_CONNECTIONS;
   });
 }
 

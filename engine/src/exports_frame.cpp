@@ -30,8 +30,8 @@ int32_t GetLastErrorMsg(int32_t c, int32_t q, int32_t code, char** bufferRef, in
     char* buffer = bufferRef ? *bufferRef : nullptr;
     if (buffer && length > 0) buffer[0] = '\0';
     if (code >= 0) return 0;
-    if (code < -35) return -15;
-    if (code == -5) {
+    if (code < VORX_TOO_MANY_FILES) return VORX_INTERNAL_ERROR;
+    if (code == VORX_SQL_ERROR) {
       OdbcConnection& connection = ConnectionOf(c);
       if (q < 0) {
         CopyInto(buffer, length, connection.lastError());

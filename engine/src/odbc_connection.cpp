@@ -37,7 +37,7 @@ std::string DiagnosticsOf(SQLSMALLINT type, SQLHANDLE handle) {
 
 OdbcConnection::OdbcConnection() {
   SQLHANDLE env = SQL_NULL_HANDLE;
-  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) Raise(-21);
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) Raise(VORX_OUT_OF_MEMORY);
   env_ = OdbcHandle(SQL_HANDLE_ENV, env);
   SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
 }
@@ -68,7 +68,7 @@ SQLRETURN OdbcConnection::CheckReturn(SQLRETURN rc, SQLHANDLE statement, std::st
   if (rc == SQL_SUCCESS || rc == SQL_STILL_EXECUTING || rc == SQL_NEED_DATA || rc == SQL_NO_DATA) return rc;
   if (rc == SQL_ERROR) {
     SetError(DriverText(statement), queryError);
-    Raise(-5);
+    Raise(VORX_SQL_ERROR);
   }
   return 1;
 }

@@ -163,7 +163,7 @@ std::string AttributeTypeLines(int number, const RowsetName& name, const ColumnD
     case -2:
       lines += Format("     <s:datatype dt:type='bin.hex' dt:maxLength='%ld' rs:fixedlength='true'/>\n", size);
       break;
-    default: Raise(-12, std::to_string(column.sqlType) + " in CreateXMLFile");
+    default: Raise(VORX_UNKNOWN_DATA_TYPE, std::to_string(column.sqlType) + " in CreateXMLFile");
   }
   lines += "  </s:AttributeType>\n";
   return lines;
@@ -180,13 +180,13 @@ std::string QuoteAttributeValue(const std::string& value) {
 
 void WriteRowsetSchemaFile(const std::string& path, const std::vector<ColumnDescription>& columns) {
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "w"), &std::fclose);
-  if (!file) Raise(-17, path);
+  if (!file) Raise(VORX_CANNOT_CREATE_FILE, path);
   std::vector<std::string> names;
   names.reserve(columns.size());
   for (const auto& column : columns) names.push_back(column.name);
   auto rowsetNames = RowsetNames(names);
   auto put = [&](const std::string& text) {
-    if (std::fwrite(text.data(), 1, text.size(), file.get()) != text.size()) Raise(-18, path);
+    if (std::fwrite(text.data(), 1, text.size(), file.get()) != text.size()) Raise(VORX_CANNOT_WRITE_TO_FILE, path);
   };
   put(kRowsetHead);
   for (size_t i = 0; i < columns.size(); ++i)
@@ -194,7 +194,7 @@ void WriteRowsetSchemaFile(const std::string& path, const std::vector<ColumnDesc
   put(kRowsetSchemaEnd);
   put(kRowsetEnd);
   FILE* raw = file.release();
-  if (std::fclose(raw) != 0) Raise(-18, path);
+  if (std::fclose(raw) != 0) Raise(VORX_CANNOT_WRITE_TO_FILE, path);
 }
 
 }  // namespace vorx

@@ -35,9 +35,9 @@ int32_t TextFiles::Open(const std::string& path, bool truncate) {
       break;
     }
   }
-  if (!free) Raise(-35);
+  if (!free) Raise(VORX_TOO_MANY_FILES);
   FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), truncate ? "w" : "a");
-  if (!file) Raise(-29, path);
+  if (!file) Raise(VORX_CANNOT_OPEN_FILE, path);
   free->name = path;
   free->file = file;
   free->writeErrors = 0;
@@ -46,35 +46,35 @@ int32_t TextFiles::Open(const std::string& path, bool truncate) {
 
 int32_t TextFiles::Write(const std::string& path, const std::string& line) {
   Slot* slot = Find(path);
-  if (!slot) Raise(-32, path);
+  if (!slot) Raise(VORX_FILE_NOT_OPENED, path);
   bool ok = std::fwrite(line.data(), 1, line.size(), slot->file) == line.size() &&
             std::fputc('\n', slot->file) != EOF && !std::ferror(slot->file);
   if (!ok) {
     std::clearerr(slot->file);
     ++slot->writeErrors;
-    Raise(-31, path);
+    Raise(VORX_CANNOT_WRITE_FILE, path);
   }
   return 0;
 }
 
 int32_t TextFiles::Close(const std::string& path) {
   Slot* slot = Find(path);
-  if (!slot) Raise(-32, path);
+  if (!slot) Raise(VORX_FILE_NOT_OPENED, path);
   FILE* file = slot->file;
   const bool hadErrors = slot->writeErrors > 0;
   *slot = Slot{};
   // Buffered lines are written here: a full disk shows as a failed close.
-  if (std::fclose(file) != 0 || hadErrors) Raise(-33, path);
+  if (std::fclose(file) != 0 || hadErrors) Raise(VORX_CANNOT_CLOSE_FILE, path);
   return 0;
 }
 
 int32_t StringToFile(const std::string& path, const std::string& text, bool truncate) {
   FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), truncate ? "w" : "a");
-  if (!file) Raise(-29, path);
+  if (!file) Raise(VORX_CANNOT_OPEN_FILE, path);
   bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size() && !std::ferror(file);
   int closed = std::fclose(file);
-  if (!written) Raise(-31, path);
-  if (closed != 0) Raise(-33, path);
+  if (!written) Raise(VORX_CANNOT_WRITE_FILE, path);
+  if (closed != 0) Raise(VORX_CANNOT_CLOSE_FILE, path);
   return 0;
 }
 
@@ -100,17 +100,17 @@ class HtmlReader {
     do {
       c = std::fgetc(file_);
     } while (c != EOF && std::isspace(c));
-    if (c == EOF) return std::ferror(file_) ? -30 : 0;
-    if (c == '>') return -34;
+    if (c == EOF) return std::ferror(file_) ? VORX_CANNOT_READ_FILE : VORX_OK;
+    if (c == '>') return VORX_UNBALANCED_TAG;
     if (c == '<') return ReadTag(token);
     token.kind = Token::Text;
     while (c != EOF && c != '<') {
-      if (c == '>') return -34;
+      if (c == '>') return VORX_UNBALANCED_TAG;
       token.text += static_cast<char>(c);
       c = std::fgetc(file_);
     }
     if (c == '<') std::ungetc(c, file_);
-    else if (std::ferror(file_)) return -30;
+    else if (std::ferror(file_)) return VORX_CANNOT_READ_FILE;
     while (!token.text.empty() && std::isspace(static_cast<unsigned char>(token.text.back()))) token.text.pop_back();
     return 0;
   }
@@ -123,9 +123,9 @@ class HtmlReader {
     bool ended = false;
     while (true) {
       int c = std::fgetc(file_);
-      if (c == EOF) return std::ferror(file_) ? -30 : -34;  // a tag without its ">"
+      if (c == EOF) return std::ferror(file_) ? VORX_CANNOT_READ_FILE : VORX_UNBALANCED_TAG;  // a tag without its ">"
       if (c == '>') break;
-      if (c == '<') return -34;
+      if (c == '<') return VORX_UNBALANCED_TAG;
       if (ended) continue;
       if (!started) {
         if (std::isspace(c)) continue;
@@ -157,7 +157,7 @@ class HtmlReader {
 int32_t TablesFromHtml(const std::string& path, std::string& names) {
   names.clear();
   std::unique_ptr<FILE, int (*)(FILE*)> file(path.empty() ? nullptr : std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!file) return -29;
+  if (!file) return VORX_CANNOT_OPEN_FILE;
   HtmlReader reader(file.get());
   enum State { Outside, InTable, InCaption, InRow, Named } state = Outside;
   std::string remembered;

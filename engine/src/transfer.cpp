@@ -123,10 +123,10 @@ class Transfer {
       column.description = description;
       columns_.push_back(std::move(column));
     }
-    if (columns_.empty()) Raise(-23, select_.substr(0, 39));
+    if (columns_.empty()) Raise(VORX_NO_COLUMN_INFO, select_.substr(0, 39));
     for (auto& column : columns_) {
       column.plan = PlanColumn(column.description, target_);
-      if (column.plan.isLong) Raise(-22);
+      if (column.plan.isLong) Raise(VORX_LONG_COLUMN);
     }
     // The SQLite3 driver prepares its statement anew for every parameter row;
     // one INSERT of many rows is prepared once per batch instead.
@@ -301,7 +301,7 @@ class Transfer {
     if (rowsAtStake) {
       target_.lastErrorRef() = "The target undid its whole transaction after a failed row (" + lastFailure_ +
                                "); rows written since the last commit were not kept, so the transfer stopped.";
-      Raise(-5);
+      Raise(VORX_SQL_ERROR);
     }
     return false;
   }
@@ -462,7 +462,7 @@ void RunTransfer(const std::string& insert, OdbcConnection& target, const std::s
 }
 
 int32_t WaitForRows(OdbcConnection& connection, const std::string& table, int32_t expected, int32_t budgetMs) {
-  if (budgetMs <= 0) return -1;
+  if (budgetMs <= 0) return VORX_INVALID_HANDLE;
   auto text = CText("SELECT count(*) cnt from " + table);
   while (budgetMs > 0) {
     SQLHANDLE raw = SQL_NULL_HANDLE;
@@ -479,7 +479,7 @@ int32_t WaitForRows(OdbcConnection& connection, const std::string& table, int32_
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     budgetMs -= 10;
   }
-  return -1;
+  return VORX_INVALID_HANDLE;
 }
 
 }  // namespace vorx
