@@ -19,9 +19,6 @@ namespace fdk {
 
 namespace {
 
-constexpr int kInvalidBlobQuery = 56;
-constexpr int kBlobQueryNotSupported = 57;
-
 struct Analysed {
   std::string statement, source, target, name;
   int32_t route = -1;
@@ -56,7 +53,7 @@ std::shared_ptr<ado::Connection> BlobSourceConnection(DbFerry& ferry, std::strin
     sourceStatement = ferry.FormatQuery(a.statement, "");
     return DbFerry::GetAppConnection();
   }
-  RaiseLibError(kBlobQueryNotSupported);
+  RaiseLibError(liberr::kBlobQueryNotSupported);
 }
 
 // The target's connection; the statement rewritten for it.
@@ -118,7 +115,7 @@ RecordsetPtr DbFerry::SQLReadBlob(const std::string& query) {
     a.statement = FormatQuery(a.statement, "");
     connection = GetAppConnection();
   } else {
-    RaiseLibError(kBlobQueryNotSupported);
+    RaiseLibError(liberr::kBlobQueryNotSupported);
   }
   if (!connection) RaiseLibError(liberr::kNoConnection, a.name);
   return ReadLongFieldsToClient(*connection, a.statement, 0);
@@ -132,9 +129,9 @@ int32_t DbFerry::SQLWriteBlob(const std::string& query) {
     if (word == "update") return ExecuteBlobUpdate(*this, a.source, a.target, a.name);
     if (word == "insert") return ExecuteBlobInsert(*this, a.source, a.target, a.name);
     if (word == "delete") return SQLWrite(query);
-    RaiseLibError(kInvalidBlobQuery);
+    RaiseLibError(liberr::kInvalidBlobQuery);
   }
-  RaiseLibError(kBlobQueryNotSupported);
+  RaiseLibError(liberr::kBlobQueryNotSupported);
 }
 
 CollectionPtr DbFerry::SQLExecuteBlob(const std::string& query) {

@@ -12,8 +12,6 @@ namespace fdk {
 
 namespace {
 
-constexpr int kUnsupportedServer = 36;
-
 const vb::Collection& IsamTypeTable() {
   static const vb::Collection table = [] {
     constexpr std::array<std::string_view, 6> templates = {"",
@@ -82,7 +80,7 @@ void ExternalReferenceOfAlias(std::string& statement, const AliasFacts& alias, s
   // Each search goes on after the reference just written, so a reference
   // whose text happens to hold the pattern is not rewritten again.
   for (size_t at = statement.find(pattern); at != std::string::npos; at = statement.find(pattern, at)) {
-    if (homeKind != 2) RaiseLibError(kUnsupportedServer);
+    if (homeKind != 2) RaiseLibError(liberr::kUnsupportedServer);
     if (!IsOdbcKind(alias.dbType)) {
       std::string reference = IsamReferenceTemplate(alias.dbType);
       FillSlot(reference, alias.dbType == "Access" ? std::string_view() : std::string_view(alias.dbType));

@@ -12,8 +12,6 @@ namespace fdk {
 
 namespace {
 
-constexpr int kDeleteSplitFailed = 53;
-
 std::string Placeholder(size_t number) {
   std::string text(1, LiteralMarker);
   text += std::to_string(number);
@@ -200,9 +198,9 @@ void ParseDistributedDelete(std::string& statement, std::string& sourceStatement
   int startPos = 0;
   int endPos = 0;
   std::string clause = TrimSpaces(GetClause(statement, "from", "where", startPos, endPos));
-  if (startPos == 0 || endPos == 0) RaiseLibError(kDeleteSplitFailed);
+  if (startPos == 0 || endPos == 0) RaiseLibError(liberr::kSyntaxError);
   size_t close = clause.find("].");
-  if (clause.empty() || clause[0] != '[' || close == std::string::npos) RaiseLibError(kDeleteSplitFailed);
+  if (clause.empty() || clause[0] != '[' || close == std::string::npos) RaiseLibError(liberr::kSyntaxError);
   std::string alias = clause.substr(1, close - 1);
   std::string rest = TrimSpaces(std::string_view(clause).substr(close + 2));
   size_t blank = rest.find(' ');
@@ -230,7 +228,7 @@ void ParseDistributedDelete(std::string& statement, std::string& sourceStatement
     }
     case 4: {
       int existsPos = FindKeywordOutsideQuotes(1, statement, "exists");
-      if (existsPos == 0) RaiseLibError(kDeleteSplitFailed);
+      if (existsPos == 0) RaiseLibError(liberr::kSyntaxError);
       const std::string prefix = (correlation.empty() ? table : correlation) + ".";
       std::vector<std::string> keys;
       int position = FindKeywordOutsideQuotes(existsPos, statement, prefix);
@@ -244,7 +242,7 @@ void ParseDistributedDelete(std::string& statement, std::string& sourceStatement
         position = FindKeywordOutsideQuotes(std::max(after, position + 1), statement, prefix);
       }
       // Without a correlated key the rows to delete cannot be matched.
-      if (keys.empty()) RaiseLibError(kDeleteSplitFailed);
+      if (keys.empty()) RaiseLibError(liberr::kSyntaxError);
       int fromPos = FindKeywordOutsideQuotes(1, statement, "from");
       std::string keyList;
       std::string keyMatch;

@@ -70,7 +70,7 @@ std::string PrepareAppDatabase() {
     WritePathFile(ProgramFolder());
     SetUserFunDbPath(ProgramFolder() + "UserFun.mdb");
     std::string path = ProgramFolder() + "FDK.mdb";
-    if (!fs::is_regular_file(path, error)) RaiseLibError(35, ProgramFolder());
+    if (!fs::is_regular_file(path, error)) RaiseLibError(liberr::kAppDatabaseMissing, ProgramFolder());
     return path;
   } catch (...) {
     RaiseLibError(liberr::kFreeText, kAppDatabaseErrorText);

@@ -13,8 +13,6 @@
 namespace fdk {
 namespace {
 
-constexpr int32_t kInvalidArgument = 5;
-
 // A connection property as text; empty when missing or unreadable.
 std::string PropertyText(ado::Connection& connection, const std::string& name) {
   try {
@@ -100,7 +98,7 @@ void DbAlias::SetDatabase(const std::string& database) {
   }
   if (mask) {
     std::optional<std::string> folder = BeforeMask(database, mask);
-    if (!folder) RaiseRuntimeError(kInvalidArgument);
+    if (!folder) RaiseRuntimeError(kRuntimeInvalidCall);
     database_ = *folder;
   }
 }

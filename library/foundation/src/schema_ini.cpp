@@ -55,7 +55,7 @@ void WriteLines(const std::string& path, const std::vector<std::string>& lines) 
   unsigned mode = ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0644;
   std::string err;
   WriteFileReplacing(text, path, mode, err);
-  if (!err.empty()) throw Error(75, std::string(kLibErrorSource), err);
+  if (!err.empty()) throw Error(kRuntimePathFileAccess, std::string(kLibErrorSource), err);
 }
 
 bool IsSectionHeader(std::string_view line) {

@@ -20,7 +20,7 @@ int Length(std::string_view text) { return static_cast<int>(text.size()); }
 
 // 1-based InStr: position of `find` in `text` from `start`, 0 when absent.
 int InStr(int start, std::string_view text, std::string_view find) {
-  if (start < 1) RaiseRuntimeError(5);
+  if (start < 1) RaiseRuntimeError(kRuntimeInvalidCall);
   if (start > Length(text) + (find.empty() ? 0 : 1)) return 0;
   size_t hit = text.find(find, static_cast<size_t>(start - 1));
   return hit == std::string_view::npos ? 0 : static_cast<int>(hit) + 1;
@@ -362,7 +362,7 @@ int CharacterCount(std::string_view text) {
 }
 
 std::string PadCellText(std::string_view text, int width, std::string_view align) {
-  if (width < 0) RaiseRuntimeError(5);
+  if (width < 0) RaiseRuntimeError(kRuntimeInvalidCall);
   int count = CharacterCount(text);
   if (count > width) {
     // Cut before the first byte of character width + 1.
