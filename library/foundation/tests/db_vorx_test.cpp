@@ -12,20 +12,13 @@
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/parameter_array.h"
 #include "fdk/foundation/program_folder.h"
+#include "fdtest/errors.h"
 #include "fdtest/fixtures.h"
 
 namespace {
 
 using fdk::DbVorx;
-
-fdk::Error ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const fdk::Error& error) {
-    return error;
-  }
-  return fdk::Error(0, "", "");
-}
+using fdtest::ErrorOf;
 
 // The engine writes its schema files into a scratch root folder.
 class DbVorxTest : public ::testing::Test {
@@ -47,7 +40,7 @@ class DbVorxTest : public ::testing::Test {
 
 TEST_F(DbVorxTest, NotConnectedAndFailedConnections) {
   fdk::Error error = ErrorOf([&] { vorx.PrepareQuery("select 1"); });
-  EXPECT_EQ(error.number(), fdk::LibErrorNumber(43));
+  EXPECT_EQ(error.number(), fdk::LibErrorNumber(fdk::liberr::kEngine));
   EXPECT_EQ(error.source(), "Ordwick");
   EXPECT_EQ(error.description(), "Database  not opened.");
   EXPECT_FALSE(vorx.IsConnected());
@@ -110,6 +103,29 @@ TEST_F(DbVorxTest, SqliteResultsBecomeTypedRecordsets) {
   vorx.ExecDirect("DROP TABLE fd_vorx_rows");
 }
 
+// The bulk-transfer exports reach the engine's own functions: each call gets
+// the function of its name, whatever other export was called first.
+TEST_F(DbVorxTest, TransferThenWaitReachTheirOwnExports) {
+  FD_REQUIRE_ENV(dsn, "FD_TEST_SQLITE_DSN");
+  vorx.Connect("DSN=" + dsn);
+  vorx.ExecDirect("DROP TABLE IF EXISTS fd_vorx_from");
+  vorx.ExecDirect("DROP TABLE IF EXISTS fd_vorx_to");
+  vorx.ExecDirect("CREATE TABLE fd_vorx_from (id INTEGER)");
+  vorx.ExecDirect("CREATE TABLE fd_vorx_to (id INTEGER)");
+  vorx.ExecDirect("INSERT INTO fd_vorx_from VALUES (1), (2), (3)");
+  EXPECT_EQ(vorx.WaitTableReady("fd_vorx_to", 0), 0);
+  int32_t written = -1, rejected = -1;
+  EXPECT_EQ(vorx.FastDataTransfer("INSERT INTO fd_vorx_to (id) VALUES (?)", vorx, "SELECT id FROM fd_vorx_from", vorx,
+                                  written, rejected),
+            3);
+  EXPECT_EQ(written, 3);
+  EXPECT_EQ(rejected, 0);
+  EXPECT_EQ(vorx.WaitTableReady("fd_vorx_to", 3), 0);
+  EXPECT_EQ(vorx.WaitTableReady("fd_vorx_to", 4), -1);
+  vorx.ExecDirect("DROP TABLE fd_vorx_from");
+  vorx.ExecDirect("DROP TABLE fd_vorx_to");
+}
+
 TEST_F(DbVorxTest, PostgresResultsCountsAndErrors) {
   FD_REQUIRE_ENV(dsn, "FD_TEST_PG_DSN");
   FD_REQUIRE_ENV(user, "FD_TEST_DB_USER");
@@ -144,7 +160,7 @@ TEST_F(DbVorxTest, PostgresResultsCountsAndErrors) {
   int16_t bad = vorx.PrepareQuery("SELECT * FROM fd_no_such_table");
   fdk::Error error = ErrorOf([&] { vorx.ExecuteQuery(bad, -1); });
   vorx.CloseQuery(bad);
-  EXPECT_EQ(error.number(), fdk::LibErrorNumber(43));
+  EXPECT_EQ(error.number(), fdk::LibErrorNumber(fdk::liberr::kEngine));
   EXPECT_NE(error.description().find("fd_no_such_table"), std::string::npos) << error.description();
   EXPECT_NE(ErrorOf([&] { vorx.ExecDirect("INSERT INTO fd_vorx_pg VALUES (1, 0, NULL, NULL)"); })
                 .description()
@@ -172,7 +188,7 @@ TEST_F(DbVorxTest, PostgresResultsCountsAndErrors) {
   fdk::ParameterArray same;
   same.SetBuffer(std::vector<int32_t>{20, 20});
   vorx.BindParameterArray(twice, 1, same);
-  EXPECT_EQ(ErrorOf([&] { vorx.ExecuteQuery(twice, -1); }).number(), fdk::LibErrorNumber(43));
+  EXPECT_EQ(ErrorOf([&] { vorx.ExecuteQuery(twice, -1); }).number(), fdk::LibErrorNumber(fdk::liberr::kEngine));
   EXPECT_FALSE(vorx.GetActionError(vb::Variant(int32_t{twice})).empty());
   vorx.CloseQuery(twice);
 

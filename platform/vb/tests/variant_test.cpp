@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "fdtest/errors.h"
 #include "vb/collection.h"
 #include "vb/errors.h"
 #include "vb/variant.h"
@@ -8,14 +9,7 @@ using namespace vb;
 
 namespace {
 
-int ErrorNumberOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const fdk::Error& e) {
-    return e.number();
-  }
-  return 0;
-}
+using fdtest::ErrorNumberOf;
 
 TEST(VariantConversion, RoundingIsBankers) {
   struct Case {
