@@ -1,7 +1,5 @@
 #include "fdk/foundation/db_vorx.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -93,15 +91,6 @@ bool IsCatalogCommand(const std::string& statement) {
   for (const char* command : {"SQLPrimaryKey(", "SQLForeignKey(", "SQLTables("})
     if (SameText(trimmed.substr(0, std::strlen(command)), command)) return true;
   return false;
-}
-
-// Exports of the engine's bulk-transfer family, bound by name at first call
-// so that the library loads with an engine that lacks them.
-template <typename Function>
-Function* EngineExport(const char* name) {
-  static Function* bound = reinterpret_cast<Function*>(dlsym(RTLD_DEFAULT, name));
-  if (!bound) RaiseLibError(liberr::kEngine, std::string("The engine has no function ") + name + ".");
-  return bound;
 }
 
 // One step of a translation's prelude or cleanup; a failing step raises
@@ -331,8 +320,8 @@ int32_t DbVorx::FastDataTransfer(const std::string& targetStatement, DbVorx& tar
     throw;
   }
   const Side& to = *prepared;
-  int32_t rc = EngineExport<decltype(::TransferData)>("TransferData")(
-      to.text.c_str(), target.Handle(), from.text.c_str(), source.Handle(), &written, &rejected);
+  int32_t rc =
+      ::TransferData(to.text.c_str(), target.Handle(), from.text.c_str(), source.Handle(), &written, &rejected);
   std::string message = rc < 0 ? EngineErrorText(-1, rc) : std::string();
   release(to);
   release(from);
@@ -408,8 +397,8 @@ std::string DbVorx::GetProperty(const std::string& name) {
 
 int32_t DbVorx::WaitTableReady(const std::string& table, int32_t expectedRows) {
   int64_t budget = std::max<int64_t>(int64_t{expectedRows} * 10, 20);
-  return EngineExport<decltype(::WaitForTableReady)>("WaitForTableReady")(
-      handle_, table.c_str(), expectedRows, static_cast<int32_t>(std::min<int64_t>(budget, INT32_MAX)));
+  return ::WaitForTableReady(handle_, table.c_str(), expectedRows,
+                             static_cast<int32_t>(std::min<int64_t>(budget, INT32_MAX)));
 }
 
 std::shared_ptr<vb::Collection> DbVorx::CollectResults(int16_t query, int32_t limit) {
