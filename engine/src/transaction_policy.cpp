@@ -11,7 +11,8 @@ TransactionPolicy::TransactionPolicy(OdbcConnection& target, bool sameConnection
     target_.SetAutocommit(false);
     own_ = true;
   }
-  savepoints_ = target_.ExecOwn("SAVEPOINT vorx_probe") && target_.ExecOwn("RELEASE vorx_probe");
+  // The standard forms: MariaDB knows no "RELEASE name" without SAVEPOINT.
+  savepoints_ = target_.ExecOwn("SAVEPOINT vorx_probe") && target_.ExecOwn("RELEASE SAVEPOINT vorx_probe");
 }
 
 TransactionPolicy::~TransactionPolicy() {
@@ -35,7 +36,7 @@ bool TransactionPolicy::UndoStep(const char* name, bool marked, const std::strin
     }
     return true;
   }
-  if (target_.ExecOwn((std::string("ROLLBACK TO ") + name).c_str())) return true;
+  if (target_.ExecOwn((std::string("ROLLBACK TO SAVEPOINT ") + name).c_str())) return true;
   // The driver rolled back the whole transaction: the savepoint is gone with
   // every row written since the last commit. When such rows were at stake
   // the transfer stops rather than count them as moved.
@@ -45,7 +46,7 @@ bool TransactionPolicy::UndoStep(const char* name, bool marked, const std::strin
 }
 
 void TransactionPolicy::EndStep(const char* name, bool marked) {
-  if (marked) target_.ExecOwn((std::string("RELEASE ") + name).c_str());
+  if (marked) target_.ExecOwn((std::string("RELEASE SAVEPOINT ") + name).c_str());
 }
 
 void TransactionPolicy::BeginRowByRow() {

@@ -38,8 +38,8 @@ int32_t CountSourceRows(OdbcConnection& source, const std::string& select) {
             SQL_SUCCEEDED(SQLFetch(statement.get()));
   statement.reset();
   if (savepoint) {
-    if (!ok) source.ExecOwn("ROLLBACK TO vorx_count");
-    source.ExecOwn("RELEASE vorx_count");
+    if (!ok) source.ExecOwn("ROLLBACK TO SAVEPOINT vorx_count");
+    source.ExecOwn("RELEASE SAVEPOINT vorx_count");
   }
   if (!ok || indicator == SQL_NULL_DATA) return kUnknownTotal;
   return count;
