@@ -19,10 +19,6 @@ struct Tok {
 // Throws fdk::Error on an unterminated literal or bracket.
 std::vector<Tok> Tokenize(std::string_view sql);
 
-std::string Upper(std::string_view s);
-bool IEquals(std::string_view a, std::string_view b);
-// 'text' with quotes doubled.
-std::string SqlQuote(std::string_view text);
 // The content of a quoted literal or bracket token.
 std::string Unquote(const Tok& tok);
 

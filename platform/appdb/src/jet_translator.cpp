@@ -12,9 +12,15 @@
 #include "appdb_error.h"
 #include "jet_dates.h"
 #include "jet_tokens.h"
+#include "vb/text.h"
 
 namespace appdb {
 namespace {
+
+using vb::SameName;
+using vb::SqlQuote;
+using vb::Trim;
+using vb::Upper;
 
 using Toks = std::vector<Tok>;
 
@@ -33,7 +39,7 @@ size_t PrevSig(const Toks& t, size_t i) {  // last significant index before i, o
   return std::string::npos;
 }
 
-bool IsWord(const Tok& t, std::string_view w) { return t.kind == TokKind::Word && IEquals(t.text, w); }
+bool IsWord(const Tok& t, std::string_view w) { return t.kind == TokKind::Word && SameName(t.text, w); }
 bool IsPunct(const Tok& t, std::string_view p) { return t.kind == TokKind::Punct && t.text == p; }
 bool WordAt(const Toks& t, size_t i, std::string_view w) { return i < t.size() && IsWord(t[i], w); }
 bool PunctAt(const Toks& t, size_t i, std::string_view p) { return i < t.size() && IsPunct(t[i], p); }
@@ -42,13 +48,6 @@ std::string Join(const Toks& t, size_t from, size_t to) {
   std::string s;
   for (size_t i = from; i < to && i < t.size(); ++i) s += t[i].prefix + t[i].text;
   return s;
-}
-
-std::string Trim(std::string s) {
-  size_t a = s.find_first_not_of(" \t\r\n");
-  if (a == std::string::npos) return {};
-  size_t b = s.find_last_not_of(" \t\r\n");
-  return s.substr(a, b - a + 1);
 }
 
 // Index of the parenthesis that closes the one at open.
@@ -140,15 +139,6 @@ bool IsSqliteOrNewFile(const std::string& path) {
   return std::string_view(head, 16) == std::string_view("SQLite format 3\0", 16);
 }
 
-std::string IdentQuote(std::string_view name) {
-  std::string out = "\"";
-  for (char c : name) {
-    out += c;
-    if (c == '"') out += '"';
-  }
-  return out + "\"";
-}
-
 // The name as written ("t", "[My Table]") without brackets.
 std::string BareName(const Tok& t) { return t.kind == TokKind::Bracket ? Unquote(t) : t.text; }
 
@@ -204,7 +194,7 @@ ExternalReference Translator::MakeReference(const std::string& connectText, cons
       ref.kind = ExternalReference::Kind::SqliteFile;
       ref.isam = "Access";
       ref.table = table;
-      ref.sqlName = ShortId("file|" + ref.database) + "." + IdentQuote(table);
+      ref.sqlName = ShortId("file|" + ref.database) + "." + vb::QuoteIdentifier(table);
       return ref;
     }
     ref.kind = ExternalReference::Kind::FileDatabase;
@@ -212,13 +202,11 @@ ExternalReference Translator::MakeReference(const std::string& connectText, cons
   } else if (upperIsam == "TEXT") {
     ref.kind = ExternalReference::Kind::Text;
     auto fmt = c.keys.find("FMT");
-    ref.fixedWidth = fmt != c.keys.end() && IEquals(fmt->second, "Fixed");
+    ref.fixedWidth = fmt != c.keys.end() && SameName(fmt->second, "Fixed");
     std::string file = table;
     size_t hash = file.rfind('#');
     if (hash != std::string::npos) {
-      file[hash] = '.';
-      for (size_t k = hash + 1; k < file.size(); ++k)
-        file[k] = static_cast<char>(std::tolower(static_cast<unsigned char>(file[k])));
+      file = file.substr(0, hash) + "." + vb::Lower(std::string_view(file).substr(hash + 1));
     }
     ref.table = file;
     ref.sqlName = "temp." + ShortId("text|" + ref.database + "|" + file + (ref.fixedWidth ? "|fixed" : ""));
@@ -292,7 +280,7 @@ void Translator::References() {
     const std::string inner = Unquote(t_[i]);
     size_t dot = NextSig(t_, i + 1);
     // "[fdk_default_dbalias]." names the application database itself.
-    if (IEquals(Trim(inner), "fdk_default_dbalias") && PunctAt(t_, i + 1, ".")) {
+    if (SameName(Trim(inner), "fdk_default_dbalias") && PunctAt(t_, i + 1, ".")) {
       t_[i] = {TokKind::Space, " "};
       t_[i + 1] = {TokKind::Space, ""};
       size_t j = i + 2;
@@ -634,7 +622,7 @@ void Translator::Update(size_t kw) {
     }
     if (!qualifier.empty()) {
       if (target.empty()) target = qualifier;
-      else if (!IEquals(target, qualifier)) throw Fail("UPDATE of more than one table is not supported.");
+      else if (!SameName(target, qualifier)) throw Fail("UPDATE of more than one table is not supported.");
     }
     assigns.push_back(Trim(Join(t_, colAt, p)));
     aStart = p + 1;
@@ -646,7 +634,7 @@ void Translator::Update(size_t kw) {
       std::string name = items[k].table;
       size_t dot = name.rfind('.');
       std::string last = dot == std::string::npos ? name : name.substr(dot + 1);
-      if (IEquals(items[k].alias, target) || IEquals(name, target) || IEquals(last, target)) {
+      if (SameName(items[k].alias, target) || SameName(name, target) || SameName(last, target)) {
         ti = k;
         found = true;
       }
