@@ -8,8 +8,13 @@
 #include "engine_functions.h"
 #include "jet_tokens.h"
 #include "sqlite_util.h"
+#include "vb/text.h"
 
 namespace appdb {
+
+using vb::SqlQuote;
+using vb::Upper;
+
 namespace {
 
 void Bind(sqlite3_stmt* s, int i, const Value& v) {

@@ -9,10 +9,15 @@
 #include "appdb_error.h"
 #include "external_modules.h"
 #include "jet_functions.h"
-#include "jet_tokens.h"
 #include "sqlite_util.h"
+#include "vb/text.h"
 
 namespace appdb {
+
+using vb::SameName;
+using vb::SqlQuote;
+using vb::Upper;
+
 namespace {
 
 bool IsPlainName(const std::string& name) {
@@ -102,7 +107,7 @@ void SelectInto(sqlite3_context* ctx, int, sqlite3_value** argv) {
 bool SchemaAttached(sqlite3* db, const std::string& schema) {
   StmtPtr s = Prepare(db, "PRAGMA database_list");
   while (sqlite3_step(s.get()) == SQLITE_ROW)
-    if (IEquals(ColumnText(s.get(), 1), schema)) return true;
+    if (SameName(ColumnText(s.get(), 1), schema)) return true;
   return false;
 }
 

@@ -16,10 +16,14 @@
 #include "appdb_error.h"
 #include "external_modules.h"
 #include "jet_dates.h"
-#include "jet_tokens.h"
 #include "sqlite_util.h"
+#include "vb/text.h"
 
 namespace appdb {
+
+using vb::SameName;
+using vb::Upper;
+
 namespace {
 
 constexpr SQLULEN kFetchRows = 256;
@@ -338,7 +342,7 @@ class OdbcTable final : public ExternalTable {
     }
     for (auto& [seq, kn] : keyNames)
       for (size_t i = 0; i < cols_.size(); ++i)
-        if (IEquals(cols_[i].column.name, kn)) keyCols_.push_back(i);
+        if (SameName(cols_[i].column.name, kn)) keyCols_.push_back(i);
     if (keyCols_.empty())
       for (size_t i = 0; i < cols_.size(); ++i)
         if (!cols_[i].longData) keyCols_.push_back(i);
