@@ -52,6 +52,7 @@ class KeyedCollection {
     return RemoveAt(found->second);
   }
   bool Remove(const char* key) { return Remove(std::string_view(key)); }
+  bool Remove(const std::string& key) { return Remove(std::string_view(key)); }
   bool Remove(int32_t position) { return RemoveAt(position); }
 
   // Puts `element` under `key` in place of the element under `oldKey`: in
@@ -96,6 +97,7 @@ class KeyedCollection {
     return slots_[found->second];
   }
   Element Item(const char* key) const { return Item(std::string_view(key)); }
+  Element Item(const std::string& key) const { return Item(std::string_view(key)); }
 
   // "3 items: A 1, b 2, C 3" and a line end.
   std::string DumpText() const {
