@@ -41,6 +41,7 @@ struct Columns {
 };
 
 Columns Measure(ado::Recordset& recordset) {
+  recordset.RecordCount();  // a closed recordset raises here
   Columns columns;
   const int32_t count = recordset.Fields().Count();
   for (int32_t i = 0; i < count; ++i) columns.names.push_back(TrimSpaces(recordset.Fields(vb::Variant(i)).Name()));
