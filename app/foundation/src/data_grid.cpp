@@ -105,6 +105,10 @@ void RecordsetModel::SetDisplaySubstitute(int row, int column, const QString& te
   emit dataChanged(index(row, column), index(row, column));
 }
 
+void RecordsetModel::TakeSubstitutes(RecordsetModel& from) {
+  if (from.recordset_ == recordset_) substitutes_ = std::move(from.substitutes_);
+}
+
 DataGrid::DataGrid(QWidget* parent) : QTableView(parent) {
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -120,7 +124,10 @@ std::shared_ptr<ado::Recordset> DataGrid::DataSource() const { return model_ ? m
 
 void DataGrid::SetDataSource(std::shared_ptr<ado::Recordset> recordset) {
   std::unique_ptr<RecordsetModel> old = std::move(model_);
-  if (recordset) model_ = std::make_unique<RecordsetModel>(std::move(recordset));
+  if (recordset) {
+    model_ = std::make_unique<RecordsetModel>(std::move(recordset));
+    if (old) model_->TakeSubstitutes(*old);
+  }
   setModel(model_.get());
   ApplyWidths();
 }

@@ -89,10 +89,12 @@ std::shared_ptr<ado::Recordset> CopyRecordsetColumns(std::shared_ptr<ado::Record
 
 void BindGridToRecordset(DataGrid* grid, std::shared_ptr<ado::Recordset> recordset) {
   if (!grid) vb::Raise(91);
+  // The recordset shown before is released and closed; one bound again
+  // (after a new Filter or Sort) stays open.
   std::shared_ptr<ado::Recordset> old = grid->DataSource();
-  if (old) {
+  if (old && old != recordset) {
     grid->SetDataSource(nullptr);
-    if (old != recordset) CloseIfOpen(old);
+    CloseIfOpen(old);
   }
   grid->setVisible(true);
   grid->ClearFields();

@@ -47,6 +47,9 @@ class RecordsetModel : public QAbstractTableModel {
   // A text shown in place of a cell's value (a long-value marker), kept by
   // the row's bookmark so that it follows filter and sort.
   void SetDisplaySubstitute(int row, int column, const QString& text);
+  // Takes over the substitutes of a model of the same recordset (a rebinding
+  // after a new Filter or Sort).
+  void TakeSubstitutes(RecordsetModel& from);
 
  private:
   // Moves the clone to a shown row; false when it is not there.
@@ -73,7 +76,8 @@ class DataGrid : public QTableView {
   // The bound recordset (null when none).
   std::shared_ptr<ado::Recordset> DataSource() const;
   // Binds a recordset (null releases the one bound); the grid's own model
-  // shows it.
+  // shows it. Binding the bound recordset again shows its current Filter
+  // and Sort and keeps the display substitutes.
   void SetDataSource(std::shared_ptr<ado::Recordset> recordset);
   // Drops the column layout, so the next source builds it anew.
   void ClearFields();
