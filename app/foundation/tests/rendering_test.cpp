@@ -33,13 +33,16 @@ std::shared_ptr<ado::Recordset> Rows(const std::vector<std::string>& names, cons
 
 const vb::Variant kNull = vb::Variant::Null();
 
+// A recordset of text columns and its rendering.
+struct RenderCase {
+  const char* name;
+  std::vector<std::string> names;
+  std::vector<Row> rows;
+  std::string text;
+};
+
 TEST(Rendering, ReportText) {
-  struct Case {
-    const char* name;
-    std::vector<std::string> names;
-    std::vector<Row> rows;
-    std::string text;
-  } cases[] = {
+  RenderCase cases[] = {
       {"no rows", {"ID", "NAME"}, {}, "ID NAME \r\n"},
       {"null without padding",
        {"ID", "X"},
@@ -54,19 +57,14 @@ TEST(Rendering, ReportText) {
        {{vb::Variant("äöü"), vb::Variant("1")}, {vb::Variant("ßßßßß"), vb::Variant("2")}},
        "näme  z \r\näöü   1 \r\nßßßßß 2 \r\n"},
   };
-  for (const Case& c : cases) {
+  for (const RenderCase& c : cases) {
     auto rs = Rows(c.names, c.rows);
     EXPECT_EQ(RecordsetToReportText(*rs), c.text) << c.name;
   }
 }
 
 TEST(Rendering, ClipboardText) {
-  struct Case {
-    const char* name;
-    std::vector<std::string> names;
-    std::vector<Row> rows;
-    std::string text;
-  } cases[] = {
+  RenderCase cases[] = {
       {"no rows", {"ID", "NAME"}, {}, "ID NAME "},
       {"padded to the longest value", {"a", "b"}, {{vb::Variant("abc"), vb::Variant("x")}}, "a   b \r\nabc x "},
       // A name one longer than the longest value meets the next name.
@@ -75,7 +73,7 @@ TEST(Rendering, ClipboardText) {
       {"null is blank", {"a", "b"}, {{kNull, vb::Variant("x")}, {vb::Variant("yy"), kNull}}, "a  b \r\n   x \r\nyy   "},
       {"two-byte characters", {"é", "b"}, {{vb::Variant("ü"), vb::Variant("x")}}, "é b \r\nü x "},
   };
-  for (const Case& c : cases) {
+  for (const RenderCase& c : cases) {
     auto rs = Rows(c.names, c.rows);
     EXPECT_EQ(RecordsetToText(*rs), c.text) << c.name;
     EXPECT_TRUE(rs->Eof()) << c.name;
