@@ -362,6 +362,23 @@ std::shared_ptr<Index_Collection> LoadTableIndexes(const std::string& aliasName,
   return indexes;
 }
 
+std::shared_ptr<vb::Collection> GetAliasList() {
+  auto names = std::make_shared<vb::Collection>();
+  fdk::CollectionPtr aliases = TheProgram().Man().GetAllDbAliases();
+  if (!aliases) return names;
+  for (const auto& entry : *aliases) {
+    fdk::AliasPtr alias = fdk::AliasFromItem(entry.value);
+    if (!alias) continue;
+    const std::string name = alias->name();
+    names->Add(vb::Variant(name), name);
+  }
+  return names;
+}
+
+void ClearCollection(vb::Collection& collection) {
+  for (int32_t i = collection.Count(); i >= 1; --i) collection.Remove(vb::Variant(i));
+}
+
 namespace {
 
 struct TraceState {

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QPushButton>
 
+#include "ferrydesk/foundation/common_dialog.h"
 #include "vb/errors.h"
 
 namespace ferrydesk {
@@ -146,9 +147,9 @@ std::optional<std::string> QtDesktop::ChooseFile(const FileRequest& request) {
   if (request.save) {
     dialog.setFileMode(QFileDialog::AnyFile);
   } else {
-    dialog.setFileMode((request.flags & 0x1000) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setFileMode((request.flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   }
-  dialog.setOption(QFileDialog::DontConfirmOverwrite, !(request.flags & 0x2));
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !(request.flags & OFN_OVERWRITEPROMPT));
   std::string filter = QtFilterFromVb(request.filter);
   if (!filter.empty()) dialog.setNameFilter(Q(filter));
   if (!request.initDir.empty()) dialog.setDirectory(Q(request.initDir));

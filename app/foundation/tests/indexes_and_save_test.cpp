@@ -54,6 +54,19 @@ TEST_F(IndexLoading, AnUnknownAliasRaisesTheLibrarysError) {
   EXPECT_NE(testing::ErrorNumberOf([] { LoadTableIndexes("nosuch", "t"); }), 0);
 }
 
+TEST_F(IndexLoading, AliasListNamesTheLibrarysAliases) {
+  AddLiteAlias({"create table t (x integer)"}, "first");
+  AddLiteAlias({"create table t (x integer)"}, "Second");
+  std::shared_ptr<vb::Collection> names = GetAliasList();
+  ASSERT_TRUE(names);
+  std::vector<std::string> listed;
+  for (const auto& entry : *names) listed.push_back(vb::CStr(entry.value));
+  EXPECT_NE(std::find(listed.begin(), listed.end(), "first"), listed.end());
+  EXPECT_EQ(vb::CStr(names->Item(vb::Variant("second"))), "Second");
+  ClearCollection(*names);
+  EXPECT_EQ(names->Count(), 0);
+}
+
 // The save-result dialog as SaveRecordsetByDialog sees it.
 class ScriptedSaveDialog : public SaveResultDialog {
  public:

@@ -18,6 +18,7 @@
 #include "fdk/ferry.h"
 #include "ferrydesk/foundation/index_def.h"
 #include "vb/collection.h"
+#include "vb/errors.h"
 #include "vb/variant.h"
 
 class QWidget;
@@ -78,8 +79,8 @@ void TypeIntoControl(const std::string& text, QWidget* control);
 bool WriteTextFile(const std::string& fileName, const std::string& text);
 
 // Raises an error again with its number, source and description.
-[[noreturn]] inline void ReRaiseError(const fdk::Error& e) { throw fdk::Error(e); }
-[[noreturn]] inline void RaiseCurrentError(const fdk::Error& e) { throw fdk::Error(e); }
+using vb::ReRaiseError;
+[[noreturn]] inline void RaiseCurrentError(const fdk::Error& e) { vb::ReRaiseError(e); }
 
 // One line to the library's log file and progress box.
 void ReportProgress(const std::string& text);
@@ -104,6 +105,12 @@ void SaveRecordsetByDialog(DataGrid* grid, fdk::IDbFerry& man, SaveResultDialog&
 // The table's indexes, null when the alias gives no index rows. Errors are
 // raised again.
 std::shared_ptr<Index_Collection> LoadTableIndexes(const std::string& aliasName, const std::string& tableName);
+
+// A new collection of the names of the library's aliases, in its order,
+// each keyed by its name.
+std::shared_ptr<vb::Collection> GetAliasList();
+// Removes every item, the last first.
+void ClearCollection(vb::Collection& collection);
 
 // The trace log "FdkDebug.txt" in the program folder, written while the
 // environment variable FdkDebugTrace is set: lines "In <proc>, <text>".
