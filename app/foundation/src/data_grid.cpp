@@ -31,6 +31,25 @@ QString ShownText(const vb::Variant& value) {
   return text;
 }
 
+bool IsNumberType(int32_t type) {
+  switch (type) {
+    case ado::adSmallInt:
+    case ado::adInteger:
+    case ado::adSingle:
+    case ado::adDouble:
+    case ado::adCurrency:
+    case ado::adDecimal:
+    case ado::adTinyInt:
+    case ado::adUnsignedTinyInt:
+    case ado::adUnsignedSmallInt:
+    case ado::adUnsignedInt:
+    case ado::adBigInt:
+    case ado::adUnsignedBigInt:
+    case ado::adNumeric: return true;
+    default: return false;
+  }
+}
+
 // Widths shown on screen stay within these many characters.
 constexpr int kMaxWidthChars = 60;
 
@@ -45,7 +64,9 @@ RecordsetModel::RecordsetModel(std::shared_ptr<ado::Recordset> recordset, QObjec
   columns_ = view_->Fields().Count();
   total_ = view_->RecordCount();
   for (int c = 0; c < columns_; ++c) {
-    headers_ << QString::fromStdString(view_->Fields(vb::Variant(int32_t{c})).Name());
+    const ado::Field& field = view_->Fields(vb::Variant(int32_t{c}));
+    headers_ << QString::fromStdString(field.Name());
+    numeric_.push_back(IsNumberType(field.Type()));
     columnChars_.push_back(static_cast<int>(headers_.back().size()));
   }
   fetched_ = std::min(total_, kBlock);
@@ -79,7 +100,10 @@ QString RecordsetModel::CellText(int row, int column) const {
 }
 
 QVariant RecordsetModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || role != Qt::DisplayRole) return {};
+  if (!index.isValid()) return {};
+  if (role == Qt::TextAlignmentRole && numeric_[static_cast<size_t>(index.column())])
+    return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+  if (role != Qt::DisplayRole) return {};
   return CellText(index.row(), index.column());
 }
 

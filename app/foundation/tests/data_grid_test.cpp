@@ -82,6 +82,10 @@ TEST_F(Grids, PaintingNeverMovesTheRecordset) {
   EXPECT_EQ(grid->Col(), 1);
   EXPECT_EQ(Cell(1, 2), "");  // Null shows empty
   EXPECT_EQ(Cell(2, 2), "12.25");
+  // Numbers align right, texts left.
+  EXPECT_EQ(grid->model()->index(0, 2).data(Qt::TextAlignmentRole).value<Qt::Alignment>(),
+            Qt::AlignRight | Qt::AlignVCenter);
+  EXPECT_FALSE(grid->model()->index(0, 1).data(Qt::TextAlignmentRole).isValid());
   EXPECT_EQ(items->AbsolutePosition(), 2);
   EXPECT_EQ(vb::CStr((*items)["name"]), "pear");
 }

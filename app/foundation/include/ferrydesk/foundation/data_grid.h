@@ -63,6 +63,7 @@ class RecordsetModel : public QAbstractTableModel {
   int columns_ = 0;
   QStringList headers_;
   std::vector<int> columnChars_;
+  std::vector<bool> numeric_;  // numbers align right
   std::map<std::pair<double, int>, QString> substitutes_;
 };
 
