@@ -5,12 +5,12 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include "appdb/database.h"
 #include "fdk/foundation/errors.h"
 #include "ferrydesk/foundation/db_infor_store.h"
 #include "ferrydesk/foundation/program.h"
+#include "ferrydesk/testsupport/modal.h"
 #include "ferrydesk/testsupport/program_fixture.h"
 #include "ferrydesk/testsupport/screenshot.h"
 
@@ -87,10 +87,9 @@ TEST_F(AliasCache, AnAliasAddedAgainIsReadAgain) {
   EXPECT_EQ(Names(GetAliasInfo("lite")), std::vector<std::string>{"z"});
 }
 
-// Runs `action` on the dialog once it shows modally.
 void WhenShown(std::function<void(QDialog*)> action) {
-  QTimer::singleShot(0, [action] {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+  testing::OnNextModal([action](QWidget* modal) {
+    auto* dialog = qobject_cast<QDialog*>(modal);
     ASSERT_NE(dialog, nullptr);
     action(dialog);
   });

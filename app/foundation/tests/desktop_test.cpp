@@ -6,11 +6,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include "fdk/foundation/notifier.h"
 #include "ferrydesk/foundation/common_dialog.h"
 #include "ferrydesk/foundation/desktop.h"
+#include "ferrydesk/testsupport/modal.h"
 #include "ferrydesk/testsupport/scripted_desktop.h"
 #include "vb/error.h"
 
@@ -53,8 +53,8 @@ TEST(Desktop, EmptyTitleIsTheProgramsName) {
 
 // Presses `button` of the next modal box, or closes it by Escape.
 void PressLater(std::optional<QMessageBox::StandardButton> button, std::string* seenText, std::string* seenTitle) {
-  QTimer::singleShot(0, [=] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  testing::OnNextModal([=](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
     ASSERT_NE(box, nullptr);
     *seenText = box->text().toStdString();
     *seenTitle = box->windowTitle().toStdString();
