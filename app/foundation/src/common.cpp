@@ -426,6 +426,8 @@ void TraceLine(const std::string& text) {
       trace.flag = 'N';
       return;
     }
+    // A file left by an earlier run with wider rights becomes private too.
+    fchmod(trace.fd, 0600);
   }
   const std::string line = fdk::MaskPasswords("In " + trace.proc + ", " + text) + "\r\n";
   size_t done = 0;

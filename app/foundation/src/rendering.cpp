@@ -171,21 +171,20 @@ void ShowPictureBytes(const vb::Bytes& bytes, QLabel* image, int32_t& boxWidth, 
   if (bytes.empty() || !picture.loadFromData(bytes.data(), static_cast<uint>(bytes.size())))
     vb::Raise(481, "Ferrydesk", vb::ErrorText(481));
   if (boxWidth == 0 || boxHeight == 0) {
-    boxWidth = image->width() * kTwipsPerPixel;
-    boxHeight = image->height() * kTwipsPerPixel;
+    boxWidth = static_cast<int32_t>(PixelsToTwips(image->width()));
+    boxHeight = static_cast<int32_t>(PixelsToTwips(image->height()));
   }
   image->hide();
   image->setScaledContents(false);
   image->setPixmap(picture);
   image->resize(picture.size());
-  const double width = picture.width() * kTwipsPerPixel;
-  const double height = picture.height() * kTwipsPerPixel;
+  const double width = PixelsToTwips(picture.width());
+  const double height = PixelsToTwips(picture.height());
   if (!(height <= boxHeight && width <= boxWidth) && boxWidth > 0 && boxHeight > 0) {
     const double widthRatio = width / boxWidth;
     const double heightRatio = height / boxHeight;
     const double ratio = widthRatio >= heightRatio ? widthRatio : heightRatio;
-    image->resize(static_cast<int>(width / ratio / kTwipsPerPixel + 0.5),
-                  static_cast<int>(height / ratio / kTwipsPerPixel + 0.5));
+    image->resize(TwipsToPixels(width / ratio), TwipsToPixels(height / ratio));
     image->setScaledContents(true);
   }
   image->show();

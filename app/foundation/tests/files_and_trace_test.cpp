@@ -82,10 +82,13 @@ TEST_F(FilesTest, TraceLinesAppendPrivatelyWithPasswordsMasked) {
   CloseTraceFile();
   ASSERT_TRUE(fs::exists(file));
   EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
-  // The next run of the program appends to the same file.
+  // The next run of the program appends to the same file, which stays
+  // private even if someone widened its rights.
+  chmod(file.c_str(), 0644);
   TraceProcName("Connect");
   TraceLine("DSN=pg;UID=me;PWD=secret");
   CloseTraceFile();
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
   const std::string text = fdtest::ReadFile(file);
   EXPECT_EQ(text, "In , before any name\r\nIn Connect, DSN=pg;UID=me;PWD=***\r\n");
 }

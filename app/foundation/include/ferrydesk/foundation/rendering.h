@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "ferrydesk/foundation/twips.h"
 #include "vb/variant.h"
 
 class QLabel;
@@ -37,8 +38,5 @@ std::string RecordsetToReportText(ado::Recordset& recordset);
 // twips; a 0 is replaced by the control's size). Bytes that are no picture
 // raise 481 and leave the control as it was.
 void ShowPictureBytes(const vb::Bytes& bytes, QLabel* image, int32_t& boxWidth, int32_t& boxHeight);
-
-// Twips per pixel.
-inline constexpr int kTwipsPerPixel = 15;
 
 }  // namespace ferrydesk
