@@ -19,6 +19,7 @@
 
 #include "ado/recordset.h"
 #include "ado/types.h"
+#include "bench/timing.h"
 #include "ferrydesk/foundation/data_grid.h"
 #include "ferrydesk/foundation/rendering.h"
 
@@ -66,22 +67,6 @@ std::shared_ptr<ado::Recordset> MakeRecordset(int rows) {
   return rs;
 }
 
-struct Timing {
-  double best = 0;
-  double median = 0;
-};
-
-Timing Time(int runs, const std::function<void()>& work) {
-  std::vector<double> seconds;
-  for (int i = 0; i < runs; ++i) {
-    auto start = std::chrono::steady_clock::now();
-    work();
-    seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  std::sort(seconds.begin(), seconds.end());
-  return {seconds.front(), seconds[seconds.size() / 2]};
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -105,7 +90,7 @@ int main(int argc, char** argv) {
   window.show();
   QApplication::processEvents();
 
-  Timing bound = Time(runs, [&] {
+  bench::Timing bound = bench::Time(runs, [&] {
     grid->SetDataSource(nullptr);
     ferrydesk::BindGridToRecordset(grid, recordset);
     window.repaint();
@@ -116,7 +101,7 @@ int main(int argc, char** argv) {
   view.resize(1000, 700);
   view.show();
   QApplication::processEvents();
-  Timing floor = Time(runs, [&] {
+  bench::Timing floor = bench::Time(runs, [&] {
     view.setModel(nullptr);
     view.setModel(&constant);
     view.repaint();
