@@ -87,12 +87,15 @@ TEST(TextRoutines, ReplaceText) {
   for (const Case& c : cases) EXPECT_EQ(ReplaceText(c.text, c.find, c.replacement), c.result) << c.text;
 }
 
+// A search from a start position and the position it answers.
+struct PositionCase {
+  int16_t start;
+  std::string text, find;
+  int16_t position;
+};
+
 TEST(TextRoutines, FindOutsideQuotes) {
-  struct Case {
-    int16_t start;
-    std::string text, find;
-    int16_t position;
-  } cases[] = {
+  PositionCase cases[] = {
       {1, "select 'from' from t", "from", 15},
       {1, "select \"from\" x", "FROM", 0},
       {1, "abc", "", 1},
@@ -103,7 +106,7 @@ TEST(TextRoutines, FindOutsideQuotes) {
       {1, "where 'x'", "'x'", 0},        // a find holding a quote never matches quoted text
       {2, "from from", "from", 6},
   };
-  for (const Case& c : cases) EXPECT_EQ(FindOutsideQuotes(c.start, c.text, c.find), c.position) << c.text;
+  for (const PositionCase& c : cases) EXPECT_EQ(FindOutsideQuotes(c.start, c.text, c.find), c.position) << c.text;
 }
 
 TEST(TextRoutines, ReplaceOutsideQuotes) {
@@ -118,11 +121,7 @@ TEST(TextRoutines, NormalizeLineBreaks) {
 }
 
 TEST(TextRoutines, LastIndexOf) {
-  struct Case {
-    int16_t start;
-    std::string text, find;
-    int16_t position;
-  } cases[] = {
+  PositionCase cases[] = {
       {1, "c:\\dir\\file.txt", "\\", 7},
       {1, "file", "\\", 0},
       {0, "c:\\dir", "\\", 3},
@@ -130,7 +129,7 @@ TEST(TextRoutines, LastIndexOf) {
       {4, "a/b", "/", 3},
       {1, "/a/b/", "/", 5},
   };
-  for (const Case& c : cases) EXPECT_EQ(LastIndexOf(c.start, c.text, c.find), c.position) << c.text;
+  for (const PositionCase& c : cases) EXPECT_EQ(LastIndexOf(c.start, c.text, c.find), c.position) << c.text;
 }
 
 TEST(TextRoutines, PositionsOverflowBeyond32767Bytes) {
