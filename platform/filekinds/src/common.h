@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "filekinds/file_database.h"
+#include "vb/calendar.h"
+#include "vb/date_text.h"
 #include "vb/error.h"
 
 namespace filekinds::detail {
@@ -46,18 +48,19 @@ Column GuidColumn(const std::string& name);
 enum class ValueKind { Text, LongText, Integer, SmallInt, BigInt, Double, Currency, Date, Bit, Binary };
 ValueKind KindOf(const Column& column);
 
-// Dates as "YYYY-MM-DD HH:MM:SS".
-struct DateTime {
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-};
-std::optional<DateTime> ParseDateTime(std::string_view text);
-std::string FormatDateTime(const DateTime& value);
+// Dates through the one date-text reader and writer: files hold ISO texts
+// ("YYYY-MM-DD[ HH:MM[:SS[.fff]]]"), written "YYYY-MM-DD HH:MM:SS[.fff]".
+using DateTime = vb::DateTimeParts;
+inline std::optional<DateTime> ParseDateTime(std::string_view text) {
+  return vb::ReadDateText(text, vb::DateForms::IsoOnly);
+}
+inline std::string FormatDateTime(const DateTime& value) { return vb::DateText(value); }
 // Days since 1899-12-30 (the spreadsheet serial date) and back.
-double SerialFromDateTime(const DateTime& value);
-DateTime DateTimeFromSerial(double serial);
+inline double SerialFromDateTime(const DateTime& value) { return vb::SerialOfParts(value); }
+inline DateTime DateTimeFromSerial(double serial) { return vb::PartsOfSerial(serial); }
 // Days from 1970-01-01 for a civil date, and back.
-int64_t DaysFromCivil(int year, int month, int day);
-void CivilFromDays(int64_t days, int& year, int& month, int& day);
+using vb::CivilFromDays;
+using vb::DaysFromCivil;
 
 // Value conversions used by writers; false when the value has no such form.
 bool AsInteger(const Value& value, int64_t& out);

@@ -57,7 +57,8 @@ std::string DateText(long days, long msOfDay) {
              d,
              static_cast<int>(msOfDay / 3600000),
              static_cast<int>(msOfDay / 60000 % 60),
-             static_cast<int>(msOfDay / 1000 % 60)};
+             static_cast<int>(msOfDay / 1000 % 60),
+             static_cast<int>(msOfDay % 1000)};
   return FormatDateTime(v);
 }
 
@@ -309,7 +310,8 @@ class ParadoxWriter : public TableWriter {
           auto d = ParseDateTime(AsText(v));
           if (!d) Fail(kErrBadValue, "The field '" + names_[i] + "' takes dates, not '" + AsText(v) + "'.");
           const double days = static_cast<double>(PX_GregorianToSdn(d->year, d->month, d->day) - kSdnOfYearZero);
-          out.value.dval = days * kMsPerDay + (d->hour * 3600.0 + d->minute * 60.0 + d->second) * 1000.0;
+          out.value.dval =
+              days * kMsPerDay + (d->hour * 3600.0 + d->minute * 60.0 + d->second) * 1000.0 + d->millisecond;
           break;
         }
       }

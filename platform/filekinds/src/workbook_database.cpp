@@ -155,7 +155,7 @@ class XlsxSheetWriter : public TableWriter {
                                  static_cast<uint8_t>(d->day),
                                  static_cast<uint8_t>(d->hour),
                                  static_cast<uint8_t>(d->minute),
-                                 static_cast<double>(d->second)};
+                                 d->second + d->millisecond / 1000.0};
               check(worksheet_write_datetime(sheet_, row_, col, &dt, dateFormat_));
               continue;
             }
