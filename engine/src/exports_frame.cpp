@@ -1,9 +1,9 @@
 // Exports shared by every family: error texts, settings and small utilities.
-#include <strings.h>
 #include <cstring>
 
 #include "engine_state.h"
 #include "errors.h"
+#include "vb/text.h"
 #include "vorx.h"
 
 using namespace vorx;
@@ -55,7 +55,7 @@ int32_t GetOpenErrorMsg(char* buffer, int32_t length) {
 
 int32_t PassSetting(const char* name, const char* value) {
   return Guard([&]() -> int32_t {
-    if (name && strcasecmp(name, "RootDir") == 0) State().rootDir = value ? value : "";
+    if (name && vb::SameName(name, "RootDir")) State().rootDir = value ? value : "";
     return 0;
   });
 }

@@ -15,6 +15,7 @@
 #include "fdk/foundation/parameter_array.h"
 #include "fdk/foundation/text_scan.h"
 #include "vb/date_text.h"
+#include "vb/text.h"
 #include "vorx.h"
 
 namespace fdk {
@@ -58,7 +59,7 @@ vb::Variant DateValue(std::string_view text) {
 bool IsCatalogCommand(const std::string& statement) {
   std::string trimmed = TrimSpaces(statement);
   for (const char* command : {"SQLPrimaryKey(", "SQLForeignKey(", "SQLTables("})
-    if (SameText(trimmed.substr(0, std::strlen(command)), command)) return true;
+    if (vb::SameName(trimmed.substr(0, std::strlen(command)), command)) return true;
   return false;
 }
 
@@ -83,7 +84,7 @@ void RunTranslationStep(int32_t connection, const std::string& step, bool check)
     ::GetLastErrorMsg(connection, query, code, &reference, kMessageBufferSize);
     return std::string(buffer, strnlen(buffer, sizeof(buffer)));
   };
-  if (!SameText(TrimSpaces(step).substr(0, 7), "select ")) {
+  if (!vb::SameName(TrimSpaces(step).substr(0, 7), "select ")) {
     int32_t rc = ::ExecuteDirect(connection, step.c_str());
     if (check && rc < 0) RaiseLibError(liberr::kEngine, fail(-1, rc));
     return;

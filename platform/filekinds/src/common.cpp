@@ -11,6 +11,8 @@
 #include <cstring>
 #include <set>
 
+#include "vb/text.h"
+
 namespace filekinds::detail {
 
 void Fail(int32_t number, const std::string& description) { throw fdk::Error(number, "filekinds", description); }
@@ -83,7 +85,7 @@ ValueKind KindOf(const Column& column) {
     default: break;
   }
   // No ADO type: go by the declared type.
-  std::string t = LowerAscii(column.declType);
+  std::string t = vb::Lower(column.declType);
   auto has = [&](const char* s) { return t.find(s) != std::string::npos; };
   if (has("date") || has("time")) return ValueKind::Date;
   if (has("bit") || has("bool") || has("logical")) return ValueKind::Bit;
@@ -168,24 +170,6 @@ std::string AsText(const Value& value) {
   return {};
 }
 
-std::string LowerAscii(std::string_view text) {
-  std::string out(text);
-  for (char& ch : out)
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-  return out;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 std::vector<std::string> UniqueColumnNames(const std::vector<std::string>& header) {
   std::vector<std::string> names;
   std::set<std::string> taken;
@@ -195,8 +179,8 @@ std::vector<std::string> UniqueColumnNames(const std::vector<std::string>& heade
     while (!base.empty() && (base.front() == ' ' || base.front() == '\t')) base.erase(0, 1);
     if (base.empty()) base = "F" + std::to_string(i + 1);
     std::string name = base;
-    for (int n = 1; taken.count(LowerAscii(name)); ++n) name = base + std::to_string(n);
-    taken.insert(LowerAscii(name));
+    for (int n = 1; taken.count(vb::Lower(name)); ++n) name = base + std::to_string(n);
+    taken.insert(vb::Lower(name));
     names.push_back(name);
   }
   return names;

@@ -69,10 +69,6 @@ std::string AsText(const Value& value);
 // Number to text without a needless fraction or exponent where possible.
 std::string FormatNumber(double value);
 
-// Case-blind ASCII comparison of names.
-bool SameName(std::string_view a, std::string_view b);
-std::string LowerAscii(std::string_view text);
-
 // Column names from header cells: empty ones become "F<n>" and repeated ones
 // get a number, so every column can be named in SQL.
 std::vector<std::string> UniqueColumnNames(const std::vector<std::string>& header);

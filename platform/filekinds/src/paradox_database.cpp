@@ -17,6 +17,7 @@ extern "C" {
 #include "common.h"
 #include "folder_tables.h"
 #include "kinds.h"
+#include "vb/text.h"
 
 namespace filekinds::detail {
 namespace {
@@ -228,9 +229,9 @@ class ParadoxWriter : public TableWriter {
       for (size_t i = 0; i < columns.size(); ++i) {
         const ParadoxField columnDef = FieldOf(columns[i]);
         std::string base = columns[i].name.substr(0, 25), name = base;
-        for (int n = 1; taken.count(LowerAscii(name)); ++n)
+        for (int n = 1; taken.count(vb::Lower(name)); ++n)
           name = base.substr(0, 25 - std::to_string(n).size()) + std::to_string(n);
-        taken.insert(LowerAscii(name));
+        taken.insert(vb::Lower(name));
         fields[i].px_fname = static_cast<char*>(px_.doc->malloc(px_.doc, name.size() + 1, "field name"));
         std::memcpy(fields[i].px_fname, name.c_str(), name.size() + 1);
         fields[i].px_ftype = columnDef.type;
