@@ -4,6 +4,7 @@
 #include "engine_state.h"
 #include "errors.h"
 #include "vb/text.h"
+#include "vb/utf8.h"
 #include "vorx.h"
 
 using namespace vorx;
@@ -12,11 +13,8 @@ namespace {
 
 void CopyInto(char* buffer, int64_t length, const std::string& text) {
   if (!buffer || length < 1) return;
-  size_t n = std::min<size_t>(text.size(), static_cast<size_t>(length - 1));
   // Never end on half of a UTF-8 character.
-  if (n < text.size()) {
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-  }
+  const size_t n = vb::Utf8CutLength(text, static_cast<size_t>(length - 1));
   std::memcpy(buffer, text.data(), n);
   buffer[n] = '\0';
 }

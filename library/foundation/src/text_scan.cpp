@@ -8,6 +8,7 @@
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/notifier.h"
 #include "vb/text.h"
+#include "vb/utf8.h"
 #include "vorx.h"
 
 namespace fdk {
@@ -28,8 +29,6 @@ int InStr(int start, std::string_view text, std::string_view find) {
 }
 
 char LowerChar(char ch) { return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch; }
-
-bool IsContinuationByte(char ch) { return (static_cast<unsigned char>(ch) & 0xC0) == 0x80; }
 
 std::string Spaces(int n) { return std::string(static_cast<size_t>(n > 0 ? n : 0), ' '); }
 
@@ -332,25 +331,14 @@ void LowerCaseAliasPrefixes(std::string& text) {
   }
 }
 
-int CharacterCount(std::string_view text) {
-  int count = 0;
-  for (char ch : text) {
-    if (!IsContinuationByte(ch)) ++count;
-  }
-  return count;
-}
+int CharacterCount(std::string_view text) { return static_cast<int>(vb::Utf8Length(text)); }
 
 std::string PadCellText(std::string_view text, int width, std::string_view align) {
   if (width < 0) RaiseRuntimeError(5);
   int count = CharacterCount(text);
   if (count > width) {
     // Cut before the first byte of character width + 1.
-    int seen = 0;
-    size_t cut = 0;
-    for (; cut < text.size(); ++cut) {
-      if (!IsContinuationByte(text[cut]) && seen++ == width) break;
-    }
-    return std::string(text.substr(0, cut));
+    return std::string(text.substr(0, vb::Utf8Offset(text, static_cast<size_t>(width))));
   }
   if (count == width) return std::string(text);
   int n = width - count;

@@ -12,6 +12,7 @@
 #include "vb/calendar.h"
 #include "vb/date_text.h"
 #include "vb/error.h"
+#include "vb/utf8.h"
 
 namespace filekinds::detail {
 
@@ -75,7 +76,7 @@ std::vector<std::string> UniqueColumnNames(const std::vector<std::string>& heade
 
 // Text in a single-byte code page ("CP1252", "CP437") to UTF-8.
 std::string ToUtf8(std::string_view bytes, const char* codePage);
-bool IsValidUtf8(std::string_view bytes);
+using vb::IsValidUtf8;
 // UTF-8 to a single-byte code page; false when a character has no byte there.
 bool FromUtf8(std::string_view text, const char* codePage, std::string& out);
 

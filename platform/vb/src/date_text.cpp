@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "vb/calendar.h"
+#include "vb/text.h"
 
 namespace vb {
 namespace {
@@ -49,12 +50,10 @@ struct Cursor {
   void SkipBlanks() {
     while (!AtEnd() && IsBlank(s[i])) ++i;
   }
-  // A word of two letters, case-blind.
-  bool TakeWord(char first, char second) {
-    if (s.size() - i < 2) return false;
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(s[i]) != first || lower(s[i + 1]) != second) return false;
-    i += 2;
+  // A word, case-blind.
+  bool TakeWord(std::string_view word) {
+    if (!StartsWithNoCase(s.substr(i), word)) return false;
+    i += word.size();
     return true;
   }
 };
@@ -81,8 +80,8 @@ bool ReadTime(Cursor& c, DateTimeParts& p) {
   }
   const size_t beforeBlanks = c.i;
   c.SkipBlanks();
-  const bool am = c.TakeWord('a', 'm');
-  const bool pm = !am && c.TakeWord('p', 'm');
+  const bool am = c.TakeWord("am");
+  const bool pm = !am && c.TakeWord("pm");
   if (!am && !pm) {
     c.i = beforeBlanks;
     return true;
