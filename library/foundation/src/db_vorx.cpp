@@ -43,16 +43,16 @@ bool IsDateType(int32_t type) {
   return type == ado::adDate || type == ado::adDBDate || type == ado::adDBTime || type == ado::adDBTimeStamp;
 }
 
-// A date field's value from the engine's text ("yyyy/mm/dd hh:mm:ss" for
-// timestamps, the driver's own text for other date kinds): a Date when the
-// one date reader takes it, else the text, as the ADO path keeps it. A
-// timestamp outside VB's dates (a year below 100) is given in the stored
-// form. The engine writes a zero date for a zero timestamp: no date, Null.
-vb::Variant DateValue(std::string_view text) {
-  if (text.compare(0, 10, "0000/00/00") == 0) return vb::Variant::Null();
+// A date field's value: a Date when the one date reader takes the text,
+// else the text itself, as the ADO path keeps it. Timestamps come in the
+// engine's form ("yyyy/mm/dd hh:mm:ss"): a zero one is no date (Null), one
+// outside VB's dates (a year below 100) is given in the stored form. Dates
+// and times come as the driver's own text.
+vb::Variant DateValue(std::string_view text, bool engineForm) {
+  if (engineForm && text.compare(0, 10, "0000/00/00") == 0) return vb::Variant::Null();
   if (std::optional<vb::DateTimeParts> parts = vb::ReadDateText(text)) return vb::Date{vb::SerialOfParts(*parts)};
   std::string kept(text);
-  if (kept.size() == 19 && kept[4] == '/' && kept[7] == '/' && kept[10] == ' ') kept[4] = kept[7] = '-';
+  if (engineForm && kept.size() == 19 && kept[4] == '/' && kept[7] == '/' && kept[10] == ' ') kept[4] = kept[7] = '-';
   return kept;
 }
 
@@ -431,7 +431,9 @@ std::shared_ptr<vb::Collection> DbVorx::CollectResults(int16_t query, int32_t li
           if (g == 0) continue;  // NULL
           const std::string_view text(buffer.data(), strnlen(buffer.data(), buffer.size()));
           const int32_t type = types[static_cast<size_t>(i)];
-          row[static_cast<size_t>(i)] = IsDateType(type) ? DateValue(text) : ado::CoerceToType(type, vb::Variant(text));
+          row[static_cast<size_t>(i)] = IsDateType(type)
+                                            ? DateValue(text, type == ado::adDate || type == ado::adDBTimeStamp)
+                                            : ado::CoerceToType(type, vb::Variant(text));
         }
       }
       auto rs = ado::Recordset::Create();

@@ -255,12 +255,12 @@ TEST_F(DbVorxTest, DatesReadAsTheAdoPathReadsThem) {
   ado->Execute(
       "INSERT INTO d VALUES (1, '2001-05-17 08:30:05', 'not a date', '08:30:05.250'), "
       "(2, '0050-01-01 10:00:00', '0050-01-01', 'no time'), (3, '2020-02-29 23:59:59', '2020-02-29', '23:59:59'), "
-      "(4, NULL, NULL, NULL)",
+      "(4, NULL, NULL, NULL), (5, '1999-12-31 00:00:00', '0000-00-00', '8:30')",
       nullptr, ado::adExecuteNoRecords);
   auto viaAdo = ado->Execute("SELECT id, at, day, clock FROM d ORDER BY id");
   vorx.Connect("Driver=SQLite3;Database=" + file);
   auto viaEngine = Read("SELECT id, at, day, clock FROM d ORDER BY id");
-  ASSERT_EQ(viaEngine->RecordCount(), 4);
+  ASSERT_EQ(viaEngine->RecordCount(), 5);
   for (; !viaAdo->Eof(); viaAdo->MoveNext(), viaEngine->MoveNext()) {
     ASSERT_FALSE(viaEngine->Eof());
     for (const char* column : {"at", "day", "clock"}) {
