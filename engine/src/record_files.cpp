@@ -1,6 +1,5 @@
 #include "record_files.h"
 
-
 #include "column_binding.h"
 #include "errors.h"
 #include "rowset_file.h"

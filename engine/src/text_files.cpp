@@ -1,6 +1,5 @@
 #include "text_files.h"
 
-
 #include <cctype>
 #include <memory>
 
