@@ -1,10 +1,9 @@
 #include "record_files.h"
 
-#include <strings.h>
-
 #include "column_binding.h"
 #include "errors.h"
 #include "rowset_file.h"
+#include "vb/text.h"
 
 namespace vorx {
 
@@ -110,7 +109,7 @@ void TransferFiles::Choose(RecordFile& record, const std::vector<BatchColumn>& c
   } else {
     for (const auto& field : record.fields) {
       for (size_t i = 0; i < columns.size(); ++i) {
-        if (strcasecmp(field.c_str(), columns[i].name.c_str()) == 0) {
+        if (vb::SameName(field, columns[i].name)) {
           record.chosen.push_back(static_cast<int>(i));
           break;
         }
@@ -149,7 +148,7 @@ int32_t TransferFiles::JudgeBatch(const std::vector<BatchColumn>& columns, const
   } else {
     for (const auto& field : logFields_) {
       for (size_t i = 0; i < columns.size(); ++i) {
-        if (strcasecmp(field.c_str(), columns[i].name.c_str()) == 0) {
+        if (vb::SameName(field, columns[i].name)) {
           logColumns.push_back(static_cast<int>(i));
           break;
         }

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "errors.h"
+#include "vb/utf8.h"
 
 namespace vorx {
 
@@ -72,10 +73,9 @@ void AppendXmlChars(std::string& out, const std::string& value, char quote) {
       ++p;
       continue;
     }
-    int length = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-    bool valid = length > 0 && end - p >= length && c >= 0xC2 && c <= 0xF4;
-    for (int k = 1; valid && k < length; ++k) valid = (p[k] & 0xC0) == 0x80;
-    if (valid) {
+    const size_t length =
+        vb::Utf8SequenceLength(value, static_cast<size_t>(p - reinterpret_cast<const unsigned char*>(value.data())));
+    if (length > 0) {
       out.append(reinterpret_cast<const char*>(p), length);
       p += length;
     } else {

@@ -1,11 +1,10 @@
 #include "text_files.h"
 
-#include <strings.h>
-
 #include <cctype>
 #include <memory>
 
 #include "errors.h"
+#include "vb/text.h"
 
 namespace vorx {
 
@@ -22,7 +21,7 @@ TextFiles::~TextFiles() {
 
 TextFiles::Slot* TextFiles::Find(const std::string& path) {
   for (auto& slot : slots_) {
-    if (!slot.name.empty() && strcasecmp(slot.name.c_str(), path.c_str()) == 0) return &slot;
+    if (!slot.name.empty() && vb::SameName(slot.name, path)) return &slot;
   }
   return nullptr;
 }
@@ -144,7 +143,7 @@ class HtmlReader {
     static const std::pair<const char*, int> kNames[] = {
         {"TABLE", kTable}, {"CAPTION", kCaption}, {"TR", kTr}, {"TH", kTh}, {"TD", kTd}};
     for (const auto& [text, number] : kNames) {
-      if (strcasecmp(name.c_str(), text) == 0) token.name = number;
+      if (vb::SameName(name, text)) token.name = number;
     }
     return 0;
   }

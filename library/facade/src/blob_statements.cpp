@@ -14,6 +14,7 @@
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/notifier.h"
 #include "fdk/foundation/text_scan.h"
+#include "vb/text.h"
 
 namespace fdk {
 
@@ -25,10 +26,10 @@ struct Analysed {
 };
 
 std::string FirstWordLower(std::string_view text) {
-  std::string trimmed = TrimWhite(text);
+  std::string trimmed = vb::Trim(text);
   size_t end = 0;
   while (end < trimmed.size() && !IsWhiteChar(trimmed[end])) ++end;
-  return ToLowerText(trimmed.substr(0, end));
+  return vb::Lower(trimmed.substr(0, end));
 }
 
 // The analysis of a copy of the statement.
@@ -95,7 +96,7 @@ int32_t ExecuteBlobInsert(DbFerry& ferry, std::string sourceStatement, std::stri
 int32_t ExecuteBlobUpdate(DbFerry& ferry, std::string sourceStatement, std::string targetStatement,
                           const std::string& targetName) {
   int setAt = FindKeywordOutsideQuotes(1, targetStatement, "set");
-  std::string table = setAt > 7 ? TrimWhite(targetStatement.substr(6, static_cast<size_t>(setAt - 7))) : "";
+  std::string table = setAt > 7 ? vb::Trim(targetStatement.substr(6, static_cast<size_t>(setAt - 7))) : "";
   if (table.empty() || table.find(',') != std::string::npos || FindKeywordOutsideQuotes(1, table, "join") > 0)
     RaiseLibError(liberr::kFreeText, "Blob update: only one table can be updated.");
   auto targetConnection = BlobTargetConnection(ferry, targetName, targetStatement);
@@ -135,7 +136,7 @@ int32_t DbFerry::SQLWriteBlob(const std::string& query) {
 }
 
 CollectionPtr DbFerry::SQLExecuteBlob(const std::string& query) {
-  std::string text = TrimWhite(query);
+  std::string text = vb::Trim(query);
   auto invalid = [] {
     CurrentNotifier().Notify("Invalid blob query", "");
     return CollectionPtr();
@@ -144,7 +145,7 @@ CollectionPtr DbFerry::SQLExecuteBlob(const std::string& query) {
   std::string word;
   const size_t colon = text.find(':');
   if (colon != std::string::npos) {
-    std::string rest = TrimWhite(text.substr(colon + 1));
+    std::string rest = vb::Trim(text.substr(colon + 1));
     if (rest.find(' ') == std::string::npos) return invalid();
     word = FirstWordLower(rest);
   } else {

@@ -7,6 +7,7 @@
 #include "fdk/facade/statement_analysis.h"
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/text_scan.h"
+#include "vb/text.h"
 
 namespace fdk {
 
@@ -54,7 +55,7 @@ KeyTableDef ParseKeyTableDef(std::string_view definition) {
   for (std::string& column : def.columns) column = TrimSpaces(column);
   std::string rest = TrimSpaces(definition.substr(close + 1));
   if (!rest.empty()) {
-    if (rest.size() < 3 || !SameText(rest.substr(0, 3), "on "))
+    if (rest.size() < 3 || !vb::SameName(rest.substr(0, 3), "on "))
       RaiseLibError(liberr::kBadKeyCheckArguments, definition);
     def.condition = TrimSpaces(rest.substr(3));
   }

@@ -7,6 +7,7 @@
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/sql_rewrite.h"
 #include "fdk/foundation/text_scan.h"
+#include "vb/text.h"
 
 namespace fdk {
 
@@ -164,7 +165,7 @@ std::vector<std::string> CollectAliasRefs(std::string& statement) {
         for (size_t k = i + 1; k < close; ++k) {
           if (!IsWhiteChar(statement[k])) name += statement[k];
         }
-        name = ToLowerText(name);
+        name = vb::Lower(name);
         copied += "[" + name + "]";
         if (std::find(aliases.begin(), aliases.end(), name) == aliases.end()) aliases.push_back(name);
       } else {
@@ -184,7 +185,7 @@ std::vector<std::string> CollectAliasRefs(std::string& statement) {
 std::string StatementAliasPrefix(std::string_view statement) {
   size_t colon = PrefixColon(statement);
   if (colon == std::string_view::npos) return {};
-  return ToLowerText(TrimSpaces(statement.substr(0, colon)));
+  return vb::Lower(TrimSpaces(statement.substr(0, colon)));
 }
 
 std::string StripStatementAlias(std::string& statement) {
@@ -208,7 +209,7 @@ void ParseDistributedDelete(std::string& statement, std::string& sourceStatement
   std::string correlation;
   if (blank != std::string::npos) {
     correlation = TrimSpaces(std::string_view(rest).substr(blank + 1));
-    if (correlation.size() >= 3 && SameText(correlation.substr(0, 3), "as ")) {
+    if (correlation.size() >= 3 && vb::SameName(correlation.substr(0, 3), "as ")) {
       correlation = TrimSpaces(std::string_view(correlation).substr(3));
     }
   }
@@ -236,7 +237,7 @@ void ParseDistributedDelete(std::string& statement, std::string& sourceStatement
         int after = position + static_cast<int>(prefix.size());
         std::string name = NextIdentifier(statement, after);
         if (!name.empty() &&
-            std::none_of(keys.begin(), keys.end(), [&](const std::string& key) { return SameText(key, name); })) {
+            std::none_of(keys.begin(), keys.end(), [&](const std::string& key) { return vb::SameName(key, name); })) {
           keys.push_back(name);
         }
         position = FindKeywordOutsideQuotes(std::max(after, position + 1), statement, prefix);

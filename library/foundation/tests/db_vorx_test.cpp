@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ado/connection.h"
 #include "ado/recordset.h"
 #include "ado/types.h"
 #include "fdk/foundation/errors.h"
@@ -238,7 +239,8 @@ TEST_F(DbVorxTest, ApplicationDatabaseRunsJetSql) {
   EXPECT_EQ(vb::CStr(rs->Fields(vb::Variant(int32_t{0})).Value()), "Other");
 }
 
-// Zero dates and texts that are no dates leave date fields Null.
+// Zero dates leave date fields Null; so does a timestamp text the driver
+// cannot read (it hands the engine no value).
 TEST_F(DbVorxTest, DateFieldsTakeOnlyDates) {
   FD_REQUIRE_ENV(dsn, "FD_TEST_SQLITE_DSN");
   vorx.Connect("DSN=" + dsn);
@@ -255,6 +257,34 @@ TEST_F(DbVorxTest, DateFieldsTakeOnlyDates) {
   EXPECT_TRUE(rs->Fields(vb::Variant("at")).Value().isNull());
   rs->MoveNext();
   EXPECT_EQ(vb::CDate(rs->Fields(vb::Variant("at")).Value()), vb::DateTime(2020, 2, 29, 12, 0, 0));
+}
+
+// The engine path and the ADO path read the same stored values alike: a
+// text that is no date stays that text, a year below 100 too, fractions of a
+// second are kept where the engine hands them over (its timestamp texts have
+// none: whole seconds there).
+TEST_F(DbVorxTest, DatesReadAsTheAdoPathReadsThem) {
+  const std::string file = (root.path() / "dates.db").string();
+  auto ado = ado::Connection::Create();
+  ado->Open("Driver=SQLite3;Database=" + file);
+  ado->Execute("CREATE TABLE d (id INTEGER, at TIMESTAMP, day DATE, clock TIME)", nullptr, ado::adExecuteNoRecords);
+  ado->Execute(
+      "INSERT INTO d VALUES (1, '2001-05-17 08:30:05', 'not a date', '08:30:05.250'), "
+      "(2, '0050-01-01 10:00:00', '0050-01-01', 'no time'), (3, '2020-02-29 23:59:59', '2020-02-29', '23:59:59'), "
+      "(4, NULL, NULL, NULL), (5, '1999-12-31 00:00:00', '0000-00-00', '8:30')",
+      nullptr, ado::adExecuteNoRecords);
+  auto viaAdo = ado->Execute("SELECT id, at, day, clock FROM d ORDER BY id");
+  vorx.Connect("Driver=SQLite3;Database=" + file);
+  auto viaEngine = Read("SELECT id, at, day, clock FROM d ORDER BY id");
+  ASSERT_EQ(viaEngine->RecordCount(), 5);
+  for (; !viaAdo->Eof(); viaAdo->MoveNext(), viaEngine->MoveNext()) {
+    ASSERT_FALSE(viaEngine->Eof());
+    for (const char* column : {"at", "day", "clock"}) {
+      const vb::Variant& a = viaAdo->Fields(vb::Variant(column)).Value();
+      const vb::Variant& e = viaEngine->Fields(vb::Variant(column)).Value();
+      EXPECT_EQ(a, e) << column << " of row " << vb::CStr(viaAdo->Fields(vb::Variant("id")).Value());
+    }
+  }
 }
 
 TEST_F(DbVorxTest, DataSourcesTakeTheirOwnSql) {

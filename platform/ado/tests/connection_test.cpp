@@ -437,7 +437,8 @@ TEST_P(OdbcTest, DateTextsOfTheDriversReadAsDates) {
     EXPECT_EQ((*rs)["d"].type(), vb::VarType::Date);
   }
   if (GetParam() == Db::Pg) {
-    EXPECT_EQ(vb::FormatIsoDateTime(vb::CDate((*rs)["d"])), "2001-05-17 08:30:00");
+    // Fractions of a second are kept to the millisecond.
+    EXPECT_EQ(vb::FormatIsoDateTime(vb::CDate((*rs)["d"])), "2001-05-17 08:30:00.250");
     EXPECT_EQ(vb::FormatIsoDateTime(vb::CDate((*rs)["z"])), "2001-05-17 08:30:00");
     EXPECT_EQ(rs->Fields("day").Type(), adDBDate);
     EXPECT_EQ(vb::FormatIsoDateTime(vb::CDate((*rs)["day"])), "2001-05-17 00:00:00");
