@@ -44,7 +44,7 @@ Handle::Handle(Handle&& other) noexcept
 
 Handle& Handle::operator=(Handle&& other) noexcept {
   if (this != &other) {
-    Free();
+    reset();
     type_ = other.type_;
     handle_ = other.handle_;
     connected_ = other.connected_;
@@ -57,7 +57,7 @@ Handle& Handle::operator=(Handle&& other) noexcept {
 }
 
 SQLRETURN Handle::Allocate(SQLHANDLE parent) {
-  Free();
+  reset();
   SQLHANDLE handle = SQL_NULL_HANDLE;
   SQLRETURN rc = SQLAllocHandle(type_, parent, &handle);
   if (SQL_SUCCEEDED(rc) && handle != SQL_NULL_HANDLE) {
@@ -67,7 +67,7 @@ SQLRETURN Handle::Allocate(SQLHANDLE parent) {
   return rc;
 }
 
-void Handle::Free() {
+void Handle::reset() {
   if (handle_ == SQL_NULL_HANDLE) return;
   const SQLHANDLE handle = handle_;
   handle_ = SQL_NULL_HANDLE;

@@ -6,39 +6,19 @@
 #include <vector>
 
 #include "fdtest/fixtures.h"
+#include "fdtest/odbc_targets.h"
 #include "odbc/diagnostics.h"
 #include "odbc/handle.h"
 
 namespace {
 
-enum class Db { Sqlite, Pg, Maria };
+using fdtest::OdbcDb;
 
-struct Server {
-  std::string connectText;  // logs on
-  std::string dsn;          // empty for SQLite (a file of the test's own)
-  std::string user;
-};
-
-class OdbcLayer : public ::testing::TestWithParam<Db> {
+class OdbcLayer : public ::testing::TestWithParam<OdbcDb> {
  protected:
   void SetUp() override {
-    switch (GetParam()) {
-      case Db::Sqlite: {
-        FD_REQUIRE_ENV(dsn, "FD_TEST_SQLITE_DSN");
-        (void)dsn;
-        server_.connectText = "Driver=SQLite3;Database=" + (dir_ / "diag.db").string();
-        break;
-      }
-      case Db::Pg:
-      case Db::Maria: {
-        const char* name = GetParam() == Db::Pg ? "FD_TEST_PG_DSN" : "FD_TEST_MARIADB_DSN";
-        FD_REQUIRE_ENV(dsn, name);
-        FD_REQUIRE_ENV(user, "FD_TEST_DB_USER");
-        FD_REQUIRE_ENV(pwd, "FD_TEST_DB_PASSWORD");
-        server_ = {"DSN=" + dsn + ";UID=" + user + ";PWD=" + pwd, dsn, user};
-        break;
-      }
-    }
+    FD_REQUIRE_ODBC(text, GetParam(), dir_ / "diag.db");
+    connectText_ = text;
     env_ = odbc::EnvHandle::Odbc3();
     ASSERT_TRUE(env_);
   }
@@ -61,7 +41,7 @@ class OdbcLayer : public ::testing::TestWithParam<Db> {
   }
 
   fdtest::ScratchDir dir_;
-  Server server_;
+  std::string connectText_;
   odbc::EnvHandle env_;
 };
 
@@ -74,10 +54,10 @@ TEST_P(OdbcLayer, ConstraintViolationKeepsStateAndNativeCode) {
     std::string state;
     int32_t native;
   };
-  const Expected expected = GetParam() == Db::Sqlite ? Expected{"HY000", 19}
-                            : GetParam() == Db::Pg   ? Expected{"23505", 1}
-                                                     : Expected{"23000", 1062};
-  odbc::DbcHandle dbc = Connect(server_.connectText);
+  const Expected expected = GetParam() == OdbcDb::Sqlite ? Expected{"HY000", 19}
+                            : GetParam() == OdbcDb::Pg   ? Expected{"23505", 1}
+                                                         : Expected{"23000", 1062};
+  odbc::DbcHandle dbc = Connect(connectText_);
   ASSERT_TRUE(dbc.connected());
   {
     odbc::StmtHandle drop;
@@ -105,18 +85,19 @@ TEST_P(OdbcLayer, MessageQuotingAPasswordIsMaskedAndSaysWhatFailed) {
   const std::string secret = "Wr0ngS3cret";
   std::vector<odbc::Diagnostic> records;
   std::string says;
-  if (GetParam() == Db::Sqlite) {
-    odbc::DbcHandle dbc = Connect(server_.connectText);
+  if (GetParam() == OdbcDb::Sqlite) {
+    odbc::DbcHandle dbc = Connect(connectText_);
     ASSERT_TRUE(dbc.connected());
     odbc::StmtHandle stmt;
     ASSERT_EQ(Run(dbc, stmt, "SELECT * FROM \"probe PWD=" + secret + "\""), SQL_ERROR);
     records = odbc::Diagnostics(stmt);
     says = "no such table";
   } else {
-    const std::string text = "DSN=" + server_.dsn + ";UID={probe PWD=" + secret + "};PWD=" + secret;
+    const std::string text =
+        "DSN=" + *fdtest::Env(fdtest::DsnVariableOf(GetParam())) + ";UID={probe PWD=" + secret + "};PWD=" + secret;
     odbc::DbcHandle dbc = Connect(text, &records);
     ASSERT_FALSE(dbc.connected());
-    says = GetParam() == Db::Pg ? "authentication failed" : "Access denied";
+    says = GetParam() == OdbcDb::Pg ? "authentication failed" : "Access denied";
   }
   ASSERT_FALSE(records.empty());
   const std::string all = odbc::JoinMessages(records, "; ", true);
@@ -135,7 +116,7 @@ TEST_P(OdbcLayer, LiveHandleCountReturnsToItsStart) {
   {
     odbc::EnvHandle env = odbc::EnvHandle::Odbc3();
     std::vector<odbc::StmtHandle> statements(3);
-    odbc::DbcHandle dbc = Connect(server_.connectText);
+    odbc::DbcHandle dbc = Connect(connectText_);
     ASSERT_TRUE(dbc.connected());
     for (auto& stmt : statements) ASSERT_TRUE(SQL_SUCCEEDED(Run(dbc, stmt, "SELECT 1")));
     EXPECT_EQ(odbc::LiveHandles(SQL_HANDLE_STMT), startStatements + 3);
@@ -146,10 +127,10 @@ TEST_P(OdbcLayer, LiveHandleCountReturnsToItsStart) {
   EXPECT_EQ(odbc::LiveHandles(), start);
   {
     // A disconnect frees the statements in the driver manager.
-    odbc::DbcHandle dbc = Connect(server_.connectText);
+    odbc::DbcHandle dbc = Connect(connectText_);
     odbc::StmtHandle stmt;
     ASSERT_TRUE(SQL_SUCCEEDED(Run(dbc, stmt, "SELECT 1")));
-    stmt.Free();
+    stmt.reset();
     odbc::StmtHandle open;
     ASSERT_TRUE(SQL_SUCCEEDED(open.Allocate(dbc)));
     ASSERT_TRUE(SQL_SUCCEEDED(dbc.Disconnect())) << odbc::JoinMessages(odbc::Diagnostics(dbc), "; ", true);
@@ -159,8 +140,7 @@ TEST_P(OdbcLayer, LiveHandleCountReturnsToItsStart) {
   EXPECT_EQ(odbc::LiveHandles(), start);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, OdbcLayer, ::testing::Values(Db::Sqlite, Db::Pg, Db::Maria), [](const auto& info) {
-  return std::string(info.param == Db::Sqlite ? "Sqlite" : info.param == Db::Pg ? "Pg" : "Maria");
-});
+INSTANTIATE_TEST_SUITE_P(Drivers, OdbcLayer, ::testing::Values(OdbcDb::Sqlite, OdbcDb::Pg, OdbcDb::Maria),
+                         [](const auto& info) { return std::string(fdtest::NameOf(info.param)); });
 
 }  // namespace

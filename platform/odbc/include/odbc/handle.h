@@ -40,11 +40,11 @@ class Handle {
 
   // Frees the handle now (a connection its statements first, then it
   // disconnects).
-  void Free();
+  void reset();
 
  protected:
   explicit Handle(SQLSMALLINT type) : type_(type) {}
-  ~Handle() { Free(); }
+  ~Handle() { reset(); }
   Handle(Handle&& other) noexcept;
   Handle& operator=(Handle&& other) noexcept;
   // Frees what is held, then allocates a handle of this type under parent.

@@ -1,0 +1,104 @@
+// The ODBC provider over the shared handle layer: what a driver's failure
+// keeps, and that no handle outlives its connection.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ado/command.h"
+#include "ado/connection.h"
+#include "ado/provider.h"
+#include "ado/recordset.h"
+#include "fdtest/fixtures.h"
+#include "fdtest/odbc_targets.h"
+#include "odbc/handle.h"
+
+using namespace ado;
+
+namespace {
+
+using fdtest::OdbcDb;
+
+class OdbcProvider : public ::testing::TestWithParam<OdbcDb> {
+ protected:
+  void SetUp() override {
+    FD_REQUIRE_ODBC(text, GetParam(), dir_ / "provider.db");
+    text_ = text;
+  }
+
+  std::shared_ptr<Connection> Open() {
+    auto connection = Connection::Create();
+    connection->Open(text_);
+    try {
+      connection->Execute("DROP TABLE t_provider_keys", nullptr, adExecuteNoRecords);
+    } catch (const fdk::Error&) {}
+    connection->Execute("CREATE TABLE t_provider_keys (id INTEGER PRIMARY KEY, t VARCHAR(10))", nullptr,
+                        adExecuteNoRecords);
+    connection->Execute("INSERT INTO t_provider_keys VALUES (1, 'a')", nullptr, adExecuteNoRecords);
+    return connection;
+  }
+
+  fdtest::ScratchDir dir_;
+  std::string text_;
+};
+
+// The description stays the driver's messages as callers have read them;
+// the state and native code come along (each driver's own, as the handle
+// layer's tests show).
+TEST_P(OdbcProvider, AFailureKeepsStateAndNativeCodeBehindTheSameText) {
+  const struct {
+    const char* state;
+    int32_t native;
+  } expected = GetParam() == OdbcDb::Sqlite ? decltype(expected){"HY000", 19}
+               : GetParam() == OdbcDb::Pg   ? decltype(expected){"23505", 1}
+                                            : decltype(expected){"23000", 1062};
+  auto connection = Open();
+  try {
+    connection->Execute("INSERT INTO t_provider_keys VALUES (1, 'b')", nullptr, adExecuteNoRecords);
+    FAIL() << "a duplicate key was accepted";
+  } catch (const ProviderError& e) {
+    EXPECT_EQ(e.number(), kProviderError);
+    EXPECT_EQ(e.source(), "ODBC provider");
+    EXPECT_EQ(e.sqlState(), expected.state) << e.description();
+    EXPECT_EQ(e.nativeError(), expected.native) << e.description();
+    ASSERT_FALSE(e.records().empty());
+    std::string joined;
+    for (const auto& r : e.records()) joined += (joined.empty() ? "" : "\n") + r.description;
+    EXPECT_EQ(e.description(), joined);
+    EXPECT_EQ(e.description().find("[" + e.sqlState() + "]"), std::string::npos) << e.description();
+  }
+  connection->Close();
+}
+
+// A prepared command and a recordset whose statement is still open outlive
+// their connection: closing it frees their statements before it
+// disconnects (the SQLite3 driver refuses to disconnect under an open
+// statement, and the connection with its file used to stay behind).
+TEST_P(OdbcProvider, NoHandleOutlivesItsConnection) {
+  Open()->Close();  // the process's environment is made once, on first use
+  const int64_t start = odbc::LiveHandles();
+  auto command = Command::Create();
+  auto recordset = Recordset::Create();
+  {
+    auto connection = Open();
+    command->SetActiveConnection(connection);
+    command->SetCommandText("SELECT t FROM t_provider_keys WHERE id = ?");
+    command->SetPrepared(true);
+    command->Parameters().Append(command->CreateParameter("id", adInteger, adParamInput, 0, vb::Variant(int32_t{1})));
+    auto rows = command->Execute();
+    ASSERT_FALSE(rows->Eof());
+    EXPECT_EQ(vb::CStr((*rows)["t"]), "a");
+    recordset->Open(vb::Variant("SELECT * FROM t_provider_keys"), connection);
+    EXPECT_GT(odbc::LiveHandles(SQL_HANDLE_STMT), 0);
+    connection->Close();
+    EXPECT_EQ(odbc::LiveHandles(), start);
+  }
+  command.reset();
+  recordset.reset();
+  EXPECT_EQ(odbc::LiveHandles(), start);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, OdbcProvider, ::testing::Values(OdbcDb::Sqlite, OdbcDb::Pg, OdbcDb::Maria),
+                         [](const auto& info) { return std::string(fdtest::NameOf(info.param)); });
+
+}  // namespace
