@@ -1,6 +1,8 @@
 #include "odbc_values.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 
 #include "ado/type_map.h"
 #include "odbc_provider.h"
@@ -35,12 +37,21 @@ vb::Variant ValueReader::Read(SQLHSTMT stmt, SQLUSMALLINT col, const FieldInfo& 
     case adUnsignedTinyInt:
     case adUnsignedSmallInt:
     case adUnsignedInt:
-    case adBigInt:
-    case adUnsignedBigInt: {
+    case adBigInt: {
       SQLBIGINT v = 0;
       SQLLEN ind = 0;
       Check(SQLGetData(stmt, col, SQL_C_SBIGINT, &v, sizeof v, &ind), SQL_HANDLE_STMT, stmt);
       if (ind == SQL_NULL_DATA) return vb::Variant::Null();
+      return CoerceToType(f.type, vb::Variant(static_cast<int64_t>(v)));
+    }
+    case adUnsignedBigInt: {
+      // Read unsigned: values above the signed range come back whole, as
+      // Decimals.
+      SQLUBIGINT v = 0;
+      SQLLEN ind = 0;
+      Check(SQLGetData(stmt, col, SQL_C_UBIGINT, &v, sizeof v, &ind), SQL_HANDLE_STMT, stmt);
+      if (ind == SQL_NULL_DATA) return vb::Variant::Null();
+      if (v > static_cast<SQLUBIGINT>(INT64_MAX)) return vb::Decimal{std::to_string(v)};
       return CoerceToType(f.type, vb::Variant(static_cast<int64_t>(v)));
     }
     case adSingle:
@@ -131,6 +142,14 @@ void BindParameters(SQLHSTMT stmt, const std::vector<ParameterValue>& params, st
         b.ctype = SQL_C_SBIGINT;
         b.sqlType = type == adSmallInt ? SQL_SMALLINT : (type == adInteger ? SQL_INTEGER : SQL_BIGINT);
         if (type == adTinyInt || type == adUnsignedTinyInt) b.sqlType = SQL_SMALLINT;
+        if (!isNull && cv.type() == vb::VarType::Decimal) {
+          // An unsigned value above the signed range (CoerceToType keeps it
+          // as a Decimal).
+          b.ctype = SQL_C_UBIGINT;
+          b.unsignedInteger = std::strtoull(cv.get_if<vb::Decimal>()->text.c_str(), nullptr, 10);
+          ptr = &b.unsignedInteger;
+          break;
+        }
         if (!isNull) b.integer = vb::CLngLng(cv);
         ptr = &b.integer;
         break;

@@ -38,6 +38,7 @@ struct BoundParameter {
   std::string text;
   vb::Bytes bytes;
   SQLBIGINT integer = 0;
+  SQLUBIGINT unsignedInteger = 0;
   double real = 0;
   SQLCHAR bit = 0;
   SQLLEN indicator = 0;

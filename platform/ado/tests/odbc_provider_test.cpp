@@ -98,6 +98,55 @@ TEST_P(OdbcProvider, NoHandleOutlivesItsConnection) {
   EXPECT_EQ(odbc::LiveHandles(), start);
 }
 
+// MariaDB's BIGINT UNSIGNED reaches 2^64-1: values above the signed range
+// read back whole (as Decimals) instead of failing the whole query, and go
+// back to the server as parameters.
+TEST(OdbcProviderUnsigned, BigIntegersAboveTheSignedRangeReadAndWriteWhole) {
+  fdtest::ScratchDir dir;
+  FD_REQUIRE_ODBC(text, OdbcDb::Maria, dir / "unused.db");
+  auto connection = Connection::Create();
+  connection->Open(text);
+  connection->Execute("DROP TABLE IF EXISTS t_provider_unsigned", nullptr, adExecuteNoRecords);
+  connection->Execute("CREATE TABLE t_provider_unsigned (id INTEGER PRIMARY KEY, v BIGINT UNSIGNED)", nullptr,
+                      adExecuteNoRecords);
+  connection->Execute(
+      "INSERT INTO t_provider_unsigned VALUES (1, 18446744073709551615), (2, 9223372036854775808), "
+      "(3, 9223372036854775807), (4, 0), (5, NULL)",
+      nullptr, adExecuteNoRecords);
+  auto command = Command::Create();
+  command->SetActiveConnection(connection);
+  command->SetCommandText("INSERT INTO t_provider_unsigned VALUES (?, ?)");
+  command->Parameters().Append(command->CreateParameter("id", adInteger, adParamInput, 0, vb::Variant(int32_t{6})));
+  command->Parameters().Append(
+      command->CreateParameter("v", adUnsignedBigInt, adParamInput, 0, vb::Variant("18446744073709551614")));
+  command->Execute(nullptr, adExecuteNoRecords);
+
+  auto rs = connection->Execute("SELECT v FROM t_provider_unsigned ORDER BY id");
+  EXPECT_EQ(rs->Fields().Item(vb::Variant(int32_t{0})).Type(), adUnsignedBigInt);
+  const struct {
+    const char* text;
+    bool whole;  // beyond the signed range: a Decimal
+  } expected[] = {{"18446744073709551615", true},
+                  {"9223372036854775808", true},
+                  {"9223372036854775807", false},
+                  {"0", false},
+                  {nullptr, false},
+                  {"18446744073709551614", true}};
+  for (const auto& e : expected) {
+    ASSERT_FALSE(rs->Eof());
+    const vb::Variant v = (*rs)["v"];
+    if (!e.text) {
+      EXPECT_TRUE(v.isNull());
+    } else {
+      EXPECT_EQ(vb::CStr(v), e.text);
+      EXPECT_EQ(v.type() == vb::VarType::Decimal, e.whole) << e.text;
+    }
+    rs->MoveNext();
+  }
+  EXPECT_TRUE(rs->Eof());
+  connection->Execute("DROP TABLE t_provider_unsigned", nullptr, adExecuteNoRecords);
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, OdbcProvider, ::testing::Values(OdbcDb::Sqlite, OdbcDb::Pg, OdbcDb::Maria),
                          [](const auto& info) { return std::string(fdtest::NameOf(info.param)); });
 
