@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "ado/type_map.h"
 #include "criteria.h"
@@ -213,6 +214,33 @@ class OdbcSession : public ProviderSession {
   void CommitTrans() override { EndTransaction(SQL_COMMIT); }
   void RollbackTrans() override { EndTransaction(SQL_ROLLBACK); }
 
+  // A batch update inside the caller's transaction is a savepoint of it;
+  // outside, a transaction of its own.
+  bool BeginBatch() override {
+    if (inTransaction_) {
+      Execute("SAVEPOINT fd_update_batch", {});
+      batch_ = Batch::Savepoint;
+      return true;
+    }
+    if (!SQL_SUCCEEDED(
+            SQLSetConnectAttr(dbc_.get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
+      return false;  // a driver without transactions (MDBTools writes nothing anyway)
+    batch_ = Batch::Transaction;
+    return true;
+  }
+
+  void EndBatch(bool commit) override {
+    const Batch batch = std::exchange(batch_, Batch::None);
+    if (batch == Batch::Savepoint) {
+      if (!commit) Execute("ROLLBACK TO SAVEPOINT fd_update_batch", {});
+      Execute("RELEASE SAVEPOINT fd_update_batch", {});
+    } else if (batch == Batch::Transaction) {
+      SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc_.get(), commit ? SQL_COMMIT : SQL_ROLLBACK);
+      SQLSetConnectAttr(dbc_.get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+      if (!SQL_SUCCEEDED(rc)) Throw(SQL_HANDLE_DBC, dbc_.get());
+    }
+  }
+
   std::unique_ptr<ProviderResult> OpenSchema(int32_t schema, const std::vector<vb::Variant>& r) override {
     return catalog_.OpenSchema(schema, r);
   }
@@ -318,6 +346,7 @@ class OdbcSession : public ProviderSession {
   drivermap::DriverTraits traits_;
   OdbcCatalog catalog_{dbc_, traits_};
   bool inTransaction_ = false;
+  enum class Batch { None, Savepoint, Transaction } batch_ = Batch::None;
 };
 
 class OdbcStatement : public ProviderStatement {

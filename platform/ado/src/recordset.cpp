@@ -675,15 +675,24 @@ void Recordset::UpdateBatch(int32_t affect) {
     const std::string table = store_->baseTable;
     if (table.empty())
       throw fdk::Error(kProviderError, kSource, "Insufficient base table information for updating or refreshing.");
+    auto written = [](StoredRow& r) {
+      r.status = r.status == RowStatus::Deleted ? RowStatus::Removed : RowStatus::Unchanged;
+      r.original.clear();
+    };
+    // An atomic batch marks its rows written once it is committed: a failure
+    // leaves every change pending, as nothing of it was kept.
     std::unique_ptr<RowWriter> writer = session.OpenRowWriter(table, store_->fields);
+    std::vector<StoredRow*> done;
     for (auto& r : store_->rows) {
       if (r.status == RowStatus::New) writer->Insert(r.values);
       else if (r.status == RowStatus::Modified) writer->Update(r.original, r.values);
       else if (r.status == RowStatus::Deleted) writer->Delete(r.original);
       else continue;
-      r.status = r.status == RowStatus::Deleted ? RowStatus::Removed : RowStatus::Unchanged;
-      r.original.clear();
+      if (writer->Atomic()) done.push_back(&r);
+      else written(r);
     }
+    writer->Commit();
+    for (StoredRow* r : done) written(*r);
     return;
   }
   for (auto& r : store_->rows) {

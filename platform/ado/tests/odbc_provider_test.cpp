@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "ado/command.h"
 #include "ado/connection.h"
@@ -98,6 +100,135 @@ TEST_P(OdbcProvider, NoHandleOutlivesItsConnection) {
   EXPECT_EQ(odbc::LiveHandles(), start);
 }
 
+// The rows of a statement as "a|b|..." texts.
+std::vector<std::string> Rows(Connection& connection, const std::string& sql) {
+  std::vector<std::string> out;
+  auto rs = connection.Execute(sql);
+  for (; !rs->Eof(); rs->MoveNext()) {
+    std::string row;
+    for (int32_t i = 0; i < rs->Fields().Count(); ++i) {
+      const vb::Variant v = (*rs)[vb::Variant(i)];
+      row += (i ? "|" : "") + (v.isNull() ? std::string("<null>") : vb::CStr(v));
+    }
+    out.push_back(row);
+  }
+  return out;
+}
+
+class OdbcBatch : public OdbcProvider {
+ protected:
+  // A table whose rows (1,x,1.5) and (1,x,2.5) differ only in a double
+  // column, which cannot locate a row, beside (2,z,0).
+  void MakeTable(bool keyed) {
+    connection_ = Connection::Create();
+    connection_->Open(text_);
+    try {
+      connection_->Execute("DROP TABLE t_provider_batch", nullptr, adExecuteNoRecords);
+    } catch (const fdk::Error&) {}
+    connection_->Execute(std::string("CREATE TABLE t_provider_batch (") +
+                             (keyed ? "id INTEGER NOT NULL PRIMARY KEY, " : "id INTEGER, ") +
+                             "a INTEGER, t VARCHAR(10), d DOUBLE PRECISION)",
+                         nullptr, adExecuteNoRecords);
+    connection_->Execute("INSERT INTO t_provider_batch VALUES (1, 1, 'x', 1.5)", nullptr, adExecuteNoRecords);
+    connection_->Execute("INSERT INTO t_provider_batch VALUES (2, 1, 'x', 2.5)", nullptr, adExecuteNoRecords);
+    connection_->Execute("INSERT INTO t_provider_batch VALUES (3, 2, 'z', 0)", nullptr, adExecuteNoRecords);
+  }
+
+  // A batch: a new row, then the change to the row whose d is 1.5, read
+  // without its id so that nothing but the key (when there is one) tells
+  // it from its twin.
+  std::shared_ptr<Recordset> Batch(bool keyed, const std::function<void(Recordset&)>& change) {
+    auto rs = Recordset::Create();
+    rs->Open(vb::Variant(keyed ? "select * from t_provider_batch" : "select * from t_provider_batch where d > 1"),
+             connection_, adOpenKeyset, adLockBatchOptimistic);
+    rs->AddNew();
+    rs->Fields("id").SetValue(vb::Variant(int32_t{9}));
+    rs->Fields("a").SetValue(vb::Variant(int32_t{9}));
+    rs->Fields("t").SetValue(vb::Variant("new"));
+    rs->MoveFirst();
+    while (!rs->Eof() && vb::CDbl((*rs)["d"]) != 1.5) rs->MoveNext();
+    EXPECT_FALSE(rs->Eof());
+    change(*rs);
+    return rs;
+  }
+
+  std::vector<std::string> Table() { return Rows(*connection_, "SELECT id, a, t FROM t_provider_batch ORDER BY id"); }
+
+  std::shared_ptr<Connection> connection_;
+};
+
+const std::vector<std::string> kUntouched = {"1|1|x", "2|1|x", "3|2|z"};
+
+// Without a key, a deleted or changed row whose old values match two rows
+// fails the whole batch: nothing is written (the new row neither), and the
+// changes stay pending. Before, both twins were deleted or changed.
+TEST_P(OdbcBatch, WithoutAKeyARowMatchingTwoFailsTheBatchAndWritesNothing) {
+  const struct {
+    const char* name;
+    std::function<void(Recordset&)> change;
+  } cases[] = {
+      {"delete", [](Recordset& rs) { rs.Delete(); }},
+      {"update", [](Recordset& rs) { rs.Fields("t").SetValue(vb::Variant("y")); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeTable(false);
+    connection_->Execute("UPDATE t_provider_batch SET id = 1 WHERE id = 2", nullptr, adExecuteNoRecords);
+    auto rs = Batch(false, c.change);
+    try {
+      rs->UpdateBatch();
+      ADD_FAILURE() << "the batch was accepted";
+    } catch (const fdk::Error& e) {
+      EXPECT_NE(e.description().find("Too many rows were affected"), std::string::npos) << e.description();
+    }
+    EXPECT_EQ(Table(), (std::vector<std::string>{"1|1|x", "1|1|x", "3|2|z"}));
+    // Still pending: the same batch fails the same way, and writes nothing.
+    EXPECT_THROW(rs->UpdateBatch(), fdk::Error);
+    EXPECT_EQ(Table(), (std::vector<std::string>{"1|1|x", "1|1|x", "3|2|z"}));
+  }
+}
+
+// With a key the same changes touch exactly their row; a change of the
+// same column made elsewhere since the row was read still fails the batch.
+TEST_P(OdbcBatch, WithAKeyTheRowIsFoundByIt) {
+  MakeTable(true);
+  EXPECT_EQ(connection_->Session().KeyColumns("t_provider_batch"), (std::vector<std::string>{"id"}));
+  Batch(true, [](Recordset& rs) { rs.Delete(); })->UpdateBatch();
+  EXPECT_EQ(Table(), (std::vector<std::string>{"2|1|x", "3|2|z", "9|9|new"}));
+  MakeTable(true);
+  Batch(true, [](Recordset& rs) { rs.Fields("t").SetValue(vb::Variant("y")); })->UpdateBatch();
+  EXPECT_EQ(Table(), (std::vector<std::string>{"1|1|y", "2|1|x", "3|2|z", "9|9|new"}));
+
+  MakeTable(true);
+  auto rs = Batch(true, [](Recordset& rs) { rs.Fields("t").SetValue(vb::Variant("y")); });
+  connection_->Execute("UPDATE t_provider_batch SET t = 'elsewhere' WHERE id = 1", nullptr, adExecuteNoRecords);
+  try {
+    rs->UpdateBatch();
+    ADD_FAILURE() << "a row changed since it was read was overwritten";
+  } catch (const fdk::Error& e) {
+    EXPECT_NE(e.description().find("Row cannot be located for updating"), std::string::npos) << e.description();
+  }
+  EXPECT_EQ(Table(), (std::vector<std::string>{"1|1|elsewhere", "2|1|x", "3|2|z"}));
+}
+
+// Inside the caller's transaction a failed batch undoes only itself, and
+// a batch that went through is still the caller's to keep or undo.
+TEST_P(OdbcBatch, InsideTheCallersTransactionTheBatchIsASavepoint) {
+  MakeTable(false);
+  connection_->Execute("UPDATE t_provider_batch SET id = 1 WHERE id = 2", nullptr, adExecuteNoRecords);
+  connection_->BeginTrans();
+  connection_->Execute("INSERT INTO t_provider_batch VALUES (4, 4, 'caller', 0)", nullptr, adExecuteNoRecords);
+  EXPECT_THROW(Batch(false, [](Recordset& rs) { rs.Delete(); })->UpdateBatch(), fdk::Error);
+  connection_->CommitTrans();
+  EXPECT_EQ(Table(), (std::vector<std::string>{"1|1|x", "1|1|x", "3|2|z", "4|4|caller"}));
+
+  MakeTable(true);
+  connection_->BeginTrans();
+  Batch(true, [](Recordset& rs) { rs.Delete(); })->UpdateBatch();
+  connection_->RollbackTrans();
+  EXPECT_EQ(Table(), kUntouched);
+}
+
 // MariaDB's BIGINT UNSIGNED reaches 2^64-1: values above the signed range
 // read back whole (as Decimals) instead of failing the whole query, and go
 // back to the server as parameters.
@@ -147,6 +278,8 @@ TEST(OdbcProviderUnsigned, BigIntegersAboveTheSignedRangeReadAndWriteWhole) {
   connection->Execute("DROP TABLE t_provider_unsigned", nullptr, adExecuteNoRecords);
 }
 
+INSTANTIATE_TEST_SUITE_P(Drivers, OdbcBatch, ::testing::Values(OdbcDb::Sqlite, OdbcDb::Pg, OdbcDb::Maria),
+                         [](const auto& info) { return std::string(fdtest::NameOf(info.param)); });
 INSTANTIATE_TEST_SUITE_P(Drivers, OdbcProvider, ::testing::Values(OdbcDb::Sqlite, OdbcDb::Pg, OdbcDb::Maria),
                          [](const auto& info) { return std::string(fdtest::NameOf(info.param)); });
 

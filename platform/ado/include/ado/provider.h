@@ -32,10 +32,13 @@
 //   7. Batch updates of recordsets opened with "select * from <table>"
 //      reach the provider through OpenRowWriter. The default writer runs
 //      Execute with "?" parameters: INSERT INTO, UPDATE ... WHERE and
-//      DELETE ... WHERE, identifiers quoted with QuoteIdentifier;
-//      RowsAffected of an UPDATE or DELETE must be right (0 fails the
-//      batch). Dates arrive as Date Variants. A provider that knows the
-//      table's key tells it through KeyColumns.
+//      DELETE ... WHERE, identifiers quoted with QuoteIdentifier. It finds
+//      a row by the table's key when KeyColumns names one (and the changed
+//      columns' old values), else by every column that compares exactly;
+//      RowsAffected of an UPDATE or DELETE must be right: any count but 1
+//      fails the batch. BeginBatch/EndBatch make the batch all or nothing
+//      (a savepoint inside the caller's transaction). Dates arrive as Date
+//      Variants.
 
 #include <cstdint>
 #include <functional>
@@ -111,14 +114,18 @@ class ProviderStatement {
 };
 
 // Writes the changed rows of one batch back to one table. Rows come with
-// values in the order of the fields the writer was opened with.
+// values in the order of the fields the writer was opened with. A writer
+// destroyed before Commit undoes what it wrote, when it is Atomic.
 class RowWriter {
  public:
   virtual ~RowWriter() = default;
   virtual void Insert(const std::vector<vb::Variant>& values) = 0;
-  // Raises when the row cannot be located by its original values.
+  // Raise unless the original values locate exactly one row.
   virtual void Update(const std::vector<vb::Variant>& original, const std::vector<vb::Variant>& values) = 0;
   virtual void Delete(const std::vector<vb::Variant>& original) = 0;
+  virtual void Commit() = 0;
+  // True when the batch's writes stand or fall together.
+  virtual bool Atomic() const = 0;
 };
 
 // What a row writer writes to.
@@ -152,9 +159,13 @@ class ProviderSession {
   // The primary key columns of a table, in key order; none when the
   // provider cannot tell.
   virtual std::vector<std::string> KeyColumns(const std::string& table);
-  // A writer for one batch update of a table. The default locates a row by
-  // every column that compares exactly and writes through Execute.
+  // A writer for one batch update of a table, through Execute (item 7).
   virtual std::unique_ptr<RowWriter> OpenRowWriter(const std::string& table, const std::vector<FieldInfo>& fields);
+  // Starts a batch whose statements stand or fall together; false when
+  // the provider cannot bracket one (the default).
+  virtual bool BeginBatch() { return false; }
+  // Ends the batch begun: its statements kept, or undone.
+  virtual void EndBatch(bool /*commit*/) {}
 };
 
 enum class ProviderKind { Odbc, AppDb };
