@@ -476,6 +476,23 @@ std::vector<std::string> OdbcCatalog::KeyColumns(const std::string& table) {
   try {
     for (auto& row : PrimaryKeyRows(std::nullopt, std::nullopt, table))
       if (row[3]) columns.push_back(*row[3]);
+    if (!columns.empty() || !traits_.safeStatistics) return columns;
+    // Without a primary key, the first unique index.
+    std::optional<std::string> name = table;
+    odbc::StmtHandle stmt = NewStatement(dbc_);
+    if (!SQL_SUCCEEDED(
+            SQLStatistics(stmt.get(), nullptr, 0, nullptr, 0, Arg(name), ArgLen(name), SQL_INDEX_UNIQUE, SQL_QUICK)))
+      return {};
+    std::optional<std::string> first;
+    std::vector<std::pair<int64_t, std::string>> ordered;
+    for (auto& cr : ReadCatalog(stmt.get())) {
+      if (IntOf(cr[6]).value_or(SQL_TABLE_STAT) == SQL_TABLE_STAT || !cr[5] || !cr[8]) continue;
+      if (IntOf(cr[3]).value_or(1) != 0) continue;  // NON_UNIQUE
+      if (!first) first = cr[5];
+      if (*cr[5] == *first) ordered.emplace_back(IntOf(cr[7]).value_or(0), *cr[8]);
+    }
+    std::sort(ordered.begin(), ordered.end());
+    for (auto& [ordinal, column] : ordered) columns.push_back(column);
   } catch (const fdk::Error&) {
     return {};  // a driver that cannot tell knows no key
   }

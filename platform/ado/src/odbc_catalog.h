@@ -26,8 +26,8 @@ class OdbcCatalog {
   OdbcCatalog(const odbc::DbcHandle& dbc, const drivermap::DriverTraits& traits) : dbc_(dbc), traits_(traits) {}
 
   std::unique_ptr<ProviderResult> OpenSchema(int32_t schema, const std::vector<vb::Variant>& restrictions);
-  // A table's primary key columns in key order; none when the driver
-  // cannot tell.
+  // A table's primary key columns in key order, else those of its first
+  // unique index; none when the driver cannot tell.
   std::vector<std::string> KeyColumns(const std::string& table);
 
  private:

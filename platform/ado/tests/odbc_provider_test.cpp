@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -193,6 +194,15 @@ TEST_P(OdbcBatch, WithoutAKeyARowMatchingTwoFailsTheBatchAndWritesNothing) {
 TEST_P(OdbcBatch, WithAKeyTheRowIsFoundByIt) {
   MakeTable(true);
   EXPECT_EQ(connection_->Session().KeyColumns("t_provider_batch"), (std::vector<std::string>{"id"}));
+  connection_->Execute("CREATE TABLE t_provider_unique (a INTEGER, b INTEGER NOT NULL, c INTEGER NOT NULL)", nullptr,
+                       adExecuteNoRecords);
+  connection_->Execute("CREATE UNIQUE INDEX t_provider_unique_cb ON t_provider_unique (c, b)", nullptr,
+                       adExecuteNoRecords);
+  // Which order a driver gives does not matter for finding a row.
+  std::vector<std::string> unique = connection_->Session().KeyColumns("t_provider_unique");
+  std::sort(unique.begin(), unique.end());
+  EXPECT_EQ(unique, (std::vector<std::string>{"b", "c"}));
+  connection_->Execute("DROP TABLE t_provider_unique", nullptr, adExecuteNoRecords);
   Batch(true, [](Recordset& rs) { rs.Delete(); })->UpdateBatch();
   EXPECT_EQ(Table(), (std::vector<std::string>{"2|1|x", "3|2|z", "9|9|new"}));
   MakeTable(true);

@@ -156,8 +156,8 @@ class ProviderSession {
   virtual std::string QuoteIdentifier(const std::string& name) = 0;
   // The provider's name (Connection.Provider), e.g. "MSDASQL".
   virtual std::string ProviderName() = 0;
-  // The primary key columns of a table, in key order; none when the
-  // provider cannot tell.
+  // The columns that identify a row of a table (its primary key, else a
+  // unique index), in key order; none when the provider cannot tell.
   virtual std::vector<std::string> KeyColumns(const std::string& table);
   // A writer for one batch update of a table, through Execute (item 7).
   virtual std::unique_ptr<RowWriter> OpenRowWriter(const std::string& table, const std::vector<FieldInfo>& fields);
