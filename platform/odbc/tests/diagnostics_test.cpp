@@ -135,6 +135,7 @@ TEST_P(OdbcLayer, LiveHandleCountReturnsToItsStart) {
     ASSERT_TRUE(SQL_SUCCEEDED(open.Allocate(dbc)));
     ASSERT_TRUE(SQL_SUCCEEDED(dbc.Disconnect())) << odbc::JoinMessages(odbc::Diagnostics(dbc), "; ", true);
     EXPECT_FALSE(dbc.connected());
+    EXPECT_FALSE(open);
     EXPECT_EQ(odbc::LiveHandles(SQL_HANDLE_STMT), startStatements);
   }
   EXPECT_EQ(odbc::LiveHandles(), start);

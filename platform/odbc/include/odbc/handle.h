@@ -36,7 +36,10 @@ class Handle {
 
   SQLHANDLE get() const { return handle_; }
   SQLSMALLINT type() const { return type_; }
-  explicit operator bool() const { return handle_ != SQL_NULL_HANDLE; }
+  // False once freed, also when a statement went with its connection.
+  explicit operator bool() const {
+    return handle_ != SQL_NULL_HANDLE && (type_ != SQL_HANDLE_STMT || !connection_.expired());
+  }
 
   // Frees the handle now (a connection its statements first, then it
   // disconnects).
