@@ -8,6 +8,7 @@
 #include "errors.h"
 #include "odbc/diagnostics.h"
 #include "rowset_file.h"
+#include "vb/text.h"
 
 namespace vorx {
 
@@ -193,7 +194,7 @@ int32_t OdbcQuery::ExecutePrepared(int32_t rows) {
 }
 
 bool OdbcQuery::IsSearchedChange() const {
-  const std::string word = LowerAscii(TrimBlanks(text_).substr(0, 7));
+  const std::string word = vb::Lower(vb::TrimView(text_).substr(0, 7));
   return word == "update " || word == "delete ";
 }
 
