@@ -13,6 +13,7 @@
 #include "ado/provider.h"
 #include "ado/recordset.h"
 #include "fdtest/fixtures.h"
+#include "fdtest/live_handles.h"
 #include "fdtest/odbc_targets.h"
 #include "odbc/handle.h"
 
@@ -21,6 +22,9 @@ using namespace ado;
 namespace {
 
 using fdtest::OdbcDb;
+
+// Every test of the executable leaves no connection or statement behind.
+const bool kLiveHandlesChecked = fdtest::CheckLiveHandlesAfterEachTest();
 
 class OdbcProvider : public ::testing::TestWithParam<OdbcDb> {
  protected:

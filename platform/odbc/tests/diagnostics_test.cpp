@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fdtest/fixtures.h"
+#include "fdtest/live_handles.h"
 #include "fdtest/odbc_targets.h"
 #include "odbc/diagnostics.h"
 #include "odbc/handle.h"
@@ -13,6 +14,9 @@
 namespace {
 
 using fdtest::OdbcDb;
+
+// Every test of the executable leaves no connection or statement behind.
+const bool kLiveHandlesChecked = fdtest::CheckLiveHandlesAfterEachTest();
 
 class OdbcLayer : public ::testing::TestWithParam<OdbcDb> {
  protected:
