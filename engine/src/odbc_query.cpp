@@ -6,7 +6,9 @@
 #include "column_binding.h"
 #include "engine_state.h"
 #include "errors.h"
+#include "odbc/diagnostics.h"
 #include "rowset_file.h"
+#include "vb/text.h"
 
 namespace vorx {
 
@@ -193,7 +195,7 @@ int32_t OdbcQuery::ExecutePrepared(int32_t rows) {
 }
 
 bool OdbcQuery::IsSearchedChange() const {
-  const std::string word = LowerAscii(TrimBlanks(text_).substr(0, 7));
+  const std::string word = vb::Lower(vb::TrimView(text_).substr(0, 7));
   return word == "update " || word == "delete ";
 }
 
@@ -326,21 +328,6 @@ int32_t OdbcQuery::NextRecord() {
   return 1;
 }
 
-namespace {
-
-bool TruncationReported(SQLHSTMT statement) {
-  SQLCHAR state[6] = {};
-  SQLINTEGER native = 0;
-  SQLSMALLINT length = 0;
-  for (SQLSMALLINT record = 1; record <= 4; ++record) {
-    if (!SQL_SUCCEEDED(SQLGetDiagRec(SQL_HANDLE_STMT, statement, record, state, &native, nullptr, 0, &length))) break;
-    if (std::strcmp(reinterpret_cast<char*>(state), "01004") == 0) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 void OdbcQuery::ReadRow() {
   for (size_t i = 0; i < columns_.size(); ++i) {
     ResultColumn& column = columns_[i];
@@ -361,7 +348,7 @@ void OdbcQuery::ReadRow() {
           column.indicator = SQL_NULL_DATA;
           break;
         }
-        if (rc == SQL_SUCCESS_WITH_INFO && TruncationReported(stmt())) {
+        if (rc == SQL_SUCCESS_WITH_INFO && odbc::HasState(SQL_HANDLE_STMT, stmt(), "01004")) {
           offset = column.text.size() - 1;  // the piece filled the buffer but its terminating NUL
           column.text.resize(column.text.size() * 2);
           continue;

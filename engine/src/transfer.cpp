@@ -414,9 +414,9 @@ int32_t WaitForRows(OdbcConnection& connection, const std::string& table, int32_
   if (budgetMs <= 0) return VORX_INVALID_HANDLE;
   auto text = CText("SELECT count(*) cnt from " + table);
   while (budgetMs > 0) {
-    SQLHANDLE raw = SQL_NULL_HANDLE;
-    if (SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection.dbc(), &raw))) {
-      OdbcHandle statement(SQL_HANDLE_STMT, raw);
+    OdbcHandle statement;
+    if (SQL_SUCCEEDED(statement.Allocate(connection.dbcHandle()))) {
+      SQLHSTMT raw = statement.stmt();
       SQLINTEGER count = -1;
       SQLLEN indicator = 0;
       if (SQL_SUCCEEDED(SQLExecDirect(raw, text.data(), SQL_NTS)) &&
