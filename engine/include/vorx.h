@@ -67,7 +67,10 @@ VORX_API int32_t RollbackTrans(int32_t c);
 VORX_API int32_t GetDbProperty(int32_t c, const char* name, char* buffer, int32_t length);
 
 /* Statements and parameter arrays. For type "char" the data argument points
- * at a pointer to the first element. */
+ * at a pointer to the first element. An array holds 1 to
+ * VORX_MAX_ARRAY_ROWS rows (a larger first bind gives
+ * VORX_INVALID_ARRAY_SIZE): GetActionStatus tells rows by 16-bit numbers. */
+#define VORX_MAX_ARRAY_ROWS 32767
 VORX_API int32_t MakeSQL(int32_t c, const char* statement);
 VORX_API int32_t BindParamArray(int32_t c, int32_t q, int32_t parameter, const char* typeName, void* data,
                                 int64_t* indicators, int32_t rows, int32_t elementWidth);
