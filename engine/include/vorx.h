@@ -51,7 +51,13 @@ enum {
 };
 
 /* Progress of a bulk transfer: phase 1 start (count = total), 2 rows moved
- * so far, 3 end (count = total). */
+ * so far, 3 end (count = total).
+ *
+ * Row counts (of TransferData, its ok and bad counts, progress counts, the
+ * results of Execute and ExecuteDirect and NextResult's rowsAffected) are
+ * counted in 64 bits inside the engine and given here as 32-bit values
+ * that stop at 2,147,483,647 (INT32_MAX) when the count is larger: they
+ * never wrap into negative numbers. */
 typedef void (*VorxProgressCallback)(int32_t count, int32_t phase);
 
 /* Connections. A text naming an Access-kind file (".mdb") opens the file by
@@ -91,7 +97,9 @@ VORX_API int32_t NextRecord(int32_t c, int32_t q);
 VORX_API int32_t GetFieldByIndex(int32_t c, int32_t q, int32_t column, char* buffer, int32_t length);
 VORX_API int32_t GetDoubleFieldByIndex(int32_t c, int32_t q, int32_t column, double* value);
 
-/* Bulk transfer. */
+/* Bulk transfer. The result is the rows read from the source; okCount and
+ * badCount are the rows judged so far, and when the transfer fails they are
+ * the counts of the rows it committed. All three saturate at INT32_MAX. */
 VORX_API int32_t TransferData(const char* insertText, int32_t targetC, const char* selectText, int32_t sourceC,
                               int32_t* okCount, int32_t* badCount);
 VORX_API int32_t WaitForTableReady(int32_t c, const char* table, int32_t expectedRows, int32_t budgetMs);

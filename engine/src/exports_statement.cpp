@@ -2,6 +2,7 @@
 // execution and the rows that failed.
 #include <cstring>
 
+#include "counts.h"
 #include "engine_state.h"
 #include "errors.h"
 #include "statement_text.h"
@@ -117,7 +118,7 @@ int32_t ExecuteDirect(int32_t c, const char* statementText) {
     connection.CheckReturn(rc, statement.get());
     SQLLEN count = 0;
     if (!SQL_SUCCEEDED(SQLRowCount(statement.get(), &count)) || count < 0) count = 0;
-    return static_cast<int32_t>(count);
+    return SaturatedCount(count);
   });
 }
 

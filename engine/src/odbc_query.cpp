@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "column_binding.h"
+#include "counts.h"
 #include "engine_state.h"
 #include "errors.h"
 #include "rowset_file.h"
@@ -190,7 +191,7 @@ int32_t OdbcQuery::ExecutePrepared(int32_t rows) {
   Check(rc);
   SQLLEN count = 0;
   if (!SQL_SUCCEEDED(SQLRowCount(stmt(), &count)) || count < 0) count = 0;
-  return static_cast<int32_t>(count);
+  return SaturatedCount(count);
 }
 
 bool OdbcQuery::IsSearchedChange() const {
@@ -306,7 +307,7 @@ int32_t OdbcQuery::NextResult(char* path, int32_t* rowsAffected, int32_t connect
   }
   SQLLEN affected = 0;
   Check(SQLRowCount(stmt(), &affected));
-  if (rowsAffected) *rowsAffected = static_cast<int32_t>(affected);
+  if (rowsAffected) *rowsAffected = SaturatedCount(affected);
   if (path) path[0] = '\0';
   return 1;
 }
