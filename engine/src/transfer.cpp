@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "column_binding.h"
+#include "connection_loss.h"
 #include "engine_state.h"
 #include "errors.h"
 #include "progress.h"
@@ -271,7 +272,10 @@ class Transfer {
     }
     bool kept = true;
     if (!ok) {
-      if (rc == SQL_ERROR) lastFailure_ = target_.DriverText(t);
+      if (rc == SQL_ERROR) {
+        StopIfLost(target_, t);
+        lastFailure_ = target_.DriverText(t);
+      }
       kept = policy_->UndoStep("vorx_batch", savepoint, lastFailure_);
     }
     policy_->EndStep("vorx_batch", savepoint && kept);
@@ -309,6 +313,7 @@ class Transfer {
         SQLRETURN rc = SQLExecute(s);
         bool kept = true;
         if (!SQL_SUCCEEDED(rc)) {
+          StopIfLost(target_, s);
           judged_[r] = SQL_PARAM_ERROR;
           lastFailure_ = target_.DriverText(s);
           kept = policy_->UndoStep("vorx_row", savepoint, lastFailure_);
@@ -369,9 +374,22 @@ class Transfer {
     }
   }
 
-  SQLRETURN Source(SQLRETURN rc) { return source_.CheckReturn(rc, sourceStatement_.get()); }
+  SQLRETURN Source(SQLRETURN rc) {
+    if (rc == SQL_ERROR) StopIfLost(source_, sourceStatement_.get());
+    return source_.CheckReturn(rc, sourceStatement_.get());
+  }
   SQLRETURN Target(SQLRETURN rc, SQLHSTMT statement = SQL_NULL_HSTMT) {
-    return target_.CheckReturn(rc, statement ? statement : targetStatement_.get());
+    if (!statement) statement = targetStatement_.get();
+    if (rc == SQL_ERROR) StopIfLost(target_, statement);
+    return target_.CheckReturn(rc, statement);
+  }
+
+  // A lost connection ends the transfer: its rows are neither bad nor tried
+  // again, and the counts are those of the committed rows.
+  void StopIfLost(OdbcConnection& side, SQLHSTMT statement) {
+    const bool target = &side == &target_;
+    RaiseIfConnectionLost(side, statement, target ? "target database" : "source database", kTransferStopped,
+                          target ? &source_ : &target_);
   }
 
   const std::string insert_;
