@@ -98,8 +98,11 @@ VORX_API int32_t GetFieldByIndex(int32_t c, int32_t q, int32_t column, char* buf
 VORX_API int32_t GetDoubleFieldByIndex(int32_t c, int32_t q, int32_t column, double* value);
 
 /* Bulk transfer. The result is the rows read from the source; okCount and
- * badCount are the rows judged so far, and when the transfer fails they are
- * the counts of the rows it committed. All three saturate at INT32_MAX. */
+ * badCount count the rows judged ok and bad. When the transfer fails they
+ * count only the rows that stay (committed, or written into the caller's
+ * transaction). All three saturate at INT32_MAX. A lost server connection
+ * ends a transfer, a read or a statement with VORX_SQL_ERROR and a text
+ * beginning "The connection to the"; its rows are never counted bad. */
 VORX_API int32_t TransferData(const char* insertText, int32_t targetC, const char* selectText, int32_t sourceC,
                               int32_t* okCount, int32_t* badCount);
 VORX_API int32_t WaitForTableReady(int32_t c, const char* table, int32_t expectedRows, int32_t budgetMs);
