@@ -106,6 +106,8 @@ int Connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
     ddl += ")";
     int rc = sqlite3_declare_vtab(db, ddl.c_str());
     if (rc != SQLITE_OK) throw Fail("Cannot declare the external table: " + DbError(db));
+    // Reads and writes other files and servers: never from a view or trigger.
+    sqlite3_vtab_config(db, SQLITE_VTAB_DIRECTONLY);
     auto vt = std::make_unique<VTab>();
     vt->table = std::move(table);
     *out = &vt.release()->base;
