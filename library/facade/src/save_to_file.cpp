@@ -77,6 +77,12 @@ void ToFirstRow(ado::Recordset& rst) {
   if (!rst.Bof()) rst.MoveFirst();
 }
 
+// A name the schema.ini section cannot carry fails the save before the data
+// file is touched.
+void CheckSchemaIniNames(ado::Recordset& rst) {
+  for (const auto& field : rst.Fields()) SchemaIniColumnName(field->Name());
+}
+
 std::string HtmlEscaped(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -267,6 +273,7 @@ bool WriteHtmlTable(ado::Recordset& rst, const std::string& fileName, std::strin
 }
 
 bool WriteFixedWidthFile(ado::Recordset& rst, const std::string& fileName) {
+  CheckSchemaIniNames(rst);
   const int32_t count = rst.Fields().Count();
   std::vector<int32_t> widths(static_cast<size_t>(count), 0);
   ToFirstRow(rst);
@@ -311,6 +318,7 @@ bool WriteDelimitedFile(ado::Recordset& rst, const std::string& fileName, std::s
                         std::string& recordDelimiter) {
   if (fieldDelimiter.empty()) fieldDelimiter = ",";
   if (recordDelimiter.empty()) recordDelimiter = std::string(kCrLf);
+  CheckSchemaIniNames(rst);
   ToFirstRow(rst);
   TextOutput out(fileName);
   std::string header;
