@@ -159,12 +159,14 @@ TEST(EnginePath, AForeignFilesViewsAndTriggersCannotReachOtherFiles) {
     DriverConnection con("Driver=SQLite3;Database=" + foreign.path + ";LoadExt=" FD_SQLEXT_PATH ";Timeout=5000");
     ASSERT_TRUE(con.ok());
     EXPECT_EQ(con.Run("PRAGMA trusted_schema"), Rows{"0"});
-    for (const std::string& sql : test::ForeignFile::Reads()) {
+    std::vector<std::string> statements = test::ForeignFile::Reads();
+    for (const std::string& sql : test::ForeignFile::DirectUses()) statements.push_back(sql);
+    for (const std::string& sql : statements) {
       try {
         con.Run(sql);
         ADD_FAILURE() << sql << " ran";
       } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("unsafe use of"), std::string::npos) << sql << ": " << e.what();
+        EXPECT_TRUE(test::ForeignFile::Refused(e.what())) << sql << ": " << e.what();
       }
     }
   }

@@ -17,17 +17,19 @@ namespace {
 
 using Rows = std::vector<std::string>;
 
-TEST(UntrustedFile, ItsViewsAndTriggersCannotCallTheHelpersOrModules) {
+TEST(UntrustedFile, ItsViewsTriggersAndModuleTablesCannotReachOtherFiles) {
   fdtest::ScratchDir dir;
   test::ForeignFile foreign(dir.path());
   auto db = Database::Open(foreign.path);
   EXPECT_EQ(test::Lines(db->ExecuteSqlite("PRAGMA trusted_schema")), Rows{"0"});
-  for (const std::string& sql : test::ForeignFile::Reads()) {
+  std::vector<std::string> statements = test::ForeignFile::Reads();
+  for (const std::string& sql : test::ForeignFile::DirectUses()) statements.push_back(sql);
+  for (const std::string& sql : statements) {
     try {
       db->Execute(sql);
       ADD_FAILURE() << sql << " ran";
     } catch (const fdk::Error& e) {
-      EXPECT_NE(e.description().find("unsafe use of"), std::string::npos) << sql << ": " << e.description();
+      EXPECT_TRUE(test::ForeignFile::Refused(e.description())) << sql << ": " << e.description();
     }
   }
   db.reset();
