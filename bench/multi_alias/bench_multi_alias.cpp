@@ -24,6 +24,7 @@
 
 #include "ado/recordset.h"
 #include "bench/common.h"
+#include "bench/timing.h"
 #include "fdk/facade/db_ferry.h"
 #include "fdk/foundation/program_folder.h"
 #include "vb/error.h"
@@ -32,6 +33,8 @@
 namespace fs = std::filesystem;
 using bench::Env;
 using bench::Sql;
+using bench::Time;
+using bench::Timing;
 
 namespace {
 
@@ -39,23 +42,6 @@ bool Engine(int32_t connection, const std::string& sql) {
   if (ExecuteDirect(connection, sql.c_str()) >= 0) return true;
   std::fprintf(stderr, "engine failed: %s\n", sql.c_str());
   return false;
-}
-
-// Seconds of the best and the median of `runs` runs.
-struct Timing {
-  double best = 0;
-  double median = 0;
-};
-
-Timing Time(int runs, const std::function<void()>& work) {
-  std::vector<double> seconds;
-  for (int i = 0; i < runs; ++i) {
-    auto start = std::chrono::steady_clock::now();
-    work();
-    seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  std::sort(seconds.begin(), seconds.end());
-  return {seconds.front(), seconds[seconds.size() / 2]};
 }
 
 void Print(const char* name, long rows, const Timing& t) {

@@ -89,7 +89,7 @@ BindPlan PlanColumn(ColumnDescription& column, const OdbcConnection& types) {
     case SQL_TIMESTAMP: plan.width = 16; break;
     case SQL_TINYINT: plan.width = 1; break;
     case SQL_BIGINT: plan.width = 8; break;
-    default: Raise(-12, std::to_string(chosen) + " in bind_param constructor.");
+    default: Raise(VORX_UNKNOWN_DATA_TYPE, std::to_string(chosen) + " in bind_param constructor.");
   }
   return plan;
 }
@@ -105,7 +105,7 @@ SQLSMALLINT CTypeForColumn(SQLSMALLINT bindType) {
     case SQL_TIMESTAMP: return SQL_C_TYPE_TIMESTAMP;
     case SQL_TINYINT: return SQL_C_STINYINT;
     case SQL_BIGINT: return SQL_C_SBIGINT;
-    default: Raise(-12, std::to_string(bindType) + " in BindCol");
+    default: Raise(VORX_UNKNOWN_DATA_TYPE, std::to_string(bindType) + " in BindCol");
   }
 }
 
@@ -125,7 +125,7 @@ SQLSMALLINT CTypeForParameter(SQLSMALLINT bindType) {
     case SQL_TIMESTAMP: return SQL_C_TYPE_TIMESTAMP;
     case SQL_TINYINT: return SQL_C_STINYINT;
     case SQL_BIGINT: return SQL_C_SBIGINT;
-    default: Raise(-12, std::to_string(bindType) + " in BindInputParameter");
+    default: Raise(VORX_UNKNOWN_DATA_TYPE, std::to_string(bindType) + " in BindInputParameter");
   }
 }
 

@@ -12,13 +12,13 @@ EngineState& State() {
 bool ValidSlot(int32_t handle) { return handle >= 0 && handle < kSlotCount; }
 
 OdbcConnection& ConnectionOf(int32_t c) {
-  if (!ValidSlot(c) || !State().connections[c]) Raise(-1);
+  if (!ValidSlot(c) || !State().connections[c]) Raise(VORX_INVALID_HANDLE);
   return *State().connections[c];
 }
 
 OdbcQuery& QueryOf(int32_t c, int32_t q) {
   OdbcConnection& connection = ConnectionOf(c);
-  if (!ValidSlot(q) || !connection.queries()[q]) Raise(-1);
+  if (!ValidSlot(q) || !connection.queries()[q]) Raise(VORX_INVALID_HANDLE);
   return *connection.queries()[q];
 }
 

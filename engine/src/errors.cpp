@@ -68,7 +68,7 @@ void ResetErrorRecords() {
 
 ExpError& SetErrorArgument(int32_t code, const std::string& text) {
   int index = IndexOf(code);
-  if (index < 0) index = 15;
+  if (index < 0) index = -VORX_INTERNAL_ERROR;
   ExpError& record = Records()[index];
   if (!text.empty()) {
     size_t length = std::min<size_t>(text.size(), sizeof(record.arg) - 1);

@@ -5,9 +5,11 @@
 #include <new>
 #include <string>
 
+#include "vorx.h"
+
 namespace vorx {
 
-constexpr int kErrorCount = 36;  // codes 0 .. -35
+constexpr int kErrorCount = 1 - VORX_TOO_MANY_FILES;  // codes 0 .. -35
 
 struct ExpError {
   int32_t code;
@@ -39,9 +41,9 @@ int32_t Guard(Work&& work) noexcept {
   } catch (const Failure& failure) {
     return failure.code;
   } catch (const std::bad_alloc&) {
-    return -21;
+    return VORX_OUT_OF_MEMORY;
   } catch (...) {
-    return -15;
+    return VORX_INTERNAL_ERROR;
   }
 }
 

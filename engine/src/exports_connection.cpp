@@ -1,12 +1,12 @@
 // Connection exports: opening by connection text, closing, capability tests,
 // transactions and driver properties.
-#include <strings.h>
 #include <cstring>
 
 #include "drivermap/drivermap.h"
 #include "engine_state.h"
 #include "errors.h"
 #include "statement_text.h"
+#include "vb/text.h"
 #include "vorx.h"
 
 using namespace vorx;
@@ -14,7 +14,7 @@ using namespace vorx;
 namespace {
 
 bool HasKey(const std::string& text, const char* key) {
-  const std::string lower = LowerAscii(text);
+  const std::string lower = vb::Lower(text);
   const std::string wanted = std::string(key) + "=";
   for (size_t at = lower.find(wanted); at != std::string::npos; at = lower.find(wanted, at + 1)) {
     if (at == 0 || lower[at - 1] == ';' || lower[at - 1] == ' ') return true;
@@ -30,19 +30,19 @@ std::unique_ptr<OdbcConnection> Connect(const std::string& text) {
   std::optional<drivermap::Route> route;
   if (driverText) {
     route = drivermap::MapConnectionText(text);
-  } else if (!hasEquals && (namesMdb || drivermap::DetectFileKind(TrimBlanks(text)) != drivermap::FileKind::Missing)) {
+  } else if (!hasEquals && (namesMdb || drivermap::DetectFileKind(vb::Trim(text)) != drivermap::FileKind::Missing)) {
     // A bare path: opened by what the file holds.
-    route = drivermap::MapAccessFile(TrimBlanks(text));
+    route = drivermap::MapAccessFile(vb::Trim(text));
   }
   if (route) {
     if (route->kind == drivermap::RouteKind::AppDb) {
       State().openError = "The " + route->isam + " database " + route->path +
                           " is served by the application database, not by an ODBC connection.";
-      Raise(-5);
+      Raise(VORX_SQL_ERROR);
     }
     if (route->kind == drivermap::RouteKind::Error) {
       State().openError = route->error;
-      Raise(-5);
+      Raise(VORX_SQL_ERROR);
     }
     auto connection = std::make_unique<OdbcConnection>();
     try {
@@ -60,7 +60,7 @@ std::unique_ptr<OdbcConnection> Connect(const std::string& text) {
   auto logon = ParseConnectString(text);
   if (!logon) {
     State().openError = "Invalid connection string.";
-    Raise(-4);
+    Raise(VORX_INVALID_CONNECTION_STRING);
   }
   auto connection = std::make_unique<OdbcConnection>();
   try {
@@ -109,7 +109,7 @@ int32_t OpenDatabase(const char* connectionText) {
       }
     }
     State().openError = "Too many connections.";
-    return -2;
+    return VORX_TOO_MANY_CONNECTIONS;
   });
 }
 
@@ -174,27 +174,27 @@ int32_t GetDbProperty(int32_t c, const char* nameText, char* buffer, int32_t len
                                               {"SPECIAL_CHAR", SQL_SPECIAL_CHARACTERS},
                                               {"NEED_LONG_DATA_LEN", SQL_NEED_LONG_DATA_LEN}};
     for (const auto& item : kTextItems) {
-      if (strcasecmp(name.c_str(), item.name) == 0) {
+      if (vb::SameName(name, item.name)) {
         CopyInfo(buffer, length, InfoText(connection, item.item));
         return 1;
       }
     }
     std::string answer;
-    if (strcasecmp(name.c_str(), "ODBC_SUPPORT") == 0) {
+    if (vb::SameName(name, "ODBC_SUPPORT")) {
       switch (InfoNumber<SQLUSMALLINT>(connection, SQL_ODBC_API_CONFORMANCE)) {
         case 0: answer = "None"; break;
         case 1: answer = "Level_1"; break;
         case 2: answer = "Level_2"; break;
         default: break;
       }
-    } else if (strcasecmp(name.c_str(), "OWNER_USAGE") == 0) {
+    } else if (vb::SameName(name, "OWNER_USAGE")) {
       auto mask = InfoNumber<SQLUINTEGER>(connection, SQL_OWNER_USAGE);
       const std::pair<SQLUINTEGER, const char*> bits[] = {
           {1, "statement"}, {2, "procedure call"}, {4, "table definition"}, {8, "index definition"}};
       for (const auto& [bit, text] : bits) {
         if (mask & bit) answer += (answer.empty() ? "" : ", ") + std::string(text);
       }
-    } else if (strcasecmp(name.c_str(), "DATABASE_QUALIFIER") == 0) {
+    } else if (vb::SameName(name, "DATABASE_QUALIFIER")) {
       char separator[20] = {};
       SQLSMALLINT got = 0;
       if (!SQL_SUCCEEDED(
@@ -204,7 +204,7 @@ int32_t GetDbProperty(int32_t c, const char* nameText, char* buffer, int32_t len
       auto location = InfoNumber<SQLUSMALLINT>(connection, SQL_QUALIFIER_LOCATION);
       if (location == 1) answer = std::string("DbName") + separator + "TblName";
       else if (location == 2) answer = std::string("TblName") + separator + "DbName";
-    } else if (strcasecmp(name.c_str(), "GETDATA_EX") == 0) {
+    } else if (vb::SameName(name, "GETDATA_EX")) {
       auto mask = InfoNumber<SQLUINTEGER>(connection, SQL_GETDATA_EXTENSIONS);
       answer = (mask & 1) && (mask & 2) ? "AnyOrder" : "NotAnyOrder";
     } else {

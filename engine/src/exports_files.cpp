@@ -40,8 +40,8 @@ int32_t GetTablesFromHTML(const char* path, char* outList) {
       std::memcpy(outList, names.c_str(), names.size() + 1);
     }
     if (rc == 0) return 0;
-    if (rc == -29 || rc == -30 || rc == -34) Raise(rc, Text(path));
-    return -15;
+    if (rc == VORX_CANNOT_OPEN_FILE || rc == VORX_CANNOT_READ_FILE || rc == VORX_UNBALANCED_TAG) Raise(rc, Text(path));
+    return VORX_INTERNAL_ERROR;
   });
 }
 

@@ -1,9 +1,10 @@
 // Exports shared by every family: error texts, settings and small utilities.
-#include <strings.h>
 #include <cstring>
 
 #include "engine_state.h"
 #include "errors.h"
+#include "vb/text.h"
+#include "vb/utf8.h"
 #include "vorx.h"
 
 using namespace vorx;
@@ -12,11 +13,8 @@ namespace {
 
 void CopyInto(char* buffer, int64_t length, const std::string& text) {
   if (!buffer || length < 1) return;
-  size_t n = std::min<size_t>(text.size(), static_cast<size_t>(length - 1));
   // Never end on half of a UTF-8 character.
-  if (n < text.size()) {
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-  }
+  const size_t n = vb::Utf8CutLength(text, static_cast<size_t>(length - 1));
   std::memcpy(buffer, text.data(), n);
   buffer[n] = '\0';
 }
@@ -30,8 +28,8 @@ int32_t GetLastErrorMsg(int32_t c, int32_t q, int32_t code, char** bufferRef, in
     char* buffer = bufferRef ? *bufferRef : nullptr;
     if (buffer && length > 0) buffer[0] = '\0';
     if (code >= 0) return 0;
-    if (code < -35) return -15;
-    if (code == -5) {
+    if (code < VORX_TOO_MANY_FILES) return VORX_INTERNAL_ERROR;
+    if (code == VORX_SQL_ERROR) {
       OdbcConnection& connection = ConnectionOf(c);
       if (q < 0) {
         CopyInto(buffer, length, connection.lastError());
@@ -55,7 +53,7 @@ int32_t GetOpenErrorMsg(char* buffer, int32_t length) {
 
 int32_t PassSetting(const char* name, const char* value) {
   return Guard([&]() -> int32_t {
-    if (name && strcasecmp(name, "RootDir") == 0) State().rootDir = value ? value : "";
+    if (name && vb::SameName(name, "RootDir")) State().rootDir = value ? value : "";
     return 0;
   });
 }

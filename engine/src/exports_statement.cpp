@@ -64,7 +64,7 @@ int32_t MakeSQL(int32_t c, const char* statementText) {
         query->Prepare(text);
         descriptions = DescribeParameters(*query);
       }
-      if (static_cast<int>(descriptions.size()) != markers) return -16;
+      if (static_cast<int>(descriptions.size()) != markers) return VORX_BAD_PARAMETER_COUNT;
       auto info = std::make_unique<ParamArrayInfo>();
       info->bindings.resize(descriptions.size());
       for (size_t i = 0; i < descriptions.size(); ++i) info->bindings[i].description = descriptions[i];
@@ -77,7 +77,7 @@ int32_t MakeSQL(int32_t c, const char* statementText) {
         return slot;
       }
     }
-    return -1;
+    return VORX_INVALID_HANDLE;
   });
 }
 
@@ -108,7 +108,7 @@ int32_t ExecuteDirect(int32_t c, const char* statementText) {
         SQLEndTran(SQL_HANDLE_DBC, connection.dbc(), SQL_ROLLBACK);
         SQLSetConnectAttr(connection.dbc(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
         connection.SetError(text);
-        Raise(-5);
+        Raise(VORX_SQL_ERROR);
       }
       connection.EndTransaction(true);
       connection.SetAutocommit(true);
@@ -136,7 +136,7 @@ int32_t HasResult(int32_t c, int32_t q) {
 int32_t GetActionStatus(int32_t c, int32_t q, int16_t* rowNumbers, const int32_t* capacity) {
   return Guard([&]() -> int32_t {
     OdbcConnection& connection = ConnectionOf(c);
-    if (!ValidSlot(q) || !connection.queries()[q]) return -15;
+    if (!ValidSlot(q) || !connection.queries()[q]) return VORX_INTERNAL_ERROR;
     return connection.queries()[q]->FailedRows(rowNumbers, capacity);
   });
 }

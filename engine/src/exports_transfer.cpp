@@ -13,7 +13,7 @@ int32_t TransferData(const char* insertText, int32_t targetC, const char* select
   if (okCount) *okCount = 0;
   if (badCount) *badCount = 0;
   if (!ValidSlot(targetC) || !State().connections[targetC] || !ValidSlot(sourceC) || !State().connections[sourceC]) {
-    return -1;
+    return VORX_INVALID_HANDLE;
   }
   OdbcConnection& target = *State().connections[targetC];
   OdbcConnection& source = *State().connections[sourceC];

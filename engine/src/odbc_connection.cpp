@@ -3,57 +3,36 @@
 #include <cstring>
 
 #include "errors.h"
+#include "odbc/diagnostics.h"
 #include "odbc_query.h"
 #include "statement_text.h"
+#include "vb/text.h"
 
 namespace vorx {
 namespace {
 
 constexpr size_t kErrorTextLimit = 1023;
 
-std::string Upper(std::string text) {
-  for (auto& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 // Every diagnostic record of one handle, "[state] message; ...".
 std::string DiagnosticsOf(SQLSMALLINT type, SQLHANDLE handle) {
-  std::string text;
-  if (handle == SQL_NULL_HANDLE) return text;
-  for (SQLSMALLINT record = 1; record <= 8; ++record) {
-    SQLCHAR state[6] = {};
-    SQLINTEGER native = 0;
-    SQLCHAR message[1024] = {};
-    SQLSMALLINT length = 0;
-    SQLRETURN rc = SQLGetDiagRec(type, handle, record, state, &native, message, sizeof(message), &length);
-    if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) break;
-    if (!text.empty()) text += "; ";
-    text += "[" + std::string(reinterpret_cast<char*>(state)) + "] " + reinterpret_cast<char*>(message);
-  }
-  return text;
+  return odbc::JoinMessages(odbc::Diagnostics(type, handle), "; ", true);
 }
 
 }  // namespace
 
-OdbcConnection::OdbcConnection() {
-  SQLHANDLE env = SQL_NULL_HANDLE;
-  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) Raise(-21);
-  env_ = OdbcHandle(SQL_HANDLE_ENV, env);
-  SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+OdbcConnection::OdbcConnection() : env_(odbc::EnvHandle::Odbc3()) {
+  if (!env_) Raise(VORX_OUT_OF_MEMORY);
 }
 
 OdbcConnection::~OdbcConnection() {
+  // Queries first: they unbind the caller's arrays before their statements go.
   for (auto& query : queries_) query.reset();
-  if (connected_) SQLDisconnect(dbc_.get());
-  dbc_.reset();
-  env_.reset();
 }
 
 std::string OdbcConnection::DriverText(SQLHANDLE statement) const {
   std::string text = DiagnosticsOf(SQL_HANDLE_STMT, statement);
   if (text.empty()) text = DiagnosticsOf(SQL_HANDLE_DBC, dbc_.get());
   if (text.empty()) text = DiagnosticsOf(SQL_HANDLE_ENV, env_.get());
-  text = drivermap::MaskPasswords(text);
   if (text.size() > kErrorTextLimit) text.resize(kErrorTextLimit);
   return text;
 }
@@ -68,15 +47,14 @@ SQLRETURN OdbcConnection::CheckReturn(SQLRETURN rc, SQLHANDLE statement, std::st
   if (rc == SQL_SUCCESS || rc == SQL_STILL_EXECUTING || rc == SQL_NEED_DATA || rc == SQL_NO_DATA) return rc;
   if (rc == SQL_ERROR) {
     SetError(DriverText(statement), queryError);
-    Raise(-5);
+    Raise(VORX_SQL_ERROR);
   }
   return 1;
 }
 
 void OdbcConnection::ConnectDriver(const std::string& driverText, const std::string& driverHint) {
-  SQLHANDLE dbc = SQL_NULL_HANDLE;
-  CheckReturn(SQLAllocHandle(SQL_HANDLE_DBC, env_.get(), &dbc), SQL_NULL_HANDLE);
-  dbc_ = OdbcHandle(SQL_HANDLE_DBC, dbc);
+  CheckReturn(dbc_.Allocate(env_.env()), SQL_NULL_HANDLE);
+  SQLHDBC dbc = dbc_.dbc();
   std::vector<SQLCHAR> completed(1024, 0);
   SQLSMALLINT length = 0;
   std::vector<SQLCHAR> in(driverText.begin(), driverText.end());
@@ -84,35 +62,28 @@ void OdbcConnection::ConnectDriver(const std::string& driverText, const std::str
   CheckReturn(SQLDriverConnect(dbc, nullptr, in.data(), SQL_NTS, completed.data(),
                                static_cast<SQLSMALLINT>(completed.size()), &length, SQL_DRIVER_NOPROMPT),
               SQL_NULL_HANDLE);
-  connected_ = true;
+  dbc_.SetConnected();
   AfterConnect(driverHint);
 }
 
 void OdbcConnection::ConnectDsn(const std::string& dsn, const std::string& uid, const std::string& pwd) {
-  SQLHANDLE dbc = SQL_NULL_HANDLE;
-  CheckReturn(SQLAllocHandle(SQL_HANDLE_DBC, env_.get(), &dbc), SQL_NULL_HANDLE);
-  dbc_ = OdbcHandle(SQL_HANDLE_DBC, dbc);
+  CheckReturn(dbc_.Allocate(env_.env()), SQL_NULL_HANDLE);
+  SQLHDBC dbc = dbc_.dbc();
   std::vector<SQLCHAR> d(dsn.begin(), dsn.end()), u(uid.begin(), uid.end()), p(pwd.begin(), pwd.end());
   d.push_back(0);
   u.push_back(0);
   p.push_back(0);
   CheckReturn(SQLConnect(dbc, d.data(), SQL_NTS, u.data(), SQL_NTS, p.data(), SQL_NTS), SQL_NULL_HANDLE);
-  connected_ = true;
+  dbc_.SetConnected();
   AfterConnect();
 }
 
 void OdbcConnection::Disconnect() {
-  if (currentStatement_ != SQL_NULL_HSTMT) {
-    SQLFreeHandle(SQL_HANDLE_STMT, currentStatement_);
-    currentStatement_ = SQL_NULL_HSTMT;
-  }
+  currentStatement_ = SQL_NULL_HSTMT;
   // Statements go before the disconnect: some drivers refuse to disconnect
   // while a statement holds an open cursor.
   for (auto& query : queries_) query.reset();
-  if (connected_) {
-    CheckReturn(SQLDisconnect(dbc_.get()), SQL_NULL_HANDLE);
-    connected_ = false;
-  }
+  CheckReturn(dbc_.Disconnect(), SQL_NULL_HANDLE);
 }
 
 std::string OdbcConnection::InfoText(SQLUSMALLINT item) {
@@ -127,7 +98,8 @@ void OdbcConnection::SetNames(const std::string& dbms, const std::string& driver
   dbmsName_ = dbms;
   driverName_ = driver;
   traits_ = drivermap::TraitsOfDriver(driver);
-  oracle_ = Upper(dbms).find("ORACLE") != std::string::npos && Upper(driver).find("MSORCL") == std::string::npos;
+  oracle_ =
+      vb::Upper(dbms).find("ORACLE") != std::string::npos && vb::Upper(driver).find("MSORCL") == std::string::npos;
 }
 
 void OdbcConnection::SetDriverNamesForTest(const std::string& dbms, const std::string& driver) {
@@ -187,9 +159,9 @@ bool OdbcConnection::HasType(SQLSMALLINT type) const {
 }
 
 OdbcHandle OdbcConnection::NewStatement() {
-  SQLHANDLE statement = SQL_NULL_HANDLE;
-  CheckReturn(SQLAllocHandle(SQL_HANDLE_STMT, dbc_.get(), &statement), SQL_NULL_HANDLE);
-  return OdbcHandle(SQL_HANDLE_STMT, statement);
+  OdbcHandle statement;
+  CheckReturn(statement.Allocate(dbc_), SQL_NULL_HANDLE);
+  return statement;
 }
 
 bool OdbcConnection::AcceptsArrays(bool parameters) {
@@ -212,9 +184,9 @@ bool OdbcConnection::AcceptsArrays(bool parameters) {
 }
 
 bool OdbcConnection::ExecOwn(const char* sql) {
-  SQLHANDLE statement = SQL_NULL_HANDLE;
-  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_.get(), &statement))) return false;
-  OdbcHandle owned(SQL_HANDLE_STMT, statement);
+  OdbcHandle owned;
+  if (!SQL_SUCCEEDED(owned.Allocate(dbc_))) return false;
+  SQLHSTMT statement = owned.stmt();
   if (!SQL_SUCCEEDED(SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql)), SQL_NTS)))
     return false;
   // A statement that answers rows (a pragma) may run only as it is read.

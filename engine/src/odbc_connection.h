@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "drivermap/drivermap.h"
+#include "odbc/handle.h"
 
 namespace vorx {
 
@@ -24,37 +25,8 @@ struct TypeEntry {
   SQLINTEGER columnSize = 0;
 };
 
-// Frees an ODBC handle when it goes out of scope.
-class OdbcHandle {
- public:
-  OdbcHandle() = default;
-  OdbcHandle(SQLSMALLINT type, SQLHANDLE handle) : type_(type), handle_(handle) {}
-  ~OdbcHandle() { reset(); }
-  OdbcHandle(OdbcHandle&& other) noexcept : type_(other.type_), handle_(other.handle_) {
-    other.handle_ = SQL_NULL_HANDLE;
-  }
-  OdbcHandle& operator=(OdbcHandle&& other) noexcept {
-    if (this != &other) {
-      reset();
-      type_ = other.type_;
-      handle_ = other.handle_;
-      other.handle_ = SQL_NULL_HANDLE;
-    }
-    return *this;
-  }
-  OdbcHandle(const OdbcHandle&) = delete;
-  OdbcHandle& operator=(const OdbcHandle&) = delete;
-  SQLHANDLE get() const { return handle_; }
-  explicit operator bool() const { return handle_ != SQL_NULL_HANDLE; }
-  void reset() {
-    if (handle_ != SQL_NULL_HANDLE) SQLFreeHandle(type_, handle_);
-    handle_ = SQL_NULL_HANDLE;
-  }
-
- private:
-  SQLSMALLINT type_ = SQL_HANDLE_STMT;
-  SQLHANDLE handle_ = SQL_NULL_HANDLE;
-};
+// The engine's statements: freed with their connection at the latest.
+using OdbcHandle = odbc::StmtHandle;
 
 class OdbcConnection {
  public:
@@ -82,6 +54,7 @@ class OdbcConnection {
 
   OdbcHandle NewStatement();
   SQLHDBC dbc() const { return dbc_.get(); }
+  const odbc::DbcHandle& dbcHandle() const { return dbc_; }
 
   bool multipleResults() const { return multipleResults_; }
   bool oracle() const { return oracle_; }
@@ -115,9 +88,8 @@ class OdbcConnection {
   std::string InfoText(SQLUSMALLINT item);
   void SetNames(const std::string& dbms, const std::string& driver);
 
-  OdbcHandle env_;
-  OdbcHandle dbc_;
-  bool connected_ = false;
+  odbc::EnvHandle env_;
+  odbc::DbcHandle dbc_;
   SQLHSTMT currentStatement_ = SQL_NULL_HSTMT;
   std::vector<TypeEntry> types_;
   std::array<std::unique_ptr<OdbcQuery>, kSlotCount> queries_;

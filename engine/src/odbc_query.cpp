@@ -6,7 +6,9 @@
 #include "column_binding.h"
 #include "engine_state.h"
 #include "errors.h"
+#include "odbc/diagnostics.h"
 #include "rowset_file.h"
+#include "vb/text.h"
 
 namespace vorx {
 
@@ -73,10 +75,10 @@ void OdbcQuery::Prepare(const std::string& text) {
 
 int32_t OdbcQuery::Bind(int32_t parameter, const std::string& typeName, void* data, SQLLEN* indicators, int32_t rows,
                         int32_t width) {
-  if (!params_) Raise(-15);
+  if (!params_) Raise(VORX_INTERNAL_ERROR);
   ParamArrayInfo& info = *params_;
   if (info.arraySize == 0) {
-    if (rows < 1) Raise(-11);
+    if (rows < 1) Raise(VORX_INVALID_ARRAY_SIZE);
     info.arraySize = static_cast<SQLULEN>(rows);
     info.rowStatus.assign(info.arraySize, SQL_PARAM_SUCCESS);
     Check(SQLSetStmtAttr(stmt(), SQL_ATTR_PARAM_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0));
@@ -85,11 +87,11 @@ int32_t OdbcQuery::Bind(int32_t parameter, const std::string& typeName, void* da
     Check(SQLSetStmtAttr(stmt(), SQL_ATTR_PARAMS_PROCESSED_PTR, &info.rowsProcessed, 0));
     std::strcpy(tag, "QW");
   } else if (static_cast<SQLULEN>(rows) != info.arraySize || rows < 1) {
-    Raise(-1);
+    Raise(VORX_INVALID_HANDLE);
   }
-  if (parameter < 1 || parameter > static_cast<int32_t>(info.bindings.size())) Raise(-15);
+  if (parameter < 1 || parameter > static_cast<int32_t>(info.bindings.size())) Raise(VORX_INTERNAL_ERROR);
   ParamBinding& binding = info.bindings[parameter - 1];
-  if (binding.bound) Raise(-15);
+  if (binding.bound) Raise(VORX_INTERNAL_ERROR);
   struct Kind {
     const char* name;
     SQLSMALLINT cType;
@@ -103,9 +105,9 @@ int32_t OdbcQuery::Bind(int32_t parameter, const std::string& typeName, void* da
   for (const auto& k : kKinds) {
     if (typeName == k.name) kind = &k;
   }
-  if (!kind || !data) Raise(-15);
+  if (!kind || !data) Raise(VORX_INTERNAL_ERROR);
   const bool isChar = kind->cType == SQL_C_CHAR;
-  if (isChar && width < 1) Raise(-15);
+  if (isChar && width < 1) Raise(VORX_INTERNAL_ERROR);
   SQLPOINTER values = isChar ? *static_cast<void**>(data) : data;
   const ColumnDescription& description = binding.description;
   SQLSMALLINT sqlType = description.sqlType != 0 ? DriverSqlType(description.sqlType) : kind->defaultSql;
@@ -121,10 +123,11 @@ int32_t OdbcQuery::Bind(int32_t parameter, const std::string& typeName, void* da
 }
 
 int32_t OdbcQuery::ExecutePrepared(int32_t rows) {
-  if (rows < 1 && rows != -1) Raise(-11);
+  if (rows < 1 && rows != -1) Raise(VORX_INVALID_ARRAY_SIZE);
   if (params_) {
-    if (params_->arraySize > 0 && rows > 0 && static_cast<SQLULEN>(rows) > params_->arraySize) Raise(-14);
-    if (!params_->allBound() || params_->arraySize == 0) Raise(-13);
+    if (params_->arraySize > 0 && rows > 0 && static_cast<SQLULEN>(rows) > params_->arraySize)
+      Raise(VORX_ARRAY_ENLARGED);
+    if (!params_->allBound() || params_->arraySize == 0) Raise(VORX_BINDING_INCOMPLETE);
   }
   if (executed_) {
     // The SQLite3 driver (StepAPI) runs the next execution of a statement
@@ -168,7 +171,7 @@ int32_t OdbcQuery::ExecutePrepared(int32_t rows) {
     connection_.ExecOwn("RELEASE vorx_array");
     if (rc == SQL_ERROR) {
       connection_.SetError(text, &lastError_);
-      Raise(-5);
+      Raise(VORX_SQL_ERROR);
     }
   }
   if (oracleWrap) {
@@ -177,14 +180,14 @@ int32_t OdbcQuery::ExecutePrepared(int32_t rows) {
       SQLEndTran(SQL_HANDLE_DBC, connection_.dbc(), SQL_ROLLBACK);
       SQLSetConnectAttr(connection_.dbc(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
       connection_.SetError(text, &lastError_);
-      Raise(-5);
+      Raise(VORX_SQL_ERROR);
     }
     connection_.EndTransaction(true);
     connection_.SetAutocommit(true);
   }
   // An UPDATE or DELETE that matches no row is no data to an ODBC 3 caller
   // and success to an ODBC 2 one, which the engine's callers are.
-  if (rc == SQL_NO_DATA) return params_ || !IsSearchedChange() ? -28 : 0;
+  if (rc == SQL_NO_DATA) return params_ || !IsSearchedChange() ? VORX_NO_DATA : VORX_OK;
   Check(rc);
   SQLLEN count = 0;
   if (!SQL_SUCCEEDED(SQLRowCount(stmt(), &count)) || count < 0) count = 0;
@@ -192,12 +195,12 @@ int32_t OdbcQuery::ExecutePrepared(int32_t rows) {
 }
 
 bool OdbcQuery::IsSearchedChange() const {
-  const std::string word = LowerAscii(TrimBlanks(text_).substr(0, 7));
+  const std::string word = vb::Lower(vb::TrimView(text_).substr(0, 7));
   return word == "update " || word == "delete ";
 }
 
 int32_t OdbcQuery::FailedRows(int16_t* out, const int32_t* capacity) {
-  if (!params_ || params_->arraySize == 0) Raise(-15);
+  if (!params_ || params_->arraySize == 0) Raise(VORX_INTERNAL_ERROR);
   const ParamArrayInfo& info = *params_;
   SQLULEN examined = info.rowsProcessed > 0 ? std::min(info.rowsProcessed, info.arraySize) : info.arraySize;
   // Drivers that fill no status array leave the marks the engine set: after
@@ -231,14 +234,14 @@ void OdbcQuery::RunCatalogCommand() {
     case CatalogKind::PrimaryKeys:
       if (!connection_.traits().hasPrimaryKeys) {
         connection_.SetError("The driver " + connection_.driverName() + " offers no primary keys.", &lastError_);
-        Raise(-5);
+        Raise(VORX_SQL_ERROR);
       }
       Check(SQLPrimaryKeys(stmt(), nullptr, 0, nullptr, 0, argument.data(), SQL_NTS));
       return;
     case CatalogKind::ForeignKeys:
       if (!connection_.traits().hasPrimaryKeys) {
         connection_.SetError("The driver " + connection_.driverName() + " offers no foreign keys.", &lastError_);
-        Raise(-5);
+        Raise(VORX_SQL_ERROR);
       }
       Check(
           SQLForeignKeys(stmt(), nullptr, 0, nullptr, 0, argument.data(), SQL_NTS, nullptr, 0, nullptr, 0, nullptr, 0));
@@ -247,7 +250,9 @@ void OdbcQuery::RunCatalogCommand() {
       Check(SQLTables(stmt(), nullptr, 0, nullptr, 0, nullptr, 0, command.argument.empty() ? nullptr : argument.data(),
                       command.argument.empty() ? 0 : SQL_NTS));
       return;
-    default: connection_.SetError("Unknown catalog command " + command.argument + ".", &lastError_); Raise(-5);
+    default:
+      connection_.SetError("Unknown catalog command " + command.argument + ".", &lastError_);
+      Raise(VORX_SQL_ERROR);
   }
 }
 
@@ -317,26 +322,11 @@ int32_t OdbcQuery::NextRecord() {
   Check(rc);
   if (longColumn_) {
     longColumn_ = false;
-    return -22;
+    return VORX_LONG_COLUMN;
   }
   ReadRow();
   return 1;
 }
-
-namespace {
-
-bool TruncationReported(SQLHSTMT statement) {
-  SQLCHAR state[6] = {};
-  SQLINTEGER native = 0;
-  SQLSMALLINT length = 0;
-  for (SQLSMALLINT record = 1; record <= 4; ++record) {
-    if (!SQL_SUCCEEDED(SQLGetDiagRec(SQL_HANDLE_STMT, statement, record, state, &native, nullptr, 0, &length))) break;
-    if (std::strcmp(reinterpret_cast<char*>(state), "01004") == 0) return true;
-  }
-  return false;
-}
-
-}  // namespace
 
 void OdbcQuery::ReadRow() {
   for (size_t i = 0; i < columns_.size(); ++i) {
@@ -358,7 +348,7 @@ void OdbcQuery::ReadRow() {
           column.indicator = SQL_NULL_DATA;
           break;
         }
-        if (rc == SQL_SUCCESS_WITH_INFO && TruncationReported(stmt())) {
+        if (rc == SQL_SUCCESS_WITH_INFO && odbc::HasState(SQL_HANDLE_STMT, stmt(), "01004")) {
           offset = column.text.size() - 1;  // the piece filled the buffer but its terminating NUL
           column.text.resize(column.text.size() * 2);
           continue;
@@ -382,19 +372,20 @@ void OdbcQuery::ReadRow() {
 
 int32_t OdbcQuery::FieldText(int32_t column, char* buffer, int32_t length) {
   if (buffer && length > 0) std::memset(buffer, 0, static_cast<size_t>(length));
-  if (columns_.empty()) Raise(longColumn_ || resultNumber_ > 0 ? -22 : -23, std::to_string(column));
-  if (column < 1 || column > static_cast<int32_t>(columns_.size())) Raise(-23, std::to_string(column));
+  if (columns_.empty())
+    Raise(longColumn_ || resultNumber_ > 0 ? VORX_LONG_COLUMN : VORX_NO_COLUMN_INFO, std::to_string(column));
+  if (column < 1 || column > static_cast<int32_t>(columns_.size())) Raise(VORX_NO_COLUMN_INFO, std::to_string(column));
   const ResultColumn& c = columns_[column - 1];
   const void* data =
       IsCharacterBindType(c.bindType) ? static_cast<const void*>(c.text.data()) : static_cast<const void*>(&c.number);
   std::string& text = fieldText_;
   switch (FormatValue(c.bindType, data, c.indicator, static_cast<SQLLEN>(c.text.size()), text)) {
     case ValueKind::Null: return 0;
-    case ValueKind::NoTextForm: Raise(-19, std::to_string(c.bindType));
+    case ValueKind::NoTextForm: Raise(VORX_TYPE_NOT_SUPPORTED, std::to_string(c.bindType));
     case ValueKind::Text: break;
   }
   if (!buffer || length < 1 || text.size() + 1 > static_cast<size_t>(length)) {
-    Raise(-20, "column " + std::to_string(column) + " (buffer too small)");
+    Raise(VORX_BAD_CONVERSION, "column " + std::to_string(column) + " (buffer too small)");
   }
   std::memcpy(buffer, text.data(), text.size());
   buffer[text.size()] = '\0';
@@ -402,15 +393,16 @@ int32_t OdbcQuery::FieldText(int32_t column, char* buffer, int32_t length) {
 }
 
 int32_t OdbcQuery::FieldDouble(int32_t column, double* value) {
-  if (columns_.empty()) Raise(longColumn_ || resultNumber_ > 0 ? -22 : -23, std::to_string(column));
-  if (column < 1 || column > static_cast<int32_t>(columns_.size())) Raise(-23, std::to_string(column));
+  if (columns_.empty())
+    Raise(longColumn_ || resultNumber_ > 0 ? VORX_LONG_COLUMN : VORX_NO_COLUMN_INFO, std::to_string(column));
+  if (column < 1 || column > static_cast<int32_t>(columns_.size())) Raise(VORX_NO_COLUMN_INFO, std::to_string(column));
   const ResultColumn& c = columns_[column - 1];
   const void* data =
       IsCharacterBindType(c.bindType) ? static_cast<const void*>(c.text.data()) : static_cast<const void*>(&c.number);
   double number = 0;
   switch (ValueAsDouble(c.bindType, data, c.indicator, static_cast<SQLLEN>(c.text.size()), number)) {
     case NumberKind::Null: return 0;
-    case NumberKind::NoNumber: Raise(-20, c.description.name);
+    case NumberKind::NoNumber: Raise(VORX_BAD_CONVERSION, c.description.name);
     case NumberKind::Number: break;
   }
   if (value) *value = number;

@@ -95,7 +95,7 @@ int32_t Advise(VorxProgressCallback callback) {
   if (!callback) return 0;
   auto& callbacks = State().callbacks;
   // The list holds 20; a 21st is refused rather than silently dropped.
-  if (static_cast<int>(callbacks.size()) >= kCallbackSlots) return -1;
+  if (static_cast<int>(callbacks.size()) >= kCallbackSlots) return VORX_INVALID_HANDLE;
   callbacks.push_back(callback);
   return 0;
 }
@@ -109,10 +109,12 @@ int32_t Unadvise(VorxProgressCallback callback) {
 bool ReportLibraryLoaded() { return Report().loaded(); }
 
 int32_t CallReportLibrary(intptr_t a, intptr_t b, intptr_t c, intptr_t d, intptr_t e) {
-  if (!Report().loaded()) return -1;
+  // The report call's own results, not engine error codes.
+  constexpr int32_t kNotLoaded = -1, kNoEntry = -2, kReportFailed = -3;
+  if (!Report().loaded()) return kNotLoaded;
   VorxReportEntry entry = Report().entry();
-  if (!entry) return -2;
-  return entry(a, b, c, d, e) == 1 ? 0 : -3;
+  if (!entry) return kNoEntry;
+  return entry(a, b, c, d, e) == 1 ? 0 : kReportFailed;
 }
 
 }  // namespace vorx

@@ -1,10 +1,9 @@
 #include "record_files.h"
 
-#include <strings.h>
-
 #include "column_binding.h"
 #include "errors.h"
 #include "rowset_file.h"
+#include "vb/text.h"
 
 namespace vorx {
 
@@ -37,7 +36,7 @@ TransferFiles::~TransferFiles() {
 int32_t TransferFiles::OpenLog(const std::string& path) {
   CloseLog();
   log_ = std::fopen(path.c_str(), "w");
-  if (!log_) return -1;
+  if (!log_) return VORX_INVALID_HANDLE;
   logPath_ = path;
   return 0;
 }
@@ -52,28 +51,28 @@ int32_t TransferFiles::CloseLog() {
 }
 
 int32_t TransferFiles::WriteLog(const std::string& text, bool withHead) {
-  if (!log_) return -1;
+  if (!log_) return VORX_INVALID_HANDLE;
   if (withHead) std::fputs(head_.c_str(), log_);
   std::fputs(text.c_str(), log_);
   std::fputc('\n', log_);
   // Flushed at once: a full disk shows on the line that did not get written.
   if (std::fflush(log_) != 0 || std::ferror(log_)) {
     std::clearerr(log_);
-    return -1;
+    return VORX_INVALID_HANDLE;
   }
   return 0;
 }
 
 int32_t TransferFiles::SetLogHead(const std::string& head) {
   head_.clear();
-  if (!log_) return -1;
+  if (!log_) return VORX_INVALID_HANDLE;
   head_ = head;
   return 0;
 }
 
 int32_t TransferFiles::SetLogFields(const std::string& list) {
   logFields_ = SplitFieldList(list);
-  return logFields_.empty() ? -1 : 0;
+  return logFields_.empty() ? VORX_INVALID_HANDLE : VORX_OK;
 }
 
 int32_t TransferFiles::OpenRecordFile(bool ok, const std::string& path, const std::string& list) {
@@ -83,10 +82,10 @@ int32_t TransferFiles::OpenRecordFile(bool ok, const std::string& path, const st
   record.file = std::fopen(path.c_str(), "w");
   if (!record.file) {
     record.fields.clear();
-    return -1;
+    return VORX_INVALID_HANDLE;
   }
   record.path = path;
-  return record.fields.empty() ? -1 : 0;
+  return record.fields.empty() ? VORX_INVALID_HANDLE : VORX_OK;
 }
 
 void TransferFiles::CloseRecord(RecordFile& record) {
@@ -100,7 +99,7 @@ int32_t TransferFiles::CloseRecordFile(bool ok) {
 }
 
 void TransferFiles::Put(RecordFile& record, const std::string& text) {
-  if (std::fwrite(text.data(), 1, text.size(), record.file) != text.size()) Raise(-31, record.path);
+  if (std::fwrite(text.data(), 1, text.size(), record.file) != text.size()) Raise(VORX_CANNOT_WRITE_FILE, record.path);
 }
 
 void TransferFiles::Choose(RecordFile& record, const std::vector<BatchColumn>& columns) {
@@ -110,7 +109,7 @@ void TransferFiles::Choose(RecordFile& record, const std::vector<BatchColumn>& c
   } else {
     for (const auto& field : record.fields) {
       for (size_t i = 0; i < columns.size(); ++i) {
-        if (strcasecmp(field.c_str(), columns[i].name.c_str()) == 0) {
+        if (vb::SameName(field, columns[i].name)) {
           record.chosen.push_back(static_cast<int>(i));
           break;
         }
@@ -149,7 +148,7 @@ int32_t TransferFiles::JudgeBatch(const std::vector<BatchColumn>& columns, const
   } else {
     for (const auto& field : logFields_) {
       for (size_t i = 0; i < columns.size(); ++i) {
-        if (strcasecmp(field.c_str(), columns[i].name.c_str()) == 0) {
+        if (vb::SameName(field, columns[i].name)) {
           logColumns.push_back(static_cast<int>(i));
           break;
         }
@@ -169,7 +168,7 @@ int32_t TransferFiles::JudgeBatch(const std::vector<BatchColumn>& columns, const
         if (k) line_ += ", ";
         line_ += value_;
       }
-      if (WriteLog(line_, true) != 0) Raise(-31, logPath_);
+      if (WriteLog(line_, true) != 0) Raise(VORX_CANNOT_WRITE_FILE, logPath_);
     }
     RecordFile& record = ok ? ok_ : bad_;
     if (!record.file) continue;
@@ -195,7 +194,7 @@ void TransferFiles::WriteRecordFooters() {
     Put(*record, kRowsetEnd);
     if (std::fflush(record->file) != 0 || std::ferror(record->file)) {
       std::clearerr(record->file);
-      Raise(-31, record->path);
+      Raise(VORX_CANNOT_WRITE_FILE, record->path);
     }
   }
 }

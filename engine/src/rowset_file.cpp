@@ -5,6 +5,7 @@
 #include <set>
 
 #include "errors.h"
+#include "vb/utf8.h"
 
 namespace vorx {
 
@@ -72,10 +73,9 @@ void AppendXmlChars(std::string& out, const std::string& value, char quote) {
       ++p;
       continue;
     }
-    int length = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-    bool valid = length > 0 && end - p >= length && c >= 0xC2 && c <= 0xF4;
-    for (int k = 1; valid && k < length; ++k) valid = (p[k] & 0xC0) == 0x80;
-    if (valid) {
+    const size_t length =
+        vb::Utf8SequenceLength(value, static_cast<size_t>(p - reinterpret_cast<const unsigned char*>(value.data())));
+    if (length > 0) {
       out.append(reinterpret_cast<const char*>(p), length);
       p += length;
     } else {
@@ -163,7 +163,7 @@ std::string AttributeTypeLines(int number, const RowsetName& name, const ColumnD
     case -2:
       lines += Format("     <s:datatype dt:type='bin.hex' dt:maxLength='%ld' rs:fixedlength='true'/>\n", size);
       break;
-    default: Raise(-12, std::to_string(column.sqlType) + " in CreateXMLFile");
+    default: Raise(VORX_UNKNOWN_DATA_TYPE, std::to_string(column.sqlType) + " in CreateXMLFile");
   }
   lines += "  </s:AttributeType>\n";
   return lines;
@@ -180,13 +180,13 @@ std::string QuoteAttributeValue(const std::string& value) {
 
 void WriteRowsetSchemaFile(const std::string& path, const std::vector<ColumnDescription>& columns) {
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "w"), &std::fclose);
-  if (!file) Raise(-17, path);
+  if (!file) Raise(VORX_CANNOT_CREATE_FILE, path);
   std::vector<std::string> names;
   names.reserve(columns.size());
   for (const auto& column : columns) names.push_back(column.name);
   auto rowsetNames = RowsetNames(names);
   auto put = [&](const std::string& text) {
-    if (std::fwrite(text.data(), 1, text.size(), file.get()) != text.size()) Raise(-18, path);
+    if (std::fwrite(text.data(), 1, text.size(), file.get()) != text.size()) Raise(VORX_CANNOT_WRITE_TO_FILE, path);
   };
   put(kRowsetHead);
   for (size_t i = 0; i < columns.size(); ++i)
@@ -194,7 +194,7 @@ void WriteRowsetSchemaFile(const std::string& path, const std::vector<ColumnDesc
   put(kRowsetSchemaEnd);
   put(kRowsetEnd);
   FILE* raw = file.release();
-  if (std::fclose(raw) != 0) Raise(-18, path);
+  if (std::fclose(raw) != 0) Raise(VORX_CANNOT_WRITE_TO_FILE, path);
 }
 
 }  // namespace vorx

@@ -3,20 +3,12 @@
 #include <algorithm>
 #include <cctype>
 
+#include "vb/text.h"
+
 namespace vorx {
 
-std::string LowerAscii(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
-std::string TrimBlanks(const std::string& text) {
-  const char* blanks = " \t\r\n";
-  auto first = text.find_first_not_of(blanks);
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
+std::string LowerAscii(std::string_view text) { return vb::Lower(text); }
+std::string TrimBlanks(std::string_view text) { return vb::Trim(text); }
 
 std::optional<DsnLogon> ParseConnectString(const std::string& text) {
   DsnLogon logon;
@@ -26,7 +18,7 @@ std::optional<DsnLogon> ParseConnectString(const std::string& text) {
     if (i >= text.size()) break;
     size_t keyEnd = text.find_first_of("= ;", i);
     if (keyEnd == std::string::npos) keyEnd = text.size();
-    std::string key = LowerAscii(text.substr(i, keyEnd - i));
+    std::string key = vb::Lower(text.substr(i, keyEnd - i));
     std::string value;
     i = keyEnd;
     if (i < text.size() && text[i] == '=') {
@@ -113,10 +105,10 @@ int CountParameterMarkers(const std::string& text) {
 
 std::optional<std::string> DescribingStatement(const std::string& statement) {
   // Positions come from a lower-cased copy; names keep their letter case.
-  const std::string text = TrimBlanks(statement);
-  const std::string lower = LowerAscii(text);
+  const std::string text = vb::Trim(statement);
+  const std::string lower = vb::Lower(text);
   auto result = [](const std::string& columns, const std::string& table) {
-    return "select " + columns + " from " + TrimBlanks(table) + " where 1=2";
+    return "select " + columns + " from " + vb::Trim(table) + " where 1=2";
   };
   if (lower.rfind("insert ", 0) == 0) {
     size_t into = lower.find(" into ");
@@ -146,7 +138,7 @@ std::optional<std::string> DescribingStatement(const std::string& statement) {
     std::string afterDelete = lower.substr(tableStart, where - tableStart);
     size_t from = afterDelete.find("from");
     if (from != std::string::npos &&
-        TrimBlanks(afterDelete.substr(0, from)).find_first_not_of("*") == std::string::npos) {
+        vb::Trim(afterDelete.substr(0, from)).find_first_not_of("*") == std::string::npos) {
       tableStart += from + 4;
     }
     auto columns = ColumnsBeforeMarkers(text, where + 7);
@@ -178,7 +170,7 @@ CatalogCommand ParseCatalogCommand(const std::string& text) {
     command.kind = CatalogKind::Unknown;
     return command;
   }
-  std::string first = LowerAscii(words[0]);
+  std::string first = vb::Lower(words[0]);
   if (first == "sqlprimarykey" || first == "sqlforeignkey") {
     command.kind = first == "sqlprimarykey" ? CatalogKind::PrimaryKeys : CatalogKind::ForeignKeys;
     if (words.size() > 1) command.argument = words[1];
@@ -190,9 +182,9 @@ CatalogCommand ParseCatalogCommand(const std::string& text) {
     size_t close = open == std::string::npos ? std::string::npos : text.find(')', open);
     if (open != std::string::npos) {
       command.argument =
-          TrimBlanks(text.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1));
+          vb::Trim(text.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1));
     }
-    if (LowerAscii(command.argument) == "all") command.argument.clear();
+    if (vb::Lower(command.argument) == "all") command.argument.clear();
     return command;
   }
   command.kind = CatalogKind::Unknown;
@@ -201,7 +193,7 @@ CatalogCommand ParseCatalogCommand(const std::string& text) {
 }
 
 bool ContainsUnion(const std::string& text) {
-  const std::string lower = LowerAscii(text);
+  const std::string lower = vb::Lower(text);
   bool found = false;
   ForEachOutsideQuotes(lower, [&](size_t i) {
     if (!found && lower.compare(i, 5, "union") == 0) found = true;
@@ -210,14 +202,14 @@ bool ContainsUnion(const std::string& text) {
 }
 
 std::string CountStatement(const std::string& select) {
-  std::string inner = TrimBlanks(select);
-  while (!inner.empty() && inner.back() == ';') inner = TrimBlanks(inner.substr(0, inner.size() - 1));
+  std::string inner = vb::Trim(select);
+  while (!inner.empty() && inner.back() == ';') inner = vb::Trim(inner.substr(0, inner.size() - 1));
   return "select count(*) from (" + inner + ") vorx_count";
 }
 
 std::optional<std::string> MultiRowInsert(const std::string& insert, int columns, int rows) {
-  const std::string text = TrimBlanks(insert);
-  const std::string lower = LowerAscii(text);
+  const std::string text = vb::Trim(insert);
+  const std::string lower = vb::Lower(text);
   if (lower.rfind("insert into ", 0) != 0 || columns < 1 || rows < 1) return std::nullopt;
   size_t open = lower.find('(');
   size_t close = open == std::string::npos ? std::string::npos : lower.find(')', open);
@@ -249,11 +241,7 @@ std::optional<std::string> MultiRowInsert(const std::string& insert, int columns
 }
 
 std::string InsertTableName(const std::string& insert) {
-  const std::string upper = [&] {
-    std::string u = insert;
-    std::transform(u.begin(), u.end(), u.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return u;
-  }();
+  const std::string upper = vb::Upper(insert);
   size_t into = upper.find(" INTO ");
   if (into == std::string::npos) return {};
   size_t start = into + 6;

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vorx {
@@ -44,7 +45,9 @@ std::string InsertTableName(const std::string& insert);
 // plain form with `columns` markers.
 std::optional<std::string> MultiRowInsert(const std::string& insert, int columns, int rows);
 
-std::string LowerAscii(std::string text);
-std::string TrimBlanks(const std::string& text);
+// Earlier names of vb/text.h's folding and trim, for the statement code
+// that still uses them.
+std::string LowerAscii(std::string_view text);
+std::string TrimBlanks(std::string_view text);
 
 }  // namespace vorx

@@ -1,11 +1,10 @@
 #include "text_files.h"
 
-#include <strings.h>
-
 #include <cctype>
 #include <memory>
 
 #include "errors.h"
+#include "vb/text.h"
 
 namespace vorx {
 
@@ -22,7 +21,7 @@ TextFiles::~TextFiles() {
 
 TextFiles::Slot* TextFiles::Find(const std::string& path) {
   for (auto& slot : slots_) {
-    if (!slot.name.empty() && strcasecmp(slot.name.c_str(), path.c_str()) == 0) return &slot;
+    if (!slot.name.empty() && vb::SameName(slot.name, path)) return &slot;
   }
   return nullptr;
 }
@@ -35,9 +34,9 @@ int32_t TextFiles::Open(const std::string& path, bool truncate) {
       break;
     }
   }
-  if (!free) Raise(-35);
+  if (!free) Raise(VORX_TOO_MANY_FILES);
   FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), truncate ? "w" : "a");
-  if (!file) Raise(-29, path);
+  if (!file) Raise(VORX_CANNOT_OPEN_FILE, path);
   free->name = path;
   free->file = file;
   free->writeErrors = 0;
@@ -46,35 +45,35 @@ int32_t TextFiles::Open(const std::string& path, bool truncate) {
 
 int32_t TextFiles::Write(const std::string& path, const std::string& line) {
   Slot* slot = Find(path);
-  if (!slot) Raise(-32, path);
+  if (!slot) Raise(VORX_FILE_NOT_OPENED, path);
   bool ok = std::fwrite(line.data(), 1, line.size(), slot->file) == line.size() &&
             std::fputc('\n', slot->file) != EOF && !std::ferror(slot->file);
   if (!ok) {
     std::clearerr(slot->file);
     ++slot->writeErrors;
-    Raise(-31, path);
+    Raise(VORX_CANNOT_WRITE_FILE, path);
   }
   return 0;
 }
 
 int32_t TextFiles::Close(const std::string& path) {
   Slot* slot = Find(path);
-  if (!slot) Raise(-32, path);
+  if (!slot) Raise(VORX_FILE_NOT_OPENED, path);
   FILE* file = slot->file;
   const bool hadErrors = slot->writeErrors > 0;
   *slot = Slot{};
   // Buffered lines are written here: a full disk shows as a failed close.
-  if (std::fclose(file) != 0 || hadErrors) Raise(-33, path);
+  if (std::fclose(file) != 0 || hadErrors) Raise(VORX_CANNOT_CLOSE_FILE, path);
   return 0;
 }
 
 int32_t StringToFile(const std::string& path, const std::string& text, bool truncate) {
   FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), truncate ? "w" : "a");
-  if (!file) Raise(-29, path);
+  if (!file) Raise(VORX_CANNOT_OPEN_FILE, path);
   bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size() && !std::ferror(file);
   int closed = std::fclose(file);
-  if (!written) Raise(-31, path);
-  if (closed != 0) Raise(-33, path);
+  if (!written) Raise(VORX_CANNOT_WRITE_FILE, path);
+  if (closed != 0) Raise(VORX_CANNOT_CLOSE_FILE, path);
   return 0;
 }
 
@@ -100,17 +99,17 @@ class HtmlReader {
     do {
       c = std::fgetc(file_);
     } while (c != EOF && std::isspace(c));
-    if (c == EOF) return std::ferror(file_) ? -30 : 0;
-    if (c == '>') return -34;
+    if (c == EOF) return std::ferror(file_) ? VORX_CANNOT_READ_FILE : VORX_OK;
+    if (c == '>') return VORX_UNBALANCED_TAG;
     if (c == '<') return ReadTag(token);
     token.kind = Token::Text;
     while (c != EOF && c != '<') {
-      if (c == '>') return -34;
+      if (c == '>') return VORX_UNBALANCED_TAG;
       token.text += static_cast<char>(c);
       c = std::fgetc(file_);
     }
     if (c == '<') std::ungetc(c, file_);
-    else if (std::ferror(file_)) return -30;
+    else if (std::ferror(file_)) return VORX_CANNOT_READ_FILE;
     while (!token.text.empty() && std::isspace(static_cast<unsigned char>(token.text.back()))) token.text.pop_back();
     return 0;
   }
@@ -123,9 +122,9 @@ class HtmlReader {
     bool ended = false;
     while (true) {
       int c = std::fgetc(file_);
-      if (c == EOF) return std::ferror(file_) ? -30 : -34;  // a tag without its ">"
+      if (c == EOF) return std::ferror(file_) ? VORX_CANNOT_READ_FILE : VORX_UNBALANCED_TAG;  // a tag without its ">"
       if (c == '>') break;
-      if (c == '<') return -34;
+      if (c == '<') return VORX_UNBALANCED_TAG;
       if (ended) continue;
       if (!started) {
         if (std::isspace(c)) continue;
@@ -144,7 +143,7 @@ class HtmlReader {
     static const std::pair<const char*, int> kNames[] = {
         {"TABLE", kTable}, {"CAPTION", kCaption}, {"TR", kTr}, {"TH", kTh}, {"TD", kTd}};
     for (const auto& [text, number] : kNames) {
-      if (strcasecmp(name.c_str(), text) == 0) token.name = number;
+      if (vb::SameName(name, text)) token.name = number;
     }
     return 0;
   }
@@ -157,7 +156,7 @@ class HtmlReader {
 int32_t TablesFromHtml(const std::string& path, std::string& names) {
   names.clear();
   std::unique_ptr<FILE, int (*)(FILE*)> file(path.empty() ? nullptr : std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!file) return -29;
+  if (!file) return VORX_CANNOT_OPEN_FILE;
   HtmlReader reader(file.get());
   enum State { Outside, InTable, InCaption, InRow, Named } state = Outside;
   std::string remembered;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -37,8 +38,8 @@ int32_t CountSourceRows(OdbcConnection& source, const std::string& select) {
             SQL_SUCCEEDED(SQLFetch(statement.get()));
   statement.reset();
   if (savepoint) {
-    if (!ok) source.ExecOwn("ROLLBACK TO vorx_count");
-    source.ExecOwn("RELEASE vorx_count");
+    if (!ok) source.ExecOwn("ROLLBACK TO SAVEPOINT vorx_count");
+    source.ExecOwn("RELEASE SAVEPOINT vorx_count");
   }
   if (!ok || indicator == SQL_NULL_DATA) return kUnknownTotal;
   return count;
@@ -62,13 +63,8 @@ class Transfer {
       : insert_(insert), select_(select), target_(target), source_(source), result_(result) {}
 
   ~Transfer() {
-    // Whatever was not committed is undone; the caller's autocommit comes back.
-    if (ownTransaction_) {
-      SQLEndTran(SQL_HANDLE_DBC, target_.dbc(), SQL_ROLLBACK);
-      SQLSetConnectAttr(target_.dbc(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
-      // The counts tell what stays: the rows of the last commit.
-      result_ = committed_;
-    }
+    // The counts tell what stays; the policy then undoes the rest.
+    if (policy_) result_ = policy_->Durable(result_);
   }
 
   void Run() {
@@ -123,10 +119,10 @@ class Transfer {
       column.description = description;
       columns_.push_back(std::move(column));
     }
-    if (columns_.empty()) Raise(-23, select_.substr(0, 39));
+    if (columns_.empty()) Raise(VORX_NO_COLUMN_INFO, select_.substr(0, 39));
     for (auto& column : columns_) {
       column.plan = PlanColumn(column.description, target_);
-      if (column.plan.isLong) Raise(-22);
+      if (column.plan.isLong) Raise(VORX_LONG_COLUMN);
     }
     // The SQLite3 driver prepares its statement anew for every parameter row;
     // one INSERT of many rows is prepared once per batch instead.
@@ -174,17 +170,9 @@ class Transfer {
                       columns_[i].indicators.data());
       }
     }
-    // Each batch is all or nothing on the target, inside a savepoint: of the
-    // caller's transaction, or of the engine's own one (committed every
-    // kCommitRows rows) when the target was in autocommit mode. A target
-    // without savepoints commits each batch on its own.
-    const bool sameConnection = &source_ == &target_;
-    callerTransaction_ = !target_.AutocommitOn() || sameConnection;
-    if (!callerTransaction_) {
-      target_.SetAutocommit(false);
-      ownTransaction_ = true;
-    }
-    savepoints_ = target_.ExecOwn("SAVEPOINT vorx_probe") && target_.ExecOwn("RELEASE vorx_probe");
+    // Each batch is all or nothing on the target, inside a savepoint of the
+    // caller's transaction or of the engine's own one.
+    policy_.emplace(target_, &source_ == &target_);
     Files().WriteRecordSchemas(batch_);
   }
 
@@ -246,7 +234,7 @@ class Transfer {
       result_.ok += okRows;
       result_.bad += static_cast<int32_t>(rows) - okRows;
       result_.rowsRead += static_cast<int32_t>(rows);
-      EndBatch(rows);
+      policy_->BatchDone(rows, result_);
       if (total_ > 0) NotifyProgress(result_.rowsRead, 2);
     }
   }
@@ -273,7 +261,7 @@ class Transfer {
   bool ExecuteBatch(SQLULEN rows) {
     SQLHSTMT t = multiRow_ ? MultiRowStatement(rows) : targetStatement_.get();
     if (arrays_ && !multiRow_) SetParamsetSize(t, rows);
-    const bool savepoint = savepoints_ && target_.ExecOwn("SAVEPOINT vorx_batch");
+    const bool savepoint = policy_->BeginStep("vorx_batch");
     processed_ = 0;
     SQLRETURN rc = SQLExecute(t);
     bool ok = SQL_SUCCEEDED(rc) && (!arrays_ || multiRow_ || processed_ == 0 || processed_ == rows);
@@ -284,26 +272,10 @@ class Transfer {
     bool kept = true;
     if (!ok) {
       if (rc == SQL_ERROR) lastFailure_ = target_.DriverText(t);
-      if (savepoint) kept = RollbackTo("vorx_batch", callerTransaction_ || uncommitted_ > 0);
-      else if (ownTransaction_) SQLEndTran(SQL_HANDLE_DBC, target_.dbc(), SQL_ROLLBACK);
+      kept = policy_->UndoStep("vorx_batch", savepoint, lastFailure_);
     }
-    if (savepoint && kept) target_.ExecOwn("RELEASE vorx_batch");
+    policy_->EndStep("vorx_batch", savepoint && kept);
     return ok;
-  }
-
-  // Undoes a failed statement back to a savepoint. A driver may roll back the
-  // whole transaction instead; then the savepoint is gone with every row
-  // written since the last commit. When such rows were at stake the transfer
-  // stops rather than count them as moved; otherwise the caller goes on.
-  bool RollbackTo(const char* savepoint, bool rowsAtStake) {
-    if (target_.ExecOwn((std::string("ROLLBACK TO ") + savepoint).c_str())) return true;
-    SQLEndTran(SQL_HANDLE_DBC, target_.dbc(), SQL_ROLLBACK);
-    if (rowsAtStake) {
-      target_.lastErrorRef() = "The target undid its whole transaction after a failed row (" + lastFailure_ +
-                               "); rows written since the last commit were not kept, so the transfer stopped.";
-      Raise(-5);
-    }
-    return false;
   }
 
   // The batch failed as a whole: each row goes on its own from a one-row
@@ -321,8 +293,7 @@ class Transfer {
     SQLHSTMT s = singleStatement_.get();
     // Each row on its own, inside a savepoint; without savepoints in
     // autocommit mode.
-    const bool autocommitRows = ownTransaction_ && !savepoints_;
-    if (autocommitRows) target_.SetAutocommit(true);
+    policy_->BeginRowByRow();
     // A lost savepoint undid this batch's rows written so far: they go again
     // (each pass marks one more row bad, so this ends).
     for (bool again = true; again;) {
@@ -334,33 +305,21 @@ class Transfer {
           std::memcpy(column.single.data(), column.data.data() + r * column.plan.width, column.plan.width);
           column.singleIndicator = column.indicators[r];
         }
-        const bool savepoint = savepoints_ && target_.ExecOwn("SAVEPOINT vorx_row");
+        const bool savepoint = policy_->BeginStep("vorx_row");
         SQLRETURN rc = SQLExecute(s);
         bool kept = true;
         if (!SQL_SUCCEEDED(rc)) {
           judged_[r] = SQL_PARAM_ERROR;
           lastFailure_ = target_.DriverText(s);
-          if (savepoint) kept = RollbackTo("vorx_row", callerTransaction_ || uncommitted_ > 0);
+          kept = policy_->UndoStep("vorx_row", savepoint, lastFailure_);
           again = !kept && written > 0;
         } else {
           ++written;
         }
-        if (savepoint && kept) target_.ExecOwn("RELEASE vorx_row");
+        policy_->EndStep("vorx_row", savepoint && kept);
       }
     }
-    if (autocommitRows) target_.SetAutocommit(false);
-  }
-
-  void EndBatch(SQLULEN rows) {
-    if (!ownTransaction_) return;
-    uncommitted_ += rows;
-    // Where a failure can undo the whole transaction, each batch is committed
-    // so that no failure can take earlier batches with it.
-    if (!savepoints_ || uncommitted_ >= kCommitRows || target_.traits().failureEndsTransaction) {
-      target_.EndTransaction(true);
-      uncommitted_ = 0;
-      committed_ = result_;
-    }
+    policy_->EndRowByRow();
   }
 
   void ZeroNullDates(SQLULEN rows) {
@@ -376,12 +335,7 @@ class Transfer {
   }
 
   void Finish() {
-    if (ownTransaction_) {
-      target_.EndTransaction(true);
-      committed_ = result_;
-      target_.SetAutocommit(true);
-      ownTransaction_ = false;
-    }
+    policy_->Finish(result_);
     Files().WriteRecordFooters();
     sourceStatement_.reset();
     targetStatement_.reset();
@@ -425,7 +379,6 @@ class Transfer {
   OdbcConnection& target_;
   OdbcConnection& source_;
   TransferResult& result_;
-  TransferResult committed_;
   int32_t total_ = kUnknownTotal;
   SQLULEN rows_ = 1;
   bool arrays_ = false;
@@ -444,11 +397,7 @@ class Transfer {
   std::vector<SQLUSMALLINT> judged_;
   SQLULEN fetched_ = 0;
   SQLULEN processed_ = 0;
-  bool callerTransaction_ = false;
-  bool savepoints_ = false;
-  SQLULEN uncommitted_ = 0;
-  static constexpr SQLULEN kCommitRows = 10000;
-  bool ownTransaction_ = false;
+  std::optional<TransactionPolicy> policy_;
   bool zeroDatesWritten_ = false;
   std::string lastFailure_;
 };
@@ -462,12 +411,12 @@ void RunTransfer(const std::string& insert, OdbcConnection& target, const std::s
 }
 
 int32_t WaitForRows(OdbcConnection& connection, const std::string& table, int32_t expected, int32_t budgetMs) {
-  if (budgetMs <= 0) return -1;
+  if (budgetMs <= 0) return VORX_INVALID_HANDLE;
   auto text = CText("SELECT count(*) cnt from " + table);
   while (budgetMs > 0) {
-    SQLHANDLE raw = SQL_NULL_HANDLE;
-    if (SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection.dbc(), &raw))) {
-      OdbcHandle statement(SQL_HANDLE_STMT, raw);
+    OdbcHandle statement;
+    if (SQL_SUCCEEDED(statement.Allocate(connection.dbcHandle()))) {
+      SQLHSTMT raw = statement.stmt();
       SQLINTEGER count = -1;
       SQLLEN indicator = 0;
       if (SQL_SUCCEEDED(SQLExecDirect(raw, text.data(), SQL_NTS)) &&
@@ -479,7 +428,7 @@ int32_t WaitForRows(OdbcConnection& connection, const std::string& table, int32_
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     budgetMs -= 10;
   }
-  return -1;
+  return VORX_INVALID_HANDLE;
 }
 
 }  // namespace vorx

@@ -6,17 +6,12 @@
 #include <string>
 
 #include "odbc_connection.h"
+#include "transaction_policy.h"
 
 namespace vorx {
 
 constexpr int32_t kArrayRows = 500;
 constexpr int32_t kUnknownTotal = -100;
-
-struct TransferResult {
-  int32_t rowsRead = 0;
-  int32_t ok = 0;
-  int32_t bad = 0;
-};
 
 // Raises engine errors; counts in `result` grow as rows are judged, so a
 // failure part-way leaves the counts of the rows already committed.

@@ -288,6 +288,51 @@ TEST_P(Transfers, NullInEveryColumnTypeArrivesAsNull) {
   for (Side* side : {&source, &target}) ExecuteDirect(side->connection, "drop table " + kTypes);
 }
 
+// Across the engine's commit every 10,000 rows: a bad row just after the
+// boundary is bad alone, and every row counted ok is in the target.
+TEST_P(Transfers, BadRowJustAfterTheCommitBoundary) {
+  Fill(20000);
+  for (int rows : {10001, 20000}) {
+    SCOPED_TRACE(rows);
+    Exec(target.connection, "delete from " + kDst);
+    Exec(target.connection, "insert into " + kDst + " (id, name) values (10001, 'old')");
+    EXPECT_EQ(Move("select id, name, amount, stamp, maybe from " + kSrc + " where id <= " + std::to_string(rows) +
+                   " order by id"),
+              rows)
+        << enginetest::DriverError(target.connection);
+    EXPECT_EQ(ok, rows - 1);
+    EXPECT_EQ(bad, 1);
+    EXPECT_EQ(Scalar(target.connection, "select count(*) from " + kDst + " where name <> 'old'"), std::to_string(ok));
+    EXPECT_EQ(TargetCount(), std::to_string(rows));
+    EXPECT_EQ(DistinctCount(), std::to_string(rows));
+  }
+}
+
+bool gFullDiskSwapped = false;
+// Past the first commit, the ok record file becomes a full disk: the next
+// batch's record write fails and ends the transfer.
+void FillDiskAfterTheBoundary(int32_t count, int32_t phase) {
+  if (phase != 2 || count < 10500 || gFullDiskSwapped) return;
+  gFullDiskSwapped = true;
+  OpenOkRecordFile("/dev/full", "id");
+}
+
+TEST_P(Transfers, FailureAfterTheCommitBoundaryKeepsTheCommittedRows) {
+  Fill(20000);
+  gFullDiskSwapped = false;
+  ASSERT_EQ(VorxAdvise(&FillDiskAfterTheBoundary), 0);
+  EXPECT_EQ(Move("select id, name, amount, stamp, maybe from " + kSrc + " order by id"), VORX_CANNOT_WRITE_FILE);
+  VorxUnadvise(&FillDiskAfterTheBoundary);
+  EXPECT_TRUE(gFullDiskSwapped);
+  // The rows up to the last commit stay (PostgreSQL commits every batch),
+  // the rest are undone, and the counts are exactly what stayed.
+  EXPECT_EQ(ok, target.kind == "postgresql" ? 11000 : 10000);
+  EXPECT_EQ(bad, 0);
+  EXPECT_EQ(TargetCount(), std::to_string(ok));
+  EXPECT_EQ(Scalar(target.connection, "select max(id) from " + kDst), std::to_string(ok));
+  EXPECT_TRUE(vorx::State().connections[target.connection.get()]->AutocommitOn());
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, Transfers,
                          ::testing::Values(std::make_pair("sqlite", "sqlite"), std::make_pair("sqlite", "postgresql"),
                                            std::make_pair("sqlite", "mariadb"), std::make_pair("postgresql", "sqlite")),

@@ -4,6 +4,7 @@
 
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/text_scan.h"
+#include "vb/text.h"
 
 namespace fdk {
 
@@ -23,10 +24,6 @@ bool IsNameChar(char ch) {
   }
 }
 
-bool EndsWith(std::string_view text, std::string_view tail) {
-  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
-}
-
 constexpr std::array<std::string_view, 3> kMasks = {"*.txt;fixed", "*.txt", "*.dbf"};
 
 }  // namespace
@@ -44,7 +41,7 @@ void CheckConnectionValue(std::string_view value, std::string_view reported, boo
   std::string_view checked = value;
   if (isDatabase) {
     for (std::string_view mask : kMasks) {
-      if (checked.size() > mask.size() && EndsWith(checked, mask)) {
+      if (checked.size() > mask.size() && checked.ends_with(mask)) {
         char separator = checked[checked.size() - mask.size() - 1];
         if (separator == '/' || separator == '\\') {
           checked = checked.substr(0, checked.size() - mask.size() - 1);
@@ -91,7 +88,7 @@ std::optional<AliasRecordFields> ParseAliasRecordLine(std::string_view line) {
   fields.pwd = GetKeyedValue(line, "PWD");
   for (std::string_view mask : kMasks) {
     std::string windowsForm = "\\" + std::string(mask);
-    if (EndsWith(fields.database, windowsForm)) {
+    if (fields.database.ends_with(windowsForm)) {
       fields.database[fields.database.size() - windowsForm.size()] = '/';
       break;
     }
@@ -99,6 +96,6 @@ std::optional<AliasRecordFields> ParseAliasRecordLine(std::string_view line) {
   return fields;
 }
 
-std::string AliasOfName(std::string_view text) { return ToLowerText(TextBetween(text, "[", "].")); }
+std::string AliasOfName(std::string_view text) { return vb::Lower(TextBetween(text, "[", "].")); }
 
 }  // namespace fdk

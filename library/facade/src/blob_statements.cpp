@@ -14,13 +14,11 @@
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/notifier.h"
 #include "fdk/foundation/text_scan.h"
+#include "vb/text.h"
 
 namespace fdk {
 
 namespace {
-
-constexpr int kInvalidBlobQuery = 56;
-constexpr int kBlobQueryNotSupported = 57;
 
 struct Analysed {
   std::string statement, source, target, name;
@@ -28,10 +26,10 @@ struct Analysed {
 };
 
 std::string FirstWordLower(std::string_view text) {
-  std::string trimmed = TrimWhite(text);
+  std::string trimmed = vb::Trim(text);
   size_t end = 0;
   while (end < trimmed.size() && !IsWhiteChar(trimmed[end])) ++end;
-  return ToLowerText(trimmed.substr(0, end));
+  return vb::Lower(trimmed.substr(0, end));
 }
 
 // The analysis of a copy of the statement.
@@ -56,7 +54,7 @@ std::shared_ptr<ado::Connection> BlobSourceConnection(DbFerry& ferry, std::strin
     sourceStatement = ferry.FormatQuery(a.statement, "");
     return DbFerry::GetAppConnection();
   }
-  RaiseLibError(kBlobQueryNotSupported);
+  RaiseLibError(liberr::kBlobQueryNotSupported);
 }
 
 // The target's connection; the statement rewritten for it.
@@ -98,7 +96,7 @@ int32_t ExecuteBlobInsert(DbFerry& ferry, std::string sourceStatement, std::stri
 int32_t ExecuteBlobUpdate(DbFerry& ferry, std::string sourceStatement, std::string targetStatement,
                           const std::string& targetName) {
   int setAt = FindKeywordOutsideQuotes(1, targetStatement, "set");
-  std::string table = setAt > 7 ? TrimWhite(targetStatement.substr(6, static_cast<size_t>(setAt - 7))) : "";
+  std::string table = setAt > 7 ? vb::Trim(targetStatement.substr(6, static_cast<size_t>(setAt - 7))) : "";
   if (table.empty() || table.find(',') != std::string::npos || FindKeywordOutsideQuotes(1, table, "join") > 0)
     RaiseLibError(liberr::kFreeText, "Blob update: only one table can be updated.");
   auto targetConnection = BlobTargetConnection(ferry, targetName, targetStatement);
@@ -118,7 +116,7 @@ RecordsetPtr DbFerry::SQLReadBlob(const std::string& query) {
     a.statement = FormatQuery(a.statement, "");
     connection = GetAppConnection();
   } else {
-    RaiseLibError(kBlobQueryNotSupported);
+    RaiseLibError(liberr::kBlobQueryNotSupported);
   }
   if (!connection) RaiseLibError(liberr::kNoConnection, a.name);
   return ReadLongFieldsToClient(*connection, a.statement, 0);
@@ -132,13 +130,13 @@ int32_t DbFerry::SQLWriteBlob(const std::string& query) {
     if (word == "update") return ExecuteBlobUpdate(*this, a.source, a.target, a.name);
     if (word == "insert") return ExecuteBlobInsert(*this, a.source, a.target, a.name);
     if (word == "delete") return SQLWrite(query);
-    RaiseLibError(kInvalidBlobQuery);
+    RaiseLibError(liberr::kInvalidBlobQuery);
   }
-  RaiseLibError(kBlobQueryNotSupported);
+  RaiseLibError(liberr::kBlobQueryNotSupported);
 }
 
 CollectionPtr DbFerry::SQLExecuteBlob(const std::string& query) {
-  std::string text = TrimWhite(query);
+  std::string text = vb::Trim(query);
   auto invalid = [] {
     CurrentNotifier().Notify("Invalid blob query", "");
     return CollectionPtr();
@@ -147,7 +145,7 @@ CollectionPtr DbFerry::SQLExecuteBlob(const std::string& query) {
   std::string word;
   const size_t colon = text.find(':');
   if (colon != std::string::npos) {
-    std::string rest = TrimWhite(text.substr(colon + 1));
+    std::string rest = vb::Trim(text.substr(colon + 1));
     if (rest.find(' ') == std::string::npos) return invalid();
     word = FirstWordLower(rest);
   } else {

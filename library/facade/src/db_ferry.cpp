@@ -20,6 +20,7 @@
 #include "fdk/foundation/program_folder.h"
 #include "fdk/foundation/reporter.h"
 #include "fdk/foundation/text_scan.h"
+#include "vb/text.h"
 #include "vorx.h"
 
 namespace fdk {
@@ -201,7 +202,7 @@ void DbFerry::AddDbAlias(std::string aliasName, std::string databaseName, std::s
   alias->SetDSN(odbcDSN);
   alias->SetUid(UserID);
   alias->SetPwd(Password);
-  const std::string key = ToLowerText(aliasName);
+  const std::string key = vb::Lower(aliasName);
   if (aliases_->Contains(key)) RaiseLibError(liberr::kAliasAlreadyDefined, aliasName);
   aliases_->Add(ItemOfAlias(alias), key);
 }
@@ -211,7 +212,7 @@ void DbFerry::RemoveDbAlias(std::string aliasName) {
   for (const auto& entry : *aliases_) {
     ++index;
     auto alias = AliasOfItem(entry.value);
-    if (alias && SameText(alias->name(), aliasName)) {
+    if (alias && vb::SameName(alias->name(), aliasName)) {
       aliases_->Remove(vb::Variant(index));
       return;
     }

@@ -6,6 +6,7 @@
 #include "fdk/facade/db_ferry.h"
 #include "fdk/facade/secrets.h"
 #include "fdk/foundation/text_scan.h"
+#include "vb/text.h"
 #include "vorx.h"
 
 namespace fdk {
@@ -70,7 +71,7 @@ void DbFerry::ReportLine(const std::string& text) {
 }
 
 void DbFerry::CreateCrystalReport(RecordsetPtr& rst, std::string reportFile) {
-  size_t at = ToUpperText(reportFile).find(".RPT");
+  size_t at = vb::Upper(reportFile).find(".RPT");
   if (at == std::string::npos) return;
   std::string definitionFile = reportFile.substr(0, at + 1) + "ttx";
   // The report library receives the address of the caller's recordset

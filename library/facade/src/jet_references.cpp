@@ -7,12 +7,11 @@
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/text_scan.h"
 #include "vb/collection.h"
+#include "vb/text.h"
 
 namespace fdk {
 
 namespace {
-
-constexpr int kUnsupportedServer = 36;
 
 const vb::Collection& IsamTypeTable() {
   static const vb::Collection table = [] {
@@ -78,11 +77,11 @@ int ServerKindOfAlias(std::string_view name, const AliasDirectory& aliases) {
 void ExternalReferenceOfAlias(std::string& statement, const AliasFacts& alias, std::string_view homeAlias,
                               const AliasDirectory& aliases) {
   int homeKind = ServerKindOfAlias(homeAlias, aliases);
-  const std::string pattern = "[" + ToLowerText(alias.name) + "].";
+  const std::string pattern = "[" + vb::Lower(alias.name) + "].";
   // Each search goes on after the reference just written, so a reference
   // whose text happens to hold the pattern is not rewritten again.
   for (size_t at = statement.find(pattern); at != std::string::npos; at = statement.find(pattern, at)) {
-    if (homeKind != 2) RaiseLibError(kUnsupportedServer);
+    if (homeKind != 2) RaiseLibError(liberr::kUnsupportedServer);
     if (!IsOdbcKind(alias.dbType)) {
       std::string reference = IsamReferenceTemplate(alias.dbType);
       FillSlot(reference, alias.dbType == "Access" ? std::string_view() : std::string_view(alias.dbType));
@@ -102,7 +101,7 @@ void ExternalReferenceOfAlias(std::string& statement, const AliasFacts& alias, s
         int position = static_cast<int>(at + pattern.size()) + 1;
         int begin = SkipBlanks(statement, position);
         std::string name = NextQualifiedName(statement, position);
-        statement.replace(static_cast<size_t>(begin - 1), name.size(), ToUpperText(name));
+        statement.replace(static_cast<size_t>(begin - 1), name.size(), vb::Upper(name));
       }
       std::string link = OdbcLinkReference(alias);
       statement.replace(at, pattern.size(), link);
@@ -113,9 +112,9 @@ void ExternalReferenceOfAlias(std::string& statement, const AliasFacts& alias, s
 
 std::string FormatQuery(std::string& statement, std::string homeAlias, const AliasDirectory& aliases) {
   if (homeAlias.find("].") != std::string::npos) homeAlias = AliasOfName(homeAlias);
-  const std::string home = ToLowerText(homeAlias);
+  const std::string home = vb::Lower(homeAlias);
   for (const AliasFacts& alias : aliases.Registered()) {
-    if (ToLowerText(alias.name) != home) {
+    if (vb::Lower(alias.name) != home) {
       ExternalReferenceOfAlias(statement, alias, homeAlias, aliases);
     } else {
       // References are written in lower case by the analyzer; callers that

@@ -7,12 +7,12 @@
 #include "fdk/facade/statement_analysis.h"
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/text_scan.h"
+#include "vb/text.h"
 
 namespace fdk {
 
 namespace {
 
-constexpr int kInvalidTableSpecification = 41;
 constexpr size_t kMaxKeyTables = 5;
 const char* const kUnionSeparator = "\r\n UNION \r\n";
 
@@ -48,14 +48,15 @@ KeyTableDef ParseKeyTableDef(std::string_view definition) {
   size_t open = definition.find('(');
   size_t close = definition.find(')');
   if (open == std::string_view::npos || close == std::string_view::npos || close < open)
-    RaiseLibError(kInvalidTableSpecification, definition);
+    RaiseLibError(liberr::kBadKeyCheckArguments, definition);
   KeyTableDef def;
   def.table = TrimSpaces(definition.substr(0, open));
   def.columns = SplitText(TrimSpaces(definition.substr(open + 1, close - open - 1)), ",");
   for (std::string& column : def.columns) column = TrimSpaces(column);
   std::string rest = TrimSpaces(definition.substr(close + 1));
   if (!rest.empty()) {
-    if (rest.size() < 3 || !SameText(rest.substr(0, 3), "on ")) RaiseLibError(kInvalidTableSpecification, definition);
+    if (rest.size() < 3 || !vb::SameName(rest.substr(0, 3), "on "))
+      RaiseLibError(liberr::kBadKeyCheckArguments, definition);
     def.condition = TrimSpaces(rest.substr(3));
   }
   return def;
@@ -112,7 +113,7 @@ std::string KeyMappingStatement(const KeyTableDef& foreignKey, const std::vector
   std::string keyUnion;
   for (size_t i = 0; i < keyTables.size() && i < kMaxKeyTables; ++i) {
     const KeyTableDef& key = keyTables[i];
-    if (key.columns.size() != fkColumns.size()) RaiseLibError(kInvalidTableSpecification, key.table);
+    if (key.columns.size() != fkColumns.size()) RaiseLibError(liberr::kBadKeyCheckArguments, key.table);
     std::string list =
         i == 0 ? ExpandKeyPattern2("$1 as $2", key.columns, names, ", ") : ExpandKeyPattern("$1", key.columns, ", ");
     std::string part =

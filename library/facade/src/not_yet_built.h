@@ -8,9 +8,6 @@
 
 namespace fdk {
 
-[[noreturn]] inline void NotYetBuilt(std::string_view member) {
-  constexpr int kInternalError = 23;
-  RaiseLibError(kInternalError, member);
-}
+[[noreturn]] inline void NotYetBuilt(std::string_view member) { RaiseLibError(liberr::kInternalError, member); }
 
 }  // namespace fdk

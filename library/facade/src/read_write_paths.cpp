@@ -17,6 +17,7 @@
 #include "fdk/foundation/recordset_copy.h"
 #include "fdk/foundation/text_scan.h"
 #include "fdk/sync/row_by_row_update.h"
+#include "vb/text.h"
 
 namespace fdk {
 
@@ -304,7 +305,7 @@ int32_t DbFerry::WriteInJet(std::string statement) {
   if (statement.find("$]") != std::string::npos) {
     // A SELECT ... INTO a worksheet names the new sheet without its "$".
     statement = TrimSpaces(statement);
-    std::string lower = ToLowerText(statement);
+    std::string lower = vb::Lower(statement);
     size_t into = lower.find(" into ");
     size_t from = lower.find(" from ");
     if (lower.rfind("select ", 0) == 0 && into != std::string::npos && from != std::string::npos && from > into) {
@@ -344,7 +345,7 @@ int32_t DbFerry::FastTransfer(std::string targetStatement, std::string sourceSta
       targetEngine->FastDataTransfer(targetStatement, *targetEngine, sourceStatement, *sourceEngine, written, rejected);
 
   int position = 1;
-  std::string verb = ToLowerText(NextIdentifier(targetStatement, position));
+  std::string verb = vb::Lower(NextIdentifier(targetStatement, position));
   if (!verb.empty() && verb.back() == 'e') verb.pop_back();
   ReportLine(std::to_string(written) + " rows " + verb + "ed successfully.");
   if (rejected > 0) ReportLine(std::to_string(rejected) + " rows failed to be " + verb + "ed.");

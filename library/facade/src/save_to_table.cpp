@@ -21,7 +21,6 @@ namespace fdk {
 
 namespace {
 
-constexpr int kNoConnectionFor = 49;
 constexpr double kMicrosecondsPerDay = 86400.0 * 1e6;
 
 // The local time as a VB day number, to the microsecond.
@@ -104,7 +103,7 @@ bool DbFerry::SaveRecordsetToTable(RecordsetPtr& rst, std::string tableName, std
     std::shared_ptr<ado::Recordset> types = alias->getDataTypes();
     std::vector<int16_t> nullable(static_cast<size_t>(rst->Fields().Count()), 0);
     connection = alias->GetConnection();
-    if (!connection || connection->State() != ado::adStateOpen) RaiseLibError(kNoConnectionFor, aliasName);
+    if (!connection || connection->State() != ado::adStateOpen) RaiseLibError(liberr::kNoConnectionFor, aliasName);
     const std::string ddl = CreateTableFromFields(*rst, *types, bare, &nullable, IdentifierQuote(*connection));
     connection->Execute(ddl, nullptr, ado::adExecuteNoRecords);
     created = true;

@@ -7,12 +7,11 @@
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/sql_rewrite.h"
 #include "fdk/foundation/text_scan.h"
+#include "vb/text.h"
 
 namespace fdk {
 
 namespace {
-
-constexpr int kDeleteSplitFailed = 53;
 
 std::string Placeholder(size_t number) {
   std::string text(1, LiteralMarker);
@@ -166,7 +165,7 @@ std::vector<std::string> CollectAliasRefs(std::string& statement) {
         for (size_t k = i + 1; k < close; ++k) {
           if (!IsWhiteChar(statement[k])) name += statement[k];
         }
-        name = ToLowerText(name);
+        name = vb::Lower(name);
         copied += "[" + name + "]";
         if (std::find(aliases.begin(), aliases.end(), name) == aliases.end()) aliases.push_back(name);
       } else {
@@ -186,7 +185,7 @@ std::vector<std::string> CollectAliasRefs(std::string& statement) {
 std::string StatementAliasPrefix(std::string_view statement) {
   size_t colon = PrefixColon(statement);
   if (colon == std::string_view::npos) return {};
-  return ToLowerText(TrimSpaces(statement.substr(0, colon)));
+  return vb::Lower(TrimSpaces(statement.substr(0, colon)));
 }
 
 std::string StripStatementAlias(std::string& statement) {
@@ -200,9 +199,9 @@ void ParseDistributedDelete(std::string& statement, std::string& sourceStatement
   int startPos = 0;
   int endPos = 0;
   std::string clause = TrimSpaces(GetClause(statement, "from", "where", startPos, endPos));
-  if (startPos == 0 || endPos == 0) RaiseLibError(kDeleteSplitFailed);
+  if (startPos == 0 || endPos == 0) RaiseLibError(liberr::kSyntaxError);
   size_t close = clause.find("].");
-  if (clause.empty() || clause[0] != '[' || close == std::string::npos) RaiseLibError(kDeleteSplitFailed);
+  if (clause.empty() || clause[0] != '[' || close == std::string::npos) RaiseLibError(liberr::kSyntaxError);
   std::string alias = clause.substr(1, close - 1);
   std::string rest = TrimSpaces(std::string_view(clause).substr(close + 2));
   size_t blank = rest.find(' ');
@@ -210,7 +209,7 @@ void ParseDistributedDelete(std::string& statement, std::string& sourceStatement
   std::string correlation;
   if (blank != std::string::npos) {
     correlation = TrimSpaces(std::string_view(rest).substr(blank + 1));
-    if (correlation.size() >= 3 && SameText(correlation.substr(0, 3), "as ")) {
+    if (correlation.size() >= 3 && vb::SameName(correlation.substr(0, 3), "as ")) {
       correlation = TrimSpaces(std::string_view(correlation).substr(3));
     }
   }
@@ -230,7 +229,7 @@ void ParseDistributedDelete(std::string& statement, std::string& sourceStatement
     }
     case 4: {
       int existsPos = FindKeywordOutsideQuotes(1, statement, "exists");
-      if (existsPos == 0) RaiseLibError(kDeleteSplitFailed);
+      if (existsPos == 0) RaiseLibError(liberr::kSyntaxError);
       const std::string prefix = (correlation.empty() ? table : correlation) + ".";
       std::vector<std::string> keys;
       int position = FindKeywordOutsideQuotes(existsPos, statement, prefix);
@@ -238,13 +237,13 @@ void ParseDistributedDelete(std::string& statement, std::string& sourceStatement
         int after = position + static_cast<int>(prefix.size());
         std::string name = NextIdentifier(statement, after);
         if (!name.empty() &&
-            std::none_of(keys.begin(), keys.end(), [&](const std::string& key) { return SameText(key, name); })) {
+            std::none_of(keys.begin(), keys.end(), [&](const std::string& key) { return vb::SameName(key, name); })) {
           keys.push_back(name);
         }
         position = FindKeywordOutsideQuotes(std::max(after, position + 1), statement, prefix);
       }
       // Without a correlated key the rows to delete cannot be matched.
-      if (keys.empty()) RaiseLibError(kDeleteSplitFailed);
+      if (keys.empty()) RaiseLibError(liberr::kSyntaxError);
       int fromPos = FindKeywordOutsideQuotes(1, statement, "from");
       std::string keyList;
       std::string keyMatch;

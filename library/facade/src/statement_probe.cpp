@@ -5,6 +5,7 @@
 #include <array>
 
 #include "fdk/foundation/text_scan.h"
+#include "vb/text.h"
 
 namespace fdk {
 
@@ -12,7 +13,7 @@ namespace {
 
 bool WordAt(std::string_view text, size_t at, std::string_view word) {
   if (at + word.size() > text.size()) return false;
-  if (!SameText(text.substr(at, word.size()), word)) return false;
+  if (!vb::SameName(text.substr(at, word.size()), word)) return false;
   if (at > 0 && IsIdentChar(text[at - 1])) return false;
   size_t after = at + word.size();
   return after >= text.size() || !IsIdentChar(text[after]);

@@ -10,6 +10,7 @@
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/recordset_copy.h"
 #include "fdk/foundation/text_scan.h"
+#include "vb/text.h"
 
 namespace fdk {
 
@@ -19,7 +20,7 @@ namespace {
 // dBase, HTML): no catalog of its own, so its columns are learned through
 // the application database. SQLite files stand where Access files stand
 // and answer their own catalog.
-bool IsNonAccessFileAlias(DbAlias& alias) { return alias.DSN().empty() && !SameText(alias.DbType(), "Access"); }
+bool IsNonAccessFileAlias(DbAlias& alias) { return alias.DSN().empty() && !vb::SameName(alias.DbType(), "Access"); }
 
 std::string TableAfterAlias(const std::string& tblname) {
   size_t at = tblname.find("].");

@@ -19,6 +19,7 @@
 #include "fdk/foundation/program_folder.h"
 #include "fdk/foundation/text_scan.h"
 #include "fdtest/fixtures.h"
+#include "vb/text.h"
 
 namespace fdk {
 namespace {
@@ -55,7 +56,7 @@ std::vector<std::string> Lines(ado::Recordset& rs) {
 
 std::vector<std::string> Names(ado::Recordset& rs) {
   std::vector<std::string> names;
-  for (const auto& field : rs.Fields()) names.push_back(ToLowerText(field->Name()));
+  for (const auto& field : rs.Fields()) names.push_back(vb::Lower(field->Name()));
   return names;
 }
 

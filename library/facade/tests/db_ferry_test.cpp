@@ -14,12 +14,14 @@
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/program_folder.h"
 #include "fdk/foundation/text_scan.h"
+#include "fdtest/errors.h"
 #include "fdtest/fixtures.h"
 
 namespace fdk {
 namespace {
 
 namespace fs = std::filesystem;
+using fdtest::ErrorNumberOf;
 
 // A fresh program folder with the first-run files, as a first start sees it.
 class DbFerryTest : public ::testing::Test {
@@ -31,16 +33,6 @@ class DbFerryTest : public ::testing::Test {
   }
   void TearDown() override { ferry.reset(); }
   std::string folder() const { return home.path().string() + "/"; }
-
-  int32_t ErrorOf(const std::function<void()>& call, std::string* description = nullptr) {
-    try {
-      call();
-    } catch (const Error& e) {
-      if (description) *description = e.description();
-      return e.number();
-    }
-    return 0;
-  }
 
   fdtest::ScratchDir home;
   std::shared_ptr<DbFerry> ferry;
@@ -54,8 +46,8 @@ TEST_F(DbFerryTest, CreationFindsTheProgramFolderAndTheDefaultAlias) {
   EXPECT_EQ(byName->DbType(), "Access");
   EXPECT_EQ(ferry->GetAllDbAliases()->Count(), 0) << "the default alias is not in the registry";
   // Only the exact name reaches the default alias.
-  EXPECT_EQ(ErrorOf([&] { ferry->GetDbAlias("FDK_DEFAULT_DBALIAS"); }), LibErrorNumber(liberr::kAliasNotDefined));
-  EXPECT_EQ(ErrorOf([&] { ferry->GetDbAlias("[fdk_default_dbalias].TASK"); }),
+  EXPECT_EQ(ErrorNumberOf([&] { ferry->GetDbAlias("FDK_DEFAULT_DBALIAS"); }), LibErrorNumber(liberr::kAliasNotDefined));
+  EXPECT_EQ(ErrorNumberOf([&] { ferry->GetDbAlias("[fdk_default_dbalias].TASK"); }),
             LibErrorNumber(liberr::kAliasNotDefined));
   ASSERT_TRUE(DbFerry::GetAppConnection());
   EXPECT_EQ(DbFerry::GetAppConnection()->State(), ado::adStateOpen);
@@ -91,7 +83,7 @@ TEST_F(DbFerryTest, WithoutAnApplicationDatabaseCreationFails) {
   fdtest::ScratchDir empty;
   setenv("FERRYDESK_HOME", empty.path().c_str(), 1);
   setenv("FERRYDESK_FIRSTRUN_DIR", empty.path().c_str(), 1);
-  int32_t number = ErrorOf([] { DbFerry object; });
+  int32_t number = ErrorNumberOf([] { DbFerry object; });
   unsetenv("FERRYDESK_FIRSTRUN_DIR");
   EXPECT_EQ(number, LibErrorNumber(liberr::kFreeText));
   EXPECT_FALSE(DbFerry::GetAppConnection()) << "a failed creation keeps nothing open";
@@ -114,9 +106,10 @@ TEST_F(DbFerryTest, InertMembersDoNothing) {
 
 TEST_F(DbFerryTest, MembersOfLaterWorkSayWhoTheyAre) {
   std::string description;
-  EXPECT_EQ(ErrorOf([&] { ferry->CompareData("[a].t(id*)", "[b].t(id*)"); }, &description), LibErrorNumber(23));
+  EXPECT_EQ(ErrorNumberOf([&] { ferry->CompareData("[a].t(id*)", "[b].t(id*)"); }, &description),
+            LibErrorNumber(liberr::kInternalError));
   EXPECT_EQ(description, "Internal Error: CompareData");
-  EXPECT_EQ(ErrorOf([&] { ferry->TestNewRoutine(); }, &description), LibErrorNumber(23));
+  EXPECT_EQ(ErrorNumberOf([&] { ferry->TestNewRoutine(); }, &description), LibErrorNumber(liberr::kInternalError));
   EXPECT_EQ(description, "Internal Error: TestNewRoutine");
 }
 
@@ -134,7 +127,7 @@ TEST_F(DbFerryTest, RegistryNamesAndErrors) {
   EXPECT_FALSE(AliasFromItem(vb::Variant(1)));
 
   std::string description;
-  EXPECT_EQ(ErrorOf([&] { ferry->AddDbAlias("SALES", "/data/other.mdb"); }, &description),
+  EXPECT_EQ(ErrorNumberOf([&] { ferry->AddDbAlias("SALES", "/data/other.mdb"); }, &description),
             LibErrorNumber(liberr::kAliasAlreadyDefined));
   EXPECT_EQ(description, FormatErrorText(liberr::kAliasAlreadyDefined, "SALES"));
 
@@ -160,25 +153,27 @@ TEST_F(DbFerryTest, RegistryNamesAndErrors) {
       {"ok", "/d/x;DSN=y/*.txt", "", "", "", "/d/x;DSN=y/*.txt"},
   };
   for (const Refused& r : refused) {
-    EXPECT_EQ(ErrorOf([&] { ferry->AddDbAlias(r.name, r.database, r.dsn, r.uid, r.pwd); }, &description),
+    EXPECT_EQ(ErrorNumberOf([&] { ferry->AddDbAlias(r.name, r.database, r.dsn, r.uid, r.pwd); }, &description),
               LibErrorNumber(liberr::kInvalidObjectName))
         << r.name << " " << r.database << " " << r.dsn;
     EXPECT_EQ(description, FormatErrorText(liberr::kInvalidObjectName, r.reported));
   }
   EXPECT_EQ(ferry->GetAllDbAliases()->Count(), 1) << "a refused alias leaves the registry as it was";
 
-  EXPECT_EQ(ErrorOf([&] { ferry->RemoveDbAlias(" Sales"); }, &description), LibErrorNumber(liberr::kRemoveNonExisting));
+  EXPECT_EQ(ErrorNumberOf([&] { ferry->RemoveDbAlias(" Sales"); }, &description),
+            LibErrorNumber(liberr::kRemoveNonExisting));
   EXPECT_EQ(description, FormatErrorText(liberr::kRemoveNonExisting, " Sales", "Alias List"));
-  EXPECT_EQ(ErrorOf([&] { ferry->RemoveDbAlias("fdk_default_dbalias"); }), LibErrorNumber(liberr::kRemoveNonExisting));
+  EXPECT_EQ(ErrorNumberOf([&] { ferry->RemoveDbAlias("fdk_default_dbalias"); }),
+            LibErrorNumber(liberr::kRemoveNonExisting));
   ferry->RemoveDbAlias("sales");
   EXPECT_EQ(ferry->GetAllDbAliases()->Count(), 0);
-  EXPECT_EQ(ErrorOf([&] { ferry->GetDbAlias("sales"); }), LibErrorNumber(liberr::kAliasNotDefined));
+  EXPECT_EQ(ErrorNumberOf([&] { ferry->GetDbAlias("sales"); }), LibErrorNumber(liberr::kAliasNotDefined));
 }
 
 TEST_F(DbFerryTest, AnExistingFileWithConnectionSeparatorsInItsNameIsRefused) {
   std::string path = folder() + "a;DSN=x.mdb";
   fdtest::WriteFile(path, "");
-  EXPECT_EQ(ErrorOf([&] { ferry->AddDbAlias("x", path); }), LibErrorNumber(liberr::kInvalidObjectName));
+  EXPECT_EQ(ErrorNumberOf([&] { ferry->AddDbAlias("x", path); }), LibErrorNumber(liberr::kInvalidObjectName));
   std::string plain = folder() + "my data.mdb";
   fdtest::WriteFile(plain, "");
   ferry->AddDbAlias("y", plain);
@@ -247,7 +242,7 @@ TEST_F(DbFerryTest, LoadingSkipsRecordsThatCannotBeRegistered) {
 
 TEST_F(DbFerryTest, AWorkspaceThatCannotBeWrittenIsAnError) {
   bool plain = false;
-  EXPECT_EQ(ErrorOf([&] { ferry->SaveDbAliases(folder() + "no/such/folder/ws.fdk", plain); }),
+  EXPECT_EQ(ErrorNumberOf([&] { ferry->SaveDbAliases(folder() + "no/such/folder/ws.fdk", plain); }),
             LibErrorNumber(liberr::kFreeText));
 }
 

@@ -82,7 +82,7 @@ TEST(FormatQuery, RefusesReferencesFromAHomeThatIsNotTheApplicationDatabaseKind)
     FormatQuery(statement, "crm", aliases);
     FAIL() << "expected error 36";
   } catch (const Error& e) {
-    EXPECT_EQ(e.number(), LibErrorNumber(36));
+    EXPECT_EQ(e.number(), LibErrorNumber(liberr::kUnsupportedServer));
   }
   // Only its own prefixes: no error, even on an engine alias.
   statement = "select * from [crm].dbo.client";

@@ -17,8 +17,6 @@ std::vector<std::string> Sorted(std::vector<std::string> lines) {
   return lines;
 }
 
-constexpr int kInvalidTableSpecification = 41;
-
 TEST(KeyTableDefs, ParseTableColumnsAndCondition) {
   KeyTableDef def = ParseKeyTableDef(" [sales].orders( order_id , line_no ) ON status = 1 ");
   EXPECT_EQ(def.table, "[sales].orders");
@@ -26,7 +24,7 @@ TEST(KeyTableDefs, ParseTableColumnsAndCondition) {
   EXPECT_EQ(def.condition, "status = 1");
   EXPECT_EQ(ParseKeyTableDef("[a].t(id)").condition, "");
   for (const char* bad : {"[a].t(id) where x=1", "[a].t id", "[a].t)id(", "[a].t(id) onx=1"}) {
-    EXPECT_EQ(ErrorNumberOf([&] { ParseKeyTableDef(bad); }), LibErrorNumber(kInvalidTableSpecification)) << bad;
+    EXPECT_EQ(ErrorNumberOf([&] { ParseKeyTableDef(bad); }), LibErrorNumber(liberr::kBadKeyCheckArguments)) << bad;
   }
 }
 
@@ -65,7 +63,7 @@ TEST_F(KeyChecks, UniquenessReportsNullAndRepeatedKeysOnEveryChannel) {
   }
   RecordsetPtr untouched;
   EXPECT_EQ(ErrorNumberOf([&] { ferry->CheckUniqueness("[lite].fp_ids(id) where kind = 0", untouched); }),
-            LibErrorNumber(kInvalidTableSpecification));
+            LibErrorNumber(liberr::kBadKeyCheckArguments));
   EXPECT_FALSE(untouched);
 }
 
@@ -96,7 +94,7 @@ TEST_F(KeyChecks, MappingReportsForeignKeysWithoutAMatch) {
 
   EXPECT_EQ(
       ErrorNumberOf([&] { ferry->CheckKeyMapping("[lite].fp_lines(cust)", bad, "[lite2].fp_extra(id, region)"); }),
-      LibErrorNumber(kInvalidTableSpecification));
+      LibErrorNumber(liberr::kBadKeyCheckArguments));
 }
 
 TEST_F(KeyChecks, ThreeUnmatchedRowsOnOneServer) {

@@ -22,10 +22,13 @@
 #include "fdk/facade/db_ferry.h"
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/program_folder.h"
+#include "fdtest/errors.h"
 #include "fdtest/fixtures.h"
 #include "vb/variant.h"
 
 namespace fdk::testing {
+
+using fdtest::ErrorNumberOf;
 
 // "fp_<base>_<pid>".
 inline std::string Unique(const std::string& base) { return "fp_" + base + "_" + std::to_string(getpid()); }
@@ -43,16 +46,6 @@ inline std::vector<std::string> Lines(const std::shared_ptr<ado::Recordset>& rs)
     lines.push_back(line);
   }
   return lines;
-}
-
-inline int32_t ErrorNumberOf(const std::function<void()>& call, std::string* description = nullptr) {
-  try {
-    call();
-  } catch (const Error& e) {
-    if (description) *description = e.description();
-    return e.number();
-  }
-  return 0;
 }
 
 class PathsFixture : public ::testing::Test {

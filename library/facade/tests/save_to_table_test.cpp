@@ -10,6 +10,7 @@
 #include "fdk/foundation/db_vorx.h"
 #include "fdk/foundation/text_scan.h"
 #include "paths_fixture.h"
+#include "vb/text.h"
 
 namespace fdk::testing {
 namespace {
@@ -101,7 +102,7 @@ TEST_F(SaveToTable, AFailedFillLeavesNoTable) {
     EXPECT_NE(
         ErrorNumberOf([&] { ferry->SaveRecordsetToTable(rs, "[" + alias + "]." + table, message); }, &description), 0)
         << alias;
-    EXPECT_NE(ToLowerText(description).find("too long"), std::string::npos) << alias << ": " << description;
+    EXPECT_NE(vb::Lower(description).find("too long"), std::string::npos) << alias << ": " << description;
     EXPECT_EQ(message, "");
     EXPECT_FALSE(ferry->DropTable("[" + alias + "]." + table)) << alias << ": no half-filled table is left";
   }

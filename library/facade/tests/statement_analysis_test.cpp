@@ -156,9 +156,9 @@ TEST(AnalyzeQuery, ErrorsLeaveTheArgumentsAsTheyWere) {
       {"insert into t select a from [sales].a, [stock].b", liberr::kAliasNotDefined},
       {"select a into t from [sales].a, [stock].b", liberr::kAliasNotDefined},
       {"update [stock].T t, [sales].S s set x = 1 where t.k = s.k", liberr::kNeedsTableAlias},
-      {"delete from [pg].t x where x.k in (select k from [sales].s)", 53},
-      {"delete from [pg].t, [sales].s", 53},
-      {"delete from t where k in (select k from [sales].s, [stock].u)", 53},
+      {"delete from [pg].t x where x.k in (select k from [sales].s)", liberr::kSyntaxError},
+      {"delete from [pg].t, [sales].s", liberr::kSyntaxError},
+      {"delete from t where k in (select k from [sales].s, [stock].u)", liberr::kSyntaxError},
   };
   for (const ErrorCase& c : cases) {
     Analysis a;

@@ -10,6 +10,7 @@
 #include "fdk/facade/alias_record.h"
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/text_scan.h"
+#include "vb/text.h"
 
 namespace fdk::testing {
 
@@ -27,9 +28,9 @@ class TableDirectory : public AliasDirectory {
     std::string key = std::string(name);
     if (key.find("].") != std::string::npos) key = AliasOfName(key);
     for (const AliasFacts& alias : aliases_) {
-      if (SameText(alias.name, key)) return alias;
+      if (vb::SameName(alias.name, key)) return alias;
     }
-    RaiseLibError(liberr::kAliasNotDefined, ToLowerText(key));
+    RaiseLibError(liberr::kAliasNotDefined, vb::Lower(key));
   }
   std::vector<AliasFacts> Registered() const override { return aliases_; }
   AliasFacts DefaultAlias() const override { return default_; }

@@ -8,21 +8,14 @@
 #include "ado/types.h"
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/program_folder.h"
+#include "fdk/foundation/text_scan.h"
 #include "registry/registry.h"
+#include "vb/text.h"
 
 namespace fdk {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string TrimLower(const std::string& text) {
-  size_t begin = text.find_first_not_of(' ');
-  if (begin == std::string::npos) return {};
-  std::string trimmed = text.substr(begin, text.find_last_not_of(' ') - begin + 1);
-  for (char& c : trimmed)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return trimmed;
-}
 
 // Renames when the source exists. A target that exists already is never
 // replaced: it may be the user's own database.
@@ -53,7 +46,7 @@ bool SelectAppDatabaseVersion() {
   if (fs::exists(folder / "FDK.mdb", error)) return true;
   std::string version = RegGetString(kHkeyLocalMachine, "SOFTWARE\\CLASSES\\Access.Application\\CurVer", "");
   if (version.empty()) return false;
-  const char* suffix = TrimLower(version) == "access.application.8" ? "98" : "00";
+  const char* suffix = vb::SameName(TrimSpaces(version), "access.application.8") ? "98" : "00";
   RenameIfPresent(folder / ("FDK" + std::string(suffix) + ".mdb"), folder / "FDK.mdb");
   RenameIfPresent(folder / ("UserFun" + std::string(suffix) + ".mdb"), folder / "UserFun.mdb");
   RenameIfPresent(folder / ("DataExample/mdb/Lab" + std::string(suffix) + ".mdb"), folder / "DataExample/mdb/Lab.mdb");
@@ -70,7 +63,7 @@ std::string PrepareAppDatabase() {
     WritePathFile(ProgramFolder());
     SetUserFunDbPath(ProgramFolder() + "UserFun.mdb");
     std::string path = ProgramFolder() + "FDK.mdb";
-    if (!fs::is_regular_file(path, error)) RaiseLibError(35, ProgramFolder());
+    if (!fs::is_regular_file(path, error)) RaiseLibError(liberr::kAppDatabaseMissing, ProgramFolder());
     return path;
   } catch (...) {
     RaiseLibError(liberr::kFreeText, kAppDatabaseErrorText);

@@ -9,11 +9,10 @@
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/notifier.h"
 #include "fdk/foundation/text_scan.h"
+#include "vb/text.h"
 
 namespace fdk {
 namespace {
-
-constexpr int32_t kInvalidArgument = 5;
 
 // A connection property as text; empty when missing or unreadable.
 std::string PropertyText(ado::Connection& connection, const std::string& name) {
@@ -47,7 +46,7 @@ bool IsSqliteExtension(const std::string& extension) {
 
 // A file of the Access kind: ".mdb" anywhere (as ever), or a SQLite file name.
 bool NamesAccessFile(const std::string& database) {
-  if (ToLowerText(TrimSpaces(database)).find(".mdb") != std::string::npos) return true;
+  if (vb::Lower(TrimSpaces(database)).find(".mdb") != std::string::npos) return true;
   std::string last = LastComponent(TrimSpaces(database));
   return !last.empty() && last.front() != '*' && IsSqliteExtension(DbAlias::DatabaseExtension(database));
 }
@@ -72,7 +71,7 @@ std::string DbAlias::DatabaseExtension(const std::string& database) {
   std::string last = LastComponent(database);
   size_t dot = last.find('.');
   if (dot == std::string::npos) return {};
-  return ToLowerText(TrimSpaces(last.substr(dot + 1)));
+  return vb::Lower(TrimSpaces(last.substr(dot + 1)));
 }
 
 void DbAlias::SetDatabase(const std::string& database) {
@@ -100,7 +99,7 @@ void DbAlias::SetDatabase(const std::string& database) {
   }
   if (mask) {
     std::optional<std::string> folder = BeforeMask(database, mask);
-    if (!folder) RaiseRuntimeError(kInvalidArgument);
+    if (!folder) RaiseRuntimeError(kRuntimeInvalidCall);
     database_ = *folder;
   }
 }
@@ -179,14 +178,14 @@ void DbAlias::OpenConnection() {
     step = "Cannot get Data Source Name";
     if (dataSourceName_.empty()) dataSourceName_ = PropertyText(*connection_, "Data Source Name");
     step = "Cannot get DBMS Name";
-    if (dbmsName_.empty()) dbmsName_ = ToUpperText(TrimSpaces(PropertyText(*connection_, "DBMS Name")));
+    if (dbmsName_.empty()) dbmsName_ = vb::Upper(TrimSpaces(PropertyText(*connection_, "DBMS Name")));
     step = "Cannot get Driver Name";
     if (driverName_.empty()) driverName_ = PropertyText(*connection_, "Driver Name");
     if (SupportsDefaultDatabase()) {
       step = "Cannot get DefaultDatabase";
       if (defaultDatabase_.empty()) defaultDatabase_ = connection_->DefaultDatabase();
     }
-    if (ToUpperText(dbmsName_).find("ORACLE") != std::string::npos && driverName_.find("MSORCL") == std::string::npos) {
+    if (vb::Upper(dbmsName_).find("ORACLE") != std::string::npos && driverName_.find("MSORCL") == std::string::npos) {
       std::string server = PropertyText(*connection_, "Server Name");
       connection_->Close();
       connection_->Open(
@@ -249,7 +248,7 @@ void DbAlias::CloseEngineConnection() {
 
 int32_t DbAlias::ChannelType() {
   if (!dbType_.empty()) {
-    std::string kind = ToUpperText(dbType_);
+    std::string kind = vb::Upper(dbType_);
     if (kind == "ODBC" || kind == "ORA" || kind == "DB2" || kind == "SQL") return kChannelIsNonMsOdbc;
     if (kind == "JET" || kind == "ACCESS") return kChannelIsJet;
     return kChannelThroughJet;
@@ -271,10 +270,10 @@ std::shared_ptr<ado::Connection> DbAlias::DbaseConnection() {
   if (dbaseConnection_) return dbaseConnection_;
   if (dbaseTried_) return nullptr;
   dbaseTried_ = true;
-  if (ToLowerText(dbType_).find("dbase") != std::string::npos) {
+  if (vb::Lower(dbType_).find("dbase") != std::string::npos) {
     dbaseConnection_ = ado::Connection::Create();
     dbaseConnection_->Open("Driver={Microsoft dBase Driver (*.dbf)};DBQ=" + database_ + ";", "", "");
-    if (dbmsName_.empty()) dbmsName_ = ToUpperText(TrimSpaces(PropertyText(*dbaseConnection_, "DBMS Name")));
+    if (dbmsName_.empty()) dbmsName_ = vb::Upper(TrimSpaces(PropertyText(*dbaseConnection_, "DBMS Name")));
   }
   return dbaseConnection_;
 }
@@ -299,7 +298,7 @@ std::string DbAlias::GetDbProperty(const std::string& propName) {
     }
   }
   std::shared_ptr<ado::Connection> connection =
-      ToLowerText(dbType_).find("dbase") != std::string::npos ? DbaseConnection() : GetConnection();
+      vb::Lower(dbType_).find("dbase") != std::string::npos ? DbaseConnection() : GetConnection();
   if (!connection) return {};
   return PropertyText(*connection, propName);
 }

@@ -17,6 +17,7 @@
 #include "fdk/foundation/notifier.h"
 #include "fdk/foundation/text_scan.h"
 #include "fdk/foundation/type_mapping.h"
+#include "vb/text.h"
 
 namespace fdk {
 namespace {
@@ -82,13 +83,13 @@ std::string DbAlias::FileDbPath() const {
 }
 
 std::string DbAlias::CatalogTableName(const std::string& tableName) {
-  std::string dbms = ToUpperText(dbmsName_);
-  if (dbms.find("DB2") != std::string::npos || dbms.find("ORACLE") != std::string::npos) return ToUpperText(tableName);
+  std::string dbms = vb::Upper(dbmsName_);
+  if (dbms.find("DB2") != std::string::npos || dbms.find("ORACLE") != std::string::npos) return vb::Upper(tableName);
   return tableName;
 }
 
 bool DbAlias::IsSqliteTarget() {
-  if (ToUpperText(dbmsName_).find("SQLITE") != std::string::npos) return true;
+  if (vb::Upper(dbmsName_).find("SQLITE") != std::string::npos) return true;
   return dsn_.empty() && !database_.empty() && StartsAsSqliteFile(TrimSpaces(database_));
 }
 
@@ -116,14 +117,14 @@ std::shared_ptr<vb::Collection> DbAlias::GetTables() {
   if (!IsOdbcDbType(dbType_)) {
     std::string path = FileDbPath();
     // Access files, SQLite files among them, list through their connection.
-    if (ToUpperText(path).find(".MDB") == std::string::npos && dbType_ != "Access") return ListFileDbTables(path);
+    if (vb::Upper(path).find(".MDB") == std::string::npos && dbType_ != "Access") return ListFileDbTables(path);
   }
   std::shared_ptr<ado::Connection> connection = GetConnection();
   if (!connection) return nullptr;
   std::shared_ptr<ado::Recordset> rowset = connection->OpenSchema(
       ado::adSchemaTables, {CatalogRestriction(), vb::Variant(), vb::Variant(), vb::Variant("TABLE")});
   const bool oracle = DBMSToDbType(dbmsName_) == "ORA";
-  const std::string owner = oracle ? ToUpperText(uid_) : std::string();
+  const std::string owner = oracle ? vb::Upper(uid_) : std::string();
   rowset->SetSort(oracle ? "TABLE_SCHEMA, TABLE_NAME" : "TABLE_NAME");
   const bool caseSensitive = IsOdbcDbType(dbType_);
   auto list = std::make_shared<vb::Collection>();
@@ -133,7 +134,7 @@ std::shared_ptr<vb::Collection> DbAlias::GetTables() {
     if (oracle) {
       const vb::Variant& schema = rowset->Fields(vb::Variant("TABLE_SCHEMA")).Value();
       std::string schemaText = schema.isNull() || schema.isEmpty() ? std::string() : vb::CStr(schema);
-      if (ToUpperText(schemaText) != owner) name = schemaText + "." + name;
+      if (vb::Upper(schemaText) != owner) name = schemaText + "." + name;
     }
     if (!name.empty() && !InGroup(name, *list, caseSensitive)) list->Add(vb::Variant(name));
   }
@@ -193,14 +194,14 @@ bool DbAlias::TableExist(const std::string& tableName) {
       if (known.first == schema && known.second == name) return;
     lookups.emplace_back(std::move(schema), std::move(name));
   };
-  add(std::nullopt, ToUpperText(tableName));
+  add(std::nullopt, vb::Upper(tableName));
   add(std::nullopt, tableName);
-  add(std::nullopt, ToLowerText(tableName));
+  add(std::nullopt, vb::Lower(tableName));
   if (tableName.find('.') != std::string::npos) {
     TableNameParts parts = SplitTableName(tableName);
-    add(ToUpperText(*parts.schema), ToUpperText(parts.table));
+    add(vb::Upper(*parts.schema), vb::Upper(parts.table));
     add(parts.schema, parts.table);
-    add(ToLowerText(*parts.schema), ToLowerText(parts.table));
+    add(vb::Lower(*parts.schema), vb::Lower(parts.table));
   }
   for (const auto& [schema, name] : lookups) {
     std::shared_ptr<ado::Recordset> rowset = connection->OpenSchema(

@@ -1,9 +1,6 @@
 #include "fdk/foundation/db_vorx.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <optional>
@@ -15,6 +12,8 @@
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/parameter_array.h"
 #include "fdk/foundation/text_scan.h"
+#include "vb/date_text.h"
+#include "vb/text.h"
 #include "vorx.h"
 
 namespace fdk {
@@ -38,70 +37,28 @@ std::string& RootDirState() {
 
 std::string UpToNul(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
 
-bool IsDateType(int32_t type) { return type == ado::adDate || type == ado::adDBDate || type == ado::adDBTimeStamp; }
-
-// The engine's date texts ("yyyy/mm/dd hh:mm:ss", the time part optional),
-// else whatever the VB conversion reads; nothing when it is no date.
-// Digits of text at the places the pattern has a 'd', the other characters
-// as the pattern has them: "dddd/dd/dd" gives its three numbers.
-bool ReadFixedDigits(const std::string& text, std::string_view pattern, int* numbers) {
-  if (text.size() != pattern.size()) return false;
-  int n = -1;
-  bool inNumber = false;
-  for (size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] != 'd') {
-      if (text[i] != pattern[i]) return false;
-      inNumber = false;
-      continue;
-    }
-    if (text[i] < '0' || text[i] > '9') return false;
-    if (!inNumber) numbers[++n] = 0;
-    inNumber = true;
-    numbers[n] = numbers[n] * 10 + (text[i] - '0');
-  }
-  return true;
+bool IsDateType(int32_t type) {
+  return type == ado::adDate || type == ado::adDBDate || type == ado::adDBTime || type == ado::adDBTimeStamp;
 }
 
-std::optional<vb::Date> DateFromText(const std::string& text) {
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-  // The engine's own forms, read without a scan of the format per value.
-  int numbers[6] = {};
-  int parts = 0;
-  if (ReadFixedDigits(text, "dddd/dd/dd dd:dd:dd", numbers)) parts = 6;
-  else if (ReadFixedDigits(text, "dddd/dd/dd", numbers)) parts = 3;
-  if (parts > 0) {
-    try {
-      return vb::DateTime(numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5]);
-    } catch (const Error&) {
-      return std::nullopt;
-    }
-  }
-  char tail = 0;
-  parts = std::sscanf(text.c_str(), "%4d/%2d/%2d %2d:%2d:%2d%c", &year, &month, &day, &hour, &minute, &second, &tail);
-  if (parts == 3 || parts == 6) {
-    try {
-      return vb::DateTime(year, month, day, hour, minute, second);
-    } catch (const Error&) {
-      return std::nullopt;
-    }
-  }
-  return vb::ParseDateText(text);
+// A date field's value: a Date when the one date reader takes the text,
+// else the text itself, as the ADO path keeps it. Timestamps come in the
+// engine's form ("yyyy/mm/dd hh:mm:ss"): a zero one is no date (Null), one
+// outside VB's dates (a year below 100) is given in the stored form. Dates
+// and times come as the driver's own text.
+vb::Variant DateValue(std::string_view text, bool engineForm) {
+  if (engineForm && text.compare(0, 10, "0000/00/00") == 0) return vb::Variant::Null();
+  if (std::optional<vb::DateTimeParts> parts = vb::ReadDateText(text)) return vb::Date{vb::SerialOfParts(*parts)};
+  std::string kept(text);
+  if (engineForm && kept.size() == 19 && kept[4] == '/' && kept[7] == '/' && kept[10] == ' ') kept[4] = kept[7] = '-';
+  return kept;
 }
 
 bool IsCatalogCommand(const std::string& statement) {
   std::string trimmed = TrimSpaces(statement);
   for (const char* command : {"SQLPrimaryKey(", "SQLForeignKey(", "SQLTables("})
-    if (SameText(trimmed.substr(0, std::strlen(command)), command)) return true;
+    if (vb::SameName(trimmed.substr(0, std::strlen(command)), command)) return true;
   return false;
-}
-
-// Exports of the engine's bulk-transfer family, bound by name at first call
-// so that the library loads with an engine that lacks them.
-template <typename Function>
-Function* EngineExport(const char* name) {
-  static Function* bound = reinterpret_cast<Function*>(dlsym(RTLD_DEFAULT, name));
-  if (!bound) RaiseLibError(liberr::kEngine, std::string("The engine has no function ") + name + ".");
-  return bound;
 }
 
 // One step of a translation's prelude or cleanup; a failing step raises
@@ -116,7 +73,7 @@ void RunTranslationStep(int32_t connection, const std::string& step, bool check)
     ::GetLastErrorMsg(connection, query, code, &reference, kMessageBufferSize);
     return std::string(buffer, strnlen(buffer, sizeof(buffer)));
   };
-  if (!SameText(TrimSpaces(step).substr(0, 7), "select ")) {
+  if (!vb::SameName(TrimSpaces(step).substr(0, 7), "select ")) {
     int32_t rc = ::ExecuteDirect(connection, step.c_str());
     if (check && rc < 0) RaiseLibError(liberr::kEngine, fail(-1, rc));
     return;
@@ -331,8 +288,8 @@ int32_t DbVorx::FastDataTransfer(const std::string& targetStatement, DbVorx& tar
     throw;
   }
   const Side& to = *prepared;
-  int32_t rc = EngineExport<decltype(::TransferData)>("TransferData")(
-      to.text.c_str(), target.Handle(), from.text.c_str(), source.Handle(), &written, &rejected);
+  int32_t rc =
+      ::TransferData(to.text.c_str(), target.Handle(), from.text.c_str(), source.Handle(), &written, &rejected);
   std::string message = rc < 0 ? EngineErrorText(-1, rc) : std::string();
   release(to);
   release(from);
@@ -408,8 +365,8 @@ std::string DbVorx::GetProperty(const std::string& name) {
 
 int32_t DbVorx::WaitTableReady(const std::string& table, int32_t expectedRows) {
   int64_t budget = std::max<int64_t>(int64_t{expectedRows} * 10, 20);
-  return EngineExport<decltype(::WaitForTableReady)>("WaitForTableReady")(
-      handle_, table.c_str(), expectedRows, static_cast<int32_t>(std::min<int64_t>(budget, INT32_MAX)));
+  return ::WaitForTableReady(handle_, table.c_str(), expectedRows,
+                             static_cast<int32_t>(std::min<int64_t>(budget, INT32_MAX)));
 }
 
 std::shared_ptr<vb::Collection> DbVorx::CollectResults(int16_t query, int32_t limit) {
@@ -429,27 +386,25 @@ std::shared_ptr<vb::Collection> DbVorx::CollectResults(int16_t query, int32_t li
         results->Add(vb::Variant(count));
         continue;
       }
-      auto rs = ado::Recordset::Create();
-      rs->SetCursorLocation(ado::adUseClient);
-      rs->SetCursorType(ado::adOpenStatic);
-      rs->SetLockType(ado::adLockPessimistic);
-      rs->Open(vb::Variant(file), nullptr, ado::adOpenUnspecified, ado::adLockUnspecified, ado::adCmdFile);
-      const int32_t fieldCount = rs->Fields().Count();
+      // The rowset file gives the fields; the rows are fetched into them.
+      auto schema = ado::Recordset::Create();
+      schema->Open(vb::Variant(file), nullptr, ado::adOpenUnspecified, ado::adLockUnspecified, ado::adCmdFile);
+      const int32_t fieldCount = schema->Fields().Count();
       std::vector<int32_t> types(static_cast<size_t>(fieldCount));
       values.resize(static_cast<size_t>(fieldCount));
       for (int32_t i = 0; i < fieldCount; ++i) {
-        ado::Field& field = rs->Fields(vb::Variant(i));
+        ado::Field& field = schema->Fields(vb::Variant(i));
         types[static_cast<size_t>(i)] = field.Type();
         // A buffer per column, sized from its width and kept for every row.
         int64_t width = std::clamp<int64_t>(field.DefinedSize() * 4 + 1, kFieldBufferSize, 1 << 16);
         values[static_cast<size_t>(i)].assign(static_cast<size_t>(width), '\0');
       }
-      int32_t rows = 0;
-      while (true) {
+      std::vector<std::vector<vb::Variant>> rows;
+      while (limit <= 0 || static_cast<int32_t>(rows.size()) < limit) {
         int32_t n = ::NextRecord(handle_, query);
         if (n < 0) RaiseEngine(query, n);
         if (n == 0) break;
-        rs->AddNew();
+        std::vector<vb::Variant>& row = rows.emplace_back(static_cast<size_t>(fieldCount), vb::Variant::Null());
         for (int32_t i = 0; i < fieldCount; ++i) {
           std::vector<char>& buffer = values[static_cast<size_t>(i)];
           int32_t g;
@@ -463,22 +418,18 @@ std::shared_ptr<vb::Collection> DbVorx::CollectResults(int16_t query, int32_t li
           }
           if (g < 0) RaiseEngine(query, g);
           if (g == 0) continue;  // NULL
-          std::string text = UpToNul(buffer.data(), buffer.size());
-          ado::Field& field = rs->Fields(vb::Variant(i));
-          if (IsDateType(types[static_cast<size_t>(i)])) {
-            if (text.compare(0, 10, "0000/00/00") == 0) continue;
-            std::optional<vb::Date> date = DateFromText(text);
-            if (!date) continue;
-            field.SetValue(vb::Variant(*date));
-          } else {
-            field.SetValue(vb::Variant(std::move(text)));
-          }
+          const std::string_view text(buffer.data(), strnlen(buffer.data(), buffer.size()));
+          const int32_t type = types[static_cast<size_t>(i)];
+          row[static_cast<size_t>(i)] = IsDateType(type)
+                                            ? DateValue(text, type == ado::adDate || type == ado::adDBTimeStamp)
+                                            : ado::CoerceToType(type, vb::Variant(text));
         }
-        rs->Update();
-        ++rows;
-        if (limit > 0 && rows >= limit) break;
       }
-      if (rows > 0) rs->MoveFirst();
+      auto rs = ado::Recordset::Create();
+      rs->SetCursorLocation(ado::adUseClient);
+      rs->SetCursorType(ado::adOpenStatic);
+      rs->SetLockType(ado::adLockPessimistic);
+      rs->OpenWithRows(schema->FieldInfos(), std::move(rows));
       results->Add(vb::Variant(std::static_pointer_cast<vb::Object>(rs)));
     }
   } catch (...) {

@@ -4,25 +4,15 @@
 #include <cstdint>
 #include <optional>
 
+#include "fdk/foundation/text_scan.h"
 #include "registry/registry.h"
+#include "vb/text.h"
 
 namespace fdk {
 namespace {
 
 // Values are taken as at most 256 characters.
 constexpr size_t kValueLimit = 256;
-
-std::string TrimSpaces(const std::string& text) {
-  size_t begin = text.find_first_not_of(' ');
-  if (begin == std::string::npos) return {};
-  return text.substr(begin, text.find_last_not_of(' ') - begin + 1);
-}
-
-std::string Lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
 
 std::optional<std::string> ReadKey(const std::string& keyPath, const std::string& name) {
   std::string text;
@@ -81,9 +71,9 @@ constexpr std::array<DriverRow, 14> kDriverTable{{
 int ClassifyJet(const std::string& dsn, std::string& path) {
   if (auto dbq = ReadDsnValue(dsn, "DBQ")) path = *dbq;
   else if (auto dir = ReadDsnValue(dsn, "DefaultDir")) path = *dir;
-  if (Lower(path).find(".mdb") != std::string::npos) return kDsnAccess;
+  if (vb::Lower(path).find(".mdb") != std::string::npos) return kDsnAccess;
   if (auto fil = ReadDsnValue(dsn, "FIL")) {
-    std::string kind = Lower(*fil);
+    std::string kind = vb::Lower(*fil);
     if (kind.find("text") != std::string::npos) path += "/*.txt";
     else if (kind.find("dbase") != std::string::npos) path += "/*.dbf";
     else if (kind.find("paradox") != std::string::npos) path += "/*.db";
@@ -98,8 +88,9 @@ int ClassifyDsn(const std::string& dsn, std::string& path) {
   if (!driver || driver->empty()) return kDsnNotFound;
   // On Linux the value is mostly a driver name; its library comes from
   // odbcinst.ini. Both are tested.
-  std::string driverText = Lower(*driver);
-  if (auto library = ReadKey("SOFTWARE\\ODBC\\ODBCINST.INI\\" + *driver, "Driver")) driverText += " " + Lower(*library);
+  std::string driverText = vb::Lower(*driver);
+  if (auto library = ReadKey("SOFTWARE\\ODBC\\ODBCINST.INI\\" + *driver, "Driver"))
+    driverText += " " + vb::Lower(*library);
 
   for (const DriverRow& row : kDriverTable) {
     if (driverText.find(row.substring) == std::string::npos) continue;

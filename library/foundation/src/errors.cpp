@@ -109,7 +109,7 @@ void RaiseRuntimeError(int32_t number) { throw Error(number, std::string(kLibErr
 
 void ReRaiseError(std::string_view description) {
   std::exception_ptr current = std::current_exception();
-  if (!current) RaiseRuntimeError(5);
+  if (!current) RaiseRuntimeError(kRuntimeInvalidCall);
   try {
     std::rethrow_exception(current);
   } catch (const Error& error) {
@@ -117,7 +117,7 @@ void ReRaiseError(std::string_view description) {
     throw Error(error.number(), error.source(), std::string(description));
   } catch (...) {
     if (description.empty()) throw;
-    throw Error(5, std::string(kLibErrorSource), std::string(description));
+    throw Error(kRuntimeInvalidCall, std::string(kLibErrorSource), std::string(description));
   }
 }
 

@@ -17,6 +17,7 @@
 #include "fdk/foundation/text_scan.h"
 #include "filekinds/file_database.h"
 #include "vb/error.h"
+#include "vb/text.h"
 
 namespace fdk {
 
@@ -33,9 +34,9 @@ void Tell(const std::string& message) { CurrentNotifier().Notify(message, ""); }
 // (compared without letter case) are left out.
 void AddCleanTableName(vb::Collection& list, std::string name) {
   if (const size_t dollar = name.find('$'); dollar != std::string::npos) name.erase(dollar);
-  if (const size_t txt = ToLowerText(name).find(".txt"); txt != std::string::npos) {
+  if (const size_t txt = vb::Lower(name).find(".txt"); txt != std::string::npos) {
     name.erase(txt);
-    if (ToLowerText(name) == "schema") return;
+    if (vb::Lower(name) == "schema") return;
   }
   if (name.empty() || InGroup(name, list, false)) return;
   list.Add(vb::Variant(name));
@@ -72,7 +73,7 @@ std::shared_ptr<vb::Collection> ListThroughFileKinds(const ado::OpenRequest& req
 // application database serves them from there too); SQLite files standing
 // for Access files and text folders go through the provider.
 bool ReadByFileKinds(const ado::OpenRequest& request) {
-  const std::string isam = ToLowerText(request.isam);
+  const std::string isam = vb::Lower(request.isam);
   if (isam.rfind("excel", 0) == 0) return true;
   if (isam.empty() || isam == "access") {
     return drivermap::DetectFileKind(request.path) != drivermap::FileKind::Sqlite ||
@@ -142,7 +143,7 @@ std::shared_ptr<vb::Collection> ListHtmlTables(std::string path) {
   auto list = std::make_shared<vb::Collection>();
   // A page without tables gives one empty name, as its empty list text did.
   if (names.empty()) names.emplace_back();
-  for (const std::string& name : names) list->Add(vb::Variant(TrimWhite(name)));
+  for (const std::string& name : names) list->Add(vb::Variant(vb::Trim(name)));
   return list;
 }
 
@@ -155,7 +156,7 @@ bool IsSqliteAccessName(const std::string& lower) {
 }  // namespace
 
 std::shared_ptr<vb::Collection> ListFileDbTables(const std::string& database) {
-  const std::string lower = ToLowerText(database);
+  const std::string lower = vb::Lower(database);
   if (lower.find(".mdb") != std::string::npos || IsSqliteAccessName(lower)) {
     return ListThroughConnection(std::string(kAccessDriver) + database + ";", database);
   }
@@ -200,7 +201,7 @@ std::shared_ptr<vb::Collection> ListFilesByMask(const std::string& mask) {
   auto list = std::make_shared<vb::Collection>();
   for (std::string name : files) {
     if (const size_t dot = name.find('.'); dot != std::string::npos) name.erase(dot);
-    if (name.empty() || ToLowerText(name) == "schema") continue;
+    if (name.empty() || vb::Lower(name) == "schema") continue;
     list->Add(vb::Variant(name));
   }
   return list;

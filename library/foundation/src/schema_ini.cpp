@@ -7,6 +7,7 @@
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/text_scan.h"
 #include "fdk/foundation/workspace_file.h"
+#include "vb/text.h"
 
 namespace fdk {
 
@@ -55,11 +56,11 @@ void WriteLines(const std::string& path, const std::vector<std::string>& lines) 
   unsigned mode = ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0644;
   std::string err;
   WriteFileReplacing(text, path, mode, err);
-  if (!err.empty()) throw Error(75, std::string(kLibErrorSource), err);
+  if (!err.empty()) throw Error(kRuntimePathFileAccess, std::string(kLibErrorSource), err);
 }
 
 bool IsSectionHeader(std::string_view line) {
-  std::string trimmed = TrimWhite(line);
+  std::string trimmed = vb::Trim(line);
   return trimmed.size() >= 2 && trimmed.front() == '[' && trimmed.back() == ']';
 }
 
@@ -159,9 +160,9 @@ void MergeSchemaSection(const std::string& schemaPath, const std::vector<std::st
     return;
   }
   size_t header_index = 0;
-  while (header_index < section.size() && TrimWhite(section[header_index]).empty()) ++header_index;
+  while (header_index < section.size() && vb::Trim(section[header_index]).empty()) ++header_index;
   if (header_index == section.size()) return;  // nothing to merge
-  const std::string header = TrimWhite(section[header_index]);
+  const std::string header = vb::Trim(section[header_index]);
   const auto section_body = std::span(section).subspan(header_index);
 
   std::vector<std::string> merged;
@@ -171,8 +172,8 @@ void MergeSchemaSection(const std::string& schemaPath, const std::vector<std::st
     if (skipping) {
       if (!IsSectionHeader(line)) continue;
       skipping = false;
-      merged.push_back(TrimWhite(line));
-    } else if (!replaced && SameText(TrimWhite(line), header)) {
+      merged.push_back(vb::Trim(line));
+    } else if (!replaced && vb::SameName(vb::Trim(line), header)) {
       merged.insert(merged.end(), section_body.begin(), section_body.end());
       replaced = true;
       skipping = true;

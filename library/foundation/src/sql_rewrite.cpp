@@ -5,6 +5,7 @@
 
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/text_scan.h"
+#include "vb/text.h"
 
 namespace fdk {
 
@@ -75,7 +76,7 @@ std::string GetClause(std::string_view text, std::string_view startKeyword, std:
   if (endKeyword.empty()) {
     startPos = p;
     endPos = static_cast<int>(text.size()) + 1;
-    return TrimWhite(From(text, q));
+    return vb::Trim(From(text, q));
   }
   int e = FindKeywordOutsideQuotes(q, text, endKeyword);
   if (e == 0) {
@@ -85,7 +86,7 @@ std::string GetClause(std::string_view text, std::string_view startKeyword, std:
   }
   startPos = p;
   endPos = e;
-  return TrimWhite(Mid(text, q, e));
+  return vb::Trim(Mid(text, q, e));
 }
 
 std::optional<std::string> GetTargetTable(std::string_view statement, int& startPos, int& endPos) {
@@ -124,8 +125,8 @@ int ParseSetClause(std::string_view setClause, std::string& columns, std::string
       columns += ", ";
       values += ", ";
     }
-    columns += TrimWhite(std::string_view(parts[i]).substr(0, equals));
-    values += TrimWhite(std::string_view(parts[i]).substr(equals + 1));
+    columns += vb::Trim(std::string_view(parts[i]).substr(0, equals));
+    values += vb::Trim(std::string_view(parts[i]).substr(equals + 1));
   }
   return static_cast<int>(parts.size());
 }
@@ -192,7 +193,7 @@ void BuildUpdateFromSelect(std::string_view statement, std::string& sourceQuery,
   // The correlation prefix is that of the first set column.
   const size_t first_dot = set_columns.front().find('.');
   if (first_dot == std::string::npos) RaiseLibError(liberr::kNeedsTableAlias);
-  const std::string prefix = TrimWhite(std::string_view(set_columns.front()).substr(0, first_dot));
+  const std::string prefix = vb::Trim(std::string_view(set_columns.front()).substr(0, first_dot));
 
   // The updated table is the reference whose correlation name is the prefix
   // (letter case aside, as SQL reads it), or, for a reference without one,
@@ -200,10 +201,10 @@ void BuildUpdateFromSelect(std::string_view statement, std::string& sourceQuery,
   // than guessed, so no other table is ever updated.
   std::string chosen;
   for (const std::string& piece : SplitText(*update_clause, ",")) {
-    std::string reference = TrimWhite(piece);
+    std::string reference = vb::Trim(piece);
     int space = FirstWhiteOutsideBrackets(reference, 1);
-    bool matches = SameText(GetCorrelationName(reference), prefix) ||
-                   (space == 0 && SameText(TableNameOfReference(reference), prefix));
+    bool matches = vb::SameName(GetCorrelationName(reference), prefix) ||
+                   (space == 0 && vb::SameName(TableNameOfReference(reference), prefix));
     if (matches) {
       chosen = reference;
       break;
@@ -214,10 +215,10 @@ void BuildUpdateFromSelect(std::string_view statement, std::string& sourceQuery,
   std::vector<std::string> names;
   for (const std::string& column : set_columns) {
     size_t dot = column.find('.');
-    if (dot == std::string::npos || !SameText(TrimWhite(std::string_view(column).substr(0, dot)), prefix)) {
+    if (dot == std::string::npos || !vb::SameName(vb::Trim(std::string_view(column).substr(0, dot)), prefix)) {
       RaiseLibError(liberr::kFreeText, "only one table can be updated");
     }
-    names.push_back(TrimWhite(std::string_view(column).substr(dot + 1)));
+    names.push_back(vb::Trim(std::string_view(column).substr(dot + 1)));
   }
 
   // Without a WHERE clause that names keys of the updated table, the rows to
@@ -230,7 +231,7 @@ void BuildUpdateFromSelect(std::string_view statement, std::string& sourceQuery,
   // updated ones, or the values that name them could not be read.
   std::string tables = *update_clause;
   if (from_after_set) {
-    std::string from_tables = TrimWhite(Mid(statement, from_pos + 4, where_pos));
+    std::string from_tables = vb::Trim(Mid(statement, from_pos + 4, where_pos));
     if (!from_tables.empty()) tables += ", " + from_tables;
   }
   sourceQuery = "select " + values + ", " + nerFormalist(prefix + ".$1", keys, ", ") + " from " + tables +
@@ -243,12 +244,12 @@ void BuildUpdateFromSelect(std::string_view statement, std::string& sourceQuery,
 }
 
 std::string GetCorrelationName(std::string_view reference) {
-  std::string trimmed = TrimWhite(reference);
+  std::string trimmed = vb::Trim(reference);
   int p = FindKeywordOutsideQuotes(1, trimmed, "as");
   if (p == 0) p = 1;
   int q = FirstWhiteOutsideBrackets(trimmed, p);
-  if (q == 0) return ToLowerText(trimmed);
-  return ToLowerText(TrimWhite(From(trimmed, q + 1)));
+  if (q == 0) return vb::Lower(trimmed);
+  return vb::Lower(vb::Trim(From(trimmed, q + 1)));
 }
 
 }  // namespace fdk

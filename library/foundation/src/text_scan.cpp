@@ -7,6 +7,8 @@
 
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/notifier.h"
+#include "vb/text.h"
+#include "vb/utf8.h"
 #include "vorx.h"
 
 namespace fdk {
@@ -20,16 +22,13 @@ int Length(std::string_view text) { return static_cast<int>(text.size()); }
 
 // 1-based InStr: position of `find` in `text` from `start`, 0 when absent.
 int InStr(int start, std::string_view text, std::string_view find) {
-  if (start < 1) RaiseRuntimeError(5);
+  if (start < 1) RaiseRuntimeError(kRuntimeInvalidCall);
   if (start > Length(text) + (find.empty() ? 0 : 1)) return 0;
   size_t hit = text.find(find, static_cast<size_t>(start - 1));
   return hit == std::string_view::npos ? 0 : static_cast<int>(hit) + 1;
 }
 
-char UpperChar(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch; }
 char LowerChar(char ch) { return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch; }
-
-bool IsContinuationByte(char ch) { return (static_cast<unsigned char>(ch) & 0xC0) == 0x80; }
 
 std::string Spaces(int n) { return std::string(static_cast<size_t>(n > 0 ? n : 0), ' '); }
 
@@ -59,26 +58,6 @@ bool IsAlnum(char ch) { return IsLetter(ch) || IsDigit(ch); }
 bool IsIdentChar(char ch) { return ch == '_' || IsAlnum(ch); }
 bool IsWhiteChar(char ch) { return ch == '\n' || ch == '\t' || ch == '\r' || ch == ' '; }
 bool IsWhiteChar(std::string_view ch) { return ch.size() == 1 && IsWhiteChar(ch[0]); }
-
-std::string ToUpperText(std::string_view text) {
-  std::string result(text);
-  for (char& ch : result) ch = UpperChar(ch);
-  return result;
-}
-
-std::string ToLowerText(std::string_view text) {
-  std::string result(text);
-  for (char& ch : result) ch = LowerChar(ch);
-  return result;
-}
-
-bool SameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (UpperChar(a[i]) != UpperChar(b[i])) return false;
-  }
-  return true;
-}
 
 int SkipBlanks(std::string_view text, int start) {
   CheckStatementLength(text);
@@ -126,7 +105,7 @@ int FindKeywordOutsideQuotes(int start, std::string_view text, std::string_view 
   CheckStatementLength(text);
   // Mask quoted literals: their inner characters become a lower-case "x",
   // which no upper-cased keyword can match.
-  std::string masked = ToUpperText(text);
+  std::string masked = vb::Upper(text);
   char quote = 0;
   for (char& ch : masked) {
     if (quote == 0) {
@@ -137,7 +116,7 @@ int FindKeywordOutsideQuotes(int start, std::string_view text, std::string_view 
       ch = 'x';
     }
   }
-  const std::string upper_keyword = ToUpperText(keyword);
+  const std::string upper_keyword = vb::Upper(keyword);
   const bool needs_left = !keyword.empty() && IsIdentChar(keyword.front());
   const bool needs_right = !keyword.empty() && IsIdentChar(keyword.back());
   int from = start;
@@ -167,7 +146,7 @@ bool StartsWithKeyword(std::string_view text, std::string_view keyword) {
   int p = SkipBlanks(text, 1);
   int after = p + Length(keyword);
   if (after > Length(text)) return false;
-  if (!SameText(text.substr(static_cast<size_t>(p - 1), keyword.size()), keyword)) return false;
+  if (!vb::SameName(text.substr(static_cast<size_t>(p - 1), keyword.size()), keyword)) return false;
   return IsWhiteChar(At(text, after));
 }
 
@@ -263,7 +242,7 @@ std::string JoinGroup(std::span<const std::string> group, std::string_view separ
 
 bool InGroup(std::string_view text, std::span<const std::string> group, bool caseSensitive) {
   for (const std::string& item : group) {
-    if (caseSensitive ? item == text : SameText(item, text)) return true;
+    if (caseSensitive ? item == text : vb::SameName(item, text)) return true;
   }
   return false;
 }
@@ -280,14 +259,14 @@ std::string JoinGroup(const vb::Collection& group, std::string_view separator) {
 bool InGroup(std::string_view text, const vb::Collection& group, bool caseSensitive) {
   for (int32_t i = 1; i <= group.Count(); ++i) {
     std::string item = vb::CStr(group.Item(vb::Variant(i)));
-    if (caseSensitive ? item == text : SameText(item, text)) return true;
+    if (caseSensitive ? item == text : vb::SameName(item, text)) return true;
   }
   return false;
 }
 
 bool HasCollectionKey(const vb::Collection& collection, std::string_view key) {
   try {
-    return collection.Contains(ToLowerText(key));
+    return collection.Contains(vb::Lower(key));
   } catch (...) {
     return false;
   }
@@ -329,7 +308,6 @@ void PackRuleResults(const std::vector<bool>& results, int32_t& low, int32_t& hi
   high = static_cast<int32_t>(high_bits);
 }
 
-std::string TrimWhite(std::string_view text) { return TrimChars(text, "\r\n\t "); }
 std::string TrimSpaces(std::string_view text) { return TrimChars(text, " "); }
 
 std::string TrimRight(std::string_view text) {
@@ -353,25 +331,14 @@ void LowerCaseAliasPrefixes(std::string& text) {
   }
 }
 
-int CharacterCount(std::string_view text) {
-  int count = 0;
-  for (char ch : text) {
-    if (!IsContinuationByte(ch)) ++count;
-  }
-  return count;
-}
+int CharacterCount(std::string_view text) { return static_cast<int>(vb::Utf8Length(text)); }
 
 std::string PadCellText(std::string_view text, int width, std::string_view align) {
-  if (width < 0) RaiseRuntimeError(5);
+  if (width < 0) RaiseRuntimeError(kRuntimeInvalidCall);
   int count = CharacterCount(text);
   if (count > width) {
     // Cut before the first byte of character width + 1.
-    int seen = 0;
-    size_t cut = 0;
-    for (; cut < text.size(); ++cut) {
-      if (!IsContinuationByte(text[cut]) && seen++ == width) break;
-    }
-    return std::string(text.substr(0, cut));
+    return std::string(text.substr(0, vb::Utf8Offset(text, static_cast<size_t>(width))));
   }
   if (count == width) return std::string(text);
   int n = width - count;
@@ -418,7 +385,7 @@ std::string QualifyFilterColumns(std::string_view filter, std::string_view prefi
         i = next + 1;
         continue;
       }
-      std::string lower = ToLowerText(filter.substr(i, end - i));
+      std::string lower = vb::Lower(filter.substr(i, end - i));
       bool kept = false;
       for (std::string_view word : kKeptWords) kept = kept || lower == word;
       if (!kept) result += prefix;

@@ -65,7 +65,8 @@ void ReadFileToString(std::string& text, const std::string& fileName, std::strin
   }
   struct stat info {};
   if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    throw Error(75, std::string(kLibErrorSource), "Cannot read " + fileName + ": not a regular file");
+    throw Error(kRuntimePathFileAccess, std::string(kLibErrorSource),
+                "Cannot read " + fileName + ": not a regular file");
   }
   char buffer[65536];
   while (true) {
@@ -74,7 +75,8 @@ void ReadFileToString(std::string& text, const std::string& fileName, std::strin
       if (errno == EINTR) continue;
       int error = errno;
       text.clear();
-      throw Error(75, std::string(kLibErrorSource), "Cannot read " + fileName + ": " + SystemText(error));
+      throw Error(kRuntimePathFileAccess, std::string(kLibErrorSource),
+                  "Cannot read " + fileName + ": " + SystemText(error));
     }
     if (got == 0) break;
     text.append(buffer, static_cast<size_t>(got));

@@ -11,6 +11,7 @@
 #include "ado/recordset.h"
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/program_folder.h"
+#include "fdtest/errors.h"
 #include "fdtest/fixtures.h"
 
 namespace {
@@ -36,12 +37,7 @@ class AppDatabaseTest : public ::testing::Test {
   }
   // Runs the preparation and returns the error it raises (number 0 when none).
   fdk::Error PrepareError() const {
-    try {
-      fdk::PrepareAppDatabase();
-    } catch (const fdk::Error& error) {
-      return error;
-    }
-    return fdk::Error(0, "", "");
+    return fdtest::ErrorOf([] { fdk::PrepareAppDatabase(); });
   }
   // Where the build put the first-run files; the tests see none unless they ask.
   void UseRealFirstRunFiles() { firstRunEnv = std::make_unique<ScopedEnv>("FERRYDESK_FIRSTRUN_DIR", realFirstRun); }
@@ -100,7 +96,7 @@ TEST_F(AppDatabaseTest, AccessNinetySevenTakesTheNinetyEightFiles) {
 TEST_F(AppDatabaseTest, NoAccessVersionRenamesNothing) {
   SetAccessVersion("");
   Touch("FDK00.mdb");
-  EXPECT_EQ(PrepareError().number(), fdk::LibErrorNumber(65));
+  EXPECT_EQ(PrepareError().number(), fdk::LibErrorNumber(fdk::liberr::kFreeText));
   EXPECT_TRUE(Exists("FDK00.mdb"));
   EXPECT_FALSE(Exists("FDK.mdb"));
   EXPECT_FALSE(Exists("fdk_path.txt"));
@@ -195,7 +191,7 @@ TEST_F(AppDatabaseTest, AFileThatIsNoDatabaseIsErrorSixtyFive) {
     fdk::OpenAppDatabase();
     FAIL() << "opened a file that is no database";
   } catch (const fdk::Error& error) {
-    EXPECT_EQ(error.number(), fdk::LibErrorNumber(65));
+    EXPECT_EQ(error.number(), fdk::LibErrorNumber(fdk::liberr::kFreeText));
     EXPECT_EQ(error.description(), fdk::kAppDatabaseErrorText);
   }
 }

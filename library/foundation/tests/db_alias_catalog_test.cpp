@@ -22,6 +22,7 @@
 #include "fdk/foundation/notifier.h"
 #include "fdk/foundation/type_mapping.h"
 #include "fdtest/fixtures.h"
+#include "vb/text.h"
 
 namespace {
 
@@ -36,16 +37,6 @@ std::vector<std::string> Texts(const std::shared_ptr<vb::Collection>& list) {
 
 bool Has(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
 }
 
 // Index column names from an indexes rowset, for one index, in key order.
@@ -187,7 +178,7 @@ TEST_P(AliasCatalog, TablesAndViewsAreListedApart) {
     EXPECT_TRUE(Has(tables, table)) << table;
   EXPECT_FALSE(Has(tables, n.view));
   EXPECT_TRUE(std::is_sorted(tables.begin(), tables.end(),
-                             [](const std::string& a, const std::string& b) { return Lower(a) < Lower(b); }));
+                             [](const std::string& a, const std::string& b) { return vb::Lower(a) < vb::Lower(b); }));
   std::vector<std::string> views = Texts(alias_.GetViews());
   EXPECT_TRUE(Has(views, n.view));
   EXPECT_FALSE(Has(views, n.orders));
@@ -276,7 +267,7 @@ TEST_P(AliasCatalog, KeyColumnsForTableCreation) {
 
 TEST_P(AliasCatalog, TableExistInAnyLetterCase) {
   const CatalogNames& n = names_;
-  for (const std::string& name : {n.orders, Upper(n.orders), "Cat_Orders_" + n.suffix, n.blank})
+  for (const std::string& name : {n.orders, vb::Upper(n.orders), "Cat_Orders_" + n.suffix, n.blank})
     EXPECT_TRUE(alias_.TableExist(name)) << name;
   EXPECT_FALSE(alias_.TableExist("cat_missing_" + n.suffix));
   EXPECT_TRUE(notes_->messages().empty());
@@ -289,7 +280,7 @@ TEST_P(AliasCatalog, ProviderTypesAreKeptAndFitTheTarget) {
   EXPECT_GT(types->RecordCount(), 0);
   // Short text maps to a sized character type on every target.
   std::string varchar = fdk::MapColumnType(*types, ado::adVarChar, 50, 0, 0, 0);
-  EXPECT_NE(Upper(varchar).find("CHAR"), std::string::npos) << varchar;
+  EXPECT_NE(vb::Upper(varchar).find("CHAR"), std::string::npos) << varchar;
   EXPECT_NE(varchar.find("50"), std::string::npos) << varchar;
   if (std::string(GetParam().label).rfind("Sqlite", 0) == 0) {
     // Our own list, not the driver's, whose TEXT is long.
@@ -372,7 +363,7 @@ TEST_F(PostgresSchemas, TableExistFindsFoldedQuotedAndQualifiedNames) {
   EXPECT_TRUE(alias_.TableExist("CAT_S_" + suffix_ + ".CAT_DUP_" + suffix_));
   EXPECT_FALSE(alias_.TableExist(schema_ + ".cat_missing"));
   // The driver answers for the schemas of the search path: one table here.
-  EXPECT_TRUE(alias_.TableExist(Upper(dup_)));
+  EXPECT_TRUE(alias_.TableExist(vb::Upper(dup_)));
   EXPECT_TRUE(notes_->messages().empty());
 }
 
@@ -390,10 +381,11 @@ TEST(AliasCatalogMariaDb, TwoTablesOfOneNameWarn) {
   const std::string lower = "cat_case_" + std::to_string(getpid());
   auto connection = alias.GetConnection();
   auto drop = [&] {
-    for (const std::string& table : {lower, Upper(lower)}) connection->Execute("DROP TABLE IF EXISTS " + table);
+    for (const std::string& table : {lower, vb::Upper(lower)}) connection->Execute("DROP TABLE IF EXISTS " + table);
   };
   drop();
-  for (const std::string& table : {lower, Upper(lower)}) connection->Execute("CREATE TABLE " + table + " (a INTEGER)");
+  for (const std::string& table : {lower, vb::Upper(lower)})
+    connection->Execute("CREATE TABLE " + table + " (a INTEGER)");
   EXPECT_TRUE(alias.TableExist(lower));
   drop();
   ASSERT_EQ(notes->messages().size(), 1u);

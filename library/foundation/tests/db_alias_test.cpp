@@ -11,22 +11,15 @@
 #include "fdk/foundation/db_vorx.h"
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/notifier.h"
+#include "fdtest/errors.h"
 #include "fdtest/fixtures.h"
 
 namespace {
 
 using fdk::DbAlias;
 
+using fdtest::ErrorOf;
 using fdtest::ScopedEnv;
-
-fdk::Error ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const fdk::Error& error) {
-    return error;
-  }
-  return fdk::Error(0, "", "");
-}
 
 TEST(DbAliasKinds, DatabaseTextGivesFileKinds) {
   struct Case {
@@ -64,7 +57,7 @@ TEST(DbAliasKinds, DatabaseTextGivesFileKinds) {
 TEST(DbAliasKinds, MaskInOtherLetterCaseIsAnInvalidArgument) {
   for (const char* database : {"/feeds/*.TXT", "/dbase/*.DBF", "/feeds/a.txt"}) {
     DbAlias alias;
-    EXPECT_EQ(ErrorOf([&] { alias.SetDatabase(database); }).number(), 5) << database;
+    EXPECT_EQ(ErrorOf([&] { alias.SetDatabase(database); }).number(), fdk::kRuntimeInvalidCall) << database;
     // The text and the kind were stored before the check.
     EXPECT_EQ(alias.database(), database);
     EXPECT_FALSE(alias.DbType().empty());
@@ -234,7 +227,7 @@ TEST_F(DbAliasServerTest, FailingConnectionNotifiesAndRaisesTheSameError) {
   EXPECT_EQ(notes->messages()[0].caption, "");
   EXPECT_FALSE(alias.IsOpened());  // dropped, so the next use tries again
   // The engine connection fails without a message box.
-  EXPECT_EQ(ErrorOf([&] { alias.EngineConnection(); }).number(), fdk::LibErrorNumber(43));
+  EXPECT_EQ(ErrorOf([&] { alias.EngineConnection(); }).number(), fdk::LibErrorNumber(fdk::liberr::kEngine));
   EXPECT_EQ(notes->messages().size(), 1u);
 }
 

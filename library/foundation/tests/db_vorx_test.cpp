@@ -7,25 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include "ado/connection.h"
 #include "ado/recordset.h"
 #include "ado/types.h"
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/parameter_array.h"
 #include "fdk/foundation/program_folder.h"
+#include "fdtest/errors.h"
 #include "fdtest/fixtures.h"
 
 namespace {
 
 using fdk::DbVorx;
-
-fdk::Error ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const fdk::Error& error) {
-    return error;
-  }
-  return fdk::Error(0, "", "");
-}
+using fdtest::ErrorOf;
 
 // The engine writes its schema files into a scratch root folder.
 class DbVorxTest : public ::testing::Test {
@@ -47,7 +41,7 @@ class DbVorxTest : public ::testing::Test {
 
 TEST_F(DbVorxTest, NotConnectedAndFailedConnections) {
   fdk::Error error = ErrorOf([&] { vorx.PrepareQuery("select 1"); });
-  EXPECT_EQ(error.number(), fdk::LibErrorNumber(43));
+  EXPECT_EQ(error.number(), fdk::LibErrorNumber(fdk::liberr::kEngine));
   EXPECT_EQ(error.source(), "Ordwick");
   EXPECT_EQ(error.description(), "Database  not opened.");
   EXPECT_FALSE(vorx.IsConnected());
@@ -110,6 +104,29 @@ TEST_F(DbVorxTest, SqliteResultsBecomeTypedRecordsets) {
   vorx.ExecDirect("DROP TABLE fd_vorx_rows");
 }
 
+// The bulk-transfer exports reach the engine's own functions: each call gets
+// the function of its name, whatever other export was called first.
+TEST_F(DbVorxTest, TransferThenWaitReachTheirOwnExports) {
+  FD_REQUIRE_ENV(dsn, "FD_TEST_SQLITE_DSN");
+  vorx.Connect("DSN=" + dsn);
+  vorx.ExecDirect("DROP TABLE IF EXISTS fd_vorx_from");
+  vorx.ExecDirect("DROP TABLE IF EXISTS fd_vorx_to");
+  vorx.ExecDirect("CREATE TABLE fd_vorx_from (id INTEGER)");
+  vorx.ExecDirect("CREATE TABLE fd_vorx_to (id INTEGER)");
+  vorx.ExecDirect("INSERT INTO fd_vorx_from VALUES (1), (2), (3)");
+  EXPECT_EQ(vorx.WaitTableReady("fd_vorx_to", 0), 0);
+  int32_t written = -1, rejected = -1;
+  EXPECT_EQ(vorx.FastDataTransfer("INSERT INTO fd_vorx_to (id) VALUES (?)", vorx, "SELECT id FROM fd_vorx_from", vorx,
+                                  written, rejected),
+            3);
+  EXPECT_EQ(written, 3);
+  EXPECT_EQ(rejected, 0);
+  EXPECT_EQ(vorx.WaitTableReady("fd_vorx_to", 3), 0);
+  EXPECT_EQ(vorx.WaitTableReady("fd_vorx_to", 4), -1);
+  vorx.ExecDirect("DROP TABLE fd_vorx_from");
+  vorx.ExecDirect("DROP TABLE fd_vorx_to");
+}
+
 TEST_F(DbVorxTest, PostgresResultsCountsAndErrors) {
   FD_REQUIRE_ENV(dsn, "FD_TEST_PG_DSN");
   FD_REQUIRE_ENV(user, "FD_TEST_DB_USER");
@@ -144,7 +161,7 @@ TEST_F(DbVorxTest, PostgresResultsCountsAndErrors) {
   int16_t bad = vorx.PrepareQuery("SELECT * FROM fd_no_such_table");
   fdk::Error error = ErrorOf([&] { vorx.ExecuteQuery(bad, -1); });
   vorx.CloseQuery(bad);
-  EXPECT_EQ(error.number(), fdk::LibErrorNumber(43));
+  EXPECT_EQ(error.number(), fdk::LibErrorNumber(fdk::liberr::kEngine));
   EXPECT_NE(error.description().find("fd_no_such_table"), std::string::npos) << error.description();
   EXPECT_NE(ErrorOf([&] { vorx.ExecDirect("INSERT INTO fd_vorx_pg VALUES (1, 0, NULL, NULL)"); })
                 .description()
@@ -172,7 +189,7 @@ TEST_F(DbVorxTest, PostgresResultsCountsAndErrors) {
   fdk::ParameterArray same;
   same.SetBuffer(std::vector<int32_t>{20, 20});
   vorx.BindParameterArray(twice, 1, same);
-  EXPECT_EQ(ErrorOf([&] { vorx.ExecuteQuery(twice, -1); }).number(), fdk::LibErrorNumber(43));
+  EXPECT_EQ(ErrorOf([&] { vorx.ExecuteQuery(twice, -1); }).number(), fdk::LibErrorNumber(fdk::liberr::kEngine));
   EXPECT_FALSE(vorx.GetActionError(vb::Variant(int32_t{twice})).empty());
   vorx.CloseQuery(twice);
 
@@ -222,7 +239,8 @@ TEST_F(DbVorxTest, ApplicationDatabaseRunsJetSql) {
   EXPECT_EQ(vb::CStr(rs->Fields(vb::Variant(int32_t{0})).Value()), "Other");
 }
 
-// Zero dates and texts that are no dates leave date fields Null.
+// Zero dates leave date fields Null; so does a timestamp text the driver
+// cannot read (it hands the engine no value).
 TEST_F(DbVorxTest, DateFieldsTakeOnlyDates) {
   FD_REQUIRE_ENV(dsn, "FD_TEST_SQLITE_DSN");
   vorx.Connect("DSN=" + dsn);
@@ -239,6 +257,34 @@ TEST_F(DbVorxTest, DateFieldsTakeOnlyDates) {
   EXPECT_TRUE(rs->Fields(vb::Variant("at")).Value().isNull());
   rs->MoveNext();
   EXPECT_EQ(vb::CDate(rs->Fields(vb::Variant("at")).Value()), vb::DateTime(2020, 2, 29, 12, 0, 0));
+}
+
+// The engine path and the ADO path read the same stored values alike: a
+// text that is no date stays that text, a year below 100 too, fractions of a
+// second are kept where the engine hands them over (its timestamp texts have
+// none: whole seconds there).
+TEST_F(DbVorxTest, DatesReadAsTheAdoPathReadsThem) {
+  const std::string file = (root.path() / "dates.db").string();
+  auto ado = ado::Connection::Create();
+  ado->Open("Driver=SQLite3;Database=" + file);
+  ado->Execute("CREATE TABLE d (id INTEGER, at TIMESTAMP, day DATE, clock TIME)", nullptr, ado::adExecuteNoRecords);
+  ado->Execute(
+      "INSERT INTO d VALUES (1, '2001-05-17 08:30:05', 'not a date', '08:30:05.250'), "
+      "(2, '0050-01-01 10:00:00', '0050-01-01', 'no time'), (3, '2020-02-29 23:59:59', '2020-02-29', '23:59:59'), "
+      "(4, NULL, NULL, NULL), (5, '1999-12-31 00:00:00', '0000-00-00', '8:30')",
+      nullptr, ado::adExecuteNoRecords);
+  auto viaAdo = ado->Execute("SELECT id, at, day, clock FROM d ORDER BY id");
+  vorx.Connect("Driver=SQLite3;Database=" + file);
+  auto viaEngine = Read("SELECT id, at, day, clock FROM d ORDER BY id");
+  ASSERT_EQ(viaEngine->RecordCount(), 5);
+  for (; !viaAdo->Eof(); viaAdo->MoveNext(), viaEngine->MoveNext()) {
+    ASSERT_FALSE(viaEngine->Eof());
+    for (const char* column : {"at", "day", "clock"}) {
+      const vb::Variant& a = viaAdo->Fields(vb::Variant(column)).Value();
+      const vb::Variant& e = viaEngine->Fields(vb::Variant(column)).Value();
+      EXPECT_EQ(a, e) << column << " of row " << vb::CStr(viaAdo->Fields(vb::Variant("id")).Value());
+    }
+  }
 }
 
 TEST_F(DbVorxTest, DataSourcesTakeTheirOwnSql) {

@@ -23,6 +23,38 @@ TEST(ErrorTable, HasEveryTextInItsSlot) {
   EXPECT_EQ(table[65], "$$");
 }
 
+// The names callers raise by point at the texts they mean.
+TEST(ErrorTable, NamesPointAtTheirTexts) {
+  struct Case {
+    int code;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {liberr::kInternalError, "Internal Error: $$"},
+      {liberr::kInvalidObjectName, "Invalid object name: $$"},
+      {liberr::kNoConnection, "No database connection opened for $$"},
+      {liberr::kBadQuery, "Bad query"},
+      {liberr::kInvalidTableSpecification, "Invalid table specification in $$"},
+      {liberr::kAppDatabaseMissing, "Cannot find $$\\FDK.mdb."},
+      {liberr::kUnsupportedServer, "FDK does not support this server yet."},
+      {liberr::kAliasAlreadyDefined, "Alias '$$' already defined."},
+      {liberr::kRemoveNonExisting, "Cannot remove a non-existing element $$ from $$"},
+      {liberr::kBadKeyCheckArguments, "Bad arguments to fuction IsUnique() or IsRelated()"},
+      {liberr::kEngine, "$$"},
+      {liberr::kAliasNotDefined, "Alias $$ is not defined yet"},
+      {liberr::kInvalidDistributedQuery, "Invalid distributed query"},
+      {liberr::kUnbalancedQuote, "Unbalanced quote"},
+      {liberr::kNeedsTableAlias, "Distributed query needs table alias."},
+      {liberr::kNoConnectionFor, "No connection for $$."},
+      {liberr::kBadSetClause, "Bad set clause."},
+      {liberr::kSyntaxError, "Syntax error in query."},
+      {liberr::kInvalidBlobQuery, "Invalid blob query. Expecting select, insert, update, delete."},
+      {liberr::kBlobQueryNotSupported, "This blob query is not supported yet."},
+      {liberr::kFreeText, "$$"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ErrorTable()[static_cast<size_t>(c.code)], c.text) << "code " << c.code;
+}
+
 TEST(FormatErrorText, FillsSlotsWithNonEmptyArgumentsInOrder) {
   struct Case {
     int code;

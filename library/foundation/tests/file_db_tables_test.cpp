@@ -16,6 +16,7 @@
 #include "fdk/foundation/text_scan.h"
 #include "fdtest/fixtures.h"
 #include "filekinds/file_database.h"
+#include "vb/text.h"
 
 namespace {
 
@@ -169,11 +170,11 @@ TEST_F(FileDbTables, AccessFiles) {
   ASSERT_TRUE(list) << (notifier_->messages().empty() ? "" : notifier_->messages()[0].text);
   std::vector<std::string> sqliteNames = Names(list);
   std::sort(sqliteNames.begin(), sqliteNames.end(),
-            [](const std::string& a, const std::string& b) { return fdk::ToLowerText(a) < fdk::ToLowerText(b); });
+            [](const std::string& a, const std::string& b) { return vb::Lower(a) < vb::Lower(b); });
   ASSERT_EQ(sqliteNames.size(), 3u) << ::testing::PrintToString(sqliteNames);
   EXPECT_EQ(sqliteNames[0], "Big");
   EXPECT_EQ(sqliteNames[1], "feed");
-  EXPECT_TRUE(fdk::SameText(sqliteNames[2], "orders"));
+  EXPECT_TRUE(vb::SameName(sqliteNames[2], "orders"));
   EXPECT_TRUE(notifier_->messages().empty());
 
   // The other names a SQLite file in place of an Access file may have.

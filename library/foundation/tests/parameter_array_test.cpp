@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "fdk/foundation/errors.h"
+#include "fdtest/errors.h"
 #include "fdtest/fixtures.h"
 #include "vb/error.h"
 #include "vorx.h"
@@ -13,15 +15,7 @@
 namespace {
 
 using fdk::ParameterArray;
-
-int32_t ErrorNumberOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const fdk::Error& error) {
-    return error.number();
-  }
-  return 0;
-}
+using fdtest::ErrorNumberOf;
 
 TEST(ParameterArrayModel, NewObjectBindsNothing) {
   ParameterArray array;
@@ -48,10 +42,10 @@ TEST(ParameterArrayModel, ValueArraysSetKindSizeAndIndicators) {
   EXPECT_EQ(integers.Element(1), vb::Variant(int16_t{41}));
   // Out of the 16-bit range and not a number: the conversion errors; a row
   // outside the array: the subscript error, nothing written.
-  EXPECT_EQ(ErrorNumberOf([&] { integers.SetElement(0, vb::Variant(int32_t{40000})); }), 6);
-  EXPECT_EQ(ErrorNumberOf([&] { integers.SetElement(0, vb::Variant("abc")); }), 13);
-  EXPECT_EQ(ErrorNumberOf([&] { integers.SetElement(2, vb::Variant(int16_t{1})); }), 9);
-  EXPECT_EQ(ErrorNumberOf([&] { integers.SetElement(-1, vb::Variant(int16_t{1})); }), 9);
+  EXPECT_EQ(ErrorNumberOf([&] { integers.SetElement(0, vb::Variant(int32_t{40000})); }), fdk::kRuntimeOverflow);
+  EXPECT_EQ(ErrorNumberOf([&] { integers.SetElement(0, vb::Variant("abc")); }), fdk::kRuntimeTypeMismatch);
+  EXPECT_EQ(ErrorNumberOf([&] { integers.SetElement(2, vb::Variant(int16_t{1})); }), fdk::kRuntimeSubscriptOutOfRange);
+  EXPECT_EQ(ErrorNumberOf([&] { integers.SetElement(-1, vb::Variant(int16_t{1})); }), fdk::kRuntimeSubscriptOutOfRange);
   EXPECT_EQ(integers.Element(0), vb::Variant(int16_t{1}));
 }
 

@@ -5,6 +5,7 @@
 #include "chunks.h"
 #include "criteria.h"
 #include "vb/error.h"
+#include "vb/text.h"
 
 namespace ado {
 namespace {
@@ -36,7 +37,7 @@ void Parameter::AppendChunk(const vb::Variant& data) {
 Parameter& Parameters::Item(const vb::Variant& indexOrName) {
   if (indexOrName.isString()) {
     for (auto& p : items_)
-      if (SameName(p->Name(), indexOrName.str())) return *p;
+      if (vb::SameName(p->Name(), indexOrName.str())) return *p;
     RaiseAdo(adErrItemNotFound, kSource);
   }
   int64_t i = -1;

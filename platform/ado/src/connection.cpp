@@ -8,6 +8,7 @@
 #include "drivermap/drivermap.h"
 #include "odbc_provider.h"
 #include "vb/error.h"
+#include "vb/text.h"
 
 namespace ado {
 namespace {
@@ -46,7 +47,7 @@ bool HasProvider(ProviderKind kind) { return static_cast<bool>(FactoryOf(kind));
 const Property& Properties::Item(const vb::Variant& indexOrName) const {
   if (indexOrName.isString()) {
     for (const auto& p : items_)
-      if (SameName(p.name, indexOrName.str())) return p;
+      if (vb::SameName(p.name, indexOrName.str())) return p;
     RaiseAdo(adErrItemNotFound, kSource);
   }
   int64_t i = -1;

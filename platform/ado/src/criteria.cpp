@@ -6,6 +6,7 @@
 
 #include "ado/types.h"
 #include "vb/error.h"
+#include "vb/text.h"
 
 namespace ado {
 
@@ -36,25 +37,13 @@ std::string AdoErrorText(int32_t number) {
 
 void RaiseAdo(int32_t number, const std::string& source) { throw fdk::Error(number, source, AdoErrorText(number)); }
 
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
 namespace {
-
-std::string Lower(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 [[noreturn]] void Bad() { RaiseAdo(adErrInvalidArgument); }
 
 size_t FieldIndex(const std::string& name, const std::vector<FieldInfo>& fields) {
   for (size_t i = 0; i < fields.size(); ++i)
-    if (SameName(fields[i].name, name)) return i;
+    if (vb::SameName(fields[i].name, name)) return i;
   RaiseAdo(adErrItemNotFound);
 }
 
@@ -154,7 +143,7 @@ class Parser {
 
  private:
   void Advance() { cur_ = lex_.Next(); }
-  bool IsWord(const char* w) const { return cur_.type == Token::Name && !cur_.bracketed && SameName(cur_.text, w); }
+  bool IsWord(const char* w) const { return cur_.type == Token::Name && !cur_.bracketed && vb::SameName(cur_.text, w); }
 
   Criteria ParseOr() {
     Criteria left = ParseAnd();
@@ -210,7 +199,7 @@ class Parser {
       Advance();
       if (cur_.type != Token::String) Bad();
       c.kind = Criteria::Kind::Like;
-      c.pattern = Lower(cur_.text);
+      c.pattern = vb::Lower(cur_.text);
       Advance();
       return c;
     }
@@ -242,9 +231,9 @@ class Parser {
       }
       case Token::Name:
         if (cur_.bracketed) Bad();
-        if (SameName(cur_.text, "TRUE")) c.literal = true;
-        else if (SameName(cur_.text, "FALSE")) c.literal = false;
-        else if (SameName(cur_.text, "NULL")) {
+        if (vb::SameName(cur_.text, "TRUE")) c.literal = true;
+        else if (vb::SameName(cur_.text, "FALSE")) c.literal = false;
+        else if (vb::SameName(cur_.text, "NULL")) {
           // "= Null" finds Null fields, "<> Null" the others, as ADO does.
           if (c.op != Criteria::Op::Eq && c.op != Criteria::Op::Ne) Bad();
           c.kind = c.op == Criteria::Op::Eq ? Criteria::Kind::IsNull : Criteria::Kind::IsNotNull;
@@ -296,12 +285,12 @@ std::optional<int> CompareValue(const vb::Variant& v, const Criteria& c) {
           // A number literal against a text field: numerically when the text is a number.
           if (vb::IsNumericText(v.str())) return Sign(vb::CDbl(v) - vb::CDbl(lit));
         }
-        int r = Lower(v.str()).compare(Lower(l));
+        int r = vb::Lower(v.str()).compare(vb::Lower(l));
         return r < 0 ? -1 : (r > 0 ? 1 : 0);
       }
       case vb::VarType::ByteArray: {
         std::string t = vb::CStr(v);
-        int r = Lower(t).compare(Lower(vb::CStr(lit)));
+        int r = vb::Lower(t).compare(vb::Lower(vb::CStr(lit)));
         return r < 0 ? -1 : (r > 0 ? 1 : 0);
       }
       case vb::VarType::Boolean: {
@@ -348,7 +337,7 @@ bool Matches(const Criteria& c, const std::vector<vb::Variant>& row) {
       if (v.isNull() || v.isEmpty()) return false;
       std::string t;
       try {
-        t = Lower(vb::CStr(v));
+        t = vb::Lower(vb::CStr(v));
       } catch (const fdk::Error&) {
         return false;
       }
@@ -397,8 +386,8 @@ std::vector<SortKey> ParseSort(const std::string& text, const std::vector<FieldI
     size_t start = i;
     while (i < text.size() && std::isalpha(static_cast<unsigned char>(text[i]))) ++i;
     std::string word = text.substr(start, i - start);
-    if (SameName(word, "DESC")) desc = true;
-    else if (!word.empty() && !SameName(word, "ASC")) Bad();
+    if (vb::SameName(word, "DESC")) desc = true;
+    else if (!word.empty() && !vb::SameName(word, "ASC")) Bad();
     skipBlanks();
     if (name.empty()) Bad();
     keys.push_back({FieldIndex(name, fields), desc});

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ado/field.h"
+#include "vb/text.h"
 #include "vb/variant.h"
 
 namespace ado {
@@ -42,7 +43,7 @@ int CompareForSort(const vb::Variant& a, const vb::Variant& b);
 [[noreturn]] void RaiseAdo(int32_t number, const std::string& source = "ADODB.Recordset");
 std::string AdoErrorText(int32_t number);
 
-// Case-blind equality of names.
-bool SameName(const std::string& a, const std::string& b);
+// Case-blind equality of names, for the provider and the persisted files.
+using vb::SameName;
 
 }  // namespace ado

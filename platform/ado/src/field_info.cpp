@@ -1,5 +1,9 @@
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "ado/field.h"
 #include "ado/types.h"
@@ -52,6 +56,20 @@ vb::Variant Try(F f) {
   }
 }
 
+// An unsigned big integer beyond the signed 64-bit range, as its digits;
+// nothing for a value that fits (or is no whole number).
+std::optional<std::string> BeyondSignedRange(const vb::Variant& v) {
+  std::optional<std::string> text;
+  if (const auto* d = v.get_if<vb::Decimal>()) text = d->text;
+  else if (v.isString()) text = CanonicalDecimal(v.str());
+  if (!text || text->empty() || text->find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  errno = 0;
+  const unsigned long long u = std::strtoull(text->c_str(), nullptr, 10);
+  if (errno == ERANGE) Conversion();
+  if (u <= static_cast<unsigned long long>(std::numeric_limits<int64_t>::max())) return std::nullopt;
+  return std::to_string(u);
+}
+
 int64_t RangeChecked(const vb::Variant& v, int64_t lo, int64_t hi) {
   int64_t i = vb::CLngLng(v);
   if (i < lo || i > hi) Conversion();
@@ -72,6 +90,8 @@ vb::Variant CoerceToType(int32_t type, const vb::Variant& v) {
     case adUnsignedInt: return Try([&] { return vb::Variant(RangeChecked(v, 0, 4294967295LL)); });
     case adBigInt: return Try([&] { return vb::Variant(vb::CLngLng(v)); });
     case adUnsignedBigInt:
+      // Above the signed range the value is kept whole as a Decimal.
+      if (auto big = BeyondSignedRange(v)) return vb::Decimal{*big};
       return Try([&] { return vb::Variant(RangeChecked(v, 0, std::numeric_limits<int64_t>::max())); });
     case adSingle: return Try([&] { return vb::Variant(vb::CSng(v)); });
     case adDouble: return Try([&] { return vb::Variant(vb::CDbl(v)); });

@@ -40,7 +40,7 @@ void AppendEscaped(std::string& out, const std::string& value, const std::string
   for (size_t at = 0; at < value.size(); ++at) {
     const unsigned char c = static_cast<unsigned char>(value[at]);
     if (c >= 0x80) {
-      const size_t length = vb::Utf8SequenceLength(std::string_view(value).substr(at));
+      const size_t length = vb::Utf8SequenceLength(value, at);
       if (length == 0) {
         out += "\xEF\xBF\xBD";
       } else {

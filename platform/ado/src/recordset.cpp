@@ -668,7 +668,6 @@ void Recordset::UpdateBatch(int32_t affect) {
   if (store_->fromStatement && pending) {
     if (!connection_ || connection_->State() != adStateOpen) RaiseAdo(adErrInvalidConnection, kSource);
     ProviderSession& session = connection_->Session();
-    const auto& fields = store_->fields;
     // The table of "select * from <table> [where ...]". Drivers' base
     // column names are not trusted (the SQLite3 driver gives the alias), so
     // other statements cannot be written back: that fails clearly rather
@@ -676,96 +675,24 @@ void Recordset::UpdateBatch(int32_t affect) {
     const std::string table = store_->baseTable;
     if (table.empty())
       throw fdk::Error(kProviderError, kSource, "Insufficient base table information for updating or refreshing.");
-    std::vector<std::string> columns(fields.size());
-    for (size_t f = 0; f < fields.size(); ++f) columns[f] = session.QuoteIdentifier(fields[f].name);
-    const std::vector<bool> writable(fields.size(), true);
-    auto paramOf = [&](size_t f, const vb::Variant& v) {
-      ParameterValue p;
-      p.type = fields[f].type;
-      p.size = fields[f].definedSize;
-      p.precision = fields[f].precision;
-      p.numericScale = fields[f].numericScale;
-      p.value = v;
-      return p;
-    };
-    // Columns usable to find a row again: no long data, no approximate numbers.
-    auto locatable = [&](size_t f) {
-      int32_t t = fields[f].type;
-      return writable[f] && !IsLongType(t) && t != adSingle && t != adDouble && !(fields[f].attributes & adFldLong);
-    };
-    auto whereOf = [&](const std::vector<vb::Variant>& original, std::vector<ParameterValue>& params) {
-      std::string w;
-      for (size_t f = 0; f < fields.size(); ++f) {
-        if (!locatable(f)) continue;
-        if (!w.empty()) w += " AND ";
-        if (original[f].isNull()) {
-          w += columns[f] + " IS NULL";
-        } else {
-          w += columns[f] + " = ?";
-          params.push_back(paramOf(f, original[f]));
-        }
-      }
-      return w;
-    };
-    // New rows with the same Null columns share one INSERT text, made once.
-    std::vector<bool> insertColumns(fields.size()), lastInsertColumns;
-    std::string insertSql;
-    std::vector<ParameterValue> insertParams;
-    for (auto& r : store_->rows) {
-      if (r.status == RowStatus::New) {
-        insertParams.clear();
-        for (size_t f = 0; f < fields.size(); ++f) {
-          insertColumns[f] = writable[f] && !r.values[f].isNull();  // Nulls left to the column's default
-          if (insertColumns[f]) insertParams.push_back(paramOf(f, r.values[f]));
-        }
-        if (insertSql.empty() || insertColumns != lastInsertColumns) {
-          std::string cols, marks;
-          for (size_t f = 0; f < fields.size(); ++f) {
-            if (!insertColumns[f]) continue;
-            if (!cols.empty()) {
-              cols += ", ";
-              marks += ", ";
-            }
-            cols += columns[f];
-            marks += "?";
-          }
-          insertSql = cols.empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
-                                   : "INSERT INTO " + table + " (" + cols + ") VALUES (" + marks + ")";
-          lastInsertColumns = insertColumns;
-        }
-        session.Execute(insertSql, insertParams);
-      } else if (r.status == RowStatus::Modified) {
-        std::string set;
-        std::vector<ParameterValue> params;
-        for (size_t f = 0; f < fields.size(); ++f) {
-          if (!writable[f] || r.values[f] == r.original[f]) continue;
-          if (!set.empty()) set += ", ";
-          set += columns[f] + " = ?";
-          params.push_back(paramOf(f, r.values[f]));
-        }
-        if (!set.empty()) {
-          std::string where = whereOf(r.original, params);
-          auto res =
-              session.Execute("UPDATE " + table + " SET " + set + (where.empty() ? "" : " WHERE " + where), params);
-          if (res->RowsAffected() == 0)
-            throw fdk::Error(
-                kProviderError, kSource,
-                "Row cannot be located for updating. Some values may have been changed since it was last read.");
-        }
-      } else if (r.status == RowStatus::Deleted) {
-        std::vector<ParameterValue> params;
-        std::string where = whereOf(r.original, params);
-        auto res = session.Execute("DELETE FROM " + table + (where.empty() ? "" : " WHERE " + where), params);
-        if (res->RowsAffected() == 0)
-          throw fdk::Error(
-              kProviderError, kSource,
-              "Row cannot be located for deletion. Some values may have been changed since it was last read.");
-      } else {
-        continue;
-      }
+    auto written = [](StoredRow& r) {
       r.status = r.status == RowStatus::Deleted ? RowStatus::Removed : RowStatus::Unchanged;
       r.original.clear();
+    };
+    // An atomic batch marks its rows written once it is committed: a failure
+    // leaves every change pending, as nothing of it was kept.
+    std::unique_ptr<RowWriter> writer = session.OpenRowWriter(table, store_->fields);
+    std::vector<StoredRow*> done;
+    for (auto& r : store_->rows) {
+      if (r.status == RowStatus::New) writer->Insert(r.values);
+      else if (r.status == RowStatus::Modified) writer->Update(r.original, r.values);
+      else if (r.status == RowStatus::Deleted) writer->Delete(r.original);
+      else continue;
+      if (writer->Atomic()) done.push_back(&r);
+      else written(r);
     }
+    writer->Commit();
+    for (StoredRow* r : done) written(*r);
     return;
   }
   for (auto& r : store_->rows) {

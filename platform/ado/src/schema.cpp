@@ -4,6 +4,7 @@
 
 #include "ado/types.h"
 #include "criteria.h"
+#include "vb/text.h"
 
 namespace ado {
 namespace {
@@ -152,7 +153,7 @@ const std::vector<std::string>& SchemaRestrictions(int32_t schema) { return Def(
 int SchemaColumnIndex(int32_t schema, const std::string& name) {
   const auto& cols = SchemaColumns(schema);
   for (size_t i = 0; i < cols.size(); ++i)
-    if (SameName(cols[i].name, name)) return static_cast<int>(i);
+    if (vb::SameName(cols[i].name, name)) return static_cast<int>(i);
   return -1;
 }
 

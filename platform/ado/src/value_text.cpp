@@ -5,11 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "vb/text.h"
+
 namespace ado {
 
 std::optional<std::string> CanonicalDecimal(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+  text = vb::TrimView(text);
   if (text.empty()) return std::nullopt;
   bool neg = false;
   size_t i = 0;

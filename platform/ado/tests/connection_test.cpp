@@ -5,6 +5,7 @@
 #include "ado/command.h"
 #include "ado/connection.h"
 #include "ado/recordset.h"
+#include "fdtest/errors.h"
 #include "fdtest/fixtures.h"
 #include "vb/error.h"
 #include "vb/variant.h"
@@ -14,14 +15,7 @@ using vb::Variant;
 
 namespace {
 
-int ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const fdk::Error& e) {
-    return e.number();
-  }
-  return 0;
-}
+using fdtest::ErrorNumberOf;
 
 std::vector<std::string> Column(Recordset& rs, const char* name) {
   std::vector<std::string> out;
@@ -174,7 +168,7 @@ TEST_P(OdbcTest, PropertiesAndDefaultDatabase) {
   for (const char* name : {"Data Source Name", "Current Catalog", "User Name", "Catalog Term", "Driver Name",
                            "Server Name", "Data Source"})
     EXPECT_NO_THROW(props[name]) << name;
-  EXPECT_EQ(ErrorOf([&] { props["Location"]; }), adErrItemNotFound);
+  EXPECT_EQ(ErrorNumberOf([&] { props["Location"]; }), adErrItemNotFound);
   if (GetParam() != Db::Sqlite) {
     EXPECT_FALSE(conn_->DefaultDatabase().empty());
   }
@@ -249,13 +243,13 @@ TEST_P(OdbcTest, BatchUpdateWritesIntoTheTable) {
   auto computed = Recordset::Create();
   computed->Open("SELECT COUNT(*) AS c FROM t_batch", conn_, adOpenKeyset, adLockBatchOptimistic);
   computed->Fields("c").SetValue(99);
-  EXPECT_EQ(ErrorOf([&] { computed->UpdateBatch(); }), kProviderError);
+  EXPECT_EQ(ErrorNumberOf([&] { computed->UpdateBatch(); }), kProviderError);
 
   // A row that is no longer there fails the batch clearly.
   conn_->Execute("DELETE FROM t_batch WHERE id = 3", nullptr, adExecuteNoRecords);
   rs->SetFilter("id = 3");
   rs->Fields("name").SetValue("gone");
-  EXPECT_EQ(ErrorOf([&] { rs->UpdateBatch(); }), kProviderError);
+  EXPECT_EQ(ErrorNumberOf([&] { rs->UpdateBatch(); }), kProviderError);
 }
 
 TEST_P(OdbcTest, TransactionsAndErrors) {
@@ -281,7 +275,7 @@ TEST_P(OdbcTest, TransactionsAndErrors) {
     EXPECT_EQ(e.number(), kProviderError);
     EXPECT_NE(e.description().find("no_such_table_here"), std::string::npos) << e.description();
   }
-  EXPECT_EQ(ErrorOf([&] { conn_->Open(text_); }), adErrObjectOpen);
+  EXPECT_EQ(ErrorNumberOf([&] { conn_->Open(text_); }), adErrObjectOpen);
   // Results and prepared commands may outlive their connection, and a
   // connection may close inside a transaction.
   auto pending = conn_->Execute("SELECT n FROM t_tx");
@@ -294,12 +288,12 @@ TEST_P(OdbcTest, TransactionsAndErrors) {
   conn_->BeginTrans();
   conn_->Close();
   EXPECT_FALSE(pending->NextRecordset());
-  EXPECT_NE(ErrorOf([&] { cmd->Execute(); }), 0);
+  EXPECT_NE(ErrorNumberOf([&] { cmd->Execute(); }), 0);
   conn_->Open(text_);
   cmd->Execute();  // prepared again on the new session
   EXPECT_EQ(vb::CLng((*conn_->Execute("SELECT COUNT(*) AS c FROM t_tx"))["c"]), 3);
   conn_->Close();
-  EXPECT_EQ(ErrorOf([&] { conn_->Execute("SELECT 1"); }), adErrObjectClosed);
+  EXPECT_EQ(ErrorNumberOf([&] { conn_->Execute("SELECT 1"); }), adErrObjectClosed);
 }
 
 TEST_P(OdbcTest, CommandParametersOfEveryType) {
@@ -397,8 +391,8 @@ TEST_P(OdbcTest, CommandParametersOfEveryType) {
 
   // A value the parameter's type cannot take fails the execution.
   cmd->Parameters()["id"].SetValue("not a number");
-  EXPECT_EQ(ErrorOf([&] { cmd->Execute(); }), adErrDataConversion);
-  EXPECT_EQ(ErrorOf([&] { cmd->Parameters()["nope"]; }), adErrItemNotFound);
+  EXPECT_EQ(ErrorNumberOf([&] { cmd->Execute(); }), adErrDataConversion);
+  EXPECT_EQ(ErrorNumberOf([&] { cmd->Parameters()["nope"]; }), adErrItemNotFound);
 }
 
 TEST_P(OdbcTest, SeveralResultsOfOneText) {
@@ -411,7 +405,8 @@ TEST_P(OdbcTest, SeveralResultsOfOneText) {
   if (GetParam() != Db::Pg) {
     // The SQLite3 driver and MariaDB (without its multi-statement option)
     // refuse a text of two statements outright.
-    EXPECT_EQ(ErrorOf([&] { conn_->Execute("UPDATE t_tx SET n = 2; SELECT n FROM t_tx", &affected); }), kProviderError);
+    EXPECT_EQ(ErrorNumberOf([&] { conn_->Execute("UPDATE t_tx SET n = 2; SELECT n FROM t_tx", &affected); }),
+              kProviderError);
     return;
   }
   auto rs = conn_->Execute("UPDATE t_tx SET n = 2; SELECT n FROM t_tx", &affected);
@@ -442,7 +437,8 @@ TEST_P(OdbcTest, DateTextsOfTheDriversReadAsDates) {
     EXPECT_EQ((*rs)["d"].type(), vb::VarType::Date);
   }
   if (GetParam() == Db::Pg) {
-    EXPECT_EQ(vb::FormatIsoDateTime(vb::CDate((*rs)["d"])), "2001-05-17 08:30:00");
+    // Fractions of a second are kept to the millisecond.
+    EXPECT_EQ(vb::FormatIsoDateTime(vb::CDate((*rs)["d"])), "2001-05-17 08:30:00.250");
     EXPECT_EQ(vb::FormatIsoDateTime(vb::CDate((*rs)["z"])), "2001-05-17 08:30:00");
     EXPECT_EQ(rs->Fields("day").Type(), adDBDate);
     EXPECT_EQ(vb::FormatIsoDateTime(vb::CDate((*rs)["day"])), "2001-05-17 00:00:00");
@@ -458,7 +454,7 @@ TEST_P(OdbcTest, ObjectTreeRowsets) {
     ASSERT_NO_THROW(rs = conn_->OpenSchema(schema)) << schema;
     EXPECT_EQ(rs->State(), adStateOpen);
   }
-  EXPECT_EQ(ErrorOf([&] { conn_->OpenSchema(99); }), adErrFeatureNotAvailable);
+  EXPECT_EQ(ErrorNumberOf([&] { conn_->OpenSchema(99); }), adErrFeatureNotAvailable);
   if (GetParam() != Db::Pg) return;
   conn_->Execute(
       "CREATE OR REPLACE FUNCTION fd_add(a integer, b integer) RETURNS integer AS 'select a + b' LANGUAGE sql", nullptr,
@@ -492,12 +488,13 @@ INSTANTIATE_TEST_SUITE_P(Drivers, OdbcTest, ::testing::Values(Db::Sqlite, Db::Pg
 
 TEST(Connection, BadConnectionTextsFail) {
   auto conn = Connection::Create();
-  EXPECT_EQ(ErrorOf([&] { conn->Open("DSN=NoSuchDataSourceHere"); }), kProviderError);
+  EXPECT_EQ(ErrorNumberOf([&] { conn->Open("DSN=NoSuchDataSourceHere"); }), kProviderError);
   EXPECT_EQ(conn->State(), adStateClosed);
   // An application-database text with no provider registered here.
   fdtest::ScratchDir dir;
-  EXPECT_NE(ErrorOf([&] { conn->Open("Driver={Microsoft dBase Driver (*.dbf)};DBQ=" + dir.path().string() + ";"); }),
-            0);
+  EXPECT_NE(
+      ErrorNumberOf([&] { conn->Open("Driver={Microsoft dBase Driver (*.dbf)};DBQ=" + dir.path().string() + ";"); }),
+      0);
   EXPECT_EQ(conn->State(), adStateClosed);
 }
 

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "ado/recordset.h"
+#include "fdtest/errors.h"
 #include "fdtest/fixtures.h"
 #include "vb/error.h"
 #include "vb/variant.h"
@@ -12,14 +13,7 @@ using vb::Variant;
 
 namespace {
 
-int ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const fdk::Error& e) {
-    return e.number();
-  }
-  return 0;
-}
+using fdtest::ErrorNumberOf;
 
 struct TypedColumn {
   const char* name;
@@ -326,7 +320,8 @@ TEST(Persistence, BadFilesRaiseClearErrors) {
     EXPECT_EQ(rs->State(), adStateClosed);
   }
   auto rs = Recordset::Create();
-  EXPECT_EQ(ErrorOf([&] { rs->Open((dir / "missing.xml").string(), nullptr, -1, -1, adCmdFile); }), kProviderError);
+  EXPECT_EQ(ErrorNumberOf([&] { rs->Open((dir / "missing.xml").string(), nullptr, -1, -1, adCmdFile); }),
+            kProviderError);
   try {
     rs->Open((dir / "missing.xml").string());
     ADD_FAILURE() << "opened";
@@ -345,7 +340,7 @@ TEST(Persistence, ValueWithControlCharacterIsRefusedAndNoFileLeft) {
       std::string("a\x01"
                   "b"));
   std::string path = (dir / "ctl.xml").string();
-  EXPECT_EQ(ErrorOf([&] { rs->Save(path); }), kProviderError);
+  EXPECT_EQ(ErrorNumberOf([&] { rs->Save(path); }), kProviderError);
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 

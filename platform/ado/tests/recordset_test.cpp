@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "ado/recordset.h"
+#include "fdtest/errors.h"
 #include "vb/error.h"
 #include "vb/variant.h"
 
@@ -11,14 +12,7 @@ using vb::Variant;
 
 namespace {
 
-int ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const fdk::Error& e) {
-    return e.number();
-  }
-  return 0;
-}
+using fdtest::ErrorNumberOf;
 
 // id, name, amount, born: five rows, two of them with Nulls.
 std::shared_ptr<Recordset> People() {
@@ -79,22 +73,22 @@ TEST(Recordset, FabricatedFieldsAndNavigation) {
   EXPECT_EQ(vb::CLng((*rs)["id"]), 5);
   rs->MoveNext();
   EXPECT_TRUE(rs->Eof());
-  EXPECT_EQ(ErrorOf([&] { rs->MoveNext(); }), adErrNoCurrentRecord);
-  EXPECT_EQ(ErrorOf([&] { (void)rs->Fields("id").Value(); }), adErrNoCurrentRecord);
+  EXPECT_EQ(ErrorNumberOf([&] { rs->MoveNext(); }), adErrNoCurrentRecord);
+  EXPECT_EQ(ErrorNumberOf([&] { (void)rs->Fields("id").Value(); }), adErrNoCurrentRecord);
   rs->MovePrevious();
   EXPECT_EQ(vb::CLng((*rs)["id"]), 5);
   rs->MoveFirst();
   rs->MovePrevious();
   EXPECT_TRUE(rs->Bof());
-  EXPECT_EQ(ErrorOf([&] { rs->MovePrevious(); }), adErrNoCurrentRecord);
-  EXPECT_EQ(ErrorOf([&] { rs->Fields("nope"); }), adErrItemNotFound);
-  EXPECT_EQ(ErrorOf([&] { rs->Fields(7); }), adErrItemNotFound);
+  EXPECT_EQ(ErrorNumberOf([&] { rs->MovePrevious(); }), adErrNoCurrentRecord);
+  EXPECT_EQ(ErrorNumberOf([&] { rs->Fields("nope"); }), adErrItemNotFound);
+  EXPECT_EQ(ErrorNumberOf([&] { rs->Fields(7); }), adErrItemNotFound);
   // Values take the field's kind.
   rs->MoveFirst();
   rs->Fields("amount").SetValue("12.25");
   EXPECT_EQ((*rs)["amount"].type(), vb::VarType::Double);
-  EXPECT_EQ(ErrorOf([&] { rs->Fields("id").SetValue("not a number"); }), adErrDataConversion);
-  EXPECT_EQ(ErrorOf([&] { rs->Fields().Append("late", adInteger); }), adErrIllegalOperation);
+  EXPECT_EQ(ErrorNumberOf([&] { rs->Fields("id").SetValue("not a number"); }), adErrDataConversion);
+  EXPECT_EQ(ErrorNumberOf([&] { rs->Fields().Append("late", adInteger); }), adErrIllegalOperation);
 }
 
 TEST(Recordset, FieldsByNameAfterChangesToTheFieldList) {
@@ -107,7 +101,7 @@ TEST(Recordset, FieldsByNameAfterChangesToTheFieldList) {
   EXPECT_EQ(rs->Fields().IndexOf("B"), 0);
   EXPECT_EQ(rs->Fields().IndexOf("c"), 1);
   EXPECT_EQ(rs->Fields().IndexOf("a"), -1);
-  EXPECT_EQ(ErrorOf([&] { rs->Fields().Append("C", adInteger); }), adErrObjectInCollection);
+  EXPECT_EQ(ErrorNumberOf([&] { rs->Fields().Append("C", adInteger); }), adErrObjectInCollection);
   rs->Open();
   rs->AddNew();
   rs->Fields("C").SetValue(3);
@@ -132,14 +126,14 @@ TEST(Recordset, EditModeFollowsAddNewEditsAndMoves) {
 TEST(Recordset, EmptyRecordsetIsAtBothEnds) {
   auto rs = Recordset::Create();
   rs->Fields().Append("a", adInteger);
-  EXPECT_EQ(ErrorOf([&] { rs->MoveFirst(); }), adErrObjectClosed);
+  EXPECT_EQ(ErrorNumberOf([&] { rs->MoveFirst(); }), adErrObjectClosed);
   rs->Open();
   EXPECT_TRUE(rs->Bof());
   EXPECT_TRUE(rs->Eof());
   EXPECT_EQ(rs->RecordCount(), 0);
   rs->MoveFirst();  // allowed on an empty recordset
   EXPECT_EQ(rs->GetString(), "");
-  EXPECT_EQ(ErrorOf([&] { rs->Open(); }), adErrObjectOpen);
+  EXPECT_EQ(ErrorNumberOf([&] { rs->Open(); }), adErrObjectOpen);
   rs->Close();
   EXPECT_EQ(rs->State(), adStateClosed);
 }
@@ -150,7 +144,7 @@ TEST(Recordset, DeleteKeepsPositionLikeAdo) {
   rs->MoveFirst();
   rs->MoveNext();  // id 2
   rs->Delete();
-  EXPECT_EQ(ErrorOf([&] { (void)rs->Fields("id").Value(); }), adErrNoCurrentRecord);
+  EXPECT_EQ(ErrorNumberOf([&] { (void)rs->Fields("id").Value(); }), adErrNoCurrentRecord);
   rs->MoveNext();
   EXPECT_EQ(vb::CLng((*rs)["id"]), 3);
   EXPECT_EQ(rs->RecordCount(), 4);
@@ -207,8 +201,8 @@ TEST(Recordset, BadFilterRaisesAndKeepsTheOldOne) {
   rs->SetFilter("id > 3");
   const char* bad[] = {"id = ",       "name = 'open",        "id === 2", "(id = 1", "id = 1 AND",
                        "name LIKE 5", "born = #not a date#", "id 2"};
-  for (const char* b : bad) EXPECT_EQ(ErrorOf([&] { rs->SetFilter(b); }), adErrInvalidArgument) << b;
-  EXPECT_EQ(ErrorOf([&] { rs->SetFilter("nosuch = 1"); }), adErrItemNotFound);
+  for (const char* b : bad) EXPECT_EQ(ErrorNumberOf([&] { rs->SetFilter(b); }), adErrInvalidArgument) << b;
+  EXPECT_EQ(ErrorNumberOf([&] { rs->SetFilter("nosuch = 1"); }), adErrItemNotFound);
   EXPECT_EQ(Ids(*rs), (std::vector<int>{4, 5}));
 }
 
@@ -223,8 +217,8 @@ TEST(Recordset, SortWithSeveralKeysAndFilterTogether) {
   EXPECT_EQ(Ids(*rs), (std::vector<int>{3, 2, 5, 1, 4}));
   rs->SetFilter("id > 1");
   EXPECT_EQ(Ids(*rs), (std::vector<int>{3, 2, 5, 4}));  // the sort stays under a filter
-  EXPECT_EQ(ErrorOf([&] { rs->SetSort("nosuch"); }), adErrItemNotFound);
-  EXPECT_EQ(ErrorOf([&] { rs->SetSort("id sideways"); }), adErrInvalidArgument);
+  EXPECT_EQ(ErrorNumberOf([&] { rs->SetSort("nosuch"); }), adErrItemNotFound);
+  EXPECT_EQ(ErrorNumberOf([&] { rs->SetSort("id sideways"); }), adErrInvalidArgument);
   rs->SetSort("");
   EXPECT_EQ(Ids(*rs), (std::vector<int>{2, 3, 4, 5}));
 }

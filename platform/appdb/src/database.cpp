@@ -11,6 +11,10 @@
 #include "vb/text.h"
 
 namespace appdb {
+
+using vb::SqlQuote;
+using vb::Upper;
+
 namespace {
 
 constexpr const char* kAppDatabaseFile = "FDK.mdb";

@@ -14,6 +14,11 @@
 #include "vb/text.h"
 
 namespace appdb {
+
+using vb::SameName;
+using vb::SqlQuote;
+using vb::Upper;
+
 namespace {
 
 bool IsPlainName(const std::string& name) {
@@ -127,7 +132,7 @@ void SelectInto(sqlite3_context* ctx, int, sqlite3_value** argv) {
 bool SchemaAttached(sqlite3* db, const std::string& schema) {
   StmtPtr s = Prepare(db, "PRAGMA database_list");
   while (sqlite3_step(s.get()) == SQLITE_ROW)
-    if (IEquals(ColumnText(s.get(), 1), schema)) return true;
+    if (SameName(ColumnText(s.get(), 1), schema)) return true;
   return false;
 }
 

@@ -6,6 +6,7 @@
 #include "appdb_error.h"
 #include "jet_tokens.h"
 #include "sqlite_util.h"
+#include "vb/text.h"
 
 namespace appdb {
 
@@ -101,7 +102,7 @@ int Connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
     // Only our own statements make these tables, in temp or in memory: one a
     // database file declares would read and write where the file says.
     const char* file = sqlite3_db_filename(db, argv[1]);
-    if (file && *file && !IEquals(argv[1], "temp"))
+    if (file && *file && !vb::SameName(argv[1], "temp"))
       throw Fail("The table " + std::string(argv[2]) + " of a database file cannot be read through " + argv[0] + ".");
     auto table = factory(ModuleArgs(argc, argv));
     std::string ddl = "CREATE TABLE x(";

@@ -1,28 +1,29 @@
 #pragma once
-// The one date-time text of the application database, "YYYY-MM-DD HH:MM:SS",
-// and the readers of the forms Jet accepts.
+// The application database's dates: the one date-text reader and writer
+// (vb/date_text.h) under the names its SQL functions use, and Jet's calendar
+// helpers.
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "vb/date_text.h"
+
 namespace appdb {
 
-struct DateTime {
-  int year = 1899, month = 12, day = 30, hour = 0, minute = 0, second = 0;
-};
+using DateTime = vb::DateTimeParts;
 
-std::string FormatCanonical(const DateTime& dt);
+// "YYYY-MM-DD HH:MM:SS[.fff]", the one stored form.
+inline std::string FormatCanonical(const DateTime& dt) { return vb::DateText(dt); }
 
-// Reads "YYYY-MM-DD[ HH:MM[:SS]]", "YYYY/MM/DD ...", US "M/D/YYYY[ h:mm[:ss] [AM|PM]]",
-// "MM-DD-YYYY hh:mm:ss" (the dialogs' mask), ISO "YYYY-MM-DDTHH:MM:SS" and a
-// time alone (which lands on 1899-12-30, as Jet's day zero).
-std::optional<DateTime> ParseDateText(std::string_view text);
+// The forms Jet accepts in a literal: ISO with a blank or "T", "YYYY/MM/DD",
+// US "M/D/YYYY[ h:mm[:ss] [AM|PM]]", "MM-DD-YYYY hh:mm:ss" (the dialogs' mask)
+// and a time alone (on 1899-12-30, Jet's day zero).
+inline std::optional<DateTime> ParseDateText(std::string_view text) { return vb::ReadDateText(text); }
 
 // Jet's day number: days since 1899-12-30, the fraction the time of day.
-double ToSerial(const DateTime& dt);
-DateTime FromSerial(double serial);
+inline double ToSerial(const DateTime& dt) { return vb::SerialOfParts(dt); }
+inline DateTime FromSerial(double serial) { return vb::PartsOfSerial(serial); }
 
 bool ValidDate(int y, int m, int d);
 int DaysInMonth(int y, int m);

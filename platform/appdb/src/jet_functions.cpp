@@ -12,11 +12,15 @@
 #include <vector>
 
 #include "jet_dates.h"
-#include "jet_tokens.h"
 #include "sqlite_util.h"
+#include "vb/text.h"
 #include "vb/utf8.h"
 
 namespace appdb {
+
+using vb::SameName;
+using vb::Upper;
+
 namespace {
 
 // ---- UTF-8 -----------------------------------------------------------------
@@ -620,7 +624,7 @@ std::string FormatDate(const DateTime& dt, const std::string& fmt) {
       i += 2;
       continue;
     }
-    if (IEquals(fmt.substr(i, 5), "AM/PM")) {
+    if (SameName(fmt.substr(i, 5), "AM/PM")) {
       out += dt.hour < 12 ? (fmt[i] == 'a' ? "am" : "AM") : (fmt[i] == 'a' ? "pm" : "PM");
       i += 5;
       continue;

@@ -1,8 +1,10 @@
 #include "jet_tokens.h"
 
 #include <cctype>
+#include <set>
 
 #include "appdb_error.h"
+#include "vb/text.h"
 
 namespace appdb {
 namespace {
@@ -22,29 +24,6 @@ bool LooksLikeDate(std::string_view body) {
 
 }  // namespace
 
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-bool IEquals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
-std::string SqlQuote(std::string_view text) {
-  std::string out = "'";
-  for (char c : text) {
-    out += c;
-    if (c == '\'') out += '\'';
-  }
-  out += '\'';
-  return out;
-}
-
 std::string Unquote(const Tok& tok) {
   if (tok.text.size() < 2) return tok.text;
   const char q = tok.text.front();
@@ -58,8 +37,10 @@ std::string Unquote(const Tok& tok) {
   return out;
 }
 
-std::vector<Tok> Tokenize(std::string_view s) {
-  std::vector<Tok> toks;
+std::string BareName(const Tok& tok) { return tok.kind == TokKind::Bracket ? Unquote(tok) : tok.text; }
+
+Toks Tokenize(std::string_view s) {
+  Toks toks;
   size_t i = 0;
   const size_t n = s.size();
   while (i < n) {
@@ -134,6 +115,80 @@ std::vector<Tok> Tokenize(std::string_view s) {
     }
   }
   return toks;
+}
+
+bool Sig(const Tok& tok) { return tok.kind != TokKind::Space && tok.kind != TokKind::Comment; }
+
+size_t NextSig(const Toks& t, size_t i) {
+  while (i < t.size() && !Sig(t[i])) ++i;
+  return i;
+}
+
+size_t PrevSig(const Toks& t, size_t i) {
+  while (i > 0) {
+    --i;
+    if (Sig(t[i])) return i;
+  }
+  return std::string::npos;
+}
+
+bool IsWord(const Tok& tok, std::string_view word) { return tok.kind == TokKind::Word && vb::SameName(tok.text, word); }
+bool IsPunct(const Tok& tok, std::string_view punct) { return tok.kind == TokKind::Punct && tok.text == punct; }
+bool WordAt(const Toks& t, size_t i, std::string_view word) { return i < t.size() && IsWord(t[i], word); }
+bool PunctAt(const Toks& t, size_t i, std::string_view punct) { return i < t.size() && IsPunct(t[i], punct); }
+
+std::string Join(const Toks& t, size_t from, size_t to) {
+  std::string s;
+  for (size_t i = from; i < to && i < t.size(); ++i) s += t[i].prefix + t[i].text;
+  return s;
+}
+
+void Blank(Toks& t, size_t from, size_t to) {
+  for (size_t i = from; i < to && i < t.size(); ++i) t[i] = {TokKind::Space, ""};
+}
+
+size_t MatchParen(const Toks& t, size_t open) {
+  int depth = 0;
+  for (size_t i = open; i < t.size(); ++i) {
+    if (IsPunct(t[i], "(")) ++depth;
+    if (IsPunct(t[i], ")") && --depth == 0) return i;
+  }
+  throw Fail("Syntax error: a parenthesis is not closed.");
+}
+
+std::vector<size_t> TopLevel(const Toks& t, size_t from, size_t to) {
+  std::vector<size_t> out;
+  int depth = 0;
+  for (size_t i = from; i < to && i < t.size(); ++i) {
+    if (!Sig(t[i])) continue;
+    if (IsPunct(t[i], "(")) {
+      if (depth == 0) out.push_back(i);
+      ++depth;
+      continue;
+    }
+    if (IsPunct(t[i], ")")) {
+      --depth;
+      if (depth == 0) out.push_back(i);
+      continue;
+    }
+    if (depth == 0) out.push_back(i);
+  }
+  return out;
+}
+
+std::optional<size_t> FindTopWord(const Toks& t, size_t from, size_t to, std::string_view word) {
+  for (size_t i : TopLevel(t, from, to))
+    if (IsWord(t[i], word)) return i;
+  return std::nullopt;
+}
+
+bool IsClauseWord(std::string_view upper) {
+  static const std::set<std::string, std::less<>> words = {
+      "SELECT",   "FROM", "WHERE", "AND",    "OR",     "NOT",    "AS",      "ON",    "SET",  "BY",     "HAVING",
+      "WHEN",     "THEN", "ELSE",  "CASE",   "END",    "LIKE",   "BETWEEN", "IS",    "IN",   "VALUES", "INTO",
+      "DISTINCT", "TOP",  "UNION", "ALL",    "ORDER",  "GROUP",  "JOIN",    "INNER", "LEFT", "RIGHT",  "OUTER",
+      "ASC",      "DESC", "LIMIT", "EXISTS", "UPDATE", "DELETE", "INSERT",  "ESCAPE"};
+  return words.count(upper) > 0;
 }
 
 }  // namespace appdb

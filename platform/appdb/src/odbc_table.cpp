@@ -10,65 +10,38 @@
 #include <optional>
 
 #include "appdb/jet_translator.h"
+#include "odbc/diagnostics.h"
+#include "odbc/handle.h"
+#include "vb/text.h"
 #ifdef FD_HAVE_DRIVERMAP
 #include "drivermap/drivermap.h"
 #endif
 #include "appdb_error.h"
 #include "external_modules.h"
 #include "jet_dates.h"
-#include "jet_tokens.h"
 #include "sqlite_util.h"
+#include "vb/text.h"
 
 namespace appdb {
+
+using vb::SameName;
+using vb::Upper;
+
 namespace {
 
 constexpr SQLULEN kFetchRows = 256;
 constexpr size_t kWriteBatch = 500;
 constexpr SQLLEN kMaxBoundText = 4000;
 
-struct Handle {
-  SQLSMALLINT type = 0;
-  SQLHANDLE h = SQL_NULL_HANDLE;
-  Handle() = default;
-  Handle(SQLSMALLINT t, SQLHANDLE parent) : type(t) {
-    if (!SQL_SUCCEEDED(SQLAllocHandle(t, parent, &h))) h = SQL_NULL_HANDLE;
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  Handle(Handle&& o) noexcept : type(o.type), h(o.h) { o.h = SQL_NULL_HANDLE; }
-  Handle& operator=(Handle&& o) noexcept {
-    if (this != &o) {
-      Release();
-      type = o.type;
-      h = o.h;
-      o.h = SQL_NULL_HANDLE;
-    }
-    return *this;
-  }
-  ~Handle() { Release(); }
-  void Release() {
-    if (h == SQL_NULL_HANDLE) return;
-    if (type == SQL_HANDLE_DBC) SQLDisconnect(h);
-    SQLFreeHandle(type, h);
-    h = SQL_NULL_HANDLE;
-  }
-};
-
-std::string Diagnostics(SQLSMALLINT type, SQLHANDLE h) {
-  std::string out;
-  SQLCHAR state[6], msg[1024];
-  SQLINTEGER native = 0;
-  SQLSMALLINT len = 0;
-  for (SQLSMALLINT i = 1; SQL_SUCCEEDED(SQLGetDiagRec(type, h, i, state, &native, msg, sizeof msg, &len)); ++i) {
-    if (!out.empty()) out += "; ";
-    out += reinterpret_cast<char*>(msg);
-  }
-  return MaskSecrets(out.empty() ? "ODBC call failed" : out);
+// Every record of a failed call, for an error text.
+std::string FailureText(const odbc::Handle& handle) {
+  std::string text = odbc::JoinMessages(odbc::Diagnostics(handle), "; ");
+  return text.empty() ? "ODBC call failed" : text;
 }
 
-void Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE h, const std::string& what) {
+void Check(SQLRETURN rc, const odbc::Handle& handle, const std::string& what) {
   if (SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA) return;
-  throw Fail(what + ": " + Diagnostics(type, h));
+  throw Fail(what + ": " + FailureText(handle));
 }
 
 enum class Kind { Integer, Double, Text, Date, Binary, Numeric };
@@ -82,18 +55,11 @@ struct OdbcColumn {
   bool longData = false;
 };
 
-std::string Quote(const std::string& name, const std::string& q) {
-  if (q.empty() || q == " ") return name;
-  std::string out = q;
-  for (char c : name) out += (std::string(1, c) == q) ? q + q : std::string(1, c);
-  return out + q;
-}
-
 // A link that names a Windows driver or provider is mapped to what this
 // platform has; a DSN text goes to the driver manager as it is.
 std::string PlatformConnectText(const std::string& text) {
 #ifdef FD_HAVE_DRIVERMAP
-  const std::string up = Upper(text);
+  const std::string up = vb::Upper(text);
   if (up.find("DRIVER=") == std::string::npos && up.find("PROVIDER=") == std::string::npos) return text;
   drivermap::Route route = drivermap::MapConnectionText(text);
   if (route.kind != drivermap::RouteKind::Odbc)
@@ -114,20 +80,19 @@ class OdbcTable final : public ExternalTable {
   explicit OdbcTable(const std::vector<std::string>& args) {
     if (args.size() < 2) throw Fail("fd_odbc needs a connection text and a table.");
     table_ = args[1];
-    env_ = Handle(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
-    SQLSetEnvAttr(env_.h, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    dbc_ = Handle(SQL_HANDLE_DBC, env_.h);
+    env_ = odbc::EnvHandle::Odbc3();
+    dbc_.Allocate(env_.env());
     std::string text = PlatformConnectText(args[0]);
     SQLCHAR outText[2048];
     SQLSMALLINT outLen = 0;
-    SQLRETURN rc = SQLDriverConnect(dbc_.h, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, outText,
+    SQLRETURN rc = SQLDriverConnect(dbc_.get(), nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, outText,
                                     sizeof outText, &outLen, SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(rc))
-      throw Fail("Cannot connect to the ODBC data source [ODBC;" + MaskSecrets(text) +
-                 "]: " + Diagnostics(SQL_HANDLE_DBC, dbc_.h));
+      throw Fail("Cannot connect to the ODBC data source [ODBC;" + MaskSecrets(text) + "]: " + FailureText(dbc_));
+    dbc_.SetConnected();
     SQLCHAR q[8] = {};
     SQLSMALLINT qlen = 0;
-    if (SQL_SUCCEEDED(SQLGetInfo(dbc_.h, SQL_IDENTIFIER_QUOTE_CHAR, q, sizeof q, &qlen)))
+    if (SQL_SUCCEEDED(SQLGetInfo(dbc_.get(), SQL_IDENTIFIER_QUOTE_CHAR, q, sizeof q, &qlen)))
       quote_ = reinterpret_cast<char*>(q);
     SplitName(args[1]);
     if (IsCreate(args)) Create(CreateColumns(args));
@@ -169,9 +134,9 @@ class OdbcTable final : public ExternalTable {
   void discard() override {
     // A table this statement made and could not fill is dropped again.
     if (created_) {
-      Handle st(SQL_HANDLE_STMT, dbc_.h);
+      odbc::StmtHandle st = NewStatement();
       std::string sql = "DROP TABLE " + table_;
-      SQLExecDirect(st.h, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS);
+      SQLExecDirect(st.get(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS);
       created_ = false;
     }
     inserts_.clear();
@@ -182,7 +147,8 @@ class OdbcTable final : public ExternalTable {
   }
 
  private:
-  Handle env_, dbc_;
+  odbc::EnvHandle env_;
+  odbc::DbcHandle dbc_;
   std::string table_, quote_ = "\"";
   std::string schemaPart_, namePart_;  // unquoted, for the catalog calls
   std::vector<OdbcColumn> cols_;
@@ -211,7 +177,7 @@ class OdbcTable final : public ExternalTable {
         part = written.substr(i, (dot == std::string::npos ? written.size() : dot) - i);
         i = dot == std::string::npos ? written.size() : dot;
       }
-      sql += (parts.empty() ? "" : ".") + (bracketed ? Quote(part, quote_) : part);
+      sql += (parts.empty() ? "" : ".") + (bracketed ? vb::QuoteIdentifier(part, quote_) : part);
       parts.push_back(part);
       if (i < written.size() && written[i] == '.') ++i;
     }
@@ -220,7 +186,14 @@ class OdbcTable final : public ExternalTable {
     if (parts.size() >= 2) schemaPart_ = parts[parts.size() - 2];
   }
 
-  std::string QuotedColumn(size_t i) const { return Quote(cols_[i].column.name, quote_); }
+  // A statement of the connection; a failed allocation shows at its first use.
+  odbc::StmtHandle NewStatement() {
+    odbc::StmtHandle st;
+    st.Allocate(dbc_);
+    return st;
+  }
+
+  std::string QuotedColumn(size_t i) const { return vb::QuoteIdentifier(cols_[i].column.name, quote_); }
 
   std::string SelectList() const {
     std::string s;
@@ -243,18 +216,18 @@ class OdbcTable final : public ExternalTable {
   }
 
   void Describe() {
-    Handle st(SQL_HANDLE_STMT, dbc_.h);
+    odbc::StmtHandle st = NewStatement();
     std::string sql = "SELECT * FROM " + table_ + " WHERE 1=0";
-    Check(SQLExecDirect(st.h, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS), SQL_HANDLE_STMT, st.h,
+    Check(SQLExecDirect(st.get(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS), st,
           "Cannot read the ODBC table " + table_);
     SQLSMALLINT n = 0;
-    SQLNumResultCols(st.h, &n);
+    SQLNumResultCols(st.get(), &n);
     for (SQLSMALLINT i = 1; i <= n; ++i) {
       SQLCHAR name[256];
       SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = 0;
       SQLULEN size = 0;
-      Check(SQLDescribeCol(st.h, i, name, sizeof name, &nameLen, &type, &size, &digits, &nullable), SQL_HANDLE_STMT,
-            st.h, "Cannot describe the ODBC table " + table_);
+      Check(SQLDescribeCol(st.get(), i, name, sizeof name, &nameLen, &type, &size, &digits, &nullable), st,
+            "Cannot describe the ODBC table " + table_);
       OdbcColumn c;
       c.column.name = reinterpret_cast<char*>(name);
       c.sqlType = type;
@@ -323,42 +296,42 @@ class OdbcTable final : public ExternalTable {
 
   void FindKeys() {
     std::string schema = schemaPart_, name = namePart_;
-    Handle st(SQL_HANDLE_STMT, dbc_.h);
+    odbc::StmtHandle st = NewStatement();
     std::map<int, std::string> keyNames;
-    if (SQL_SUCCEEDED(SQLPrimaryKeys(st.h, nullptr, 0,
+    if (SQL_SUCCEEDED(SQLPrimaryKeys(st.get(), nullptr, 0,
                                      schema.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(schema.data()),
                                      schema.empty() ? 0 : SQL_NTS, reinterpret_cast<SQLCHAR*>(name.data()), SQL_NTS))) {
       SQLCHAR col[256];
       SQLLEN ind = 0;
       SQLSMALLINT seq = 0;
       SQLLEN seqInd = 0;
-      SQLBindCol(st.h, 4, SQL_C_CHAR, col, sizeof col, &ind);
-      SQLBindCol(st.h, 5, SQL_C_SSHORT, &seq, 0, &seqInd);
-      while (SQL_SUCCEEDED(SQLFetch(st.h))) keyNames[seq] = reinterpret_cast<char*>(col);
+      SQLBindCol(st.get(), 4, SQL_C_CHAR, col, sizeof col, &ind);
+      SQLBindCol(st.get(), 5, SQL_C_SSHORT, &seq, 0, &seqInd);
+      while (SQL_SUCCEEDED(SQLFetch(st.get()))) keyNames[seq] = reinterpret_cast<char*>(col);
     }
     for (auto& [seq, kn] : keyNames)
       for (size_t i = 0; i < cols_.size(); ++i)
-        if (IEquals(cols_[i].column.name, kn)) keyCols_.push_back(i);
+        if (vb::SameName(cols_[i].column.name, kn)) keyCols_.push_back(i);
     if (keyCols_.empty())
       for (size_t i = 0; i < cols_.size(); ++i)
         if (!cols_[i].longData) keyCols_.push_back(i);
   }
 
   std::string RemoteType(const std::string& declType) {
-    const std::string up = Upper(declType);
+    const std::string up = vb::Upper(declType);
     auto typeName = [&](SQLSMALLINT sqlType, const std::string& fallback) {
-      Handle st(SQL_HANDLE_STMT, dbc_.h);
-      if (!SQL_SUCCEEDED(SQLGetTypeInfo(st.h, sqlType))) return fallback;
+      odbc::StmtHandle st = NewStatement();
+      if (!SQL_SUCCEEDED(SQLGetTypeInfo(st.get(), sqlType))) return fallback;
       SQLCHAR name[128];
       SQLLEN ind = 0;
-      SQLBindCol(st.h, 1, SQL_C_CHAR, name, sizeof name, &ind);
+      SQLBindCol(st.get(), 1, SQL_C_CHAR, name, sizeof name, &ind);
       // The first name, unless a later one keeps local times as they are
       // (a time-zone type would shift them).
       std::string first;
-      while (SQL_SUCCEEDED(SQLFetch(st.h))) {
+      while (SQL_SUCCEEDED(SQLFetch(st.get()))) {
         if (ind <= 0) continue;
         std::string n = reinterpret_cast<char*>(name);
-        const std::string up = Upper(n);
+        const std::string up = vb::Upper(n);
         if (first.empty()) first = n;
         if (up.find("ZONE") == std::string::npos && up.find("TZ") == std::string::npos) return n;
       }
@@ -386,22 +359,22 @@ class OdbcTable final : public ExternalTable {
   void Create(const std::vector<Column>& cols) {
     std::string ddl = "CREATE TABLE " + table_ + " (";
     for (size_t i = 0; i < cols.size(); ++i)
-      ddl += (i ? ", " : "") + Quote(cols[i].name, quote_) + " " + RemoteType(cols[i].declType);
+      ddl += (i ? ", " : "") + vb::QuoteIdentifier(cols[i].name, quote_) + " " + RemoteType(cols[i].declType);
     ddl += ")";
-    Handle st(SQL_HANDLE_STMT, dbc_.h);
-    Check(SQLExecDirect(st.h, reinterpret_cast<SQLCHAR*>(ddl.data()), SQL_NTS), SQL_HANDLE_STMT, st.h,
+    odbc::StmtHandle st = NewStatement();
+    Check(SQLExecDirect(st.get(), reinterpret_cast<SQLCHAR*>(ddl.data()), SQL_NTS), st,
           "Cannot create the ODBC table " + table_);
     created_ = true;
   }
 
   struct Scan final : TableScan {
-    Scan(OdbcTable& t, const Equalities& equals) : table(t), st(SQL_HANDLE_STMT, t.dbc_.h) {
+    Scan(OdbcTable& t, const Equalities& equals) : table(t), st(t.NewStatement()) {
       for (const auto& c : t.cols_) block = block && !c.longData;
       rows = block ? kFetchRows : 1;
       if (block) {
-        SQLSetStmtAttr(st.h, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
-        SQLSetStmtAttr(st.h, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(rows), 0);
-        SQLSetStmtAttr(st.h, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+        SQLSetStmtAttr(st.get(), SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
+        SQLSetStmtAttr(st.get(), SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(rows), 0);
+        SQLSetStmtAttr(st.get(), SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
       }
       std::string sql = "SELECT " + t.SelectList() + " FROM " + t.table_;
       for (size_t k = 0; k < equals.size(); ++k) {
@@ -421,17 +394,17 @@ class OdbcTable final : public ExternalTable {
           return;
         }
       }
-      Check(SQLPrepare(st.h, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS), SQL_HANDLE_STMT, st.h,
+      Check(SQLPrepare(st.get(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS), st,
             "Cannot read the ODBC table " + t.table_);
       for (size_t k = 0; k < keyValues.size(); ++k) {
         auto& kv = keyValues[k];
         kv.ind = 0;
-        Check(SQLBindParameter(st.h, static_cast<SQLUSMALLINT>(k + 1), SQL_PARAM_INPUT,
+        Check(SQLBindParameter(st.get(), static_cast<SQLUSMALLINT>(k + 1), SQL_PARAM_INPUT,
                                kv.isInt ? SQL_C_SBIGINT : SQL_C_DOUBLE, kv.isInt ? SQL_BIGINT : SQL_DOUBLE, 0, 0,
                                kv.isInt ? static_cast<void*>(&kv.i) : &kv.d, 0, &kv.ind),
-              SQL_HANDLE_STMT, st.h, "Cannot read the ODBC table " + t.table_);
+              st, "Cannot read the ODBC table " + t.table_);
       }
-      Check(SQLExecute(st.h), SQL_HANDLE_STMT, st.h, "Cannot read the ODBC table " + t.table_);
+      Check(SQLExecute(st.get()), st, "Cannot read the ODBC table " + t.table_);
       if (!block) return;
       const size_t n = t.cols_.size();
       buffers.resize(n);
@@ -457,27 +430,27 @@ class OdbcTable final : public ExternalTable {
           default: widths[i] = static_cast<SQLLEN>(c.size) * 4 + 1; break;
         }
         buffers[i].resize(static_cast<size_t>(widths[i]) * rows);
-        Check(SQLBindCol(st.h, static_cast<SQLUSMALLINT>(i + 1), ctype, buffers[i].data(), widths[i], ind[i].data()),
-              SQL_HANDLE_STMT, st.h, "Cannot bind the ODBC table " + t.table_);
+        Check(
+            SQLBindCol(st.get(), static_cast<SQLUSMALLINT>(i + 1), ctype, buffers[i].data(), widths[i], ind[i].data()),
+            st, "Cannot bind the ODBC table " + t.table_);
       }
     }
 
     bool next(Row& row, int64_t& rowid) override {
       if (done) return false;
       if (!block) {
-        SQLRETURN rc = SQLFetch(st.h);
+        SQLRETURN rc = SQLFetch(st.get());
         if (rc == SQL_NO_DATA) return done = true, false;
         // The message is made only for a failure: no text per row.
-        if (!SQL_SUCCEEDED(rc)) Check(rc, SQL_HANDLE_STMT, st.h, "Reading the ODBC table " + table.table_ + " failed");
+        if (!SQL_SUCCEEDED(rc)) Check(rc, st, "Reading the ODBC table " + table.table_ + " failed");
         row.assign(table.cols_.size(), std::monostate{});
         for (size_t i = 0; i < table.cols_.size(); ++i) row[i] = GetData(i);
       } else {
         if (at >= fetched) {
-          SQLRETURN rc = SQLFetch(st.h);
+          SQLRETURN rc = SQLFetch(st.get());
           if (rc == SQL_NO_DATA) return done = true, false;
           // The message is made only for a failure: no text per row.
-          if (!SQL_SUCCEEDED(rc))
-            Check(rc, SQL_HANDLE_STMT, st.h, "Reading the ODBC table " + table.table_ + " failed");
+          if (!SQL_SUCCEEDED(rc)) Check(rc, st, "Reading the ODBC table " + table.table_ + " failed");
           at = 0;
           if (fetched == 0) return done = true, false;
         }
@@ -528,17 +501,17 @@ class OdbcTable final : public ExternalTable {
       switch (c.kind) {
         case Kind::Integer: {
           int64_t v = 0;
-          Check(SQLGetData(st.h, col, SQL_C_SBIGINT, &v, 0, &len), SQL_HANDLE_STMT, st.h, "Reading failed");
+          Check(SQLGetData(st.get(), col, SQL_C_SBIGINT, &v, 0, &len), st, "Reading failed");
           return len == SQL_NULL_DATA ? Value{} : Value{v};
         }
         case Kind::Double: {
           double v = 0;
-          Check(SQLGetData(st.h, col, SQL_C_DOUBLE, &v, 0, &len), SQL_HANDLE_STMT, st.h, "Reading failed");
+          Check(SQLGetData(st.get(), col, SQL_C_DOUBLE, &v, 0, &len), st, "Reading failed");
           return len == SQL_NULL_DATA ? Value{} : Value{v};
         }
         case Kind::Date: {
           SQL_TIMESTAMP_STRUCT ts{};
-          Check(SQLGetData(st.h, col, SQL_C_TYPE_TIMESTAMP, &ts, 0, &len), SQL_HANDLE_STMT, st.h, "Reading failed");
+          Check(SQLGetData(st.get(), col, SQL_C_TYPE_TIMESTAMP, &ts, 0, &len), st, "Reading failed");
           if (len == SQL_NULL_DATA) return Value{};
           return FormatCanonical(DateTime{ts.year, ts.month, ts.day, ts.hour, ts.minute, ts.second});
         }
@@ -548,9 +521,9 @@ class OdbcTable final : public ExternalTable {
           std::string data;
           char buf[8192];
           for (;;) {
-            SQLRETURN rc = SQLGetData(st.h, col, binary ? SQL_C_BINARY : SQL_C_CHAR, buf, sizeof buf, &len);
+            SQLRETURN rc = SQLGetData(st.get(), col, binary ? SQL_C_BINARY : SQL_C_CHAR, buf, sizeof buf, &len);
             if (rc == SQL_NO_DATA) break;
-            Check(rc, SQL_HANDLE_STMT, st.h, "Reading failed");
+            Check(rc, st, "Reading failed");
             if (len == SQL_NULL_DATA) return Value{};
             size_t got = len == SQL_NO_TOTAL || len >= static_cast<SQLLEN>(sizeof buf) ? sizeof buf - (binary ? 0 : 1)
                                                                                        : static_cast<size_t>(len);
@@ -571,7 +544,7 @@ class OdbcTable final : public ExternalTable {
       SQLLEN ind = 0;
     };
     OdbcTable& table;
-    Handle st;
+    odbc::StmtHandle st;
     std::vector<KeyValue> keyValues;  // stable addresses: reserved before binding
     bool block = true, done = false;
     SQLULEN rows = 1, fetched = 0, at = 0;
@@ -598,8 +571,8 @@ class OdbcTable final : public ExternalTable {
   // column i is bound for the column at positions[i].
   void RunArray(const std::string& sql, const std::vector<Row>& params, const std::vector<size_t>& positions) {
     if (params.empty()) return;
-    Handle st(SQL_HANDLE_STMT, dbc_.h);
-    Check(SQLPrepare(st.h, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS), SQL_HANDLE_STMT, st.h,
+    odbc::StmtHandle st = NewStatement();
+    Check(SQLPrepare(st.get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS), st,
           "Cannot write the ODBC table " + table_);
     const SQLULEN n = params.size();
     const size_t cols = positions.size();
@@ -610,8 +583,8 @@ class OdbcTable final : public ExternalTable {
       for (SQLULEN r = 0; r < n; ++r)
         if (auto t = ParamText(params[r][c]))
           widths[c] = std::max<SQLLEN>(widths[c], static_cast<SQLLEN>(t->size()) + 1);
-    SQLSetStmtAttr(st.h, SQL_ATTR_PARAM_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0);
-    SQLSetStmtAttr(st.h, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(n), 0);
+    SQLSetStmtAttr(st.get(), SQL_ATTR_PARAM_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0);
+    SQLSetStmtAttr(st.get(), SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(n), 0);
     for (size_t c = 0; c < cols; ++c) {
       bufs[c].assign(static_cast<size_t>(widths[c]) * n, '\0');
       for (SQLULEN r = 0; r < n; ++r) {
@@ -634,13 +607,13 @@ class OdbcTable final : public ExternalTable {
       if (oc.sqlType == SQL_INTEGER || oc.sqlType == SQL_SMALLINT || oc.sqlType == SQL_TINYINT || oc.sqlType == SQL_BIT)
         sqlType = oc.sqlType;
       SQLULEN size = oc.kind == Kind::Date ? 19 : oc.kind == Kind::Numeric ? oc.size : static_cast<SQLULEN>(widths[c]);
-      Check(SQLBindParameter(st.h, static_cast<SQLUSMALLINT>(c + 1), SQL_PARAM_INPUT,
+      Check(SQLBindParameter(st.get(), static_cast<SQLUSMALLINT>(c + 1), SQL_PARAM_INPUT,
                              oc.kind == Kind::Binary ? SQL_C_BINARY : SQL_C_CHAR, sqlType, size,
                              oc.kind == Kind::Numeric ? oc.digits : 0, bufs[c].data(), widths[c], lens[c].data()),
-            SQL_HANDLE_STMT, st.h, "Cannot bind a value for the ODBC table " + table_);
+            st, "Cannot bind a value for the ODBC table " + table_);
     }
-    Check(SQLExecute(st.h), SQL_HANDLE_STMT, st.h, "Writing the ODBC table " + table_ + " failed");
-    while (SQLMoreResults(st.h) == SQL_SUCCESS) {}
+    Check(SQLExecute(st.get()), st, "Writing the ODBC table " + table_ + " failed");
+    while (SQLMoreResults(st.get()) == SQL_SUCCESS) {}
   }
 
   void FlushInserts() {

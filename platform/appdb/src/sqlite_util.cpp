@@ -3,10 +3,11 @@
 #include "appdb/jet_translator.h"
 #include "appdb_error.h"
 #include "jet_dates.h"
-#include "jet_tokens.h"
 #include "vb/text.h"
 
 namespace appdb {
+
+using vb::Upper;
 
 std::string DbError(sqlite3* db) { return MaskSecrets(db ? sqlite3_errmsg(db) : "out of memory"); }
 

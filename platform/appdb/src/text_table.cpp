@@ -16,10 +16,14 @@
 #include "appdb_error.h"
 #include "external_modules.h"
 #include "jet_dates.h"
-#include "jet_tokens.h"
 #include "sqlite_util.h"
+#include "vb/text.h"
 
 namespace appdb {
+
+using vb::SameName;
+using vb::Upper;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -37,7 +41,7 @@ fs::path FindCaseBlind(const fs::path& folder, const std::string& name) {
   if (fs::exists(exact)) return exact;
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(folder, ec))
-    if (IEquals(e.path().filename().string(), name)) return e.path();
+    if (SameName(e.path().filename().string(), name)) return e.path();
   return exact;
 }
 
@@ -104,7 +108,7 @@ std::optional<Section> ReadSection(const fs::path& folder, const std::string& fi
   while (std::getline(in, line)) {
     std::string t = TrimText(line);
     if (t.size() >= 2 && t.front() == '[' && t.back() == ']') {
-      inside = IEquals(TrimText(t.substr(1, t.size() - 2)), file);
+      inside = SameName(TrimText(t.substr(1, t.size() - 2)), file);
       found = found || inside;
       continue;
     }
@@ -153,7 +157,7 @@ TextColumn ParseColumnSpec(const std::string& columnDef) {
   for (std::string w; ss >> w;) words.push_back(w);
   std::string type = words.empty() ? "CHAR" : Upper(words[0]);
   for (size_t i = 0; i + 1 < words.size(); ++i)
-    if (IEquals(words[i], "WIDTH")) {
+    if (SameName(words[i], "WIDTH")) {
       char* end = nullptr;
       unsigned long long w = std::strtoull(words[i + 1].c_str(), &end, 10);
       if (!end || *end != '\0' || w == 0 || w > kLongestText)
@@ -458,7 +462,7 @@ class TextTable final : public ExternalTable {
     if (args.size() < 2) throw Fail("fd_text needs a folder and a file name.");
     folder_ = args[0];
     fileName_ = args[1];
-    fixed_ = args.size() > 2 && IEquals(args[2], "fixed");
+    fixed_ = args.size() > 2 && SameName(args[2], "fixed");
     if (!fs::is_directory(folder_)) throw Fail("The folder '" + folder_.string() + "' does not exist.");
     path_ = FindCaseBlind(folder_, fileName_);
     if (IsCreate(args)) Create(CreateColumns(args));
@@ -547,7 +551,7 @@ class TextTable final : public ExternalTable {
     else if (fmt.rfind("DELIMITED(", 0) == 0 && fmt.size() >= 12) delim_ = get("FORMAT")[10], fixed_ = false;
     else if (fmt == "CSVDELIMITED") delim_ = ',', fixed_ = false;
     std::string td = get("TEXTDELIMITER");
-    if (!td.empty()) quote_ = IEquals(td, "none") ? '\0' : td[0];
+    if (!td.empty()) quote_ = SameName(td, "none") ? '\0' : td[0];
     codePage_ = CodePage(get("CHARACTERSET"));
     for (const auto& columnDef : sec->cols) layout_.push_back(ParseColumnSpec(columnDef));
   }
@@ -680,7 +684,7 @@ class TextTable final : public ExternalTable {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::string t = TrimText(line);
         bool header = t.size() >= 2 && t.front() == '[' && t.back() == ']';
-        if (header && IEquals(t, section[0])) {
+        if (header && SameName(t, section[0])) {
           if (!remove) lines.insert(lines.end(), section.begin(), section.end());
           skipping = replaced = true;
           continue;

@@ -1,30 +1,15 @@
 #include "connection_text.h"
 
-#include <algorithm>
-#include <cctype>
+#include "vb/text.h"
 
 namespace drivermap {
 
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
-std::string Trim(const std::string& text) {
-  const char* blanks = " \t\r\n";
-  auto first = text.find_first_not_of(blanks);
-  if (first == std::string::npos) return {};
-  auto last = text.find_last_not_of(blanks);
-  return text.substr(first, last - first + 1);
-}
-
 bool ContainsNoCase(const std::string& text, const std::string& part) {
-  return Lower(text).find(Lower(part)) != std::string::npos;
+  return vb::Lower(text).find(vb::Lower(part)) != std::string::npos;
 }
 
 static std::string Unwrap(const std::string& raw) {
-  std::string value = Trim(raw);
+  std::string value = vb::Trim(raw);
   if (value.size() >= 2 &&
       ((value.front() == '{' && value.back() == '}') || (value.front() == '"' && value.back() == '"') ||
        (value.front() == '\'' && value.back() == '\''))) {
@@ -38,14 +23,14 @@ std::vector<TextPair> SplitConnectionText(const std::string& text) {
   std::string piece;
   char closer = 0;
   auto flush = [&] {
-    std::string trimmed = Trim(piece);
+    std::string trimmed = vb::Trim(piece);
     piece.clear();
     if (trimmed.empty()) return;
     auto eq = trimmed.find('=');
     if (eq == std::string::npos) {
       pairs.push_back({"", Unwrap(trimmed)});
     } else {
-      pairs.push_back({Trim(trimmed.substr(0, eq)), Unwrap(trimmed.substr(eq + 1))});
+      pairs.push_back({vb::Trim(trimmed.substr(0, eq)), Unwrap(trimmed.substr(eq + 1))});
     }
   };
   for (char c : text) {
@@ -61,7 +46,7 @@ std::vector<TextPair> SplitConnectionText(const std::string& text) {
     // Braces and quotes protect a value only where the value begins.
     bool valueStart = false;
     auto eq = piece.find('=');
-    if (eq != std::string::npos) valueStart = Trim(piece.substr(eq + 1)).empty();
+    if (eq != std::string::npos) valueStart = vb::Trim(piece.substr(eq + 1)).empty();
     if (valueStart && c == '{') closer = '}';
     else if (valueStart && (c == '"' || c == '\'')) closer = c;
     piece += c;
@@ -71,9 +56,8 @@ std::vector<TextPair> SplitConnectionText(const std::string& text) {
 }
 
 const std::string* FindValue(const std::vector<TextPair>& pairs, const char* key) {
-  std::string wanted = Lower(key);
   for (const auto& pair : pairs) {
-    if (Lower(pair.key) == wanted) return &pair.value;
+    if (vb::SameName(pair.key, key)) return &pair.value;
   }
   return nullptr;
 }

@@ -18,8 +18,6 @@ std::vector<TextPair> SplitConnectionText(const std::string& text);
 // Case-blind lookup; nullptr when absent.
 const std::string* FindValue(const std::vector<TextPair>& pairs, const char* key);
 
-std::string Lower(std::string text);
-std::string Trim(const std::string& text);
 bool ContainsNoCase(const std::string& text, const std::string& part);
 
 }  // namespace drivermap

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "connection_text.h"
+#include "vb/text.h"
 
 namespace drivermap {
 namespace fs = std::filesystem;
@@ -54,7 +55,7 @@ constexpr std::array<JetIsam, 7> kJetIsams{{
 
 bool IsTrue(const std::string* value) {
   if (!value) return false;
-  std::string v = Lower(Trim(*value));
+  std::string v = vb::Lower(vb::Trim(*value));
   return v == "1" || v == "true" || v == "yes" || v == "-1";
 }
 
@@ -104,8 +105,8 @@ Route FileIsamRoute(const std::string& path, const std::string& isam, bool readO
 }
 
 std::string ExcelIsamFor(const std::string& path, const std::vector<TextPair>& pairs) {
-  if (const std::string* id = FindValue(pairs, "DriverId"); id && Trim(*id) == "22") return "Excel 5.0";
-  if (Lower(fs::path(path).extension().string()) == ".xlsx") return "Excel 12.0 Xml";
+  if (const std::string* id = FindValue(pairs, "DriverId"); id && vb::Trim(*id) == "22") return "Excel 5.0";
+  if (vb::Lower(fs::path(path).extension().string()) == ".xlsx") return "Excel 12.0 Xml";
   return "Excel 8.0";
 }
 
@@ -121,7 +122,7 @@ Route OracleRoute(const std::vector<TextPair>& pairs) {
   route.driverName = driver;
   route.driverConnectText = "Driver={" + driver + "}";
   for (const auto& pair : pairs) {
-    if (Lower(pair.key) == "driver" || pair.key.empty()) continue;
+    if (vb::SameName(pair.key, "driver") || pair.key.empty()) continue;
     route.driverConnectText += ";" + pair.key + "=" + pair.value;
   }
   if (const std::string* v = FindValue(pairs, "UID")) route.uid = *v;
@@ -134,7 +135,7 @@ Route DsnRoute(const std::vector<TextPair>& pairs, const std::string& originalTe
   route.kind = RouteKind::Odbc;
   bool onlyLogonKeys = true;
   for (const auto& pair : pairs) {
-    std::string key = Lower(pair.key);
+    std::string key = vb::Lower(pair.key);
     if (key == "dsn") route.dsn = pair.value;
     else if (key == "uid" || key == "usr" || key == "user id") route.uid = pair.value;
     else if (key == "pwd" || key == "password") route.pwd = pair.value;
@@ -148,7 +149,7 @@ Route DsnRoute(const std::vector<TextPair>& pairs, const std::string& originalTe
 Route MsdasqlRoute(const std::vector<TextPair>& pairs) {
   std::vector<TextPair> odbc;
   for (const auto& pair : pairs) {
-    std::string key = Lower(pair.key);
+    std::string key = vb::Lower(pair.key);
     if (key == "provider" || key == "persist security info" || pair.key.empty()) continue;
     if (key == "extended properties") {
       for (auto& inner : SplitConnectionText(pair.value)) odbc.push_back(inner);
@@ -181,13 +182,14 @@ Route JetProviderRoute(const std::vector<TextPair>& pairs) {
   std::string path;
   if (const std::string* v = FindValue(pairs, "Data Source")) path = *v;
   bool readOnly = false;
-  if (const std::string* mode = FindValue(pairs, "Mode")) readOnly = Lower(Trim(*mode)) == "read";
-  if (const std::string* ext = FindValue(pairs, "Extended Properties"); ext && !Trim(*ext).empty()) {
-    std::string kind = Lower(Trim(SplitConnectionText(*ext).empty() ? *ext : SplitConnectionText(*ext)[0].value));
+  if (const std::string* mode = FindValue(pairs, "Mode")) readOnly = vb::Lower(vb::Trim(*mode)) == "read";
+  if (const std::string* ext = FindValue(pairs, "Extended Properties"); ext && !vb::Trim(*ext).empty()) {
+    std::string kind =
+        vb::Lower(vb::Trim(SplitConnectionText(*ext).empty() ? *ext : SplitConnectionText(*ext)[0].value));
     for (const auto& isam : kJetIsams) {
       if (kind.rfind(isam.prefix, 0) == 0) return FileIsamRoute(path, isam.isam, readOnly);
     }
-    return ErrorRoute("The Jet provider's file kind \"" + Trim(*ext).substr(0, 40) + "\" is not served here.");
+    return ErrorRoute("The Jet provider's file kind \"" + vb::Trim(*ext).substr(0, 40) + "\" is not served here.");
   }
   Route route = MapAccessFile(path);
   route.readOnly = route.readOnly || readOnly;
@@ -304,7 +306,7 @@ std::string OnlyOurExtension(const std::string& text) {
   char quote = 0;
   auto endPiece = [&] {
     const size_t eq = piece.find('=');
-    if (eq != std::string::npos && Lower(Trim(piece.substr(0, eq))) == "loadext") {
+    if (eq != std::string::npos && vb::SameName(vb::TrimView(std::string_view(piece).substr(0, eq)), "loadext")) {
       dropped = true;
     } else if (!piece.empty()) {
       kept += (kept.empty() ? "" : ";") + piece;
@@ -344,23 +346,23 @@ Route MapConnectionText(const std::string& rawText) {
 namespace {
 
 Route MapConnectionTextAsGiven(const std::string& rawText) {
-  std::string text = Trim(rawText);
+  std::string text = vb::Trim(rawText);
   // A Jet link ("ODBC;DSN=...") carries its ODBC text after the prefix.
-  if (Lower(text.substr(0, 5)) == "odbc;") text = text.substr(5);
+  if (vb::StartsWithNoCase(text, "odbc;")) text = text.substr(5);
   if (text.empty()) return ErrorRoute("The connection text is empty.");
   if (text.find('=') == std::string::npos) return MapAccessFile(text);
 
   auto pairs = SplitConnectionText(text);
   if (const std::string* provider = FindValue(pairs, "Provider")) {
-    std::string p = Lower(Trim(*provider));
+    std::string p = vb::Lower(vb::Trim(*provider));
     if (p.rfind("msdasql", 0) == 0) return MsdasqlRoute(pairs);
     if (p.rfind("microsoft.jet.oledb", 0) == 0 || p.rfind("microsoft.ace.oledb", 0) == 0) {
       return JetProviderRoute(pairs);
     }
-    return ErrorRoute("The OLE DB provider " + Trim(*provider).substr(0, 60) + " is not served here.");
+    return ErrorRoute("The OLE DB provider " + vb::Trim(*provider).substr(0, 60) + " is not served here.");
   }
   if (const std::string* driver = FindValue(pairs, "Driver")) {
-    std::string name = Lower(Trim(*driver));
+    std::string name = vb::Lower(vb::Trim(*driver));
     for (const auto& windows : kWindowsDrivers) {
       if (name.rfind(windows.namePrefix, 0) != 0) continue;
       bool readOnly = IsTrue(FindValue(pairs, "ReadOnly"));
@@ -382,7 +384,7 @@ Route MapConnectionTextAsGiven(const std::string& rawText) {
     // A driver registered here: the text goes to the driver manager as it is.
     Route route;
     route.kind = RouteKind::Odbc;
-    route.driverName = Trim(*driver);
+    route.driverName = vb::Trim(*driver);
     route.driverConnectText = text;
     // Without a declared cursor the PostgreSQL driver reads a whole result
     // into memory before the first row comes.
@@ -409,7 +411,7 @@ Route MapConnectionTextAsGiven(const std::string& rawText) {
 }  // namespace
 
 DriverFamily FamilyOfDriver(const std::string& driverName) {
-  std::string n = Lower(driverName);
+  std::string n = vb::Lower(driverName);
   if (n.find("sqlite") != std::string::npos) return DriverFamily::Sqlite;
   if (n.find("mdbtools") != std::string::npos || n.find("mdbodbc") != std::string::npos) return DriverFamily::MdbTools;
   if (n.find("psql") != std::string::npos || n.find("postgres") != std::string::npos) return DriverFamily::PostgreSql;
@@ -459,7 +461,7 @@ std::string MaskPasswords(const std::string& text) {
   static const std::string kKeyFollows = " ;\t\r\n\"'([{,";
   static const std::string kValueEnds = ";]}'\"\r\n";
   std::string out;
-  std::string lower = Lower(text);
+  std::string lower = vb::Lower(text);
   size_t i = 0;
   while (i < text.size()) {
     size_t hit = std::string::npos;

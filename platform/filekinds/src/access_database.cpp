@@ -12,6 +12,7 @@
 
 #include "common.h"
 #include "kinds.h"
+#include "vb/text.h"
 
 namespace filekinds::detail {
 namespace {
@@ -47,7 +48,7 @@ MdbPtr OpenMdb(const std::string& path) {
 MdbCatalogEntry* FindEntry(MdbHandle* mdb, const std::string& name, int type) {
   for (unsigned i = 0; i < mdb->num_catalog; ++i) {
     auto* e = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
-    if (e->object_type == type && SameName(e->object_name, name)) return e;
+    if (e->object_type == type && vb::SameName(e->object_name, name)) return e;
   }
   return nullptr;
 }
@@ -208,9 +209,9 @@ class AccessDatabase : public FileDatabase {
       const auto& cols = q.columns();
       int attr = -1, flag = -1, object = -1;
       for (size_t i = 0; i < cols.size(); ++i) {
-        if (SameName(cols[i].name, "Attribute")) attr = static_cast<int>(i);
-        if (SameName(cols[i].name, "Flag")) flag = static_cast<int>(i);
-        if (SameName(cols[i].name, "ObjectId")) object = static_cast<int>(i);
+        if (vb::SameName(cols[i].name, "Attribute")) attr = static_cast<int>(i);
+        if (vb::SameName(cols[i].name, "Flag")) flag = static_cast<int>(i);
+        if (vb::SameName(cols[i].name, "ObjectId")) object = static_cast<int>(i);
       }
       if (attr < 0 || flag < 0 || object < 0) return {};
       std::vector<Value> row;

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <set>
 
+#include "vb/text.h"
+
 namespace filekinds::detail {
 
 void Fail(int32_t number, const std::string& description) { throw fdk::Error(number, "filekinds", description); }
@@ -83,7 +85,7 @@ ValueKind KindOf(const Column& column) {
     default: break;
   }
   // No ADO type: go by the declared type.
-  std::string t = LowerAscii(column.declType);
+  std::string t = vb::Lower(column.declType);
   auto has = [&](const char* s) { return t.find(s) != std::string::npos; };
   if (has("date") || has("time")) return ValueKind::Date;
   if (has("bit") || has("bool") || has("logical")) return ValueKind::Bit;
@@ -96,101 +98,6 @@ ValueKind KindOf(const Column& column) {
     return ValueKind::Double;
   if (has("memo") || t == "text" || has("clob") || has("longchar")) return ValueKind::LongText;
   return ValueKind::Text;
-}
-
-namespace {
-bool ReadNumber(std::string_view text, size_t& pos, size_t digits, int& out) {
-  if (pos + digits > text.size()) return false;
-  int v = 0;
-  for (size_t i = 0; i < digits; ++i) {
-    char ch = text[pos + i];
-    if (ch < '0' || ch > '9') return false;
-    v = v * 10 + (ch - '0');
-  }
-  pos += digits;
-  out = v;
-  return true;
-}
-}  // namespace
-
-std::optional<DateTime> ParseDateTime(std::string_view text) {
-  DateTime d;
-  size_t pos = 0;
-  if (!ReadNumber(text, pos, 4, d.year) || pos >= text.size() || text[pos++] != '-' ||
-      !ReadNumber(text, pos, 2, d.month) || pos >= text.size() || text[pos++] != '-' ||
-      !ReadNumber(text, pos, 2, d.day))
-    return std::nullopt;
-  if (pos < text.size()) {
-    if (text[pos] != ' ' && text[pos] != 'T') return std::nullopt;
-    ++pos;
-    if (!ReadNumber(text, pos, 2, d.hour) || pos >= text.size() || text[pos++] != ':' ||
-        !ReadNumber(text, pos, 2, d.minute))
-      return std::nullopt;
-    if (pos < text.size()) {
-      if (text[pos++] != ':' || !ReadNumber(text, pos, 2, d.second)) return std::nullopt;
-      if (pos < text.size() && text[pos] == '.') {  // fractions of a second are dropped
-        ++pos;
-        while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') ++pos;
-      }
-    }
-    if (pos != text.size()) return std::nullopt;
-  }
-  if (d.month < 1 || d.month > 12 || d.day < 1 || d.day > 31 || d.hour > 23 || d.minute > 59 || d.second > 59)
-    return std::nullopt;
-  return d;
-}
-
-std::string FormatDateTime(const DateTime& v) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", v.year, v.month, v.day, v.hour, v.minute, v.second);
-  return buf;
-}
-
-int64_t DaysFromCivil(int y, int m, int d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-void CivilFromDays(int64_t z, int& year, int& month, int& day) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  year = static_cast<int>(yoe + era * 400 + (month <= 2));
-}
-
-namespace {
-const int64_t kSerialEpoch = DaysFromCivil(1899, 12, 30);
-}
-
-double SerialFromDateTime(const DateTime& v) {
-  double days = static_cast<double>(DaysFromCivil(v.year, v.month, v.day) - kSerialEpoch);
-  return days + (v.hour * 3600 + v.minute * 60 + v.second) / 86400.0;
-}
-
-DateTime DateTimeFromSerial(double serial) {
-  // Round to the second first, so 0.99999999 of a day does not become 23:59:59.
-  int64_t seconds = std::llround(serial * 86400.0);
-  int64_t days = seconds / 86400;
-  int64_t rest = seconds % 86400;
-  if (rest < 0) {
-    rest += 86400;
-    --days;
-  }
-  DateTime v;
-  CivilFromDays(days + kSerialEpoch, v.year, v.month, v.day);
-  v.hour = static_cast<int>(rest / 3600);
-  v.minute = static_cast<int>(rest / 60 % 60);
-  v.second = static_cast<int>(rest % 60);
-  return v;
 }
 
 bool AsInteger(const Value& value, int64_t& out) {
@@ -263,24 +170,6 @@ std::string AsText(const Value& value) {
   return {};
 }
 
-std::string LowerAscii(std::string_view text) {
-  std::string out(text);
-  for (char& ch : out)
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-  return out;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 std::vector<std::string> UniqueColumnNames(const std::vector<std::string>& header) {
   std::vector<std::string> names;
   std::set<std::string> taken;
@@ -290,29 +179,11 @@ std::vector<std::string> UniqueColumnNames(const std::vector<std::string>& heade
     while (!base.empty() && (base.front() == ' ' || base.front() == '\t')) base.erase(0, 1);
     if (base.empty()) base = "F" + std::to_string(i + 1);
     std::string name = base;
-    for (int n = 1; taken.count(LowerAscii(name)); ++n) name = base + std::to_string(n);
-    taken.insert(LowerAscii(name));
+    for (int n = 1; taken.count(vb::Lower(name)); ++n) name = base + std::to_string(n);
+    taken.insert(vb::Lower(name));
     names.push_back(name);
   }
   return names;
-}
-
-bool IsValidUtf8(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t n;
-    if (c < 0x80) n = 0;
-    else if ((c >> 5) == 6) n = 1;
-    else if ((c >> 4) == 14) n = 2;
-    else if ((c >> 3) == 30) n = 3;
-    else return false;
-    if (i + n >= s.size()) return false;
-    for (size_t k = 1; k <= n; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
-    i += n + 1;
-  }
-  return true;
 }
 
 std::string ToUtf8(std::string_view bytes, const char* codePage) {

@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "filekinds/file_database.h"
+#include "vb/calendar.h"
+#include "vb/date_text.h"
 #include "vb/error.h"
+#include "vb/utf8.h"
 
 namespace filekinds::detail {
 
@@ -46,18 +49,19 @@ Column GuidColumn(const std::string& name);
 enum class ValueKind { Text, LongText, Integer, SmallInt, BigInt, Double, Currency, Date, Bit, Binary };
 ValueKind KindOf(const Column& column);
 
-// Dates as "YYYY-MM-DD HH:MM:SS".
-struct DateTime {
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-};
-std::optional<DateTime> ParseDateTime(std::string_view text);
-std::string FormatDateTime(const DateTime& value);
+// Dates through the one date-text reader and writer: files hold ISO texts
+// ("YYYY-MM-DD[ HH:MM[:SS[.fff]]]"), written "YYYY-MM-DD HH:MM:SS[.fff]".
+using DateTime = vb::DateTimeParts;
+inline std::optional<DateTime> ParseDateTime(std::string_view text) {
+  return vb::ReadDateText(text, vb::DateForms::IsoOnly);
+}
+inline std::string FormatDateTime(const DateTime& value) { return vb::DateText(value); }
 // Days since 1899-12-30 (the spreadsheet serial date) and back.
-double SerialFromDateTime(const DateTime& value);
-DateTime DateTimeFromSerial(double serial);
+inline double SerialFromDateTime(const DateTime& value) { return vb::SerialOfParts(value); }
+inline DateTime DateTimeFromSerial(double serial) { return vb::PartsOfSerial(serial); }
 // Days from 1970-01-01 for a civil date, and back.
-int64_t DaysFromCivil(int year, int month, int day);
-void CivilFromDays(int64_t days, int& year, int& month, int& day);
+using vb::CivilFromDays;
+using vb::DaysFromCivil;
 
 // Value conversions used by writers; false when the value has no such form.
 bool AsInteger(const Value& value, int64_t& out);
@@ -66,17 +70,13 @@ std::string AsText(const Value& value);
 // Number to text without a needless fraction or exponent where possible.
 std::string FormatNumber(double value);
 
-// Case-blind ASCII comparison of names.
-bool SameName(std::string_view a, std::string_view b);
-std::string LowerAscii(std::string_view text);
-
 // Column names from header cells: empty ones become "F<n>" and repeated ones
 // get a number, so every column can be named in SQL.
 std::vector<std::string> UniqueColumnNames(const std::vector<std::string>& header);
 
 // Text in a single-byte code page ("CP1252", "CP437") to UTF-8.
 std::string ToUtf8(std::string_view bytes, const char* codePage);
-bool IsValidUtf8(std::string_view bytes);
+using vb::IsValidUtf8;
 // UTF-8 to a single-byte code page; false when a character has no byte there.
 bool FromUtf8(std::string_view text, const char* codePage, std::string& out);
 

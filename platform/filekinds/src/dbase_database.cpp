@@ -13,6 +13,7 @@
 #include "common.h"
 #include "folder_tables.h"
 #include "kinds.h"
+#include "vb/text.h"
 
 namespace filekinds::detail {
 namespace {
@@ -26,7 +27,7 @@ using DbfPtr = std::unique_ptr<DBFInfo, DbfCloser>;
 const char* SourceCodePage(DBFHandle h) {
   const char* cp = DBFGetCodePage(h);
   if (!cp) return nullptr;
-  std::string c = LowerAscii(cp);
+  std::string c = vb::Lower(cp);
   if (c.find("utf-8") != std::string::npos || c.find("utf8") != std::string::npos || c == "65001") return "UTF-8";
   if (c == "ldid/1" || c.find("437") != std::string::npos) return "CP437";
   if (c == "ldid/2" || c.find("850") != std::string::npos) return "CP850";
@@ -237,11 +238,11 @@ std::vector<std::string> FieldNames(const std::vector<Column>& columns) {
   for (const Column& c : columns) {
     std::string base = c.name.substr(0, XBASE_FLDNAME_LEN_WRITE);
     std::string name = base;
-    for (int n = 1; taken.count(LowerAscii(name)); ++n) {
+    for (int n = 1; taken.count(vb::Lower(name)); ++n) {
       std::string suffix = std::to_string(n);
       name = base.substr(0, XBASE_FLDNAME_LEN_WRITE - suffix.size()) + suffix;
     }
-    taken.insert(LowerAscii(name));
+    taken.insert(vb::Lower(name));
     names.push_back(name);
   }
   return names;

@@ -6,13 +6,14 @@
 #include <filesystem>
 
 #include "common.h"
+#include "vb/text.h"
 
 namespace filekinds::detail {
 namespace fs = std::filesystem;
 
 namespace {
 bool HasExtension(const std::string& name, const std::string& extension) {
-  return name.size() > extension.size() && SameName(name.substr(name.size() - extension.size()), extension);
+  return name.size() > extension.size() && vb::EndsWithNoCase(name, extension);
 }
 std::string TableNameOf(const std::string& fileName) { return fileName.substr(0, fileName.find('.')); }
 }  // namespace
@@ -54,7 +55,7 @@ std::optional<std::string> FileOfTable(const std::string& folder, const std::str
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     if (name.empty() || name[0] == '.' || !HasExtension(name, extension)) continue;
-    if (SameName(TableNameOf(name), table)) matches.push_back(it->path().string());
+    if (vb::SameName(TableNameOf(name), table)) matches.push_back(it->path().string());
   }
   if (matches.empty()) return std::nullopt;
   std::sort(matches.begin(), matches.end());

@@ -7,6 +7,7 @@
 #include "common.h"
 #include "html_tables.h"
 #include "kinds.h"
+#include "vb/text.h"
 
 namespace filekinds::detail {
 namespace {
@@ -79,7 +80,7 @@ class HtmlDatabase : public FileDatabase {
     for (const HtmlTable& t : page.tables)
       if (t.name == table) return TableOf(t);
     for (const HtmlTable& t : page.tables)
-      if (SameName(t.name, table)) return TableOf(t);
+      if (vb::SameName(t.name, table)) return TableOf(t);
     Fail(kErrNoSuchTable, "The HTML file '" + path_ + "' has no table '" + table + "'.");
   }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "vb/text.h"
 #include "vb/utf8.h"
 
 namespace filekinds::detail {
@@ -21,13 +22,7 @@ struct Token {
 bool IsSpace(char ch) { return std::isspace(static_cast<unsigned char>(ch)) != 0; }
 
 int TagOf(std::string_view name) {
-  auto is = [&](const char* s) {
-    size_t n = std::char_traits<char>::length(s);
-    if (name.size() != n) return false;
-    for (size_t i = 0; i < n; ++i)
-      if (std::toupper(static_cast<unsigned char>(name[i])) != s[i]) return false;
-    return true;
-  };
+  auto is = [&](const char* s) { return vb::SameName(name, s); };
   if (is("TABLE")) return kTable;
   if (is("CAPTION")) return kCaption;
   if (is("TR")) return kTr;

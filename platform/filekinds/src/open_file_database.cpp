@@ -3,6 +3,7 @@
 #include "common.h"
 #include "filekinds/file_database.h"
 #include "kinds.h"
+#include "vb/text.h"
 
 namespace filekinds {
 
@@ -10,7 +11,7 @@ namespace {
 // "dBase III" and "dBaseIII" name the same kind: compare without blanks.
 std::string KindKey(const std::string& kind) {
   std::string key;
-  for (char ch : detail::LowerAscii(kind))
+  for (char ch : vb::Lower(kind))
     if (ch != ' ' && ch != '\t') key += ch;
   return key;
 }

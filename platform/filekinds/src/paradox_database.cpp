@@ -17,6 +17,7 @@ extern "C" {
 #include "common.h"
 #include "folder_tables.h"
 #include "kinds.h"
+#include "vb/text.h"
 
 namespace filekinds::detail {
 namespace {
@@ -57,7 +58,8 @@ std::string DateText(long days, long msOfDay) {
              d,
              static_cast<int>(msOfDay / 3600000),
              static_cast<int>(msOfDay / 60000 % 60),
-             static_cast<int>(msOfDay / 1000 % 60)};
+             static_cast<int>(msOfDay / 1000 % 60),
+             static_cast<int>(msOfDay % 1000)};
   return FormatDateTime(v);
 }
 
@@ -227,9 +229,9 @@ class ParadoxWriter : public TableWriter {
       for (size_t i = 0; i < columns.size(); ++i) {
         const ParadoxField columnDef = FieldOf(columns[i]);
         std::string base = columns[i].name.substr(0, 25), name = base;
-        for (int n = 1; taken.count(LowerAscii(name)); ++n)
+        for (int n = 1; taken.count(vb::Lower(name)); ++n)
           name = base.substr(0, 25 - std::to_string(n).size()) + std::to_string(n);
-        taken.insert(LowerAscii(name));
+        taken.insert(vb::Lower(name));
         fields[i].px_fname = static_cast<char*>(px_.doc->malloc(px_.doc, name.size() + 1, "field name"));
         std::memcpy(fields[i].px_fname, name.c_str(), name.size() + 1);
         fields[i].px_ftype = columnDef.type;
@@ -309,7 +311,8 @@ class ParadoxWriter : public TableWriter {
           auto d = ParseDateTime(AsText(v));
           if (!d) Fail(kErrBadValue, "The field '" + names_[i] + "' takes dates, not '" + AsText(v) + "'.");
           const double days = static_cast<double>(PX_GregorianToSdn(d->year, d->month, d->day) - kSdnOfYearZero);
-          out.value.dval = days * kMsPerDay + (d->hour * 3600.0 + d->minute * 60.0 + d->second) * 1000.0;
+          out.value.dval =
+              days * kMsPerDay + (d->hour * 3600.0 + d->minute * 60.0 + d->second) * 1000.0 + d->millisecond;
           break;
         }
       }

@@ -10,6 +10,7 @@
 
 #include "common.h"
 #include "kinds.h"
+#include "vb/text.h"
 #include "workbook.h"
 
 namespace filekinds::detail {
@@ -29,10 +30,6 @@ BookFormat FormatOf(const std::string& path) {
   // BIFF2-4 files are bare records.
   if (head[0] == 0x09 && (head[1] == 0x00 || head[1] == 0x02 || head[1] == 0x04)) return BookFormat::Xls;
   return BookFormat::Unknown;
-}
-
-bool EndsWith(const std::string& text, const std::string& suffix) {
-  return text.size() >= suffix.size() && SameName(text.substr(text.size() - suffix.size()), suffix);
 }
 
 // "Sheet1$" and "Sheet1" both name the sheet Sheet1; so does "'My sheet$'".
@@ -155,7 +152,7 @@ class XlsxSheetWriter : public TableWriter {
                                  static_cast<uint8_t>(d->day),
                                  static_cast<uint8_t>(d->hour),
                                  static_cast<uint8_t>(d->minute),
-                                 static_cast<double>(d->second)};
+                                 d->second + d->millisecond / 1000.0};
               check(worksheet_write_datetime(sheet_, row_, col, &dt, dateFormat_));
               continue;
             }
@@ -254,7 +251,7 @@ class WorkbookDatabase : public FileDatabase {
       for (const Sheet& s : book.sheets)
         if (s.name == name) return &s;
       for (const Sheet& s : book.sheets)
-        if (SameName(s.name, name)) return &s;
+        if (vb::SameName(s.name, name)) return &s;
       return nullptr;
     };
     const std::string unquoted =
@@ -268,7 +265,7 @@ class WorkbookDatabase : public FileDatabase {
     if (unquoted.empty() || unquoted.back() != '$') {
       for (int pass = 0; pass < 2; ++pass)
         for (const NamedRange& r : book.ranges)
-          if (pass == 0 ? r.name == unquoted : SameName(r.name, unquoted)) {
+          if (pass == 0 ? r.name == unquoted : vb::SameName(r.name, unquoted)) {
             if (const Sheet* s = findSheet(r.sheet)) return TableOfSheet(*s, &r.box);
             Fail(kErrNoSuchTable, "The range '" + r.name + "' of the workbook '" + path_ +
                                       "' names the missing sheet '" + r.sheet + "'.");
@@ -283,10 +280,10 @@ class WorkbookDatabase : public FileDatabase {
 
   std::unique_ptr<TableWriter> create(const std::string& table, const std::vector<Column>& columns) override {
     const std::string sheet = SheetNameOf(table);
-    if (EndsWith(path_, ".xls"))
+    if (vb::EndsWithNoCase(path_, ".xls"))
       Fail(kErrNotSupported, "Cannot create the sheet '" + sheet + "' in '" + path_ +
                                  "': writing the .xls format is not possible on Linux; use an .xlsx file.");
-    if (!EndsWith(path_, ".xlsx"))
+    if (!vb::EndsWithNoCase(path_, ".xlsx"))
       Fail(kErrNotSupported,
            "Cannot create the sheet '" + sheet + "' in '" + path_ + "': only new .xlsx workbooks can be written.");
     if (FormatOf(path_) != BookFormat::Missing || *pending_)
@@ -301,7 +298,7 @@ class WorkbookDatabase : public FileDatabase {
 
   bool readOnly() const override {
     // Only a workbook yet to be made can be written.
-    return !EndsWith(path_, ".xlsx") || FormatOf(path_) != BookFormat::Missing;
+    return !vb::EndsWithNoCase(path_, ".xlsx") || FormatOf(path_) != BookFormat::Missing;
   }
 
  private:

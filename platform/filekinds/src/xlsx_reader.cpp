@@ -11,6 +11,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "vb/text.h"
 #include "workbook.h"
 
 namespace filekinds::detail {
@@ -33,7 +34,7 @@ bool IsDateFormatCode(std::string_view code) {
       if (ch == ']') {
         inBracket = false;
         // [h], [mm], [ss]: elapsed time
-        std::string b = LowerAscii(bracket);
+        std::string b = vb::Lower(bracket);
         if (!b.empty() && (b[0] == 'h' || b[0] == 'm' || b[0] == 's') && b.find_first_not_of(b[0]) == std::string::npos)
           return true;
       } else {
@@ -62,7 +63,7 @@ bool IsDateFormatCode(std::string_view code) {
       case 'S': return true;
       case 'G':
       case 'g':  // General
-        if (LowerAscii(code.substr(i, 7)) == "general") i += 6;
+        if (vb::Lower(code.substr(i, 7)) == "general") i += 6;
         break;
       case 'E':
       case 'e': ++i; break;  // exponent sign follows

@@ -4,16 +4,10 @@
 #include <fstream>
 
 #include "key_path.h"
+#include "vb/text.h"
 
 namespace fdk::registry_detail {
 namespace {
-
-std::string Trim(const std::string& text) {
-  size_t begin = text.find_first_not_of(" \t\r");
-  if (begin == std::string::npos) return {};
-  size_t end = text.find_last_not_of(" \t\r");
-  return text.substr(begin, end - begin + 1);
-}
 
 // The section header's key in the canonical form; empty for an unknown root.
 std::string NormalizeSection(const std::string& section) {
@@ -27,7 +21,7 @@ std::string NormalizeSection(const std::string& section) {
 std::optional<IniValue> ParseValue(const std::string& raw) {
   IniValue value;
   static constexpr const char kDword[] = "dword:";
-  if (Lower(raw.substr(0, 6)) == kDword) {
+  if (vb::StartsWithNoCase(raw, kDword)) {
     std::string digits = raw.substr(6);
     if (digits.empty() || digits.size() > 8 || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
       return std::nullopt;
@@ -49,7 +43,7 @@ std::optional<IniValue> LookUpIniValue(const std::string& path, const std::strin
   bool inKey = false;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::string trimmed = Trim(line);
+    std::string trimmed = vb::Trim(line);
     if (trimmed.empty() || trimmed[0] == ';' || trimmed[0] == '#') continue;
     if (trimmed.front() == '[' && trimmed.back() == ']') {
       inKey = NormalizeSection(trimmed.substr(1, trimmed.size() - 2)) == normalizedKey;
@@ -58,7 +52,7 @@ std::optional<IniValue> LookUpIniValue(const std::string& path, const std::strin
     if (!inKey) continue;
     size_t equals = line.find('=');
     if (equals == std::string::npos) continue;
-    std::string name = Lower(Trim(line.substr(0, equals)));
+    std::string name = vb::Lower(vb::Trim(line.substr(0, equals)));
     if (name == "@") name.clear();
     if (name != valueName) continue;
     // The value keeps its spaces; the reader removes the leading ones.

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "registry/registry.h"
+#include "vb/text.h"
 
 namespace fdk::registry_detail {
 namespace {
@@ -17,12 +18,6 @@ constexpr std::array<std::pair<uint32_t, const char*>, 5> kRoots{{
 }};
 
 }  // namespace
-
-std::string Lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
 
 std::vector<std::string> SplitKeyPath(const std::string& keyPath) {
   std::vector<std::string> names;
@@ -48,7 +43,7 @@ std::string NormalizeKey(uint32_t root, const std::vector<std::string>& names) {
       if (value == root) key = name;
     if (key.empty()) return key;
   }
-  for (const std::string& name : names) key += "\\" + Lower(name);
+  for (const std::string& name : names) key += "\\" + vb::Lower(name);
   return key;
 }
 

@@ -7,8 +7,6 @@
 
 namespace fdk::registry_detail {
 
-std::string Lower(std::string text);
-
 // Splits a key path at "\", "/" and ","; empty names are skipped.
 std::vector<std::string> SplitKeyPath(const std::string& keyPath);
 

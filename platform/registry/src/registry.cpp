@@ -11,12 +11,12 @@
 #include "ini_store.h"
 #include "key_path.h"
 #include "registry/program_home.h"
+#include "vb/text.h"
 
 namespace fdk {
 namespace {
 
 using registry_detail::IniValue;
-using registry_detail::Lower;
 
 // unixODBC keeps values up to 1000 bytes.
 constexpr int kProfileBufferSize = 4096;
@@ -60,20 +60,20 @@ bool NamesAre(const std::vector<std::string>& names, std::initializer_list<const
   if (names.size() < prefix.size()) return false;
   size_t i = 0;
   for (const char* expected : prefix)
-    if (Lower(names[i++]) != expected) return false;
+    if (!vb::SameName(names[i++], expected)) return false;
   return true;
 }
 
 bool IsProgramExe(const std::string& exe) {
-  std::string lower = Lower(exe);
-  return lower == Lower(kProgramExeName) || lower == kProgramLinuxExeName;
+  std::string lower = vb::Lower(exe);
+  return lower == vb::Lower(kProgramExeName) || lower == kProgramLinuxExeName;
 }
 
 // Keys that come from unixODBC; nothing when the key is not one of them.
 std::optional<std::optional<IniValue>> OdbcValue(uint32_t root, const std::vector<std::string>& names,
                                                  const std::string& valueName) {
   if (names.size() != 4 || !NamesAre(names, {"software", "odbc"})) return std::nullopt;
-  std::string file = Lower(names[2]);
+  std::string file = vb::Lower(names[2]);
   std::optional<std::string> text;
   if (file == "odbc.ini" && (root == kHkeyLocalMachine || root == kHkeyCurrentUser)) {
     // On Linux per-user data sources are the usual ones, so the machine's
@@ -121,7 +121,7 @@ std::optional<IniValue> LookUp(uint32_t root, const std::string& keyPath, const 
   std::vector<std::string> names = registry_detail::SplitKeyPath(keyPath);
   std::string key = registry_detail::NormalizeKey(root, names);
   if (key.empty()) return std::nullopt;
-  std::string value = Lower(valueName);
+  std::string value = vb::Lower(valueName);
   if (auto odbc = OdbcValue(root, names, valueName)) return *odbc;
   // The INI file comes before the fixed answers, so that it can stand for
   // another installation (an older Access, say).

@@ -1,26 +1,16 @@
 #include "vb/collection.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "vb/errors.h"
+#include "vb/text.h"
 
 namespace vb {
-namespace {
-
-bool SameKey(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-}  // namespace
-
 size_t Collection::Position(const Variant& indexOrKey) const {
   if (indexOrKey.isString()) {
     const std::string& key = indexOrKey.str();
     for (size_t i = 0; i < items_.size(); ++i)
-      if (items_[i].key && SameKey(*items_[i].key, key)) return i;
+      if (items_[i].key && SameName(*items_[i].key, key)) return i;
     Raise(kErrInvalidCall);
   }
   if (indexOrKey.isNull() || indexOrKey.isEmpty() || indexOrKey.isObject()) Raise(kErrTypeMismatch);
@@ -46,7 +36,7 @@ void Collection::Remove(const Variant& indexOrKey) {
 }
 
 bool Collection::Contains(const std::string& key) const {
-  return std::any_of(items_.begin(), items_.end(), [&](const Entry& e) { return e.key && SameKey(*e.key, key); });
+  return std::any_of(items_.begin(), items_.end(), [&](const Entry& e) { return e.key && SameName(*e.key, key); });
 }
 
 }  // namespace vb

@@ -24,17 +24,35 @@ std::string TempNameBeside(const std::filesystem::path& target, std::mt19937_64&
 
 }  // namespace
 
-ReplacingFile::ReplacingFile(std::string target, unsigned mode, bool exactMode) : target_(std::move(target)) {
+ReplacingFile::ReplacingFile(std::string target, unsigned mode, bool exactMode)
+    : name_(std::move(target)), target_(name_) {
   namespace fs = std::filesystem;
-  const fs::path path(target_);
+  fs::path path(target_);
   if (target_.empty() || !path.has_filename()) {
-    error_ = "Cannot write " + target_ + ": no file name";
+    error_ = "Cannot write " + name_ + ": no file name";
     return;
   }
+  // A link keeps pointing where it did: the file it names is replaced.
+  std::error_code ec;
+  if (fs::is_symlink(path, ec)) {
+    path = fs::weakly_canonical(path, ec);
+    if (ec) {
+      Fail(ec.value());
+      return;
+    }
+    target_ = path.string();
+  }
   struct stat st {};
-  if (::stat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    error_ = "Cannot write " + target_ + ": not a regular file";
-    return;
+  if (::stat(target_.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) {
+      error_ = "Cannot write " + name_ + ": not a regular file";
+      return;
+    }
+    // A file replaced keeps its mode unless one is asked for.
+    if (!exactMode) {
+      mode = st.st_mode & 07777;
+      exactMode = true;
+    }
   }
   std::mt19937_64 random(std::random_device{}());
   // O_EXCL with the mode: the umask applies as to any new file.
@@ -58,7 +76,7 @@ ReplacingFile::~ReplacingFile() {
 }
 
 void ReplacingFile::Fail(int error) {
-  if (error_.empty()) error_ = "Cannot write " + target_ + ": " + std::strerror(error);
+  if (error_.empty()) error_ = "Cannot write " + name_ + ": " + std::strerror(error);
 }
 
 bool ReplacingFile::Flush() {

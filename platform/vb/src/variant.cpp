@@ -9,28 +9,17 @@
 #include <limits>
 #include <ostream>
 
-#include "vb/calendar.h"
+#include "vb/date_text.h"
 #include "vb/errors.h"
+#include "vb/text.h"
 
 namespace vb {
 namespace {
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 // VB's numeric text: blanks around, a sign, digits with one point, an
 // exponent (E or D), or &H / &O integers.
 std::optional<double> ParseNumber(std::string_view text) {
-  std::string_view s = Trim(text);
+  std::string_view s = TrimView(text);
   if (s.empty()) return std::nullopt;
   if (s.size() > 2 && s[0] == '&' && (s[1] == 'H' || s[1] == 'h' || s[1] == 'O' || s[1] == 'o')) {
     int base = (s[1] == 'H' || s[1] == 'h') ? 16 : 8;
@@ -81,14 +70,6 @@ std::optional<double> ParseNumber(std::string_view text) {
 [[noreturn]] void NullUse() { Raise(kErrInvalidNull); }
 [[noreturn]] void Overflow() { Raise(kErrOverflow); }
 
-const int64_t kEpochOffset = DaysFromCivil(1899, 12, 30);
-
-// VB's serial: the integer part counts days, the fraction is the time of
-// day whatever the sign of the day count.
-double SerialOf(int64_t days, double timeFraction) {
-  return days < 0 ? static_cast<double>(days) - timeFraction : static_cast<double>(days) + timeFraction;
-}
-
 int64_t RoundHalfEven(double d) {
   double r = std::nearbyint(d);  // default rounding mode: to nearest, ties to even
   if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0)) Overflow();
@@ -113,7 +94,7 @@ int64_t ToInt64Rounded(const Variant& v) {
   if (auto c = v.get_if<Currency>()) return CurrencyToRoundedInt(*c);
   if (v.isString()) {
     // Whole numbers exactly, beyond a double's 53 bits.
-    std::string_view t = Trim(v.str());
+    std::string_view t = TrimView(v.str());
     int64_t i = 0;
     if (!t.empty() && t[0] == '+') t.remove_prefix(1);
     auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), i);
@@ -222,16 +203,10 @@ std::string CStr(const Variant& v) {
     case VarType::Decimal: return v.get_if<Decimal>()->text;
     case VarType::Date: {
       Date d = *v.get_if<Date>();
+      std::string text = FormatIsoDateTime(d);
       // A pure time (day 0) prints as the time alone, as VB does.
-      if (d.serial > -1 && d.serial < 1 && d.serial != 0) {
-        DateParts p = SplitDate(d);
-        if (p.year == 1899 && p.month == 12 && p.day == 30) {
-          char buf[16];
-          std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", p.hour, p.minute, p.second);
-          return buf;
-        }
-      }
-      return FormatIsoDateTime(d);
+      if (d.serial > -1 && d.serial < 1 && d.serial != 0 && text.compare(0, 11, "1899-12-30 ") == 0) text.erase(0, 11);
+      return text;
     }
     case VarType::String: return v.str();
     case VarType::ByteArray: {
@@ -259,9 +234,9 @@ double CDbl(const Variant& v) {
     case VarType::Date: return v.get_if<Date>()->serial;
     case VarType::String: {
       if (auto d = ParseNumber(v.str())) return *d;
-      std::string_view t = Trim(v.str());
-      if (EqualsNoCase(t, "True")) return -1;
-      if (EqualsNoCase(t, "False")) return 0;
+      std::string_view t = TrimView(v.str());
+      if (SameName(t, "True")) return -1;
+      if (SameName(t, "False")) return 0;
       Mismatch();
     }
     default: Mismatch();
@@ -299,9 +274,9 @@ bool CBool(const Variant& v) {
     case VarType::Null: NullUse();
     case VarType::Boolean: return *v.get_if<bool>();
     case VarType::String: {
-      std::string_view t = Trim(v.str());
-      if (EqualsNoCase(t, "True")) return true;
-      if (EqualsNoCase(t, "False")) return false;
+      std::string_view t = TrimView(v.str());
+      if (SameName(t, "True")) return true;
+      if (SameName(t, "False")) return false;
       if (auto d = ParseNumber(t)) return *d != 0;
       Mismatch();
     }
@@ -353,140 +328,20 @@ Currency CCur(const Variant& v) {
 
 Date DateSerial(int year, int month, int day) { return DateTime(year, month, day, 0, 0, 0); }
 
-Date DateTime(int year, int month, int day, int hour, int minute, int second) {
-  if (year < 100 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour < 0 ||
-      hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
-    Raise(kErrInvalidCall);
-  int64_t days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kEpochOffset;
-  double frac = (hour * 3600 + minute * 60 + second) / 86400.0;
-  return Date{SerialOf(days, frac)};
+Date DateTime(int year, int month, int day, int hour, int minute, int second, int millisecond) {
+  const DateTimeParts parts{year, month, day, hour, minute, second, millisecond};
+  if (!ValidDateParts(parts)) Raise(kErrInvalidCall);
+  return Date{SerialOfParts(parts)};
 }
 
-DateParts SplitDate(Date d) {
-  double whole = std::trunc(d.serial);
-  double frac = std::fabs(d.serial - whole);
-  int64_t days = static_cast<int64_t>(whole);
-  int64_t secs = static_cast<int64_t>(std::llround(frac * 86400.0));
-  if (secs >= 86400) {
-    secs -= 86400;
-    days += (d.serial < 0 ? -1 : 1);
-  }
-  DateParts p{};
-  CivilFromDays(days + kEpochOffset, p.year, p.month, p.day);
-  p.hour = static_cast<int>(secs / 3600);
-  p.minute = static_cast<int>((secs / 60) % 60);
-  p.second = static_cast<int>(secs % 60);
-  return p;
-}
+DateParts SplitDate(Date d) { return PartsOfSerial(d.serial); }
 
-std::string FormatIsoDateTime(Date d) {
-  DateParts p = SplitDate(d);
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute, p.second);
-  return buf;
-}
+std::string FormatIsoDateTime(Date d) { return DateText(PartsOfSerial(d.serial)); }
 
 std::optional<Date> ParseDateText(std::string_view text) {
-  std::string_view s = Trim(text);
-  if (s.empty()) return std::nullopt;
-  // Tokens: numbers with the separator that follows each.
-  struct Tok {
-    int value;
-    int digits;
-    char sep;
-  };
-  std::vector<Tok> date, time;
-  bool pm = false, am = false;
-  size_t i = 0;
-  auto readNumber = [&](int& value, int& digits) {
-    value = 0;
-    digits = 0;
-    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) {
-      if (digits < 9) value = value * 10 + (s[i] - '0');
-      ++digits;
-      ++i;
-    }
-    return digits > 0;
-  };
-  // A leading time ("08:30", "8:30:00 PM") or a date.
-  std::vector<Tok> first;
-  char firstSep = 0;
-  while (i < s.size()) {
-    int v, n;
-    if (!readNumber(v, n)) return std::nullopt;
-    char sep = i < s.size() ? s[i] : 0;
-    first.push_back({v, n, sep});
-    if (sep == '-' || sep == '/' || sep == ':' || sep == '.') {
-      if (firstSep == 0) firstSep = sep == '.' ? ':' : sep;
-      ++i;
-      continue;
-    }
-    break;
-  }
-  if (first.empty()) return std::nullopt;
-  bool firstIsTime = firstSep == ':';
-  if (firstIsTime) {
-    time = first;
-  } else {
-    date = first;
-    if (i < s.size() && (s[i] == ' ' || s[i] == 'T' || s[i] == 't')) {
-      while (i < s.size() && (s[i] == ' ' || s[i] == 'T' || s[i] == 't')) ++i;
-      while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) {
-        int v, n;
-        readNumber(v, n);
-        char sep = i < s.size() ? s[i] : 0;
-        time.push_back({v, n, sep});
-        if (sep == ':' || (sep == '.' && time.size() < 3)) {
-          ++i;
-          continue;
-        }
-        if (sep == '.' && time.size() == 3) {  // fraction of a second: dropped
-          ++i;
-          int fv, fn;
-          readNumber(fv, fn);
-        }
-        break;
-      }
-      if (time.empty()) return std::nullopt;
-    }
-  }
-  while (i < s.size() && s[i] == ' ') ++i;
-  if (i < s.size()) {
-    std::string_view rest = Trim(s.substr(i));
-    if (EqualsNoCase(rest, "PM") && !time.empty()) pm = true;
-    else if (EqualsNoCase(rest, "AM") && !time.empty()) am = true;
-    else return std::nullopt;
-  }
-  int year = 1899, month = 12, day = 30;
-  if (!date.empty()) {
-    if (date.size() != 3) return std::nullopt;
-    if (date[0].digits >= 3) {  // Y-M-D
-      year = date[0].value;
-      month = date[1].value;
-      day = date[2].value;
-    } else {  // M/D/Y
-      month = date[0].value;
-      day = date[1].value;
-      year = date[2].value;
-      if (date[2].digits <= 2) year += year < 30 ? 2000 : 1900;
-    }
-  }
-  int hour = 0, minute = 0, second = 0;
-  if (!time.empty()) {
-    if (time.size() < 2 || time.size() > 3) return std::nullopt;
-    hour = time[0].value;
-    minute = time[1].value;
-    second = time.size() == 3 ? time[2].value : 0;
-    if (pm || am) {
-      if (hour < 1 || hour > 12) return std::nullopt;
-      if (pm && hour != 12) hour += 12;
-      if (am && hour == 12) hour = 0;
-    }
-  }
-  if (year < 100 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 23 ||
-      minute > 59 || second > 59)
-    return std::nullopt;
-  return DateTime(year, month, day, hour, minute, second);
+  std::optional<DateTimeParts> parts = ReadDateText(text);
+  if (!parts) return std::nullopt;
+  return Date{SerialOfParts(*parts)};
 }
 
 Date CDate(const Variant& v) {
@@ -539,11 +394,7 @@ std::optional<int> Compare(const Variant& a, const Variant& b, bool textCompare)
       std::string x = textOf(a), y = textOf(b);
       int c;
       if (textCompare) {
-        auto lower = [](std::string s) {
-          for (auto& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-          return s;
-        };
-        c = lower(x).compare(lower(y));
+        c = Lower(x).compare(Lower(y));
       } else {
         c = x.compare(y);
       }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "fdtest/errors.h"
 #include "vb/collection.h"
 #include "vb/errors.h"
 #include "vb/variant.h"
@@ -8,14 +9,7 @@ using namespace vb;
 
 namespace {
 
-int ErrorNumberOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const fdk::Error& e) {
-    return e.number();
-  }
-  return 0;
-}
+using fdtest::ErrorNumberOf;
 
 TEST(VariantConversion, RoundingIsBankers) {
   struct Case {
@@ -108,7 +102,7 @@ TEST(VariantDates, CDateOfText) {
       {"2001-05-17 08:30:00", "2001-05-17 08:30:00"},
       {"2001/05/17 08:30:00", "2001-05-17 08:30:00"},
       {"2001-05-17T08:30:05", "2001-05-17 08:30:05"},
-      {"2001-05-17 08:30:05.123", "2001-05-17 08:30:05"},
+      {"2001-05-17 08:30:05.123", "2001-05-17 08:30:05.123"},  // milliseconds kept
       {"5/17/2001", "2001-05-17 00:00:00"},
       {"5/17/2001 8:30:00 PM", "2001-05-17 20:30:00"},
       {"12/31/99 12:00 AM", "1999-12-31 00:00:00"},

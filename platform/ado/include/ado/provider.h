@@ -22,17 +22,23 @@
 //   4. Property answers the connection properties by ADO's names ("DBMS
 //      Name", "Current Catalog", ...) or nothing when it has no such one.
 //   5. Errors are thrown as fdk::Error (kProviderError with the engine's or
-//      driver's text, source naming the provider).
+//      driver's text, source naming the provider); a driver's failure as
+//      ProviderError, which keeps each record's SQLSTATE and native code.
 //   6. Register a factory: ado::RegisterProvider(ProviderKind::AppDb, f).
 //      Connection::Open maps the connection text with drivermap and calls
 //      the factory of the route's kind with an OpenRequest: AppDb routes
 //      (dBase, Excel, Text, HTML texts) always, and Access texts (SQLite
 //      or Jet files) whenever an AppDb factory is registered.
 //   7. Batch updates of recordsets opened with "select * from <table>"
-//      reach the provider as Execute with "?" parameters: INSERT INTO,
-//      UPDATE ... WHERE and DELETE ... WHERE, identifiers quoted with
-//      QuoteIdentifier; RowsAffected of an UPDATE or DELETE must be right
-//      (0 fails the batch). Dates arrive as Date Variants.
+//      reach the provider through OpenRowWriter. The default writer runs
+//      Execute with "?" parameters: INSERT INTO, UPDATE ... WHERE and
+//      DELETE ... WHERE, identifiers quoted with QuoteIdentifier. It finds
+//      a row by the table's key when KeyColumns names one (and the changed
+//      columns' old values), else by every column that compares exactly;
+//      RowsAffected of an UPDATE or DELETE must be right: any count but 1
+//      fails the batch. BeginBatch/EndBatch make the batch all or nothing
+//      (a savepoint inside the caller's transaction). Dates arrive as Date
+//      Variants.
 
 #include <cstdint>
 #include <functional>
@@ -43,6 +49,7 @@
 
 #include "ado/field.h"
 #include "ado/types.h"
+#include "vb/error.h"
 #include "vb/variant.h"
 
 namespace ado {
@@ -57,6 +64,28 @@ struct ParameterValue {
   uint8_t precision = 0;
   uint8_t numericScale = 0;
   vb::Variant value;
+};
+
+// One record of a provider's failure, as a driver reports it.
+struct ErrorRecord {
+  std::string sqlState;  // five characters; empty when the provider has none
+  int32_t nativeError = 0;
+  std::string description;
+};
+
+// A driver's failure: the description callers have always seen, and every
+// record behind it. Callers that need only the text catch fdk::Error.
+class ProviderError : public fdk::Error {
+ public:
+  ProviderError(std::string source, std::string description, std::vector<ErrorRecord> records)
+      : fdk::Error(kProviderError, std::move(source), std::move(description)), records_(std::move(records)) {}
+  const std::vector<ErrorRecord>& records() const noexcept { return records_; }
+  // The first record's state and native code (empty and 0 without records).
+  std::string sqlState() const { return records_.empty() ? std::string() : records_.front().sqlState; }
+  int32_t nativeError() const { return records_.empty() ? 0 : records_.front().nativeError; }
+
+ private:
+  std::vector<ErrorRecord> records_;
 };
 
 class ProviderResult {
@@ -84,6 +113,29 @@ class ProviderStatement {
   virtual std::unique_ptr<ProviderResult> Execute(const std::vector<ParameterValue>& parameters) = 0;
 };
 
+// Writes the changed rows of one batch back to one table. Rows come with
+// values in the order of the fields the writer was opened with. A writer
+// destroyed before Commit undoes what it wrote, when it is Atomic.
+class RowWriter {
+ public:
+  virtual ~RowWriter() = default;
+  virtual void Insert(const std::vector<vb::Variant>& values) = 0;
+  // Raise unless the original values locate exactly one row.
+  virtual void Update(const std::vector<vb::Variant>& original, const std::vector<vb::Variant>& values) = 0;
+  virtual void Delete(const std::vector<vb::Variant>& original) = 0;
+  virtual void Commit() = 0;
+  // True when the batch's writes stand or fall together.
+  virtual bool Atomic() const = 0;
+};
+
+// What a row writer writes to.
+struct WriteTarget {
+  std::string table;  // as the recordset's statement names it
+  std::vector<FieldInfo> fields;
+  // The table's key columns when the provider knows them (KeyColumns).
+  std::vector<std::string> keyColumns;
+};
+
 class ProviderSession {
  public:
   virtual ~ProviderSession() = default;
@@ -104,6 +156,16 @@ class ProviderSession {
   virtual std::string QuoteIdentifier(const std::string& name) = 0;
   // The provider's name (Connection.Provider), e.g. "MSDASQL".
   virtual std::string ProviderName() = 0;
+  // The columns that identify a row of a table (its primary key, else a
+  // unique index), in key order; none when the provider cannot tell.
+  virtual std::vector<std::string> KeyColumns(const std::string& table);
+  // A writer for one batch update of a table, through Execute (item 7).
+  virtual std::unique_ptr<RowWriter> OpenRowWriter(const std::string& table, const std::vector<FieldInfo>& fields);
+  // Starts a batch whose statements stand or fall together; false when
+  // the provider cannot bracket one (the default).
+  virtual bool BeginBatch() { return false; }
+  // Ends the batch begun: its statements kept, or undone.
+  virtual void EndBatch(bool /*commit*/) {}
 };
 
 enum class ProviderKind { Odbc, AppDb };

@@ -11,11 +11,15 @@
 #include "appdb/ado_provider.h"
 #include "appdb/database.h"
 #include "appdb/jet_translator.h"
-#include "jet_tokens.h"
 #include "sqlite_api.h"
 #include "vb/error.h"
+#include "vb/text.h"
 
 namespace appdb {
+
+using vb::SameName;
+using vb::Upper;
+
 namespace {
 
 constexpr const char* kSource = "Microsoft.Jet.OLEDB.4.0";
@@ -210,20 +214,20 @@ class Session final : public ado::ProviderSession {
       if (schema == ado::adSchemaTables) {
         const std::string name = Restriction(restrictions, 2), type = Restriction(restrictions, 3);
         for (auto& [table, kind] : Tables()) {
-          if ((!name.empty() && !IEquals(name, table)) || (!type.empty() && !IEquals(type, kind))) continue;
+          if ((!name.empty() && !SameName(name, table)) || (!type.empty() && !SameName(type, kind))) continue;
           put({{"TABLE_NAME", table}, {"TABLE_TYPE", kind}});
         }
       } else if (schema == ado::adSchemaColumns) {
         const std::string name = Restriction(restrictions, 2), column = Restriction(restrictions, 3);
         for (auto& [table, kind] : Tables()) {
-          if (!name.empty() && !IEquals(name, table)) continue;
+          if (!name.empty() && !SameName(name, table)) continue;
           Result info =
               db_->ExecuteSqlite("SELECT name, type, \"notnull\", dflt_value FROM pragma_table_info(?)", {table});
           int64_t ordinal = 0;
           for (const auto& r : info.rows) {
             ++ordinal;
             const std::string col = std::get<std::string>(r[0]);
-            if (!column.empty() && !IEquals(column, col)) continue;
+            if (!column.empty() && !SameName(column, col)) continue;
             const std::string decl = std::holds_alternative<std::string>(r[1]) ? std::get<std::string>(r[1]) : "";
             int64_t size = 0;
             int32_t type = AdoTypeOfDeclType(decl, size);
@@ -259,7 +263,7 @@ class Session final : public ado::ProviderSession {
       } else if (schema == ado::adSchemaPrimaryKeys) {
         const std::string name = Restriction(restrictions, 2);
         for (auto& [table, kind] : Tables()) {
-          if (kind != "TABLE" || (!name.empty() && !IEquals(name, table))) continue;
+          if (kind != "TABLE" || (!name.empty() && !SameName(name, table))) continue;
           if (HasFileIndexes()) {
             for (const auto& ix : Files().indexes(table)) {
               if (!ix.primary) continue;
@@ -280,11 +284,11 @@ class Session final : public ado::ProviderSession {
       } else if (schema == ado::adSchemaIndexes) {
         const std::string index = Restriction(restrictions, 2), name = Restriction(restrictions, 4);
         for (auto& [table, kind] : Tables()) {
-          if (kind != "TABLE" || (!name.empty() && !IEquals(name, table))) continue;
+          if (kind != "TABLE" || (!name.empty() && !SameName(name, table))) continue;
           if (HasFileIndexes()) {
             // The indexes the file itself keeps (a Jet file's, through libmdb).
             for (const auto& ix : Files().indexes(table)) {
-              if (!index.empty() && !IEquals(index, ix.name)) continue;
+              if (!index.empty() && !SameName(index, ix.name)) continue;
               int64_t ordinal = 0;
               for (const auto& column : ix.columns)
                 put({{"TABLE_NAME", table},
@@ -303,7 +307,7 @@ class Session final : public ado::ProviderSession {
             const std::string ixName = std::get<std::string>(ix[0]);
             const bool primary = std::get<std::string>(ix[2]) == "pk";
             keyIndexed = keyIndexed || primary;
-            if (!index.empty() && !IEquals(index, primary ? std::string("PrimaryKey") : ixName)) continue;
+            if (!index.empty() && !SameName(index, primary ? std::string("PrimaryKey") : ixName)) continue;
             Result cols =
                 db_->ExecuteSqlite("SELECT seqno, name, \"desc\" FROM pragma_index_xinfo(?) WHERE key = 1", {ixName});
             for (const auto& c : cols.rows)
@@ -318,7 +322,7 @@ class Session final : public ado::ProviderSession {
           }
           // An INTEGER PRIMARY KEY is the rowid and has no index of its own;
           // it still shows as the primary index, so key lookups find it.
-          if (!keyIndexed && (index.empty() || IEquals(index, "PrimaryKey"))) {
+          if (!keyIndexed && (index.empty() || SameName(index, "PrimaryKey"))) {
             Result key =
                 db_->ExecuteSqlite("SELECT name, pk FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk", {table});
             for (const auto& r : key.rows)
@@ -360,10 +364,10 @@ class Session final : public ado::ProviderSession {
   }
 
   std::optional<vb::Variant> Property(const std::string& name) override {
-    if (IEquals(name, "DBMS Name")) return vb::Variant("MS Jet");
-    if (IEquals(name, "DBMS Version")) return vb::Variant(std::string(sqlite3_libversion()));
-    if (IEquals(name, "Current Catalog") || IEquals(name, "Data Source")) return vb::Variant(db_->path());
-    if (IEquals(name, "Provider Name")) return vb::Variant(std::string(kSource));
+    if (SameName(name, "DBMS Name")) return vb::Variant("MS Jet");
+    if (SameName(name, "DBMS Version")) return vb::Variant(std::string(sqlite3_libversion()));
+    if (SameName(name, "Current Catalog") || SameName(name, "Data Source")) return vb::Variant(db_->path());
+    if (SameName(name, "Provider Name")) return vb::Variant(std::string(kSource));
     return std::nullopt;
   }
   std::vector<std::string> PropertyNames() override {
@@ -419,7 +423,7 @@ bool IsSqliteFile(const std::string& path) {
 std::unique_ptr<ado::ProviderSession> OpenSession(const ado::OpenRequest& req) {
   if (req.path.empty()) throw fdk::Error(ado::kProviderError, kSource, "The connection text names no database file.");
   try {
-    const bool access = req.isam.empty() || IEquals(req.isam, "Access");
+    const bool access = req.isam.empty() || SameName(req.isam, "Access");
     if (access && IsSqliteFile(req.path)) {
       OpenOptions options;
       options.readOnly = req.readOnly;

@@ -11,10 +11,11 @@ namespace vb {
 
 class ReplacingFile {
  public:
-  // mode: the new file's mode before the umask (0666: as the umask allows;
-  // 0600: the owner's only); with exactMode, the mode as it stands (a file's
-  // own mode kept across the replacement). A target that is there but no
-  // regular file (a device, a folder) is refused: it is never replaced.
+  // mode: a new file's mode before the umask (0666: as the umask allows;
+  // 0600: the owner's only); a file replaced keeps its own mode. With
+  // exactMode, the mode as it stands, for a new and a replaced file. A link
+  // is followed: the file it names is replaced. A target that is there but
+  // no regular file (a device, a folder) is refused: it is never replaced.
   explicit ReplacingFile(std::string target, unsigned mode = 0666, bool exactMode = false);
   // Removes the new file unless Commit replaced the target with it.
   ~ReplacingFile();
@@ -34,6 +35,7 @@ class ReplacingFile {
   bool Flush();
   void Fail(int error);
 
+  std::string name_;  // as the caller named it, for messages
   std::string target_, temp_, error_, buffer_;
   int fd_ = -1;
   bool committed_ = false;

@@ -1,6 +1,9 @@
 #pragma once
-// Texts are UTF-8 byte strings throughout; this writes one code point.
+// Texts are UTF-8 byte strings throughout: writing a code point, checking
+// and mending foreign bytes, counting characters and cutting at a character
+// boundary.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,12 +13,21 @@ namespace vb {
 // Appends the UTF-8 bytes of a code point; one above U+10FFFF becomes U+FFFD.
 void AppendUtf8(std::string& out, uint32_t codePoint);
 
-// The length (1 to 4) of the well-formed UTF-8 sequence text starts with; 0
-// when it starts with none (a stray continuation byte, an overlong form, a
-// surrogate, a code point above U+10FFFF, a sequence cut short).
-size_t Utf8SequenceLength(std::string_view text);
-// text with each byte that starts no well-formed sequence replaced by
-// U+FFFD, so that what a writer saves can be read again.
-void AppendValidUtf8(std::string& out, std::string_view text);
+// Bytes of the well-formed character that starts at text[at]; 0 when none
+// does (a stray continuation byte, a lead byte without its continuations, an
+// overlong form, a surrogate, a code point above U+10FFFF).
+size_t Utf8SequenceLength(std::string_view text, size_t at);
+bool IsValidUtf8(std::string_view text);
+// The text with each byte that starts no well-formed character replaced by
+// U+FFFD.
+std::string ToValidUtf8(std::string_view text);
+
+// Characters in the text: bytes other than continuation bytes.
+size_t Utf8Length(std::string_view text);
+// Byte offset of character `chars` (0-based), or the text's size.
+size_t Utf8Offset(std::string_view text, size_t chars);
+// The longest prefix of at most maxBytes bytes that does not end inside a
+// character.
+size_t Utf8CutLength(std::string_view text, size_t maxBytes);
 
 }  // namespace vb

@@ -17,6 +17,8 @@
 #include <variant>
 #include <vector>
 
+#include "vb/date_text.h"
+
 namespace vb {
 
 // Base of everything a Variant may hold as an object (recordsets,
@@ -162,14 +164,13 @@ std::optional<int> Compare(const Variant& a, const Variant& b, bool textCompare 
 
 // Date helpers. Parts are checked; a bad part raises 5.
 Date DateSerial(int year, int month, int day);
-Date DateTime(int year, int month, int day, int hour, int minute, int second);
-struct DateParts {
-  int year, month, day, hour, minute, second;
-};
+Date DateTime(int year, int month, int day, int hour, int minute, int second, int millisecond = 0);
+using DateParts = DateTimeParts;
+// Rounded to the millisecond.
 DateParts SplitDate(Date d);
-// "YYYY-MM-DD HH:MM:SS", the one text form dates are stored in.
+// The stored text form (vb/date_text.h): "YYYY-MM-DD HH:MM:SS[.fff]".
 std::string FormatIsoDateTime(Date d);
-// Parses the date texts CDate accepts; nothing when it does not parse.
+// Reads the date texts CDate accepts; nothing when it is no date.
 std::optional<Date> ParseDateText(std::string_view text);
 
 // Currency text with up to four decimals and no trailing zeros.

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "vb/error.h"
+#include "vb/errors.h"
 
 namespace fdk {
 
@@ -19,25 +20,84 @@ inline constexpr std::string_view kLibErrorSource = "Ordwick";
 inline constexpr char LiteralMarker = '\x01';
 
 // VB run-time error numbers the library raises where its own routines hit
-// the limits of their data (index out of range, 16-bit overflow).
-inline constexpr int32_t kRuntimeOverflow = 6;
-inline constexpr int32_t kRuntimeSubscriptOutOfRange = 9;
+// the limits of their data or of the file system.
+inline constexpr int32_t kRuntimeInvalidCall = vb::kErrInvalidCall;
+inline constexpr int32_t kRuntimeOverflow = vb::kErrOverflow;
+inline constexpr int32_t kRuntimeSubscriptOutOfRange = vb::kErrSubscript;
+inline constexpr int32_t kRuntimeTypeMismatch = vb::kErrTypeMismatch;
+inline constexpr int32_t kRuntimePathFileAccess = 75;
 
-// Codes of the error table that callers raise by name.
+// Codes of the error table by name, index = code; every raise and every test
+// uses these names.
 namespace liberr {
+inline constexpr int kNoSheetName = 0;
+inline constexpr int kCannotLaunchWorkbookApp = 1;
+inline constexpr int kCannotOpenWorkbook = 2;
+inline constexpr int kInvalidArgumentIn = 3;
+inline constexpr int kNoSuchWorksheet = 4;
+inline constexpr int kBadSheetReference = 5;
+inline constexpr int kInvalidFilter = 6;
+inline constexpr int kPrimaryKeyDefined = 7;
+inline constexpr int kPrimaryKeyNotDefined = 8;
+inline constexpr int kInvalidFieldName = 9;
+inline constexpr int kForeignKeyDefined = 10;
+inline constexpr int kInvalidKeyFile = 11;
+inline constexpr int kCannotOpenFile = 12;
+inline constexpr int kInvalidNameReplacement = 13;
+inline constexpr int kDuplicatePrimaryKeyName = 14;
+inline constexpr int kKeyNameUsed = 15;
+inline constexpr int kNoForeignKey = 16;
+inline constexpr int kForeignKeyNotFound = 17;
+inline constexpr int kNoDefaultBook = 18;
+inline constexpr int kCannotConnect = 19;
+inline constexpr int kQueryFailed = 20;
+inline constexpr int kTooManyKeyParameters = 21;
+inline constexpr int kTooFewKeyParameters = 22;
+inline constexpr int kInternalError = 23;
 inline constexpr int kInvalidObjectName = 24;
+inline constexpr int kDatabaseOpened = 25;
 inline constexpr int kNoConnection = 26;
+inline constexpr int kNoDatabaseOpen = 27;
 inline constexpr int kBadQuery = 28;
+inline constexpr int kInvalidTableSpecification = 29;
+inline constexpr int kColumnCountMismatch = 30;
+inline constexpr int kPrimaryKeyMismatch = 31;
+inline constexpr int kPrimaryKeyIndicator = 32;
+inline constexpr int kPrimaryKeyInUse = 33;
+inline constexpr int kServerNotRegistered = 34;
+inline constexpr int kAppDatabaseMissing = 35;
+inline constexpr int kUnsupportedServer = 36;
+inline constexpr int kNeedsOracleDriver = 37;
+inline constexpr int kOracleNestedTransaction = 38;
 inline constexpr int kAliasAlreadyDefined = 39;
 inline constexpr int kRemoveNonExisting = 40;
+inline constexpr int kBadKeyCheckArguments = 41;
+inline constexpr int kKeyChecksNeedJet = 42;
 inline constexpr int kEngine = 43;
 inline constexpr int kAliasNotDefined = 44;
+inline constexpr int kInvalidQuery = 45;
 inline constexpr int kInvalidDistributedQuery = 46;
 inline constexpr int kUnbalancedQuote = 47;
 inline constexpr int kNeedsTableAlias = 48;
+inline constexpr int kNoConnectionFor = 49;
 inline constexpr int kBadSetClause = 50;
+inline constexpr int kNoAliasInTableName = 51;
+inline constexpr int kIsamNotSupported = 52;
+inline constexpr int kSyntaxError = 53;
+inline constexpr int kEmptyMessage = 54;
+inline constexpr int kNoSuchTable = 55;
+inline constexpr int kInvalidBlobQuery = 56;
+inline constexpr int kBlobQueryNotSupported = 57;
+inline constexpr int kNeedsKeyFields = 58;
+inline constexpr int kSameAliasBothSides = 59;
+inline constexpr int kJobTooLarge = 60;
+inline constexpr int kBothSidesEmpty = 61;
+inline constexpr int kInvalidData = 62;
+inline constexpr int kRelocateFromQuery = 63;
+inline constexpr int kLongDataNotSupported = 64;
 inline constexpr int kFreeText = 65;
 }  // namespace liberr
+static_assert(liberr::kFreeText == kErrorTableSize - 1, "every code of the table has its name");
 
 // The table of message texts, index = error code.
 const std::array<std::string_view, kErrorTableSize>& ErrorTable();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "vb/collection.h"
+#include "vb/text.h"
 #include "vb/variant.h"
 
 namespace fdk {
@@ -30,10 +31,12 @@ bool IsWhiteChar(char ch);
 // False for the empty text and for any text other than one white character.
 bool IsWhiteChar(std::string_view ch);
 
-// ASCII case folding and case-blind comparison.
-std::string ToUpperText(std::string_view text);
-std::string ToLowerText(std::string_view text);
-bool SameText(std::string_view a, std::string_view b);
+// Earlier names of vb/text.h's case folding and trim, for the callers that
+// still use them; new code calls vb::Upper, vb::Lower, vb::SameName, vb::Trim.
+inline std::string ToUpperText(std::string_view text) { return vb::Upper(text); }
+inline std::string ToLowerText(std::string_view text) { return vb::Lower(text); }
+inline bool SameText(std::string_view a, std::string_view b) { return vb::SameName(a, b); }
+inline std::string TrimWhite(std::string_view text) { return vb::Trim(text); }
 
 // Scanners.
 int SkipBlanks(std::string_view text, int start);
@@ -68,7 +71,6 @@ std::string GetKeyedValue(std::string_view text, std::string_view key);
 void PackRuleResults(const std::vector<bool>& results, int32_t& low, int32_t& high);
 
 // Trimming and cells.
-std::string TrimWhite(std::string_view text);
 std::string TrimSpaces(std::string_view text);
 std::string TrimRight(std::string_view text);
 void LowerCaseAliasPrefixes(std::string& text);

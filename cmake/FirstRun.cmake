@@ -5,11 +5,15 @@
 #   UserFun00.mdb            the user-function database, empty
 #   DataExample/mdb/Lab00.mdb a small example database
 # Each file is written under a temporary name and renamed when complete.
-# Included once, from whichever folder comes first.
+# Their scripts lie in data/firstrun/, where every layer may read them:
+#   FD_REPOSITORY_DDL        the repository's schema, for tests of statements on it
+#   fdk_firstrun             the target that builds the files; what needs them
+#                            in place at run time depends on it
 include_guard(GLOBAL)
 find_program(FD_SQLITE3 sqlite3 REQUIRED)
 set(FDK_FIRSTRUN_DIR "${CMAKE_BINARY_DIR}/share/ferrydesk/firstrun")
-set(_fd_firstrun_src "${CMAKE_SOURCE_DIR}/library/foundation/firstrun")
+set(_fd_firstrun_src "${CMAKE_SOURCE_DIR}/data/firstrun")
+set(FD_REPOSITORY_DDL "${_fd_firstrun_src}/fdk00.sql")
 
 function(_fd_firstrun_db output script)
   set(out "${FDK_FIRSTRUN_DIR}/${output}")
@@ -43,10 +47,3 @@ install(FILES "${FDK_FIRSTRUN_DIR}/FDK00.mdb" "${FDK_FIRSTRUN_DIR}/UserFun00.mdb
         DESTINATION share/ferrydesk/firstrun)
 install(FILES "${FDK_FIRSTRUN_DIR}/DataExample/mdb/Lab00.mdb"
         DESTINATION share/ferrydesk/firstrun/DataExample/mdb)
-
-# Whatever links the library needs the files in place.
-foreach(_fd_user fd_registry fdk)
-  if(TARGET ${_fd_user})
-    add_dependencies(${_fd_user} fdk_firstrun)
-  endif()
-endforeach()

@@ -1,0 +1,40 @@
+// The Ferrydesk program.
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include <QApplication>
+
+#include "fdk/foundation/notifier.h"
+#include "ferrydesk/foundation/desktop.h"
+
+namespace {
+
+bool HasDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Qt aborts without a display; say why instead.
+  if (!HasDisplay()) {
+    std::fprintf(stderr, "ferrydesk: no display to show windows on (set DISPLAY, or QT_QPA_PLATFORM=offscreen)\n");
+    return 1;
+  }
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("ferrydesk");
+  QApplication::setApplicationDisplayName("Ferry Works");
+  ferrydesk::SetDesktop(std::make_shared<ferrydesk::QtDesktop>());
+  fdk::SetNotifier(std::make_shared<ferrydesk::DesktopNotifier>());
+
+  std::printf("ferrydesk: the main window is not built yet\n");
+  fdk::SetNotifier(nullptr);
+  ferrydesk::SetDesktop(nullptr);
+  return 0;
+}
