@@ -320,6 +320,23 @@ TEST_F(Validation, Errors) {
   EXPECT_EQ(Everything(), before);
 }
 
+// The read under every validation: rows of a SELECT, never a change.
+TEST_F(Validation, ReadJetDisconnectedNeverWrites) {
+  RecordsetPtr rs = ferry->ReadJetDisconnected("SELECT COUNT(*) FROM [lite].T t, [look].DAYS d WHERE t.BORN = d.D");
+  ASSERT_TRUE(rs);
+  EXPECT_EQ(Lines(rs), (std::vector<std::string>{"13"}));
+  EXPECT_EQ(rs->ActiveConnection(), nullptr);
+  const std::vector<std::string> before = Everything();
+  for (const std::string& statement : std::vector<std::string>{
+           "DELETE FROM [lite].T", "UPDATE [lite].T SET X = 0", "INSERT INTO [look].LK VALUES ('z', 9)",
+           "SELECT K INTO [lite].T2 FROM [lite].T", "SELECT K INTO W FROM [lite].T", "DROP TABLE [look].DAYS",
+           "SELECT fd_attach('" + folder() + "x.db', 'x') AS a"}) {
+    SCOPED_TRACE(statement);
+    EXPECT_NE(ErrorNumberOf([&] { ferry->ReadJetDisconnected(statement); }), 0);
+  }
+  EXPECT_EQ(Everything(), before);
+}
+
 TEST_F(Validation, AShortMessageListFailsOnTheRuleWithoutOne) {
   std::string keys = "K", log;
   std::vector<std::string> rules = {"E <> 7", "X > 0"}, messages = {"E"};

@@ -100,9 +100,11 @@ class HeldResult final : public ado::ProviderResult {
       return true;
     }
     if (at_ >= result_.rows.size()) return false;
-    const auto& row = result_.rows[at_++];
+    auto& row = result_.rows[at_++];
     values.resize(row.size());
     for (size_t i = 0; i < row.size(); ++i) values[i] = ToVariant(row[i], fields_[i].type);
+    // Each row is fetched once: its engine copy goes as soon as it is converted.
+    std::vector<Value>().swap(row);
     return true;
   }
   int64_t RowsAffected() override { return result_.hasRows ? -1 : result_.rowsAffected; }
