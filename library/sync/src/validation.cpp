@@ -116,6 +116,14 @@ RecordsetPtr ValidateTable(DbFerry& ferry, std::string TableOrQuery, std::string
   SplitToCollection(keyFields, keys);
   const int32_t keyCount = keys.Count();
   const Source source = AnalyzeSource(TableOrQuery);
+  // A table source's keys go into the row query as they are written: names only.
+  if (!source.isQuery) {
+    for (const auto& entry : keys) {
+      const std::string key = vb::CStr(entry.value);
+      if (std::string why = appdb::CheckJetCondition(key); !why.empty())
+        RaiseLibError(liberr::kFreeText, "The key " + key + " is refused: " + why + ".");
+    }
+  }
 
   CompiledRules compiled(rules.size());
   vb::Collection extraColumns;

@@ -165,6 +165,23 @@ TEST_F(Validation, Cases) {
        "",
        {"k10|1|0"},
        "Row(k10): outside"},
+      // The name does not decide the kind: a query does.
+      {"inside_without_a_query_is_unique",
+       "[lite].T",
+       "K",
+       {"Inside(P)"},
+       {"dup P"},
+       "",
+       {"k2|1|0", "k8|1|0", "k9|1|0", "k14|1|0"},
+       "Row(k2): dup P\r\nRow(k8): dup P\r\nRow(k9): dup P\r\nRow(k14): dup P"},
+      {"unique_with_a_query_is_inside",
+       "[lite].T",
+       "K",
+       {"Unique(T1, N, 'SELECT * FROM [look].LK')"},
+       {"outside"},
+       "",
+       {"k10|1|0"},
+       "Row(k10): outside"},
       {"rule_32_is_bit_31",
        "[lite].T",
        "K",
@@ -264,6 +281,7 @@ TEST_F(Validation, Errors) {
     int32_t number;                // 0: the engine's error
     const char* says;              // a part of the description
     const char* notice = nullptr;  // the message shown first
+    const char* keys = "K";
   };
   const int32_t refused = LibErrorNumber(liberr::kFreeText), invalidQuery = LibErrorNumber(liberr::kInvalidQuery),
                 subscript = vb::kErrSubscript;
@@ -279,6 +297,7 @@ TEST_F(Validation, Errors) {
       {"engine_function", {"fd_select_into('[lite].Z', NULL, 'SELECT 1') = 1"}, refused, "fd_select_into"},
       {"attach_function", {"X > 0", "fd_attach('/tmp/x.db', 'x') Is Null"}, refused, "Rule 2"},
       {"statement_word_in_a_set_rule", {"Unique(P FROM T)"}, refused, "FROM"},
+      {"key_that_is_no_name", {"X > 0"}, refused, "key", nullptr, "K FROM T; DROP TABLE T"},
       {"inside_a_delete",
        {"Inside(K, \"DELETE FROM [lite].T\")"},
        invalidQuery,
@@ -299,7 +318,7 @@ TEST_F(Validation, Errors) {
     SCOPED_TRACE(c.name);
     auto notes = std::make_shared<RecordingNotifier>();
     ScopedNotifier scope(notes);
-    std::string keys = "K", log = "kept";
+    std::string keys = c.keys, log = "kept";
     std::vector<std::string> rules = c.rules, messages = Repeat(c.rules.size(), "m");
     RecordsetPtr rows;
     std::string description;
