@@ -275,16 +275,21 @@ size_t RightArithmeticOperand(const Toks& t, size_t i) {
   return r;
 }
 
-// The binary operator at i becomes a call of function: its operands are
-// wrapped where they stand, so operators inside them are still translated.
-void WrapOperands(Toks& t, size_t i, Level level, const char* function) {
-  const size_t l = LeftArithmeticOperand(t, i, level), r = RightArithmeticOperand(t, i);
-  if (l == i || r == i) return;
+// The binary operator at i between the operands [l, i) and (i, r] becomes a
+// call of function: the operands are wrapped where they stand, so operators
+// inside them are still translated.
+void Wrap(Toks& t, size_t l, size_t i, size_t r, const char* function) {
   t[l].prefix = std::string(function) + "(" + t[l].prefix;
   // The blank before the operator goes, unless it ends a comment.
   if (t[i - 1].kind == TokKind::Space && (i < 2 || t[i - 2].kind != TokKind::Comment)) t[i - 1].text.clear();
   t[i] = {TokKind::Raw, ", "};
-  t[r].text += ")";
+  // After the token, so that a closing parenthesis stays one for later passes.
+  t[r].suffix += ")";
+}
+
+void WrapOperands(Toks& t, size_t i, Level level, const char* function) {
+  const size_t l = LeftArithmeticOperand(t, i, level), r = RightArithmeticOperand(t, i);
+  if (l != i && r != i) Wrap(t, l, i, r, function);
 }
 
 }  // namespace
@@ -327,10 +332,9 @@ void TranslateConcatenation(Toks& t) {
     if (!IsPunct(t[i], "&")) continue;
     const size_t l = LeftOperand(t, i), r = RightOperand(t, i);
     if (l == i || r == i) throw Fail("Syntax error: \"&\" needs a value on both sides.");
-    const std::string left = Trim(Join(t, l, i)), right = Trim(Join(t, i + 1, r + 1));
-    Blank(t, l, r + 1);
-    t[l] = {TokKind::Raw, "fd_concat(" + left + ", " + right + ")"};
-    i = r;
+    // Wrapped where they stand, so that an & inside an operand's parentheses
+    // is translated too.
+    Wrap(t, l, i, r, "fd_concat");
   }
 }
 

@@ -140,7 +140,7 @@ bool PunctAt(const Toks& t, size_t i, std::string_view punct) { return i < t.siz
 
 std::string Join(const Toks& t, size_t from, size_t to) {
   std::string s;
-  for (size_t i = from; i < to && i < t.size(); ++i) s += t[i].prefix + t[i].text;
+  for (size_t i = from; i < to && i < t.size(); ++i) s += t[i].prefix + t[i].text + t[i].suffix;
   return s;
 }
 

@@ -34,6 +34,10 @@ TEST(JetExpressions, ConcatenationTakesWholeOperands) {
       {"SELECT Left(a & 'x', 2), (a) & (b + 1) FROM t",
        "SELECT fd_left(fd_concat(a, 'x'), 2), fd_concat((a), (fd_plus(b, 1))) FROM t"},
       {"SELECT s.NAME & '-' & s.K AS L FROM SRC s", "SELECT fd_concat(fd_concat(s.NAME, '-'), s.K) AS L FROM SRC s"},
+      {"SELECT Chr(13) & Chr(10) & (a) & Left(b, 1) FROM t",
+       "SELECT fd_concat(fd_concat(fd_concat(fd_chr(13), fd_chr(10)), (a)), fd_left(b, 1)) FROM t"},
+      {"SELECT a & (b & c), Left(a & b, 1) & c FROM t",
+       "SELECT fd_concat(a, (fd_concat(b, c))), fd_concat(fd_left(fd_concat(a, b), 1), c) FROM t"},
   });
 }
 
@@ -64,6 +68,7 @@ TEST(JetExpressions, ArithmeticKeepsJetsPrecedence) {
       {"SELECT a + b - c FROM t", "SELECT fd_plus(a, b) - c FROM t"},
       {"SELECT a * b + c * d FROM t", "SELECT fd_plus(a * b, c * d) FROM t"},
       {"SELECT a + (b + c) FROM t", "SELECT fd_plus(a, (fd_plus(b, c))) FROM t"},
+      {"SELECT (a) + Len(b) + (c) Mod (d) FROM t", "SELECT fd_plus(fd_plus((a), fd_len(b)), fd_mod((c), (d))) FROM t"},
       {"SELECT a + -b, -a + b FROM t", "SELECT fd_plus(a, -b), fd_plus(-a, b) FROM t"},
       {"SELECT t.a + Len(t.b) AS n FROM t", "SELECT fd_plus(t.a, fd_len(t.b)) AS n FROM t"},
       {"SELECT a + b c FROM t", "SELECT fd_plus(a, b) c FROM t"},

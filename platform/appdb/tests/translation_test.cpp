@@ -44,6 +44,7 @@ const Case kCases[] = {
      "",
      {"NULL|x|Ann-1"}},
     {"ampersand_inside_function_arguments", "SELECT UCase(NAME & 'x') FROM SRC WHERE K = 2", "", {"BOBX"}},
+    {"ampersand_inside_parentheses", "SELECT 'a' & ('b' & 'c'), ('x' & 1) & 2", "", {"abc|x12"}},
     {"true_false_literals", "SELECT True, False, IIF(1 = 1, True, False)", "", {"1|0|1"}},
     {"literals_left_alone",
      "SELECT 'it''s [x].y #1/1/2000# a & b -- no', \"say \"\"hi\"\"\"",
