@@ -282,6 +282,7 @@ TEST_F(Validation, Errors) {
     const char* says;              // a part of the description
     const char* notice = nullptr;  // the message shown first
     const char* keys = "K";
+    const char* source = "[lite].T";
   };
   const int32_t refused = LibErrorNumber(liberr::kFreeText), invalidQuery = LibErrorNumber(liberr::kInvalidQuery),
                 subscript = vb::kErrSubscript;
@@ -298,6 +299,28 @@ TEST_F(Validation, Errors) {
       {"attach_function", {"X > 0", "fd_attach('/tmp/x.db', 'x') Is Null"}, refused, "Rule 2"},
       {"statement_word_in_a_set_rule", {"Unique(P FROM T)"}, refused, "FROM"},
       {"key_that_is_no_name", {"X > 0"}, refused, "key", nullptr, "K FROM T; DROP TABLE T"},
+      {"table_text_with_a_second_statement",
+       {"X > 0"},
+       0,
+       "after end of SQL statement",
+       nullptr,
+       "K",
+       "[lite].T; DELETE FROM [lite].T"},
+      {"query_source_with_a_second_statement",
+       {"X > 0"},
+       0,
+       "after end of SQL statement",
+       nullptr,
+       "K",
+       "SELECT K, X FROM [lite].T; DELETE FROM [lite].T"},
+      {"query_source_that_writes",
+       {"X > 0"},
+       0,
+       "read-only",
+       nullptr,
+       "K",
+       "SELECT K, X, fd_detach('main') AS D FROM [lite].T"},
+      {"query_source_without_from", {"X > 0"}, invalidQuery, "Invalid query", nullptr, "K", "SELECT 1 AS K"},
       {"inside_a_delete",
        {"Inside(K, \"DELETE FROM [lite].T\")"},
        invalidQuery,
@@ -323,7 +346,7 @@ TEST_F(Validation, Errors) {
     RecordsetPtr rows;
     std::string description;
     const int32_t number =
-        ErrorNumberOf([&] { rows = ferry->Validate("[lite].T", keys, rules, messages, log); }, &description);
+        ErrorNumberOf([&] { rows = ferry->Validate(c.source, keys, rules, messages, log); }, &description);
     EXPECT_NE(number, 0) << "no error";
     if (c.number) {
       EXPECT_EQ(number, c.number) << description;
