@@ -368,4 +368,81 @@ Result Database::Execute(std::string_view jet, const std::vector<Value>& params)
   }
 }
 
+namespace {
+
+// Reads only: rows of tables and views and every function but the few that
+// write or load; anything else (a write, DDL, ATTACH, PRAGMA, BEGIN ...) is
+// refused when the statement is prepared.
+int ReadOnlyAuthorizer(void*, int action, const char*, const char* function, const char*, const char*) {
+  switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_READ:
+    case SQLITE_RECURSIVE: return SQLITE_OK;
+    case SQLITE_FUNCTION: {
+      const std::string name = Upper(function ? function : "");
+      return name == "FD_SELECT_INTO" || name == "FD_ATTACH" || name == "FD_DETACH" || name == "LOAD_EXTENSION"
+                 ? SQLITE_DENY
+                 : SQLITE_OK;
+    }
+    default: return SQLITE_DENY;
+  }
+}
+
+// The read-only authorizer for one read; the connection's own comes back.
+class ReadOnlyScope {
+ public:
+  ReadOnlyScope(sqlite3* db, bool filesSession) : db_(db), filesSession_(filesSession) {
+    sqlite3_set_authorizer(db_, ReadOnlyAuthorizer, nullptr);
+  }
+  ~ReadOnlyScope() { sqlite3_set_authorizer(db_, filesSession_ ? FilesAuthorizer : nullptr, nullptr); }
+  ReadOnlyScope(const ReadOnlyScope&) = delete;
+  ReadOnlyScope& operator=(const ReadOnlyScope&) = delete;
+
+ private:
+  sqlite3* db_;
+  bool filesSession_;
+};
+
+[[noreturn]] void RefuseWrite(const std::string& why) {
+  throw Fail("A read-only read refuses this statement: " + why, kEngineError);
+}
+
+}  // namespace
+
+Result Database::ReadOnlyQuery(std::string_view jet) {
+  bool repeated = false;
+  const std::shared_ptr<const Translation> held = Translated(jet, repeated);
+  const Translation& tr = *held;
+  if (tr.selectInto) RefuseWrite("SELECT ... INTO writes a table.");
+  auto cleanup = [&] {
+    for (const auto& c : tr.cleanup) sqlite3_exec(db_, c.c_str(), nullptr, nullptr, nullptr);
+  };
+  try {
+    for (const auto& p : tr.prelude) Exec(db_, p);
+    Result r;
+    {
+      ReadOnlyScope scope(db_, filesSession_);
+      {
+        StmtPtr probe;
+        try {
+          probe = Prepare(db_, tr.statement);
+        } catch (const fdk::Error& e) {
+          if (e.description().find("not authorized") != std::string::npos) RefuseWrite(e.description());
+          throw;
+        }
+        if (!probe || sqlite3_column_count(probe.get()) == 0) RefuseWrite("it returns no rows.");
+        if (!sqlite3_stmt_readonly(probe.get())) RefuseWrite("it may change the database.");
+      }
+      // The authorizer stays on while the rows are read: a statement that
+      // SQLite prepares again on a schema change is checked again.
+      r = Run(tr.statement, {}, false);
+    }
+    cleanup();
+    return r;
+  } catch (...) {
+    cleanup();
+    throw;
+  }
+}
+
 }  // namespace appdb

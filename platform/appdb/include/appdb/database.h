@@ -69,6 +69,15 @@ class Database {
   // Runs SQLite text as it is (no translation).
   Result ExecuteSqlite(std::string_view sql, const std::vector<Value>& params = {});
 
+  // The one read that cannot write: a Jet SELECT whose translation's
+  // prelude runs as Execute runs it (ATTACH, temporary virtual tables),
+  // then prepared under an authorizer that denies writes, DDL, ATTACH and
+  // DETACH, PRAGMA, transactions and the engine's functions that change
+  // the database (fd_select_into, fd_attach, fd_detach, load_extension),
+  // and refused unless SQLite calls the statement read-only. Takes no
+  // parameters. Throws fdk::Error; a refusal says "read-only".
+  Result ReadOnlyQuery(std::string_view jet);
+
   void BeginTransaction();
   void Commit();
   void Rollback();

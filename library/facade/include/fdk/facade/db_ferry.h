@@ -154,6 +154,9 @@ class DbFerry final : public IDbFerry, public AliasItemStore, public AliasDirect
   // recordset handed out by the Read/Open members is the channel's own,
   // not a disconnected copy, unless the name says so.
   RecordsetPtr OpenLiveRecordset(const std::string& statement);
+  // A read of the application database that cannot write (the read-only
+  // read of platform/appdb), as a disconnected recordset: what validation
+  // reads of stored rules and lookups goes through.
   RecordsetPtr ReadJetDisconnected(const std::string& statement);
   RecordsetPtr ReadViaAlias(const std::string& statement, const std::string& aliasName);
   // rowMax < 0 reads every row.
