@@ -1,6 +1,8 @@
-// Data services and validation of the synchronization engine: not built yet.
+// Data services and validation of the synchronization engine; those not
+// built yet say so.
 
 #include "fdk/facade/db_ferry.h"
+#include "fdk/sync/validation.h"
 #include "not_yet_built.h"
 
 namespace fdk {
@@ -11,9 +13,9 @@ void DbFerry::TransferData(std::string, std::string, int32_t&, int32_t&, int32_t
 void DbFerry::RelocateData(std::string, std::string, int32_t&, int32_t&, int32_t&) { NotYetBuilt("RelocateData"); }
 CollectionPtr DbFerry::CompareData(std::string, std::string) { NotYetBuilt("CompareData"); }
 int16_t DbFerry::ClearData(std::string, std::string, int32_t&) { NotYetBuilt("ClearData"); }
-RecordsetPtr DbFerry::Validate(std::string, std::string&, std::vector<std::string>&, std::vector<std::string>&,
-                               std::string&) {
-  NotYetBuilt("Validate");
+RecordsetPtr DbFerry::Validate(std::string TableOrQuery, std::string& keyFields, std::vector<std::string>& rules,
+                               std::vector<std::string>& errMessages, std::string& logMessage) {
+  return ValidateTable(*this, std::move(TableOrQuery), keyFields, rules, errMessages, logMessage);
 }
 RecordsetPtr DbFerry::Validate2(std::string&, std::string&, std::vector<std::string>&, std::string&) {
   NotYetBuilt("Validate2");

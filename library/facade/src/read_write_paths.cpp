@@ -7,6 +7,7 @@
 
 #include "ado/connection.h"
 #include "ado/recordset.h"
+#include "appdb/ado_provider.h"
 #include "fdk/facade/alias_record.h"
 #include "fdk/facade/db_ferry.h"
 #include "fdk/facade/statement_analysis.h"
@@ -185,12 +186,12 @@ RecordsetPtr DbFerry::OpenLiveRecordset(const std::string& statement) {
   }
 }
 
+// Reads of stored job data (validation rules, their lookups) must not be
+// able to write: the application database's read-only read.
 RecordsetPtr DbFerry::ReadJetDisconnected(const std::string& statement) {
-  RecordsetPtr rs = ExecuteInJet(statement);
-  if (!IsOpen(rs)) return nullptr;
-  RecordsetPtr copy = CopyRecordset(*rs);
-  rs->Close();
-  return copy;
+  std::string jet = statement;
+  FormatQuery(jet, "");
+  return appdb::ReadOnlyRecordset(*GetAppConnection(), jet);
 }
 
 RecordsetPtr DbFerry::ReadViaAlias(const std::string& statement, const std::string& aliasName) {

@@ -17,6 +17,8 @@ using vb::Upper;
 
 namespace {
 
+constexpr const char* kAppDatabaseFile = "FDK.mdb";
+
 void Bind(sqlite3_stmt* s, int i, const Value& v) {
   if (auto p = std::get_if<int64_t>(&v)) sqlite3_bind_int64(s, i, *p);
   else if (auto d = std::get_if<double>(&v)) sqlite3_bind_double(s, i, *d);
@@ -92,8 +94,14 @@ int32_t AdoTypeOfDeclType(std::string_view declType, int64_t& size) {
 std::unique_ptr<Database> Database::Open(const std::string& path, const OpenOptions& options) {
   int flags = options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
   if (options.create && !options.readOnly) flags |= SQLITE_OPEN_CREATE;
+  std::error_code ec;
+  const bool made = (flags & SQLITE_OPEN_CREATE) && !std::filesystem::exists(path, ec);
   auto out = Connect(path, flags, options);
-  if (!options.readOnly) Exec(out->db_, "PRAGMA journal_mode=WAL");
+  // WAL stays with a file for good and is unsafe on network file systems: the
+  // application database and the files made here get it; a user's file keeps
+  // its journal mode (the busy timeout serves two connections).
+  const bool appDatabase = vb::SameName(std::filesystem::path(path).filename().string(), kAppDatabaseFile);
+  if (!options.readOnly && (made || appDatabase)) Exec(out->db_, "PRAGMA journal_mode=WAL");
   return out;
 }
 
@@ -145,11 +153,8 @@ std::unique_ptr<Database> Database::OpenFiles(const std::string& isam, const std
     for (const auto& t : files->tables())
       tables.emplace_back(t, "fd_file(" + SqlQuote(isam) + ", " + SqlQuote(path) + ", " + SqlQuote(t) + ")");
   }
-  for (const auto& [name, module] : tables) {
-    std::string quoted = "\"";
-    for (char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    Exec(out->db_, "CREATE VIRTUAL TABLE main." + quoted + "\" USING " + module);
-  }
+  for (const auto& [name, module] : tables)
+    Exec(out->db_, "CREATE VIRTUAL TABLE main." + vb::QuoteIdentifier(name, "\"") + " USING " + module);
   sqlite3_set_authorizer(out->db_, FilesAuthorizer, nullptr);
   out->filesSession_ = true;
   return out;
@@ -357,6 +362,83 @@ Result Database::Execute(std::string_view jet, const std::vector<Value>& params)
           "reference instead ([kind;DATABASE=...].name).",
           kEngineError);
     throw;
+  } catch (...) {
+    cleanup();
+    throw;
+  }
+}
+
+namespace {
+
+// Reads only: rows of tables and views and every function but the few that
+// write or load; anything else (a write, DDL, ATTACH, PRAGMA, BEGIN ...) is
+// refused when the statement is prepared.
+int ReadOnlyAuthorizer(void*, int action, const char*, const char* function, const char*, const char*) {
+  switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_READ:
+    case SQLITE_RECURSIVE: return SQLITE_OK;
+    case SQLITE_FUNCTION: {
+      const std::string name = Upper(function ? function : "");
+      return name == "FD_SELECT_INTO" || name == "FD_ATTACH" || name == "FD_DETACH" || name == "LOAD_EXTENSION"
+                 ? SQLITE_DENY
+                 : SQLITE_OK;
+    }
+    default: return SQLITE_DENY;
+  }
+}
+
+// The read-only authorizer for one read; the connection's own comes back.
+class ReadOnlyScope {
+ public:
+  ReadOnlyScope(sqlite3* db, bool filesSession) : db_(db), filesSession_(filesSession) {
+    sqlite3_set_authorizer(db_, ReadOnlyAuthorizer, nullptr);
+  }
+  ~ReadOnlyScope() { sqlite3_set_authorizer(db_, filesSession_ ? FilesAuthorizer : nullptr, nullptr); }
+  ReadOnlyScope(const ReadOnlyScope&) = delete;
+  ReadOnlyScope& operator=(const ReadOnlyScope&) = delete;
+
+ private:
+  sqlite3* db_;
+  bool filesSession_;
+};
+
+[[noreturn]] void RefuseWrite(const std::string& why) {
+  throw Fail("A read-only read refuses this statement: " + why, kEngineError);
+}
+
+}  // namespace
+
+Result Database::ReadOnlyQuery(std::string_view jet) {
+  bool repeated = false;
+  const std::shared_ptr<const Translation> held = Translated(jet, repeated);
+  const Translation& tr = *held;
+  if (tr.selectInto) RefuseWrite("SELECT ... INTO writes a table.");
+  auto cleanup = [&] {
+    for (const auto& c : tr.cleanup) sqlite3_exec(db_, c.c_str(), nullptr, nullptr, nullptr);
+  };
+  try {
+    for (const auto& p : tr.prelude) Exec(db_, p);
+    Result r;
+    {
+      ReadOnlyScope scope(db_, filesSession_);
+      {
+        StmtPtr probe;
+        try {
+          probe = Prepare(db_, tr.statement);
+        } catch (const fdk::Error& e) {
+          if (e.description().find("not authorized") != std::string::npos) RefuseWrite(e.description());
+          throw;
+        }
+        if (!probe || sqlite3_column_count(probe.get()) == 0) RefuseWrite("it returns no rows.");
+        if (!sqlite3_stmt_readonly(probe.get())) RefuseWrite("it may change the database.");
+      }
+      // The authorizer stays on while the rows are read: a statement that
+      // SQLite prepares again on a schema change is checked again.
+      r = Run(tr.statement, {}, false);
+    }
+    cleanup();
+    return r;
   } catch (...) {
     cleanup();
     throw;

@@ -98,7 +98,6 @@ constexpr NameMap kFunctions[] = {
 constexpr NameMap kWords[] = {
     {"TRUE", "1"},
     {"FALSE", "0"},
-    {"MOD", "%"},
     {"DISTINCTROW", "DISTINCT"},
 };
 
@@ -135,6 +134,16 @@ void TranslateLikePattern(Toks& t, size_t at) {
   t[end].text += ")";
 }
 
+// Index of the parenthesis that opens the one that closes at close.
+size_t OpeningParen(const Toks& t, size_t close) {
+  int depth = 0;
+  for (size_t j = close;; --j) {
+    if (IsPunct(t[j], ")")) ++depth;
+    if (IsPunct(t[j], "(") && --depth == 0) return j;
+    if (j == 0) throw Fail("Syntax error: a parenthesis is not opened.");
+  }
+}
+
 // Where an operand of & ends: a clause word, a comparison, a list's comma.
 bool EndsOperand(const Tok& t) {
   if (t.kind == TokKind::Word) return IsClauseWord(Upper(t.text));
@@ -144,27 +153,27 @@ bool EndsOperand(const Tok& t) {
   return false;
 }
 
-// First token of the operand left of position i: back to a boundary,
-// skipping parenthesised groups.
-size_t LeftOperand(const Toks& t, size_t i) {
+// First token of the operand left of position i: back to "(" or a token
+// for which ends(t, j) holds, skipping parenthesised groups; i when none.
+template <class Ends>
+size_t LeftOperandUntil(const Toks& t, size_t i, Ends ends) {
   size_t l = i;
   for (size_t j = i; j > 0;) {
     --j;
     if (!Sig(t[j])) continue;
     if (IsPunct(t[j], ")")) {
-      int depth = 0;
-      for (;; --j) {
-        if (IsPunct(t[j], ")")) ++depth;
-        if (IsPunct(t[j], "(") && --depth == 0) break;
-        if (j == 0) throw Fail("Syntax error: a parenthesis is not opened.");
-      }
+      j = OpeningParen(t, j);
       l = j;
       continue;
     }
-    if (IsPunct(t[j], "(") || EndsOperand(t[j])) break;
+    if (IsPunct(t[j], "(") || ends(t, j)) break;
     l = j;
   }
   return l;
+}
+
+size_t LeftOperand(const Toks& t, size_t i) {
+  return LeftOperandUntil(t, i, [](const Toks& toks, size_t j) { return EndsOperand(toks[j]); });
 }
 
 // Last token of the operand right of position i.
@@ -181,6 +190,106 @@ size_t RightOperand(const Toks& t, size_t i) {
     r = j;
   }
   return r;
+}
+
+// Jet's arithmetic levels, tightest first: * and /, Mod, + and -. An
+// operand of Mod or + runs over what binds tighter and stops at the rest.
+enum class Level { Mod, Plus };
+
+bool IsComparison(const Tok& t) {
+  static const char* kOps[] = {"=", "<", ">", "<>", "<=", ">=", "!=", "=="};
+  if (t.kind != TokKind::Punct) return false;
+  for (const char* op : kOps)
+    if (t.text == op) return true;
+  return false;
+}
+
+// Where every operand ends: a list's comma, a comparison, &, a clause word.
+bool StopsOperand(const Tok& t) {
+  if (t.kind == TokKind::Word) return IsClauseWord(Upper(t.text)) || IsWord(t, "MOD");
+  if (t.kind == TokKind::Punct)
+    return t.text == "," || t.text == ";" || t.text == "&" || t.text == "||" || IsComparison(t);
+  return false;
+}
+
+// A token a binary operator may follow: a value, a name, a closing parenthesis.
+bool EndsValue(const Tok& t) {
+  switch (t.kind) {
+    case TokKind::Word: return !StopsOperand(t);
+    case TokKind::Raw: return t.text != ", " && t.text != "DISTINCT";
+    case TokKind::Punct: return t.text == ")" || t.text == "?";
+    case TokKind::Space:
+    case TokKind::Comment: return false;
+    default: return true;
+  }
+}
+
+bool IsBinaryAt(const Toks& t, size_t i) {
+  const size_t prev = PrevSig(t, i);
+  return prev != std::string::npos && EndsValue(t[prev]);
+}
+
+// Binds tighter than + and Mod: the operand goes on after it.
+bool IsTightOperator(const Tok& t) {
+  return (t.kind == TokKind::Punct &&
+          (t.text == "*" || t.text == "/" || t.text == "%" || t.text == "^" || t.text == "\\" || t.text == ".")) ||
+         (t.kind == TokKind::Raw && t.text == ", ");
+}
+
+// First token of the left operand of the operator at i (i when there is none).
+size_t LeftArithmeticOperand(const Toks& t, size_t i, Level level) {
+  return LeftOperandUntil(t, i, [level](const Toks& toks, size_t j) {
+    // Left of Mod a binary + or - ends the operand; left of + the sum goes on.
+    return StopsOperand(toks[j]) ||
+           (level == Level::Mod && (IsPunct(toks[j], "+") || IsPunct(toks[j], "-")) && IsBinaryAt(toks, j));
+  });
+}
+
+// Last token of the right operand of the operator at i (i when there is none).
+size_t RightArithmeticOperand(const Toks& t, size_t i) {
+  size_t r = i;
+  bool expectValue = true;
+  for (size_t j = i + 1; j < t.size(); ++j) {
+    if (!Sig(t[j])) continue;
+    const Tok& tok = t[j];
+    if (expectValue && (IsPunct(tok, "-") || IsPunct(tok, "+"))) {
+      r = j;  // a sign
+      continue;
+    }
+    if (IsPunct(tok, "(")) {
+      j = MatchParen(t, j);
+      r = j;
+      expectValue = false;
+      continue;
+    }
+    if (IsPunct(tok, ")") || StopsOperand(tok) || IsPunct(tok, "+") || IsPunct(tok, "-")) break;
+    if (IsTightOperator(tok)) {
+      expectValue = true;
+      r = j;
+      continue;
+    }
+    if (!expectValue) break;  // a name after a value: "SELECT a + b c" names the column c
+    expectValue = false;
+    r = j;
+  }
+  return r;
+}
+
+// The binary operator at i between the operands [l, i) and (i, r] becomes a
+// call of function: the operands are wrapped where they stand, so operators
+// inside them are still translated.
+void Wrap(Toks& t, size_t l, size_t i, size_t r, const char* function) {
+  t[l].prefix = std::string(function) + "(" + t[l].prefix;
+  // The blank before the operator goes, unless it ends a comment.
+  if (t[i - 1].kind == TokKind::Space && (i < 2 || t[i - 2].kind != TokKind::Comment)) t[i - 1].text.clear();
+  t[i] = {TokKind::Raw, ", "};
+  // After the token, so that a closing parenthesis stays one for later passes.
+  t[r].suffix += ")";
+}
+
+void WrapOperands(Toks& t, size_t i, Level level, const char* function) {
+  const size_t l = LeftArithmeticOperand(t, i, level), r = RightArithmeticOperand(t, i);
+  if (l != i && r != i) Wrap(t, l, i, r, function);
 }
 
 }  // namespace
@@ -223,11 +332,20 @@ void TranslateConcatenation(Toks& t) {
     if (!IsPunct(t[i], "&")) continue;
     const size_t l = LeftOperand(t, i), r = RightOperand(t, i);
     if (l == i || r == i) throw Fail("Syntax error: \"&\" needs a value on both sides.");
-    const std::string left = Trim(Join(t, l, i)), right = Trim(Join(t, i + 1, r + 1));
-    Blank(t, l, r + 1);
-    t[l] = {TokKind::Raw, "fd_concat(" + left + ", " + right + ")"};
-    i = r;
+    // Wrapped where they stand, so that an & inside an operand's parentheses
+    // is translated too.
+    Wrap(t, l, i, r, "fd_concat");
   }
+}
+
+void TranslateArithmetic(Toks& t) {
+  // SQLite divides two whole numbers as whole numbers; Jet never does.
+  for (auto& tok : t)
+    if (IsPunct(tok, "/")) tok.prefix += "* 1.0 ";
+  for (size_t i = 0; i < t.size(); ++i)
+    if (IsWord(t[i], "MOD") && IsBinaryAt(t, i)) WrapOperands(t, i, Level::Mod, "fd_mod");
+  for (size_t i = 0; i < t.size(); ++i)
+    if (IsPunct(t[i], "+") && IsBinaryAt(t, i)) WrapOperands(t, i, Level::Plus, "fd_plus");
 }
 
 }  // namespace appdb

@@ -360,6 +360,40 @@ void FnConcat(sqlite3_context* ctx, int, sqlite3_value** a) {
   ResultText(ctx, (IsNull(a[0]) ? "" : TextOf(a[0])) + (IsNull(a[1]) ? "" : TextOf(a[1])));
 }
 
+// Jet's "+": two texts join (Null when either is Null); otherwise numbers
+// add, and a date plus a number moves the date by days.
+void FnPlus(sqlite3_context* ctx, int, sqlite3_value** a) {
+  if (IsNull(a[0]) || IsNull(a[1])) return sqlite3_result_null(ctx);
+  const int t0 = sqlite3_value_type(a[0]), t1 = sqlite3_value_type(a[1]);
+  if (t0 == SQLITE_TEXT && t1 == SQLITE_TEXT) return ResultText(ctx, ValueText(a[0]) + ValueText(a[1]));
+  if (t0 == SQLITE_INTEGER && t1 == SQLITE_INTEGER) {
+    int64_t sum = 0;
+    if (!__builtin_add_overflow(sqlite3_value_int64(a[0]), sqlite3_value_int64(a[1]), &sum))
+      return sqlite3_result_int64(ctx, sum);
+  }
+  auto x = NumberOf(a[0]), y = NumberOf(a[1]);
+  if (x && y) return sqlite3_result_double(ctx, *x + *y);
+  // A date is a text here; the number beside it counts days.
+  const int dateSide = !x && t0 == SQLITE_TEXT ? 0 : !y && t1 == SQLITE_TEXT ? 1 : -1;
+  if (dateSide >= 0 && (dateSide == 0 ? y : x)) {
+    if (auto dt = ParseDateText(ValueText(a[dateSide])))
+      return ResultText(ctx, FormatCanonical(FromSerial(ToSerial(*dt) + *(dateSide == 0 ? y : x))));
+  }
+  TypeMismatch(ctx);
+}
+
+// Jet's Mod: both sides rounded to whole numbers first (to even, as CLng
+// does); the result takes the sign of the left side.
+void FnMod(sqlite3_context* ctx, int, sqlite3_value** a) {
+  if (IsNull(a[0]) || IsNull(a[1])) return sqlite3_result_null(ctx);
+  auto x = NumberOf(a[0]), y = NumberOf(a[1]);
+  if (!x || !y) return TypeMismatch(ctx);
+  const double rx = BankersRound(*x, 0), ry = BankersRound(*y, 0);
+  if (std::fabs(rx) >= 9e18 || std::fabs(ry) >= 9e18) return sqlite3_result_error(ctx, "Overflow", -1);
+  if (ry == 0) return sqlite3_result_error(ctx, "Division by zero", -1);
+  sqlite3_result_int64(ctx, static_cast<int64_t>(rx) % static_cast<int64_t>(ry));
+}
+
 void FnLikePattern(sqlite3_context* ctx, int, sqlite3_value** a) {
   if (IsNull(a[0])) return sqlite3_result_null(ctx);
   std::string p = TextOf(a[0]);
@@ -791,6 +825,8 @@ const Fn kFunctions[] = {
     {"fd_strcomp", 2, FnStrComp, true},
     {"fd_strcomp", 3, FnStrComp, true},
     {"fd_concat", 2, FnConcat, true},
+    {"fd_plus", 2, FnPlus, true},
+    {"fd_mod", 2, FnMod, true},
     {"fd_likepattern", 1, FnLikePattern, true},
     {"fd_int", 1, FnInt, true},
     {"fd_fix", 1, FnFix, true},
@@ -820,7 +856,8 @@ const Fn kFunctions[] = {
 
 int RegisterJetFunctions(sqlite3* db) {
   for (const Fn& f : kFunctions) {
-    int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS : 0);
+    // None has effects beyond its result: views and triggers of an untrusted schema may call them.
+    int flags = SQLITE_UTF8 | SQLITE_INNOCUOUS | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
     int rc = sqlite3_create_function_v2(db, f.name, f.args, flags, nullptr, f.fn, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return rc;
   }

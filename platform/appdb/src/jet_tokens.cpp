@@ -3,6 +3,7 @@
 #include <cctype>
 #include <set>
 
+#include "appdb/jet_translator.h"
 #include "appdb_error.h"
 #include "vb/text.h"
 
@@ -139,7 +140,7 @@ bool PunctAt(const Toks& t, size_t i, std::string_view punct) { return i < t.siz
 
 std::string Join(const Toks& t, size_t from, size_t to) {
   std::string s;
-  for (size_t i = from; i < to && i < t.size(); ++i) s += t[i].prefix + t[i].text;
+  for (size_t i = from; i < to && i < t.size(); ++i) s += t[i].prefix + t[i].text + t[i].suffix;
   return s;
 }
 
@@ -189,6 +190,50 @@ bool IsClauseWord(std::string_view upper) {
       "DISTINCT", "TOP",  "UNION", "ALL",    "ORDER",  "GROUP",  "JOIN",    "INNER", "LEFT", "RIGHT",  "OUTER",
       "ASC",      "DESC", "LIMIT", "EXISTS", "UPDATE", "DELETE", "INSERT",  "ESCAPE"};
   return words.count(upper) > 0;
+}
+
+std::string CheckJetCondition(std::string_view text) {
+  Toks toks;
+  try {
+    toks = Tokenize(text);
+  } catch (const fdk::Error& e) {
+    return e.description();
+  }
+  // Words that begin, join or end a statement: a condition holds none of
+  // them, so it cannot hold a sub-select, a second statement or a write.
+  static const std::set<std::string, std::less<>> kStatementWords = {
+      "SELECT", "FROM",    "VALUES",   "WITH",        "UNION",  "INTERSECT", "EXCEPT",    "INTO",    "INSERT",
+      "UPDATE", "DELETE",  "DROP",     "CREATE",      "ALTER",  "ATTACH",    "DETACH",    "PRAGMA",  "REPLACE",
+      "VACUUM", "REINDEX", "ANALYZE",  "BEGIN",       "COMMIT", "ROLLBACK",  "SAVEPOINT", "RELEASE", "TRANSACTION",
+      "WHERE",  "GROUP",   "ORDER",    "HAVING",      "LIMIT",  "OFFSET",    "JOIN",      "TABLE",   "RETURNING",
+      "EXEC",   "EXECUTE", "DISTINCT", "DISTINCTROW", "TOP",    "OVER",      "WINDOW",    "EXISTS"};
+  int depth = 0;
+  for (size_t i = 0; i < toks.size(); ++i) {
+    const Tok& tok = toks[i];
+    if (tok.kind == TokKind::Comment) return "a comment is not allowed";
+    if (tok.kind == TokKind::Punct) {
+      if (tok.text == ";") return "\";\" is not allowed";
+      if (tok.text == "`") return "\"`\" is not allowed";
+      if (tok.text == "(") ++depth;
+      if (tok.text == ")" && --depth < 0) return "a parenthesis is closed that was not opened";
+      if (tok.text == "," && depth == 0) return "a comma outside parentheses is not allowed";
+      continue;
+    }
+    if (tok.kind == TokKind::Bracket && tok.text.find(';') != std::string::npos)
+      return "a connection text in brackets is not allowed";
+    if (tok.kind != TokKind::Word && tok.kind != TokKind::Bracket) continue;
+    const std::string name = vb::Upper(BareName(tok));
+    if (tok.kind == TokKind::Word && kStatementWords.count(name)) return "the word " + name + " is not allowed";
+    // The engine's own functions (fd_select_into, fd_attach ...) are not
+    // Jet's; a name in brackets is never a function in Jet either.
+    if (PunctAt(toks, NextSig(toks, i + 1), "(")) {
+      if (tok.kind == TokKind::Bracket) return "a name in brackets cannot be called: " + tok.text;
+      if (name.rfind("FD_", 0) == 0 || name == "LOAD_EXTENSION") return "the function " + tok.text + " is not allowed";
+    }
+  }
+  if (depth != 0) return "a parenthesis is not closed";
+  if (NextSig(toks, 0) == toks.size()) return "the condition is empty";
+  return {};
 }
 
 }  // namespace appdb

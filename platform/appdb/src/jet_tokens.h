@@ -15,6 +15,7 @@ struct Tok {
   TokKind kind;
   std::string text;
   std::string prefix = {};  // text inserted before this token by a rewrite
+  std::string suffix = {};  // and after it (the token's own text stays what it is)
 };
 
 using Toks = std::vector<Tok>;

@@ -14,8 +14,9 @@ namespace {
 
 // The passes in order: literals first, so that no later pass takes a text
 // for a name; references before the expressions that may quote them; TOP
-// before &, whose operands would otherwise take in TOP's count; the statement
-// form last, on the rewritten tokens.
+// before &, whose operands would otherwise take in TOP's count; arithmetic
+// before &, which binds looser; the statement form last, on the rewritten
+// tokens.
 Translation Translate(std::string_view jet) {
   JetStatement st;
   st.toks = Tokenize(jet);
@@ -23,6 +24,7 @@ Translation Translate(std::string_view jet) {
   ResolveReferences(st);
   TranslateFunctionsAndWords(st.toks);
   TranslateTop(st.toks);
+  TranslateArithmetic(st.toks);
   TranslateConcatenation(st.toks);
   TranslateStatementForm(st);
   for (const auto& [at, ref] : st.references) DeclareReference(st, ref);

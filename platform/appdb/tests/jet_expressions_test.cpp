@@ -29,17 +29,21 @@ TEST(JetExpressions, ConcatenationTakesWholeOperands) {
       {"SELECT a & b FROM t", "SELECT fd_concat(a, b) FROM t"},
       {"SELECT a & b & c FROM t", "SELECT fd_concat(fd_concat(a, b), c) FROM t"},
       // & binds looser than arithmetic.
-      {"SELECT 'a' & 1 + 2", "SELECT fd_concat('a', 1 + 2)"},
+      {"SELECT 'a' & 1 + 2", "SELECT fd_concat('a', fd_plus(1, 2))"},
       {"SELECT x FROM t WHERE a & b = 'xy' AND c = 1", "SELECT x FROM t WHERE fd_concat(a, b) = 'xy' AND c = 1"},
       {"SELECT Left(a & 'x', 2), (a) & (b + 1) FROM t",
-       "SELECT fd_left(fd_concat(a, 'x'), 2), fd_concat((a), (b + 1)) FROM t"},
+       "SELECT fd_left(fd_concat(a, 'x'), 2), fd_concat((a), (fd_plus(b, 1))) FROM t"},
       {"SELECT s.NAME & '-' & s.K AS L FROM SRC s", "SELECT fd_concat(fd_concat(s.NAME, '-'), s.K) AS L FROM SRC s"},
+      {"SELECT Chr(13) & Chr(10) & (a) & Left(b, 1) FROM t",
+       "SELECT fd_concat(fd_concat(fd_concat(fd_chr(13), fd_chr(10)), (a)), fd_left(b, 1)) FROM t"},
+      {"SELECT a & (b & c), Left(a & b, 1) & c FROM t",
+       "SELECT fd_concat(a, (fd_concat(b, c))), fd_concat(fd_left(fd_concat(a, b), 1), c) FROM t"},
   });
 }
 
 TEST(JetExpressions, WordsAndFunctionNames) {
   ExpectTranslations({
-      {"SELECT True, False, 7 MOD 3", "SELECT 1, 0, 7 % 3"},
+      {"SELECT True, False, 7 MOD 3", "SELECT 1, 0, fd_mod(7, 3)"},
       {"SELECT DISTINCTROW a FROM t", "SELECT DISTINCT a FROM t"},
       {"SELECT IIf(IsNull(b), Nz(c, 0), Format(d, 'yyyy')) FROM t",
        "SELECT iif(fd_isnull(b), fd_nz(c, 0), fd_format(d, 'yyyy')) FROM t"},
@@ -49,6 +53,36 @@ TEST(JetExpressions, WordsAndFunctionNames) {
       {"SELECT Date, [Date], t.Year, Date() FROM t", "SELECT Date, [Date], t.Year, fd_date() FROM t"},
       // Functions Jet lacks are SQLite's own.
       {"SELECT COUNT(*), MAX(a), substr(b, 1) FROM t", "SELECT COUNT(*), MAX(a), substr(b, 1) FROM t"},
+  });
+}
+
+// Jet's precedence: * and / bind tighter than Mod, Mod tighter than + and -,
+// and all of them tighter than & and the comparisons.
+TEST(JetExpressions, ArithmeticKeepsJetsPrecedence) {
+  ExpectTranslations({
+      {"SELECT 7 / 2", "SELECT 7 * 1.0 / 2"},
+      {"SELECT a - b / c * d FROM t", "SELECT a - b * 1.0 / c * d FROM t"},
+      {"SELECT a + b FROM t", "SELECT fd_plus(a, b) FROM t"},
+      {"SELECT a + b + c FROM t", "SELECT fd_plus(fd_plus(a, b), c) FROM t"},
+      {"SELECT a - b + c FROM t", "SELECT fd_plus(a - b, c) FROM t"},
+      {"SELECT a + b - c FROM t", "SELECT fd_plus(a, b) - c FROM t"},
+      {"SELECT a * b + c * d FROM t", "SELECT fd_plus(a * b, c * d) FROM t"},
+      {"SELECT a + (b + c) FROM t", "SELECT fd_plus(a, (fd_plus(b, c))) FROM t"},
+      {"SELECT (a) + Len(b) + (c) Mod (d) FROM t", "SELECT fd_plus(fd_plus((a), fd_len(b)), fd_mod((c), (d))) FROM t"},
+      {"SELECT a + -b, -a + b FROM t", "SELECT fd_plus(a, -b), fd_plus(-a, b) FROM t"},
+      {"SELECT t.a + Len(t.b) AS n FROM t", "SELECT fd_plus(t.a, fd_len(t.b)) AS n FROM t"},
+      {"SELECT a + b c FROM t", "SELECT fd_plus(a, b) c FROM t"},
+      {"SELECT x FROM t WHERE a + 1 = b AND c BETWEEN d + 1 AND e",
+       "SELECT x FROM t WHERE fd_plus(a, 1) = b AND c BETWEEN fd_plus(d, 1) AND e"},
+      {"SELECT a & b + c FROM t", "SELECT fd_concat(a, fd_plus(b, c)) FROM t"},
+      {"UPDATE t SET n = n + 1 WHERE k = ?", "UPDATE t SET n = fd_plus(n, 1) WHERE (k = ?)"},
+      {"SELECT a Mod b FROM t", "SELECT fd_mod(a, b) FROM t"},
+      {"SELECT a Mod b Mod c FROM t", "SELECT fd_mod(fd_mod(a, b), c) FROM t"},
+      {"SELECT a + b Mod c - d FROM t", "SELECT fd_plus(a, fd_mod(b, c)) - d FROM t"},
+      {"SELECT a Mod b / c FROM t", "SELECT fd_mod(a, b * 1.0 / c) FROM t"},
+      {"SELECT x - a Mod (b + 1) FROM t", "SELECT x - fd_mod(a, (fd_plus(b, 1))) FROM t"},
+      // A sign, not an operator; a text's "+" and a comment's are never touched.
+      {"SELECT +1, '1 + 2' FROM t -- a + b", "SELECT +1, '1 + 2' FROM t -- a + b"},
   });
 }
 

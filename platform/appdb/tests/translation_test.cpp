@@ -44,6 +44,7 @@ const Case kCases[] = {
      "",
      {"NULL|x|Ann-1"}},
     {"ampersand_inside_function_arguments", "SELECT UCase(NAME & 'x') FROM SRC WHERE K = 2", "", {"BOBX"}},
+    {"ampersand_inside_parentheses", "SELECT 'a' & ('b' & 'c'), ('x' & 1) & 2", "", {"abc|x12"}},
     {"true_false_literals", "SELECT True, False, IIF(1 = 1, True, False)", "", {"1|0|1"}},
     {"literals_left_alone",
      "SELECT 'it''s [x].y #1/1/2000# a & b -- no', \"say \"\"hi\"\"\"",
@@ -51,6 +52,19 @@ const Case kCases[] = {
      {"it's [x].y #1/1/2000# a & b -- no|say \"hi\""}},
     {"comment_is_kept_out", "SELECT 1 -- & True #1/1/2000#\n + 1", "", {"2"}},
     {"mod_operator", "SELECT 7 MOD 3", "", {"1"}},
+    // Jet rounds Mod's operands to whole numbers first, to even on a half.
+    {"mod_rounds_its_operands", "SELECT 7.6 Mod 2, 2.5 Mod 3, -7 Mod 3, 7 Mod -2.6, NULL Mod 2", "", {"0|2|-1|1|NULL"}},
+    {"division_is_never_whole", "SELECT 7 / 2, 1 / 4 + 1, V / 2 FROM SRC WHERE K = 1", "", {"3.5|1.25|0.75"}},
+    // "+" joins two texts (Null when one is Null) and adds anything else.
+    {"plus_joins_texts",
+     "SELECT 'a' + 'b', NAME + '!', NAME + NULL, '1' + 2, 1 + 2, D + 1 FROM SRC WHERE K = 1",
+     "",
+     {"ab|Ann!|NULL|3|3|2026-01-02 08:00:00"}},
+    // A computed text has no column's collation: it compares case by case.
+    {"plus_in_a_condition",
+     "SELECT K FROM SRC WHERE NAME + 'x' = 'Annx' OR NAME + 'x' = 'BOBX' OR K + 1 = 4 ORDER BY K",
+     "",
+     {"1", "3"}},
     {"text_comparison_is_case_blind", "SELECT K FROM TGT WHERE NAME = 'bob'", "", {"2"}},
     {"like_with_jet_wildcards", "SELECT K FROM SRC WHERE NAME LIKE 'a*' OR NAME LIKE '?ob' ORDER BY K", "", {"1", "2"}},
     {"like_with_ansi_wildcards", "SELECT COUNT(*) FROM SRC WHERE NAME LIKE '%n'", "", {"2"}},
@@ -271,6 +285,16 @@ TEST(JetTranslation, RefusesWhatItCannotTranslate) {
     } catch (const fdk::Error& e) {
       EXPECT_NE(e.description().find(c.message), std::string::npos) << c.jet << ": " << e.description();
     }
+  }
+}
+
+// What the translation does not give Jet's meaning fails; it never answers
+// with SQLite's different result.
+TEST_F(JetForms, OperatorsWithoutJetsMeaningFail) {
+  for (const char* jet : {"SELECT 7 \\ 2", "SELECT 2 ^ 3", "SELECT 1 Xor 0", "SELECT 1 Eqv 1", "SELECT 1 Imp 0",
+                          "SELECT 'a' + 1", "SELECT 7 Mod 0", "SELECT 7 Mod 'x'"}) {
+    SCOPED_TRACE(jet);
+    EXPECT_THROW(db_->Execute(jet), fdk::Error);
   }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // A connection to a SQLite file that runs Jet statements: the application
 // database "FDK.mdb" and every SQLite file that stands where an Access file
-// stands. WAL mode and a busy timeout let two connections share one file.
+// stands. A busy timeout (and WAL for the application database and the files
+// made here) lets two connections share one file.
 
 #include <cstdint>
 #include <memory>
@@ -67,6 +68,15 @@ class Database {
   Result Execute(std::string_view jet, const std::vector<Value>& params = {});
   // Runs SQLite text as it is (no translation).
   Result ExecuteSqlite(std::string_view sql, const std::vector<Value>& params = {});
+
+  // The one read that cannot write: a Jet SELECT whose translation's
+  // prelude runs as Execute runs it (ATTACH, temporary virtual tables),
+  // then prepared under an authorizer that denies writes, DDL, ATTACH and
+  // DETACH, PRAGMA, transactions and the engine's functions that change
+  // the database (fd_select_into, fd_attach, fd_detach, load_extension),
+  // and refused unless SQLite calls the statement read-only. Takes no
+  // parameters. Throws fdk::Error; a refusal says "read-only".
+  Result ReadOnlyQuery(std::string_view jet);
 
   void BeginTransaction();
   void Commit();

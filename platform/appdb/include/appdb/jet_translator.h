@@ -37,6 +37,14 @@ struct Translation {
 // that cannot be translated; the error text never holds a password.
 Translation TranslateJet(std::string_view jet);
 
+// Checks a condition that stored job data puts into a statement (a rule, a
+// filter, a function body): empty when it is one expression, else the
+// reason it is refused. A condition holds no ";", no comment, no statement
+// word (SELECT, FROM, INSERT, ATTACH, PRAGMA, ...), no comma outside
+// parentheses, no call of the engine's own functions (fd_..., load_extension),
+// and balanced parentheses and quotes.
+std::string CheckJetCondition(std::string_view text);
+
 // The text with every password of a connection part replaced by "***".
 std::string MaskSecrets(std::string_view text);
 

@@ -5,7 +5,9 @@
 #include <map>
 #include <string_view>
 
+#include "ado/connection.h"
 #include "ado/provider.h"
+#include "ado/recordset.h"
 #include "ado/schema.h"
 #include "ado/types.h"
 #include "appdb/ado_provider.h"
@@ -98,9 +100,11 @@ class HeldResult final : public ado::ProviderResult {
       return true;
     }
     if (at_ >= result_.rows.size()) return false;
-    const auto& row = result_.rows[at_++];
+    auto& row = result_.rows[at_++];
     values.resize(row.size());
     for (size_t i = 0; i < row.size(); ++i) values[i] = ToVariant(row[i], fields_[i].type);
+    // Each row is fetched once: its engine copy goes as soon as it is converted.
+    std::vector<Value>().swap(row);
     return true;
   }
   int64_t RowsAffected() override { return result_.hasRows ? -1 : result_.rowsAffected; }
@@ -377,6 +381,7 @@ class Session final : public ado::ProviderSession {
   void SetDefaultDatabase(const std::string&) override {}
   std::string QuoteIdentifier(const std::string& name) override { return "[" + name + "]"; }
   std::string ProviderName() override { return kSource; }
+  Database& database() { return *db_; }
 
  private:
   std::unique_ptr<Database> db_;
@@ -444,5 +449,21 @@ std::unique_ptr<ado::ProviderSession> OpenSession(const ado::OpenRequest& req) {
 }  // namespace
 
 void InstallAdoProvider() { ado::RegisterProvider(ado::ProviderKind::AppDb, OpenSession); }
+
+std::shared_ptr<ado::Recordset> ReadOnlyRecordset(ado::Connection& connection, std::string_view jet) {
+  auto* session = dynamic_cast<Session*>(&connection.Session());
+  if (!session)
+    throw fdk::Error(ado::kProviderError, kSource, "A read-only read needs a connection of the application database.");
+  try {
+    HeldResult held(session->database().ReadOnlyQuery(jet));
+    std::vector<std::vector<vb::Variant>> rows;
+    for (std::vector<vb::Variant> values; held.Fetch(values);) rows.push_back(values);
+    auto rs = ado::Recordset::Create();
+    rs->OpenWithRows(held.Columns(), std::move(rows));
+    return rs;
+  } catch (const fdk::Error& e) {
+    Rethrow(e);
+  }
+}
 
 }  // namespace appdb
