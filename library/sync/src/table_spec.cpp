@@ -174,6 +174,13 @@ SideLists ParseSide(std::string_view spec) {
   return side;
 }
 
+// Alias references are looked up lower-case when statements are
+// translated; the name keeps its spelling.
+std::string StatementForm(const std::string& table) {
+  const size_t start = NameStart(table);
+  return vb::Lower(std::string_view(table).substr(0, start)) + table.substr(start);
+}
+
 // Takes the key mark off an item: true when it had one.
 bool TakeKeyMark(std::string& item) {
   if (item.find('*') == std::string::npos) return false;
@@ -194,8 +201,8 @@ SpecPair ParseColumnLists(std::string_view source, std::string_view target) {
   SpecPair pair;
   pair.sourceShown = NormalizeTableName(s.table);
   pair.targetShown = NormalizeTableName(t.table);
-  pair.sourceTable = std::move(s.table);
-  pair.targetTable = std::move(t.table);
+  pair.sourceTable = StatementForm(s.table);
+  pair.targetTable = StatementForm(t.table);
   pair.keyFlags.assign(s.columns.size(), false);
   for (size_t i = 0; i < s.columns.size(); ++i) {
     std::string& a = s.columns[i];

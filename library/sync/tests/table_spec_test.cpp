@@ -158,7 +158,7 @@ TEST(ParseColumnLists, PairsOfSpecifications) {
     EXPECT_EQ(pair.keyFlags, c.keys) << c.source;
   }
   const SpecPair pair = ParseColumnLists(" [Maria].ct2 (k*) ", "[pg].\"Tab\"(k*)");
-  EXPECT_EQ(pair.sourceTable, "[Maria].ct2");
+  EXPECT_EQ(pair.sourceTable, "[maria].ct2");
   EXPECT_EQ(pair.sourceShown, "[Maria].CT2");
   EXPECT_EQ(pair.targetTable, "[pg].\"Tab\"");
   EXPECT_EQ(pair.targetShown, "[pg].\"TAB\"");

@@ -13,9 +13,9 @@ namespace fdk {
 
 // The parsed pair of one data-service operation.
 struct SpecPair {
-  // The table parts as written, trimmed: every statement uses these, since
-  // servers with case-sensitive names (MariaDB) and quoted PostgreSQL names
-  // find the table only under them.
+  // The table parts as written, trimmed, the alias lower-case: every
+  // statement uses these, since servers with case-sensitive names (MariaDB)
+  // and quoted PostgreSQL names find the table only under them.
   std::string sourceTable;
   std::string targetTable;
   // The same with the name part upper-cased (NormalizeTableName): the texts

@@ -1,0 +1,194 @@
+// The parse-and-check step of the data services and the query as source.
+
+#include "fdk/sync/spec_pair.h"
+
+#include <exception>
+#include <memory>
+
+#include "ado/connection.h"
+#include "ado/recordset.h"
+#include "ado/types.h"
+#include "appdb/jet_translator.h"
+#include "fdk/facade/alias_record.h"
+#include "fdk/facade/db_ferry.h"
+#include "fdk/facade/statement_analysis.h"
+#include "fdk/foundation/db_alias.h"
+#include "fdk/foundation/errors.h"
+#include "fdk/foundation/text_scan.h"
+#include "fdk/sync/sql_template.h"
+#include "vb/text.h"
+
+namespace fdk {
+
+namespace {
+
+const std::string kAppPrefix = "[" + std::string(kDefaultAliasName) + "].";
+
+void CloseQuietly(RecordsetPtr& rs) {
+  try {
+    if (rs && rs->State() != ado::adStateClosed) rs->Close();
+  } catch (...) {}
+  rs.reset();
+}
+
+// A field name of the query's result as an item of the rewritten source:
+// bare when it is a bare name, else in brackets; a name holding what a
+// specification uses itself cannot be written.
+std::string SourceItemOf(const std::string& field, const std::string& query) {
+  if (IsColumnName(field) && field.find_first_of("[\"`") == std::string::npos) return field;
+  if (field.empty() || field.find_first_of("()[],*;") != std::string::npos) {
+    RaiseLibError(liberr::kInvalidTableSpecification, query);
+  }
+  return "[" + field + "]";
+}
+
+// Reads the source query into the TEMP_ table. A query with an alias prefix
+// runs on that alias and its rows are saved into the table; any other goes
+// whole into a SELECT ... INTO of the application database.
+void ReadQueryInto(DbFerry& ferry, std::string query, const std::string& table) {
+  if (StatementAliasPrefix(query).empty()) {
+    ferry.CreateTableAs(table, query);
+    return;
+  }
+  RecordsetPtr rows = ferry.SQLRead(query);
+  if (!rows) RaiseLibError(liberr::kBadQuery);
+  std::string message;
+  try {
+    if (!ferry.SaveRecordsetToTable(rows, table, message)) RaiseLibError(liberr::kFreeText, message);
+  } catch (...) {
+    CloseQuietly(rows);
+    throw;
+  }
+  CloseQuietly(rows);
+}
+
+std::vector<std::string> FieldNamesOf(const std::string& table) {
+  RecordsetPtr rs =
+      DbFerry::GetAppConnection()->Execute("select * from " + table + " where 1=2", nullptr, ado::adOptionUnspecified);
+  std::vector<std::string> names;
+  for (const auto& field : rs->Fields()) names.push_back(field->Name());
+  CloseQuietly(rs);
+  return names;
+}
+
+void ProbeSide(DbFerry& ferry, const SpecPair& pair, bool source, const std::string& rawFilter) {
+  const std::string argument = source ? "source definition" : "target definition";
+  const std::string& filter = source ? pair.sourceFilter : pair.targetFilter;
+  if (!rawFilter.empty()) {
+    std::string reason = CheckFilter(rawFilter);
+    if (reason.empty()) reason = CheckFilter(filter);
+    if (!reason.empty()) RaiseLibError(liberr::kInvalidData, argument + " (" + reason + ")");
+  }
+  const char* probe = source ? "SELECT {s.SALL} FROM {SOURCE} s WHERE {S_FILTER&} (1=2)"
+                             : "SELECT {t.TALL} FROM {TARGET} t WHERE {T_FILTER&} (1=2)";
+  if (!ProbeSpecQuery(ferry, ExpandSqlTemplate(probe, pair)).ok) RaiseLibError(liberr::kInvalidData, argument);
+}
+
+}  // namespace
+
+std::string CheckFilter(std::string_view filter) { return appdb::CheckJetCondition(filter); }
+
+SpecAlias AliasOfSpec(DbFerry& ferry, std::string_view table) {
+  SpecAlias found;
+  found.name = AliasOfName(table);
+  if (found.name.empty()) RaiseLibError(liberr::kNoAliasInTableName);
+  found.channel = ferry.FindAlias(found.name)->ChannelType();
+  return found;
+}
+
+void CheckSpecPair(DbFerry& ferry, SpecPair& pair) {
+  const SpecAlias source = AliasOfSpec(ferry, pair.sourceTable);
+  const SpecAlias target = AliasOfSpec(ferry, pair.targetTable);
+  if (vb::SameName(source.name, target.name)) RaiseLibError(liberr::kSameAliasBothSides);
+  pair.sourceAlias = source.name;
+  pair.sourceChannel = source.channel;
+  pair.targetAlias = target.name;
+  pair.targetChannel = target.channel;
+}
+
+ProbeOutcome ProbeSpecQuery(DbFerry& ferry, const std::string& statement) {
+  RecordsetPtr rs;
+  ProbeOutcome outcome;
+  try {
+    rs = ferry.ReadJetDisconnected(statement);
+    if (rs) {
+      for (const auto& field : rs->Fields()) {
+        if ((field->Attributes() & ado::adFldLong) != 0) RaiseLibError(liberr::kLongDataNotSupported, field->Name());
+      }
+    }
+    outcome.ok = true;
+  } catch (const Error& e) {
+    outcome.error = e.description();
+  } catch (const std::exception& e) {
+    outcome.error = e.what();
+  } catch (...) {
+    outcome.error = "The statement failed.";
+  }
+  CloseQuietly(rs);
+  return outcome;
+}
+
+void QueryAsSource(DbFerry& ferry, std::string& source, std::string& target, std::string& tempName) {
+  tempName.clear();
+  if (!IsQueryText(source)) {
+    const TableSpecParts targetParts = SplitTableSpec(target);
+    const TableSpecParts sourceParts = SplitTableSpec(source);
+    if (sourceParts.columns.size() != targetParts.columns.size()) {
+      RaiseLibError(liberr::kColumnCountMismatch, source, target);
+    }
+    if (!KeysLeading(sourceParts.columns) || !KeysLeading(targetParts.columns)) {
+      PutKeysFirst(source, sourceParts, target, targetParts);
+    }
+    return;
+  }
+
+  tempName = ferry.NewTempTableName();
+  ReadQueryInto(ferry, source, kAppPrefix + tempName);
+  TableSpecParts sourceParts;
+  sourceParts.name = kAppPrefix + tempName;
+  for (const std::string& field : FieldNamesOf(tempName)) sourceParts.columns.push_back(SourceItemOf(field, source));
+  const TableSpecParts targetParts = SplitTableSpec(target);
+  if (sourceParts.columns.size() != targetParts.columns.size()) {
+    RaiseLibError(liberr::kColumnCountMismatch, source, target);
+  }
+  if (!KeysLeading(targetParts.columns)) {
+    PutKeysFirst(source, sourceParts, target, targetParts);
+    return;
+  }
+  std::string rewritten = sourceParts.name + "(";
+  for (size_t i = 0; i < targetParts.columns.size(); ++i) {
+    if (i) rewritten += ", ";
+    if (targetParts.columns[i].find('*') != std::string::npos) rewritten += "*";
+    rewritten += sourceParts.columns[i];
+  }
+  source = rewritten + ")";
+}
+
+SpecPair ParseTableInfo(DbFerry& ferry, std::string& source, std::string& target) {
+  const std::string passedSource = source;
+  const std::string passedTarget = target;
+  std::string tempName;
+  QueryAsSource(ferry, source, target, tempName);
+  const std::string sourceCondition = CutFilter(source);
+  const std::string targetCondition = CutFilter(target);
+
+  SpecPair pair = ParseColumnLists(source, target);
+  pair.tempTable = tempName;
+  pair.passedSource = passedSource;
+  pair.passedTarget = passedTarget;
+  if (!sourceCondition.empty()) pair.sourceFilter = QualifyFilterColumns(sourceCondition, "s.");
+  if (!targetCondition.empty()) pair.targetFilter = QualifyFilterColumns(targetCondition, "t.");
+
+  bool anyKey = false;
+  for (const bool key : pair.keyFlags) anyKey = anyKey || key;
+  if (!anyKey) RaiseLibError(liberr::kNeedsKeyFields);
+
+  // Before any probe: a probe names its table in the application database,
+  // which would open a bracketed connection text of an unknown alias.
+  CheckSpecPair(ferry, pair);
+  ProbeSide(ferry, pair, true, sourceCondition);
+  ProbeSide(ferry, pair, false, targetCondition);
+  return pair;
+}
+
+}  // namespace fdk
