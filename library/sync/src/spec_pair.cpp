@@ -84,6 +84,31 @@ void ProbeSide(DbFerry& ferry, const SpecPair& pair, bool source, const std::str
   if (!ProbeSpecQuery(ferry, ExpandSqlTemplate(probe, pair)).ok) RaiseLibError(liberr::kInvalidData, argument);
 }
 
+// True when the name holds a "#" outside `...` and "...".
+bool HasBareHash(std::string_view name) {
+  char closer = 0;
+  for (const char ch : name) {
+    if (closer != 0) {
+      if (ch == closer) closer = 0;
+    } else if (ch == '`' || ch == '"') {
+      closer = ch;
+    } else if (ch == '#') {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Statements reach a server through the engine as they are written. There a
+// "#" is no name character: MariaDB reads it as a comment to the end of the
+// line, which would cut a DELETE's condition short.
+void CheckServerNames(const std::string& table, const std::vector<std::string>& columns, const std::string& spec) {
+  const size_t marker = table.find("].");
+  bool bad = HasBareHash(marker == std::string::npos ? table : table.substr(marker + 2));
+  for (const std::string& column : columns) bad = bad || HasBareHash(column);
+  if (bad) RaiseLibError(liberr::kInvalidTableSpecification, spec.empty() ? table : spec);
+}
+
 }  // namespace
 
 std::string CheckFilter(std::string_view filter) { return appdb::CheckJetCondition(filter); }
@@ -100,6 +125,8 @@ void CheckSpecPair(DbFerry& ferry, SpecPair& pair) {
   const SpecAlias source = AliasOfSpec(ferry, pair.sourceTable);
   const SpecAlias target = AliasOfSpec(ferry, pair.targetTable);
   if (vb::SameName(source.name, target.name)) RaiseLibError(liberr::kSameAliasBothSides);
+  if (source.channel == kChannelIsNonMsOdbc) CheckServerNames(pair.sourceTable, pair.sourceColumns, pair.passedSource);
+  if (target.channel == kChannelIsNonMsOdbc) CheckServerNames(pair.targetTable, pair.targetColumns, pair.passedTarget);
   pair.sourceAlias = source.name;
   pair.sourceChannel = source.channel;
   pair.targetAlias = target.name;

@@ -229,6 +229,13 @@ TEST_F(SpecPairs, ServerTargetsAreProbedUnderTheirNamesAsWritten) {
     EXPECT_EQ(pair.targetShown, "[" + alias + "]." + vb::Upper(table));
     EXPECT_EQ(pair.targetChannel, alias == "sq" ? kChannelIsJet : kChannelIsNonMsOdbc);
 
+    // A "#" in a name sent to a server as written (MariaDB: a comment).
+    source = "[lite].src(k*, name)";
+    target = tableSpec + "(k*, [name#])";
+    const Error hash = ErrorOf([&] { ParseTableInfo(*ferry, source, target); });
+    EXPECT_EQ(hash.number(), LibErrorNumber(alias == "sq" ? liberr::kInvalidData : liberr::kInvalidTableSpecification))
+        << hash.description();
+
     for (const std::string columns : {"(k*, nosuch)", "(k*, name) on nosuch > 1", "(k*, b)"}) {
       source = "[lite].src(k*, name)";
       target = tableSpec + columns;
