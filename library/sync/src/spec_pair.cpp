@@ -42,6 +42,17 @@ std::string SourceItemOf(const std::string& field, const std::string& query) {
   return "[" + field + "]";
 }
 
+// A source query is only read: one SELECT, without an INTO (which makes a
+// table on most servers) and without a second statement after a ";".
+void CheckSourceQuery(const std::string& query) {
+  std::string select = query;
+  StripStatementAlias(select);
+  if (FindOutsideQuotes(select, ";") != std::string::npos || !StartsWithKeyword(select, "select") ||
+      FindKeywordOutsideQuotes(1, select, "into") != 0) {
+    RaiseLibError(liberr::kInvalidQuery);
+  }
+}
+
 // Reads the source query into the TEMP_ table. A query with an alias prefix
 // runs on that alias and its rows are saved into the table; any other goes
 // whole into a SELECT ... INTO of the application database.
@@ -65,6 +76,7 @@ void ReadQueryInto(DbFerry& ferry, std::string query, const std::string& table) 
 std::vector<std::string> FieldNamesOf(const std::string& table) {
   RecordsetPtr rs =
       DbFerry::GetAppConnection()->Execute("select * from " + table + " where 1=2", nullptr, ado::adOptionUnspecified);
+  if (!rs) RaiseLibError(liberr::kNoSuchTable, table);
   std::vector<std::string> names;
   for (const auto& field : rs->Fields()) names.push_back(field->Name());
   CloseQuietly(rs);
@@ -169,6 +181,7 @@ void QueryAsSource(DbFerry& ferry, std::string& source, std::string& target, std
     return;
   }
 
+  CheckSourceQuery(source);
   tempName = ferry.NewTempTableName();
   ReadQueryInto(ferry, source, kAppPrefix + tempName);
   TableSpecParts sourceParts;

@@ -41,24 +41,28 @@ size_t NameStart(std::string_view tablePart) {
 
 }  // namespace
 
-bool IsQueryText(std::string_view text) {
-  const std::string_view trimmed = vb::TrimView(text);
-  if (trimmed.size() > 6 && vb::StartsWithNoCase(trimmed, "select") && IsWhiteChar(trimmed[6])) return true;
+size_t FindOutsideQuotes(std::string_view text, std::string_view chars) {
   char closer = 0;
-  for (const char ch : trimmed) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
     if (closer != 0) {
       if (ch == closer) closer = 0;
+    } else if (chars.find(ch) != std::string_view::npos) {
+      return i;
     } else if (ch == '\'' || ch == '"' || ch == '`') {
       closer = ch;
     } else if (ch == '[') {
       closer = ']';
-    } else if (ch == '(') {
-      return false;
-    } else if (ch == ':') {
-      return true;
     }
   }
-  return false;
+  return std::string_view::npos;
+}
+
+bool IsQueryText(std::string_view text) {
+  const std::string_view trimmed = vb::TrimView(text);
+  if (trimmed.size() > 6 && vb::StartsWithNoCase(trimmed, "select") && IsWhiteChar(trimmed[6])) return true;
+  const size_t mark = FindOutsideQuotes(trimmed, ":(");
+  return mark != std::string_view::npos && trimmed[mark] == ':';
 }
 
 TableSpecParts SplitTableSpec(std::string_view text) {

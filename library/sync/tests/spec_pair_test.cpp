@@ -284,6 +284,28 @@ TEST_F(SpecPairs, QueryColumnsAreWrittenAsNames) {
             "Invalid table specification in other: select x, count(*) from q group by x");
 }
 
+TEST_F(SpecPairs, AQuerySourceIsOnlyRead) {
+  for (const std::string query :
+       {"other: delete from q", "other: select x, y, z from q; delete from q", "other: select x, y, z into q2 from q",
+        "select x, y, z from [other].q; drop table q", "other:select x, y, z from q where y = ';' ; delete from q"}) {
+    std::string source = query;
+    std::string target = "[lite].src(k*, name, qty)";
+    std::string temp;
+    EXPECT_EQ(ErrorOf([&] { QueryAsSource(*ferry, source, target, temp); }).number(),
+              LibErrorNumber(liberr::kInvalidQuery))
+        << query;
+    EXPECT_EQ(temp, "");
+  }
+  EXPECT_EQ(Lines(ferry->SQLRead("other: select count(*) from q")), (Texts{"3"}));
+  EXPECT_FALSE(ferry->TableIsPresent("[other].q2"));
+
+  std::string source = "other: select x, y, z from q where y <> ';'";
+  std::string target = "[lite].src(k*, name, qty)";
+  std::string temp;
+  QueryAsSource(*ferry, source, target, temp);
+  EXPECT_EQ(AppRows(temp, "x"), (Texts{"1|a|10", "2|b|20", "3|c|30"}));
+}
+
 TEST_F(SpecPairs, AQueryOfOtherWidthFailsAfterItsTempTableExists) {
   const std::string query = "select x, y from [other].q";
   std::string source = query;

@@ -47,7 +47,9 @@ ProbeOutcome ProbeSpecQuery(DbFerry& ferry, const std::string& statement);
 // specification with the target's key marks; two tables keep their texts
 // unless a key column follows a plain one, when both are rewritten with
 // the keys first. A query may carry an alias prefix ("sales: select ...").
-// Lists of different length raise error 30 with the texts as passed
+// A query that is not one SELECT (a write, an INTO, a second statement)
+// raises error 45 before anything runs. Lists of different length raise
+// error 30 with the texts as passed
 // (for a query after its TEMP_ table exists); a query column that no
 // specification can hold (a "(", ")", ",", "*", "]" or ";" in its name)
 // raises 29 with the query.

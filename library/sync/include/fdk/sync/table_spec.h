@@ -43,6 +43,10 @@ struct SpecPair {
   int32_t targetChannel = 0;
 };
 
+// The position of the first of the characters that stands outside '...',
+// "...", `...` and [...]; npos when there is none.
+size_t FindOutsideQuotes(std::string_view text, std::string_view chars);
+
 // True when the text is a query rather than a table: it begins with
 // "select" and a blank, or holds an alias prefix, a ":" outside quotes and
 // brackets before the first "(". A ":" in a filter ("on t > '10:30'") or in
