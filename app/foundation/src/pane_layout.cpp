@@ -161,7 +161,7 @@ void PaneLayout::MouseDown(PaneHost& host, float x, float y, float width, float 
   std::optional<size_t> behind;
   for (size_t r = 0; r < records_.size(); ++r) {
     if (!IsShownPane(host, r)) continue;
-    const PaneRect rect = host.Rect(records_[r].child);
+    const TwipsRect rect = host.Rect(records_[r].child);
     if ((Vertical ? rect.top : rect.left) >= coordinate) {
       behind = r;
       break;
@@ -196,8 +196,8 @@ void PaneLayout::DragSash(PaneHost& host, float coordinate) {
   if (a.child < 0 || b.child < 0 || a.child >= host.ChildCount() || b.child >= host.ChildCount()) return;
   float d = coordinate - lastCoordinate_;
   if (d == 0) return;
-  PaneRect rectA = host.Rect(a.child);
-  PaneRect rectB = host.Rect(b.child);
+  TwipsRect rectA = host.Rect(a.child);
+  TwipsRect rectB = host.Rect(b.child);
   const float sizeA = SizeOf(rectA);
   const float sizeB = SizeOf(rectB);
   if (d > 0) {

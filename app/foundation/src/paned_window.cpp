@@ -6,24 +6,11 @@
 #include <QPainter>
 #include <QVariant>
 
+#include "ferrydesk/foundation/control_geometry.h"
 #include "ferrydesk/foundation/data_grid.h"
 #include "ferrydesk/foundation/twips.h"
 
 namespace ferrydesk {
-
-Qt::CursorShape CursorShapeOf(int16_t pointer) {
-  switch (pointer) {
-    case 7: return Qt::SizeVerCursor;
-    case 9: return Qt::SizeHorCursor;
-    case 11: return Qt::WaitCursor;
-    case 13: return Qt::BusyCursor;
-    default: return Qt::ArrowCursor;
-  }
-}
-
-std::string WidgetTag(const QWidget* widget) { return widget->property("Tag").toString().toStdString(); }
-
-void SetWidgetTag(QWidget* widget, const std::string& tag) { widget->setProperty("Tag", QString::fromStdString(tag)); }
 
 // The panes of the last reading, in twips from the scale origin.
 class PanedWindow::Host : public PaneHost {
@@ -39,24 +26,12 @@ class PanedWindow::Host : public PaneHost {
     const QWidget* pane = Pane(child);
     return pane && !pane->isHidden();
   }
-  PaneRect Rect(int child) const override {
+  TwipsRect Rect(int child) const override {
     const QWidget* pane = Pane(child);
-    if (!pane) return {};
-    const QPoint origin = container_.contentsRect().topLeft();
-    const QRect g = pane->geometry();
-    return {static_cast<float>(PixelsToTwips(g.x() - origin.x())),
-            static_cast<float>(PixelsToTwips(g.y() - origin.y())), static_cast<float>(PixelsToTwips(g.width())),
-            static_cast<float>(PixelsToTwips(g.height()))};
+    return pane ? TwipsRectOf(pane) : TwipsRect{};
   }
-  void Move(int child, const PaneRect& rect) override {
-    QWidget* pane = Pane(child);
-    if (!pane) return;
-    const QPoint origin = container_.contentsRect().topLeft();
-    const int left = TwipsToPixels(rect.left);
-    const int top = TwipsToPixels(rect.top);
-    // Edges rounded, so that neighbours meet where the lengths say.
-    pane->setGeometry(origin.x() + left, origin.y() + top, TwipsToPixels(rect.left + rect.width) - left,
-                      TwipsToPixels(rect.top + rect.height) - top);
+  void Move(int child, const TwipsRect& rect) override {
+    if (QWidget* pane = Pane(child)) MoveInTwips(pane, rect);
   }
 
  private:
@@ -67,26 +42,12 @@ class PanedWindow::Host : public PaneHost {
   PanedWindow& container_;
 };
 
-PanedWindow::PanedWindow(QWidget* parent) : QWidget(parent), backColor_(palette().color(QPalette::Button)) {
-  setAutoFillBackground(true);
-  SetBackColor(backColor_);
-  setMouseTracking(true);
-}
+PanedWindow::PanedWindow(QWidget* parent) : LayoutContainer(parent) { setMouseTracking(true); }
 
 PanedWindow::~PanedWindow() = default;
 
-void PanedWindow::SetBackColor(const QColor& color) {
-  backColor_ = color;
-  QPalette p = palette();
-  p.setColor(QPalette::Window, color);
-  setPalette(p);
-}
-
 void PanedWindow::SetBorderStyle(int16_t style) {
-  borderStyle_ = style;
-  const int margin = style == 1 ? 1 : 0;
-  setContentsMargins(margin, margin, margin, margin);
-  update();
+  SetFrame(style);
   ArrangePanes();
 }
 
@@ -111,9 +72,6 @@ std::string PanedWindow::GetTagToken(const QWidget* control, const std::string& 
 void PanedWindow::SetTagToken(QWidget* control, const std::string& key, const std::string& value) {
   SetWidgetTag(control, ferrydesk::SetTagToken(WidgetTag(control), key, value));
 }
-
-float PanedWindow::ScaleWidth() const { return static_cast<float>(PixelsToTwips(contentsRect().width())); }
-float PanedWindow::ScaleHeight() const { return static_cast<float>(PixelsToTwips(contentsRect().height())); }
 
 void PanedWindow::ReadPaneSettings() {
   rereadPending_ = false;
@@ -185,14 +143,6 @@ void PanedWindow::showEvent(QShowEvent* event) {
 void PanedWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   ArrangePanes();
-}
-
-void PanedWindow::paintEvent(QPaintEvent* event) {
-  QWidget::paintEvent(event);
-  if (borderStyle_ != 1) return;
-  QPainter painter(this);
-  painter.setPen(palette().color(QPalette::WindowText));
-  painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void PanedWindow::HandleMouse(QMouseEvent* event, Mouse what) {

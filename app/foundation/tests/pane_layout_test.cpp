@@ -13,7 +13,7 @@ namespace {
 struct Pane {
   std::string tag;
   bool visible = true;
-  PaneRect rect;
+  TwipsRect rect;
 };
 
 class Panes : public PaneHost {
@@ -22,8 +22,8 @@ class Panes : public PaneHost {
   int ChildCount() const override { return static_cast<int>(panes.size()); }
   std::string Tag(int child) const override { return panes[child].tag; }
   bool Visible(int child) const override { return panes[child].visible; }
-  PaneRect Rect(int child) const override { return panes[child].rect; }
-  void Move(int child, const PaneRect& rect) override { panes[child].rect = rect; }
+  TwipsRect Rect(int child) const override { return panes[child].rect; }
+  void Move(int child, const TwipsRect& rect) override { panes[child].rect = rect; }
   std::vector<Pane> panes;
 };
 
@@ -113,8 +113,8 @@ TEST(PaneLayoutArrange, SideBySideUsesWidths) {
   PaneLayout layout;
   layout.Vertical = false;
   layout.ReadPaneSettings(host, 5000, 700);
-  EXPECT_EQ(host.panes[1].rect, (PaneRect{1040, 0, 3960, 700}));
-  EXPECT_EQ(host.panes[0].rect, (PaneRect{0, 0, 1000, 700}));
+  EXPECT_EQ(host.panes[1].rect, (TwipsRect{1040, 0, 3960, 700}));
+  EXPECT_EQ(host.panes[0].rect, (TwipsRect{0, 0, 1000, 700}));
   EXPECT_EQ(layout.MousePointer(), kPointerSizeWE);
 }
 
@@ -122,7 +122,7 @@ TEST(PaneLayoutArrange, NoShownPaneMovesNothing) {
   Panes host({{"PaneNum=1;", false, {5, 6, 7, 8}}});
   PaneLayout layout;
   layout.ReadPaneSettings(host, 100, 5000);
-  EXPECT_EQ(host.panes[0].rect, (PaneRect{5, 6, 7, 8}));
+  EXPECT_EQ(host.panes[0].rect, (TwipsRect{5, 6, 7, 8}));
   EXPECT_EQ(layout.MousePointer(), kPointerArrow);
 }
 
@@ -161,7 +161,7 @@ TEST(PaneLayoutArrange, TakesMoreThanElevenPanes) {
 }
 
 TEST(PaneLayoutArrange, ChildWithoutUsablePaneNumIsNoPane) {
-  const PaneRect untouched{1, 2, 3, 4};
+  const TwipsRect untouched{1, 2, 3, 4};
   for (const char* bad : {"", "PaneMin=10;", "PaneNum=x;", "PaneNum=0;", "PaneNum=4;", "PaneNum=1;", "PaneNum=2"}) {
     // Child 2 is the candidate; children 0 and 1 hold panes 1 and 2.
     Panes host({Stacked("PaneNum=1;", 1000), Stacked("PaneNum=2;", 3000), {bad, true, untouched}});

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ferrydesk/foundation/twips_rect.h"
+
 namespace ferrydesk {
 
 // The value of `key`'s token ("key=value;") in a tag, found as a plain
@@ -19,14 +21,6 @@ std::string GetTagToken(std::string_view tag, std::string_view key, std::string_
 // The tag with `key`'s token replaced by (or added as) "key=value;".
 std::string SetTagToken(std::string_view tag, std::string_view key, std::string_view value);
 
-struct PaneRect {
-  float left = 0;
-  float top = 0;
-  float width = 0;
-  float height = 0;
-  bool operator==(const PaneRect&) const = default;
-};
-
 // The container's children as the layout sees them, by their position in
 // the container's order.
 class PaneHost {
@@ -35,8 +29,8 @@ class PaneHost {
   virtual int ChildCount() const = 0;
   virtual std::string Tag(int child) const = 0;
   virtual bool Visible(int child) const = 0;
-  virtual PaneRect Rect(int child) const = 0;
-  virtual void Move(int child, const PaneRect& rect) = 0;
+  virtual TwipsRect Rect(int child) const = 0;
+  virtual void Move(int child, const TwipsRect& rect) = 0;
 };
 
 // Mouse pointers the container shows.
@@ -87,7 +81,7 @@ class PaneLayout {
 
  private:
   bool IsShownPane(const PaneHost& host, size_t record) const;
-  float SizeOf(const PaneRect& rect) const { return Vertical ? rect.height : rect.width; }
+  float SizeOf(const TwipsRect& rect) const { return Vertical ? rect.height : rect.width; }
 
   std::vector<PaneRecord> records_;
   std::vector<float> sash_;

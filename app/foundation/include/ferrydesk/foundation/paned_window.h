@@ -13,19 +13,12 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "ferrydesk/foundation/control_geometry.h"
 #include "ferrydesk/foundation/pane_layout.h"
 
 namespace ferrydesk {
 
-// The Qt cursor for a control's mouse pointer value (0 the default, 1
-// arrow, 7 and 9 the sizing arrows, 11 wait, 13 busy).
-Qt::CursorShape CursorShapeOf(int16_t pointer);
-
-// The "Tag" property of a widget, and its replacement.
-std::string WidgetTag(const QWidget* widget);
-void SetWidgetTag(QWidget* widget, const std::string& tag);
-
-class PanedWindow : public QWidget {
+class PanedWindow : public LayoutContainer {
   Q_OBJECT
 
  public:
@@ -35,10 +28,7 @@ class PanedWindow : public QWidget {
   void Refresh() { ArrangePanes(); }
   void ArrangePanes();
 
-  QColor BackColor() const { return backColor_; }
-  void SetBackColor(const QColor& color);
   // 0: no border; 1: a one-pixel line outside the scale extent.
-  int16_t BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(int16_t style);
   int16_t SashSize() const { return layout_.SashSize; }
   void SetSashSize(int16_t size);
@@ -51,9 +41,6 @@ class PanedWindow : public QWidget {
   static std::string GetTagToken(const QWidget* control, const std::string& key, const std::string& defaultValue);
   static void SetTagToken(QWidget* control, const std::string& key, const std::string& value);
 
-  // The scale extent in twips (inside the border).
-  float ScaleWidth() const;
-  float ScaleHeight() const;
   int16_t MousePointer() const { return layout_.MousePointer(); }
   const PaneLayout& Layout() const { return layout_; }
 
@@ -62,7 +49,6 @@ class PanedWindow : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -78,8 +64,6 @@ class PanedWindow : public QWidget {
 
   PaneLayout layout_;
   std::vector<QPointer<QWidget>> panes_;  // the children at the last reading
-  QColor backColor_;
-  int16_t borderStyle_ = 0;
   bool rereadPending_ = false;
 };
 
