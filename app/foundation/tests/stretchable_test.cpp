@@ -114,6 +114,19 @@ TEST(Stretchable, MinimisedMovesNothingRestoringRescales) {
   EXPECT_EQ(text->geometry(), QRect(50, 20, 100, 10));
 }
 
+TEST(Stretchable, ClicksOnItsOwnSurface) {
+  Form form;
+  auto* text = Make<QLineEdit>(form.box, "txt", {100, 40, 200, 20});
+  QSignalSpy clicks(form.box, &Stretchable::Click);
+  QSignalSpy doubleClicks(form.box, &Stretchable::DblClick);
+  form.Show();
+  QTest::mouseClick(form.box, Qt::LeftButton, {}, QPoint(10, 10));
+  QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(5, 5));  // the child's, not the container's
+  EXPECT_EQ(clicks.count(), 1);
+  QTest::mouseDClick(form.box, Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_EQ(doubleClicks.count(), 1);
+}
+
 TEST(Stretchable, TabPageControlsStayBelowTheStripAndInside) {
   Form form;
   auto* tab = Make<QTabWidget>(form.box, "tab", {0, 40, 300, 300});  // 4500 x 4500 twips

@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QWidget>
@@ -166,6 +168,40 @@ TEST(WinMenu, RefusedCallsChangeNoMenu) {
   desk.menu.AddWindow(extra, "w21");
   EXPECT_EQ(desk.menu.MenuIndexOf("w21"), 21);
   EXPECT_EQ(main->Entries().back(), "w21 21");
+}
+
+TEST(WinMenu, BringsAnMdiWindowToTheFrontOrShowsIt) {
+  WinMenu menu;
+  QMdiArea area;
+  area.resize(600, 400);
+  area.show();
+  auto* main = new Host(menu, "MainWindow", nullptr);
+  auto* alias = new Host(menu, "lite", nullptr);
+  QMdiSubWindow* mainSub = area.addSubWindow(main);
+  QMdiSubWindow* aliasSub = area.addSubWindow(alias);
+  mainSub->show();
+  aliasSub->show();
+  menu.AddWindow(main, "MainWindow");
+  menu.AddWindow(alias, "lite");
+  area.setActiveSubWindow(mainSub);
+  ASSERT_EQ(area.activeSubWindow(), mainSub);
+
+  WindowArrayElement(main->WindowsMenu(), 1)->trigger();
+  EXPECT_EQ(area.activeSubWindow(), aliasSub);
+  WindowArrayElement(alias->WindowsMenu(), 0)->trigger();
+  EXPECT_EQ(area.activeSubWindow(), mainSub);
+
+  aliasSub->hide();
+  EXPECT_FALSE(alias->IsShown());
+  WindowArrayElement(main->WindowsMenu(), 1)->trigger();
+  EXPECT_TRUE(aliasSub->isVisible());
+  EXPECT_TRUE(alias->IsShown());
+
+  QPointer<QMdiSubWindow> gone = aliasSub;
+  menu.DelWindow("lite");  // unloads the subwindow with the window
+  FlushDeletes();
+  EXPECT_TRUE(gone.isNull());
+  EXPECT_EQ(main->Entries(), (Entries{"MainWindow 0"}));
 }
 
 TEST(WinMenu, TheProgramsManagerIsMadeOnFirstUse) {
