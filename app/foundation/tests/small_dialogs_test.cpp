@@ -19,7 +19,13 @@ using testing::ErrorNumberOf;
 using testing::OnNextModal;
 using testing::ProgramFixture;
 
-class SmallDialogs : public ProgramFixture {};
+class SmallDialogs : public ProgramFixture {
+ protected:
+  void TearDown() override {
+    DlgFileName::Unload();
+    ProgramFixture::TearDown();
+  }
+};
 
 TEST_F(SmallDialogs, StatusWindow) {
   auto box = std::make_unique<myMsgBox>();
