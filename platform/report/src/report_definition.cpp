@@ -53,25 +53,6 @@ std::vector<std::string> SplitEscaped(std::string_view text) {
   return parts;
 }
 
-bool IsNumberType(int32_t type) {
-  switch (type) {
-    case ado::adSmallInt:
-    case ado::adInteger:
-    case ado::adSingle:
-    case ado::adDouble:
-    case ado::adCurrency:
-    case ado::adDecimal:
-    case ado::adTinyInt:
-    case ado::adUnsignedTinyInt:
-    case ado::adUnsignedSmallInt:
-    case ado::adUnsignedInt:
-    case ado::adBigInt:
-    case ado::adUnsignedBigInt:
-    case ado::adNumeric: return true;
-    default: return false;
-  }
-}
-
 int32_t CharCount(std::string_view text) {
   int32_t count = 0;
   for (unsigned char c : text)
@@ -208,7 +189,7 @@ ReportDefinition DefinitionFromRecordset(ado::Recordset& recordset, std::string 
     column.caption = field->Name();
     const int64_t size = std::clamp<int64_t>(field->DefinedSize(), 0, kMaxWidth);
     column.width = std::clamp(std::max(CharCount(field->Name()), static_cast<int32_t>(size)), kMinWidth, kMaxWidth);
-    column.right = IsNumberType(field->Type());
+    column.right = ado::IsNumberType(field->Type());
     definition.columns.push_back(std::move(column));
   }
   return definition;
