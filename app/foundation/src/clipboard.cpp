@@ -127,8 +127,11 @@ void CopyGrid(DataGrid* grid) {
   const std::string path = folder.filePath(text ? "ClipbrdRst.txt" : "ClipbrdRst.html").toStdString();
   if (text && !clone->Bof()) clone->MoveFirst();
   if (!TheProgram().Man().SaveRecordsetToFile(clone, path, {})) return;
-  if (text) QApplication::clipboard()->setText(QString::fromStdString(ReadTextFile(path)));
-  else HtmlFileToClipboard(path);
+  if (!text) {
+    iebrowser::HtmlFileToClipboard(path);
+    return;
+  }
+  QApplication::clipboard()->setText(QString::fromStdString(ReadTextFile(path)));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "ferrydesk/foundation/desktop.h"
 #include "vb/text.h"
 
-namespace ferrydesk {
+namespace ferrydesk::iebrowser {
 
 namespace {
 
@@ -50,4 +50,4 @@ void HtmlFileToClipboard(const std::string& fileName) {
   QApplication::clipboard()->setMimeData(data.release());
 }
 
-}  // namespace ferrydesk
+}  // namespace ferrydesk::iebrowser

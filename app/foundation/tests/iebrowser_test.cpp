@@ -15,6 +15,8 @@
 namespace ferrydesk {
 namespace {
 
+using namespace iebrowser;
+
 class HtmlCopy : public testing::ProgramFixture {
  protected:
   void TearDown() override {
@@ -26,6 +28,7 @@ class HtmlCopy : public testing::ProgramFixture {
 TEST_F(HtmlCopy, OnlyHtmlNamesAreCopied) {
   const std::string text = folder() + "result.txt";
   std::ofstream(text) << "<b>x</b>";
+  CloseHtmlBrowser();
   QApplication::clipboard()->setText("before");
   HtmlFileToClipboard(text);
   EXPECT_EQ(QApplication::clipboard()->text(), "before");

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace ferrydesk {
+namespace ferrydesk::iebrowser {
 
 // Only names holding ".HTM" in any case; others return at once. A page
 // that cannot be read shows its box.
@@ -15,4 +15,4 @@ void OpenHtmlBrowser();
 bool HtmlBrowserIsOpen();
 void CloseHtmlBrowser();
 
-}  // namespace ferrydesk
+}  // namespace ferrydesk::iebrowser
