@@ -25,6 +25,7 @@ DlgRowMax::DlgRowMax(QWidget* parent) : QDialog(parent) {
   Text1 = new QPlainTextEdit(this);
   Text1->setObjectName("Text1");
   Text1->setReadOnly(true);
+  Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Text1->setAccessibleName("Record count");
   Frame1 = new QGroupBox(this);
   Frame1->setObjectName("Frame1");
@@ -59,10 +60,10 @@ DlgRowMax::DlgRowMax(QWidget* parent) : QDialog(parent) {
 
   const std::string n = std::to_string(RecordCount);
   Text1->setPlainText(QString::fromStdString(n +
-                                             " records can be retrieve by the query.\r\n"
-                                             "If you do need all of them, choose 'retrieve all'.\r\n"
-                                             "If not, please choose 'retrieve top 100 records'.\r\n"
-                                             "100 is a default value, which can be replaced\r\n"
+                                             " records can be retrieve by the query.\n"
+                                             "If you do need all of them, choose 'retrieve all'.\n"
+                                             "If not, please choose 'retrieve top 100 records'.\n"
+                                             "100 is a default value, which can be replaced\n"
                                              "by any number between 1 and " +
                                              n + "."));
   Option1->setChecked(true);
