@@ -457,14 +457,17 @@ ColumnRule Text(uint64_t width, bool bounded) {
 }
 
 // SQLite's type affinity of a declared type.
-ColumnRule SqliteRule(int sqlType, const std::string& typeName) {
+ColumnRule SqliteRule(int sqlType, uint64_t reportedSize, const std::string& typeName) {
   const std::string name = vb::Upper(typeName);
   auto has = [&](const char* part) { return name.find(part) != std::string::npos; };
   if (has("INT")) return {};
   if (has("CHAR") || has("CLOB") || has("TEXT")) {
     if (has("LONGTEXT")) return {ColumnClass::LongText, 0, false};
-    // SQLite holds any length in any text column: never bounded.
-    return Text(std::min(DeclaredLength(name), TextWidthLimit()), false);
+    // SQLite holds any length in any text column: never bounded. TEXT and
+    // CLOB sizes are the driver's guesses; a CHAR kind reports its length.
+    uint64_t width = DeclaredLength(name);
+    if (width == 0 && !has("TEXT") && !has("CLOB")) width = reportedSize;
+    return Text(std::min(width, TextWidthLimit()), false);
   }
   if (has("BLOB") || (name.empty() && IsBinarySqlType(sqlType))) return {ColumnClass::LongBinary, 0, false};
   // An expression without a declared type that the driver calls text.
@@ -503,7 +506,7 @@ void SetTextWidthLimit(uint64_t characters) {
 
 ColumnRule ClassifyColumn(DriverFamily family, int sqlType, uint64_t reportedSize, const std::string& typeName) {
   if (family == DriverFamily::Sqlite && (IsTextSqlType(sqlType) || IsBinarySqlType(sqlType))) {
-    return SqliteRule(sqlType, typeName);
+    return SqliteRule(sqlType, reportedSize, typeName);
   }
   if (sqlType == SQL_LONGVARBINARY) return {ColumnClass::LongBinary, 0, false};
   if (!IsTextSqlType(sqlType)) return {};

@@ -293,6 +293,8 @@ TEST(DriverMap, ColumnRuleTellsOrdinaryTextFromLong) {
       {DriverFamily::Sqlite, -1, 65536, "TEXT", ColumnClass::Text, kLimit, false},
       {DriverFamily::Sqlite, 12, 255, "clob", ColumnClass::Text, kLimit, false},
       {DriverFamily::Sqlite, 12, 40, "varchar(40)", ColumnClass::Text, 40, false},
+      {DriverFamily::Sqlite, 12, 40, "varchar", ColumnClass::Text, 40, false},
+      {DriverFamily::Sqlite, -1, 65536, "text(30)", ColumnClass::Text, 30, false},
       {DriverFamily::Sqlite, -1, 1000, "varchar(1000)", ColumnClass::Text, 1000, false},
       {DriverFamily::Sqlite, 12, 10, "char(10)", ColumnClass::Text, 10, false},
       {DriverFamily::Sqlite, -1, 65536, "NVARCHAR(100000)", ColumnClass::Text, kLimit, false},
