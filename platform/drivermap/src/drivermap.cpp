@@ -343,10 +343,10 @@ Route MapConnectionText(const std::string& rawText) {
     // into memory before the first row comes.
     if (FamilyOfDriver(route.driverName) == DriverFamily::PostgreSql) {
       if (!FindValue(pairs, "UseDeclareFetch")) route.driverConnectText += ";UseDeclareFetch=1";
-      // text and varchar without length are ordinary text: reported as
-      // varchar of the size that marks "no declared length", never 255.
+      // A varchar without length reports the size that marks "no declared
+      // length", never 255. text stays long in the driver's type list, so a
+      // memo's table gets text; the column rule reads text as ordinary.
       if (!FindValue(pairs, "MaxVarcharSize")) route.driverConnectText += ";MaxVarcharSize=65535";
-      if (!FindValue(pairs, "TextAsLongVarchar")) route.driverConnectText += ";TextAsLongVarchar=0";
       if (!FindValue(pairs, "UnknownsAsLongVarchar")) route.driverConnectText += ";UnknownsAsLongVarchar=0";
     }
     if (const std::string* v = FindValue(pairs, "UID")) route.uid = *v;
@@ -381,7 +381,8 @@ DriverFamily FamilyOfDriver(const std::string& driverName) {
 
 DriverTraits TraitsOfDriver(const std::string& driverName) {
   DriverTraits t;
-  switch (FamilyOfDriver(driverName)) {
+  t.family = FamilyOfDriver(driverName);
+  switch (t.family) {
     case DriverFamily::Sqlite:
       t.fillsRowStatus = false;
       t.arrayStopsAtFailure = true;

@@ -71,7 +71,10 @@ std::string SqliteExtensionPath();
 
 // What a driver does that callers must guard against, by driver name
 // (registered name such as "MDBTools" or file name such as "libmdbodbc.so").
+enum class DriverFamily { Unknown, Sqlite, PostgreSql, MariaDb, MdbTools, Oracle };
+
 struct DriverTraits {
+  DriverFamily family = DriverFamily::Unknown;
   bool fillsRowStatus = true;           // per-row status of parameter arrays is meaningful
   bool arrayAllOrNothing = false;       // one bad row fails the whole parameter array
   bool arrayStopsAtFailure = false;     // rows before the bad one stay, the rest are not run
@@ -82,8 +85,6 @@ struct DriverTraits {
   bool failureEndsTransaction = false;  // a failed statement batch may undo the whole transaction
   bool readOnly = false;
 };
-
-enum class DriverFamily { Unknown, Sqlite, PostgreSql, MariaDb, MdbTools, Oracle };
 
 DriverFamily FamilyOfDriver(const std::string& driverName);
 DriverTraits TraitsOfDriver(const std::string& driverName);
