@@ -291,24 +291,38 @@ class Transfer {
   // Reads row r's cut values whole: inside the block where the driver can
   // position on a row (SQLSetPos), else from a second cursor on the same
   // SELECT stepped along to that row (the SQLite3 driver's SQLGetData after
-  // SQLSetPos reads the block's last row).
+  // SQLSetPos reads the block's last row). A read whose length differs from
+  // what the fetch reported is not taken.
   bool ReadWhole(SQLULEN r) {
-    SQLHSTMT from = sourceStatement_.get();
-    if (arrays_ && rows_ > 1) {
-      if (source_.family() == drivermap::DriverFamily::Sqlite) {
-        from = StepRefetchTo(rowsBefore_ + r);
-      } else if (!SQL_SUCCEEDED(SQLSetPos(from, static_cast<SQLSETPOSIROW>(r + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE))) {
-        from = SQL_NULL_HSTMT;
+    // The SQLite3 driver's SQLGetData of a bound column goes on where the
+    // bound buffer ended, even on a single row; where a driver's positioned
+    // read fails or comes short, the second cursor reads the row.
+    if (source_.family() != drivermap::DriverFamily::Sqlite) {
+      SQLHSTMT from = sourceStatement_.get();
+      const bool positioned =
+          !arrays_ || rows_ == 1 ||
+          SQL_SUCCEEDED(SQLSetPos(from, static_cast<SQLSETPOSIROW>(r + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE));
+      if (positioned && ReadWholeFrom(from, r)) return true;
+    }
+    if (ReadWholeFrom(StepRefetchTo(rowsBefore_ + r), r)) return true;
+    for (const auto& column : columns_) {
+      if (Overflows(column, r)) {
+        ReportUnreadable(r, column);
+        break;
       }
     }
+    return false;
+  }
+
+  bool ReadWholeFrom(SQLHSTMT from, SQLULEN r) {
+    if (!from) return false;
     for (size_t i = 0; i < columns_.size(); ++i) {
       MovedColumn& column = columns_[i];
       if (!Overflows(column, r)) continue;
       std::string& value = column.whole[r];
       const SQLLEN expected = column.indicators[r];
-      if (!from || !ReadPieces(from, static_cast<SQLUSMALLINT>(i + 1), value) ||
+      if (!ReadPieces(from, static_cast<SQLUSMALLINT>(i + 1), value) ||
           (expected != SQL_NO_TOTAL && static_cast<SQLLEN>(value.size()) != expected)) {
-        ReportUnreadable(r, column);
         return false;
       }
       column.hasWhole[r] = 1;
