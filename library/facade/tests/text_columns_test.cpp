@@ -110,5 +110,19 @@ TEST_F(TextColumns, TableFromASqliteTextFieldHoldsTheLongestValue) {
   }
 }
 
+// RemoveLongField takes out the long columns only: BLOB and LONGTEXT go,
+// TEXT and VARCHAR stay.
+TEST_F(TextColumns, RemoveLongFieldKeepsOrdinaryText) {
+  AddLiteAlias({"create table fp_src (id integer, t text, v varchar(10), m longtext, b blob)",
+                "create table fp_dst (id integer, t text, v varchar(10), m longtext, b blob)"});
+  std::string read = "SELECT id, t, v, m, b FROM [lite].fp_src";
+  std::string write = "INSERT INTO [lite].fp_dst";
+  vb::Variant msg;
+  ferry->RemoveLongField(read, write, msg);
+  EXPECT_EQ(vb::CStr(msg), "m, b");
+  EXPECT_EQ(read, "SELECT id, t, v FROM [lite].fp_src");
+  EXPECT_EQ(write, "INSERT INTO [lite].fp_dst(id, t, v)");
+}
+
 }  // namespace
 }  // namespace fdk::testing
