@@ -127,17 +127,14 @@ bool Exec(int32_t c, const std::string& sql) {
   return true;
 }
 
-bool EngineTransfer(const std::string& sourceText, const std::string& targetText, const std::string& sourceTable,
-                    const std::string& targetTable, long rows) {
+bool TransferRows(const std::string& sourceText, const std::string& targetText, const std::string& select,
+                  const std::string& insert, long rows) {
   Engine e;
   int32_t s = e.Open(sourceText);
   int32_t t = e.Open(targetText);
   if (s < 0 || t < 0) return false;
-  char insert[256];
-  std::snprintf(insert, sizeof(insert), kInsert, targetTable.c_str());
-  std::string select = std::string("select ") + kColumns + " from " + sourceTable;
   int32_t ok = 0, bad = 0;
-  int32_t moved = TransferData(insert, t, select.c_str(), s, &ok, &bad);
+  int32_t moved = TransferData(insert.c_str(), t, select.c_str(), s, &ok, &bad);
   if (moved != rows || ok != rows) {
     std::fprintf(stderr, "transfer: %d moved, %d ok, %d bad: %s\n", moved, ok, bad, Engine::Error(t).c_str());
     return false;
@@ -145,6 +142,31 @@ bool EngineTransfer(const std::string& sourceText, const std::string& targetText
   CloseDatabase(s);
   CloseDatabase(t);
   return true;
+}
+
+bool EngineTransfer(const std::string& sourceText, const std::string& targetText, const std::string& sourceTable,
+                    const std::string& targetTable, long rows) {
+  char insert[256];
+  std::snprintf(insert, sizeof(insert), kInsert, targetTable.c_str());
+  return TransferRows(sourceText, targetText, std::string("select ") + kColumns + " from " + sourceTable, insert, rows);
+}
+
+// Two text columns of about 200 characters a row, as VARCHAR(255) and as
+// TEXT (ordinary text of the width limit, bound at its smaller width).
+bool MakeTextSources(const fs::path& file, long rows) {
+  fs::remove(file);
+  sqlite3* db = nullptr;
+  if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) return false;
+  bool ok =
+      Sql(db, "create table txt_varchar (id integer primary key, a varchar(255), b varchar(255))") &&
+      Sql(db, "create table txt_text (id integer primary key, a text, b text)") &&
+      Sql(db, "insert into txt_varchar with recursive c(g) as (select 1 union all select g + 1 from c where g < " +
+                  std::to_string(rows) +
+                  ") select g, substr(printf('a %08d ', g) || hex(zeroblob(100)), 1, 200), "
+                  "substr(printf('b %08d ', g) || hex(zeroblob(100)), 1, 190 + g % 10) from c") &&
+      Sql(db, "insert into txt_text select * from txt_varchar");
+  sqlite3_close(db);
+  return ok;
 }
 
 // What a user writes without the engine: fetch a row, execute a prepared
@@ -240,33 +262,37 @@ void Ratio(const std::map<std::string, Measure>& m, const std::string& ours, con
 int main(int argc, char** argv) {
   long rows = 1000000;
   long loopRows = -1;
+  bool textOnly = false;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--rows") == 0) rows = std::atol(argv[i + 1]);
     else if (std::strcmp(argv[i], "--loop-rows") == 0) loopRows = std::atol(argv[i + 1]);
+    else if (std::strcmp(argv[i], "--runs") == 0) textOnly = std::strcmp(argv[i + 1], "text") == 0;
   }
   if (loopRows < 0) loopRows = std::min(rows, 100000L);
   const fs::path dir = bench::MakeWorkFolder("vorx-bench-");
   const fs::path src = dir / "src.db", dst = dir / "dst.db", csv = dir / "rows.csv";
   std::printf("bench_transfer: %ld rows (per-row loops: %ld), work folder %s\n", rows, loopRows, dir.c_str());
-  if (!MakeSqlite(src, rows)) return 1;
+  if (!MakeSqlite(src, textOnly ? 0 : rows)) return 1;
   const std::string sqliteSource = drivermap::SqliteConnectionText(src.string());
   const std::string sqliteTarget = drivermap::SqliteConnectionText(dst.string());
   // OpenDatabase takes a bare path for a SQLite file; the loops take the driver text.
   std::map<std::string, Measure> m;
   auto keep = [&](Measure measure) { m[measure.name] = measure; };
 
-  MakeSqliteTarget(dst);
-  keep(Timed("vorx SQLite->SQLite", rows,
-             [&] { return EngineTransfer(src.string(), dst.string(), "src", "dst", rows); }));
-  MakeSqliteTarget(dst);
-  keep(Timed("native SQLite ATTACH + INSERT SELECT", rows, [&] { return NativeSqlite(src, dst); }));
-  MakeSqliteTarget(dst);
-  keep(Timed("odbc per-row loop SQLite->SQLite", loopRows,
-             [&] { return OdbcLoop(sqliteSource, sqliteTarget, "src", "dst", loopRows); }));
-  MakeSqliteTarget(dst);
-  keep(Timed("vorx SQLite->SQLite (source StepAPI=0)", rows, [&] {
-    return EngineTransfer("Driver=SQLite3;Database=" + src.string() + ";StepAPI=0", dst.string(), "src", "dst", rows);
-  }));
+  if (!textOnly) {
+    MakeSqliteTarget(dst);
+    keep(Timed("vorx SQLite->SQLite", rows,
+               [&] { return EngineTransfer(src.string(), dst.string(), "src", "dst", rows); }));
+    MakeSqliteTarget(dst);
+    keep(Timed("native SQLite ATTACH + INSERT SELECT", rows, [&] { return NativeSqlite(src, dst); }));
+    MakeSqliteTarget(dst);
+    keep(Timed("odbc per-row loop SQLite->SQLite", loopRows,
+               [&] { return OdbcLoop(sqliteSource, sqliteTarget, "src", "dst", loopRows); }));
+    MakeSqliteTarget(dst);
+    keep(Timed("vorx SQLite->SQLite (source StepAPI=0)", rows, [&] {
+      return EngineTransfer("Driver=SQLite3;Database=" + src.string() + ";StepAPI=0", dst.string(), "src", "dst", rows);
+    }));
+  }
 
   const auto user = Env("FD_TEST_DB_USER"), password = Env("FD_TEST_DB_PASSWORD");
   if (auto pg = Env("FD_TEST_PG_DSN"); pg && user && password) {
@@ -278,58 +304,74 @@ int main(int argc, char** argv) {
       ExecuteDirect(c, (std::string("drop table if exists ") + table).c_str());
       return Exec(c, Ddl(table, "postgresql"));
     };
-    reset("vorx_bench_src");
-    keep(Timed("vorx SQLite->PostgreSQL", rows,
-               [&] { return EngineTransfer(src.string(), pgText, "src", "vorx_bench_src", rows); }));
-    // The native load: psql's \copy of the same rows from a CSV file.
-    {
-      sqlite3* db = nullptr;
-      sqlite3_open(src.c_str(), &db);
-      FILE* out = std::fopen(csv.c_str(), "w");
-      sqlite3_stmt* st = nullptr;
-      sqlite3_prepare_v2(db, "select id, name, amount, stamp, maybe from src", -1, &st, nullptr);
-      while (sqlite3_step(st) == SQLITE_ROW) {
-        std::fprintf(out, "%lld,%s,%.17g,%s,%s\n", sqlite3_column_int64(st, 0), sqlite3_column_text(st, 1),
-                     sqlite3_column_double(st, 2), sqlite3_column_text(st, 3),
-                     sqlite3_column_type(st, 4) == SQLITE_NULL ? "" : (const char*)sqlite3_column_text(st, 4));
+    // TEXT against VARCHAR(255): the same values, SQLite -> PostgreSQL.
+    const fs::path texts = dir / "texts.db";
+    if (MakeTextSources(texts, rows)) {
+      for (const char* kind : {"varchar", "text"}) {
+        const std::string type = std::string(kind) == "text" ? "text" : "varchar(255)";
+        ExecuteDirect(c, "drop table if exists vorx_bench_txt");
+        Exec(c, "create table vorx_bench_txt (id integer primary key, a " + type + ", b " + type + ")");
+        keep(Timed(std::string("vorx SQLite->PostgreSQL two ") + (type == "text" ? "TEXT" : "VARCHAR(255)"), rows, [&] {
+          return TransferRows(texts.string(), pgText, std::string("select id, a, b from txt_") + kind,
+                              "insert into vorx_bench_txt (id, a, b) values (?, ?, ?)", rows);
+        }));
       }
-      sqlite3_finalize(st);
-      std::fclose(out);
-      sqlite3_close(db);
+      ExecuteDirect(c, "drop table if exists vorx_bench_txt");
     }
-    const auto port = Env("FD_TEST_PG_PORT").value_or("5432");
-    setenv("PGPASSWORD", password->c_str(), 1);
-    auto psql = [&](const std::string& command) {
-      return Run({"psql", "-X", "-q", "-h", "127.0.0.1", "-p", port, "-U", *user, "-d", "fdtest", "-c", command});
-    };
-    reset("vorx_bench_copy");
-    keep(Timed("native psql \\copy from file", rows,
-               [&] { return psql("\\copy vorx_bench_copy from '" + csv.string() + "' with (format csv)"); }));
-    keep(Timed("native psql \\copy to file", rows, [&] {
-      return psql("\\copy (select id, name, amount, stamp, maybe from vorx_bench_src) to '" +
-                  (dir / "out.csv").string() + "' with (format csv)");
-    }));
-    reset("vorx_bench_loop");
-    keep(Timed("odbc per-row loop SQLite->PostgreSQL", loopRows,
-               [&] { return OdbcLoop(sqliteSource, pgLoopText, "src", "vorx_bench_loop", loopRows); }));
-    MakeSqliteTarget(dst);
-    keep(Timed("vorx PostgreSQL->SQLite", rows,
-               [&] { return EngineTransfer(pgText, dst.string(), "vorx_bench_src", "dst", rows); }));
-    MakeSqliteTarget(dst);
-    keep(Timed("odbc per-row loop PostgreSQL->SQLite", loopRows,
-               [&] { return OdbcLoop(pgLoopText, sqliteTarget, "vorx_bench_src", "dst", loopRows); }));
-    // Without UseDeclareFetch the driver holds the whole result in memory.
-    const std::string buffered = "Driver={PostgreSQL ANSI};Server=127.0.0.1;Port=" + port +
-                                 ";Database=fdtest;UID=" + *user + ";PWD=" + *password + ";UseDeclareFetch=0";
-    MakeSqliteTarget(dst);
-    keep(Timed("vorx PostgreSQL->SQLite (UseDeclareFetch=0)", rows,
-               [&] { return EngineTransfer(buffered, dst.string(), "vorx_bench_src", "dst", rows); }));
+    reset("vorx_bench_src");
+    if (!textOnly) {
+      keep(Timed("vorx SQLite->PostgreSQL", rows,
+                 [&] { return EngineTransfer(src.string(), pgText, "src", "vorx_bench_src", rows); }));
+      // The native load: psql's \copy of the same rows from a CSV file.
+      {
+        sqlite3* db = nullptr;
+        sqlite3_open(src.c_str(), &db);
+        FILE* out = std::fopen(csv.c_str(), "w");
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "select id, name, amount, stamp, maybe from src", -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+          std::fprintf(out, "%lld,%s,%.17g,%s,%s\n", sqlite3_column_int64(st, 0), sqlite3_column_text(st, 1),
+                       sqlite3_column_double(st, 2), sqlite3_column_text(st, 3),
+                       sqlite3_column_type(st, 4) == SQLITE_NULL ? "" : (const char*)sqlite3_column_text(st, 4));
+        }
+        sqlite3_finalize(st);
+        std::fclose(out);
+        sqlite3_close(db);
+      }
+      const auto port = Env("FD_TEST_PG_PORT").value_or("5432");
+      setenv("PGPASSWORD", password->c_str(), 1);
+      auto psql = [&](const std::string& command) {
+        return Run({"psql", "-X", "-q", "-h", "127.0.0.1", "-p", port, "-U", *user, "-d", "fdtest", "-c", command});
+      };
+      reset("vorx_bench_copy");
+      keep(Timed("native psql \\copy from file", rows,
+                 [&] { return psql("\\copy vorx_bench_copy from '" + csv.string() + "' with (format csv)"); }));
+      keep(Timed("native psql \\copy to file", rows, [&] {
+        return psql("\\copy (select id, name, amount, stamp, maybe from vorx_bench_src) to '" +
+                    (dir / "out.csv").string() + "' with (format csv)");
+      }));
+      reset("vorx_bench_loop");
+      keep(Timed("odbc per-row loop SQLite->PostgreSQL", loopRows,
+                 [&] { return OdbcLoop(sqliteSource, pgLoopText, "src", "vorx_bench_loop", loopRows); }));
+      MakeSqliteTarget(dst);
+      keep(Timed("vorx PostgreSQL->SQLite", rows,
+                 [&] { return EngineTransfer(pgText, dst.string(), "vorx_bench_src", "dst", rows); }));
+      MakeSqliteTarget(dst);
+      keep(Timed("odbc per-row loop PostgreSQL->SQLite", loopRows,
+                 [&] { return OdbcLoop(pgLoopText, sqliteTarget, "vorx_bench_src", "dst", loopRows); }));
+      // Without UseDeclareFetch the driver holds the whole result in memory.
+      const std::string buffered = "Driver={PostgreSQL ANSI};Server=127.0.0.1;Port=" + port +
+                                   ";Database=fdtest;UID=" + *user + ";PWD=" + *password + ";UseDeclareFetch=0";
+      MakeSqliteTarget(dst);
+      keep(Timed("vorx PostgreSQL->SQLite (UseDeclareFetch=0)", rows,
+                 [&] { return EngineTransfer(buffered, dst.string(), "vorx_bench_src", "dst", rows); }));
+    }
     for (const char* t : {"vorx_bench_src", "vorx_bench_copy", "vorx_bench_loop"}) {
       ExecuteDirect(c, (std::string("drop table if exists ") + t).c_str());
     }
     CloseDatabase(c);
   }
-  if (auto maria = Env("FD_TEST_MARIADB_DSN"); maria && user && password) {
+  if (auto maria = Env("FD_TEST_MARIADB_DSN"); maria && user && password && !textOnly) {
     const std::string text = "dsn=" + *maria + ";uid=" + *user + ";pwd=" + *password;
     const std::string loopText = "DSN=" + *maria + ";UID=" + *user + ";PWD=" + *password;
     Engine e;
@@ -356,6 +398,7 @@ int main(int argc, char** argv) {
   Ratio(m, "vorx PostgreSQL->SQLite", "native psql \\copy to file");
   Ratio(m, "vorx PostgreSQL->SQLite", "odbc per-row loop PostgreSQL->SQLite");
   Ratio(m, "vorx SQLite->MariaDB", "odbc per-row loop SQLite->MariaDB");
+  Ratio(m, "vorx SQLite->PostgreSQL two TEXT", "vorx SQLite->PostgreSQL two VARCHAR(255)");
   fs::remove_all(dir);
   bool allOk = true;
   for (const auto& [name, measure] : m) allOk = allOk && measure.ok;

@@ -16,7 +16,7 @@ CREATE INDEX USER_NAME_IX ON USER (USER_NAME);            -- not UNIQUE: the pro
 CREATE TABLE QUERY (
     USER_ID        INTEGER      NOT NULL,
     QUERY_NAME     VARCHAR(255) NOT NULL COLLATE NOCASE,
-    QUERY_DEF      TEXT         NOT NULL,                  -- long text
+    QUERY_DEF      LONGTEXT     NOT NULL,                  -- long text
     PRIMARY KEY (USER_ID, QUERY_NAME)                      -- unique per user
 );
 
@@ -54,7 +54,7 @@ CREATE TABLE BATCH_JOB (
     USER_ID        INTEGER      NOT NULL,
     JOB_NAME       VARCHAR(255) NOT NULL COLLATE NOCASE,
     JOB_TYPE       VARCHAR(255) NOT NULL DEFAULT 'JOB_BATCH', -- always 'JOB_BATCH'
-    JOB_DEF        TEXT         NOT NULL,                  -- long text, the script
+    JOB_DEF        LONGTEXT     NOT NULL,                  -- long text, the script
     PRIMARY KEY (USER_ID, JOB_NAME)
 );
 

@@ -1,5 +1,6 @@
 #include "column_binding.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -43,7 +44,10 @@ BindPlan PlanColumn(ColumnDescription& column, const OdbcConnection& types) {
     case SQL_WVARCHAR:
       plan.bindType = column.sqlType;
       // A column size counts characters; UTF-8 needs up to four bytes each.
-      plan.width = 4 * (size > 0 ? size : 255) + 1;
+      // Text without a bound binds a smaller buffer: a longer value is read
+      // whole on its own.
+      plan.width =
+          4 * (column.unbounded ? std::min(size > 0 ? size : 255, kUnboundedBindChars) : (size > 0 ? size : 255)) + 1;
       return plan;
     case SQL_VARBINARY:
     case SQL_BINARY:

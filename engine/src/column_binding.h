@@ -19,6 +19,9 @@ bool IsCharacterBindType(SQLSMALLINT bindType);
 // column moved as text gets type 1 in its description.
 SQLSMALLINT ConvType(ColumnDescription& column, const OdbcConnection& types);
 
+// Characters bound for a value of text without a bound width.
+constexpr SQLLEN kUnboundedBindChars = 1024;
+
 struct BindPlan {
   SQLSMALLINT bindType = 0;
   SQLLEN width = 0;

@@ -55,8 +55,29 @@ std::vector<ColumnDescription> DescribeColumns(OdbcConnection& connection, SQLHS
       if (column.sqlType == SQL_SMALLINT) column.sqlType = SQL_INTEGER;
       else if (column.sqlType == SQL_TINYINT) column.sqlType = SQL_SMALLINT;
     }
+    SQLCHAR typeName[256] = {};
+    SQLSMALLINT typeNameLength = 0;
+    if (SQL_SUCCEEDED(SQLColAttribute(statement, static_cast<SQLUSMALLINT>(i + 1), SQL_DESC_TYPE_NAME, typeName,
+                                      sizeof(typeName), &typeNameLength, nullptr))) {
+      column.typeName = reinterpret_cast<char*>(typeName);
+    }
+    ApplyColumnRule(connection.family(), column);
   }
   return columns;
+}
+
+void ApplyColumnRule(drivermap::DriverFamily family, ColumnDescription& column) {
+  auto rule = drivermap::ClassifyColumn(family, column.sqlType, column.columnSize, column.typeName);
+  switch (rule.kind) {
+    case drivermap::ColumnClass::Other: return;
+    case drivermap::ColumnClass::Text:
+      if (column.sqlType != SQL_CHAR) column.sqlType = SQL_VARCHAR;
+      column.columnSize = static_cast<SQLULEN>(rule.width);
+      column.unbounded = !rule.bounded;
+      return;
+    case drivermap::ColumnClass::LongText: column.sqlType = SQL_LONGVARCHAR; return;
+    case drivermap::ColumnClass::LongBinary: column.sqlType = SQL_LONGVARBINARY; return;
+  }
 }
 
 OdbcQuery::OdbcQuery(OdbcConnection& connection, OdbcHandle statement)

@@ -20,6 +20,10 @@ struct ColumnDescription {
   SQLULEN columnSize = 0;
   SQLSMALLINT decimalDigits = 0;
   SQLSMALLINT nullable = SQL_NULLABLE_UNKNOWN;
+  std::string typeName;  // as the driver declares it (SQL_DESC_TYPE_NAME)
+  // Text that the database may hold longer than columnSize (SQLite's text,
+  // PostgreSQL's text): a buffer of that size may cut a value.
+  bool unbounded = false;
 };
 
 // ODBC 3 drivers report dates and wide texts with codes the engine treats as
@@ -29,8 +33,11 @@ SQLSMALLINT NormalizeSqlType(SQLSMALLINT type);
 SQLSMALLINT DriverSqlType(SQLSMALLINT type);
 
 // Describes every result column of a statement (normalised types, unsigned
-// small integers widened).
+// small integers widened, text classed by the driver map's rule: ordinary
+// text as SQL_VARCHAR or SQL_CHAR of its width, long text and binary large
+// objects as SQL_LONGVARCHAR and SQL_LONGVARBINARY).
 std::vector<ColumnDescription> DescribeColumns(OdbcConnection& connection, SQLHSTMT statement, std::string* queryError);
+void ApplyColumnRule(drivermap::DriverFamily family, ColumnDescription& column);
 
 struct ParamBinding {
   SQLSMALLINT cType = 0;

@@ -140,6 +140,18 @@ void TransferFiles::WriteRecordSchemas(const std::vector<BatchColumn>& columns) 
   if (ok_.file) Choose(ok_, columns);
 }
 
+namespace {
+
+ValueKind BatchValue(const BatchColumn& c, size_t r, std::string& out) {
+  if (c.hasWhole && c.hasWhole[r]) {
+    out = c.whole[r];
+    return ValueKind::Text;
+  }
+  return FormatValue(c.bindType, c.data + r * c.width, c.indicators[r], c.width, out);
+}
+
+}  // namespace
+
 int32_t TransferFiles::JudgeBatch(const std::vector<BatchColumn>& columns, const SQLUSMALLINT* status, size_t rows) {
   // Log fields matched to columns once per batch; unmatched names are skipped.
   std::vector<int> logColumns;
@@ -164,7 +176,7 @@ int32_t TransferFiles::JudgeBatch(const std::vector<BatchColumn>& columns, const
       line_.clear();
       for (size_t k = 0; k < logColumns.size(); ++k) {
         const BatchColumn& c = columns[logColumns[k]];
-        FormatValue(c.bindType, c.data + r * c.width, c.indicators[r], c.width, value_);
+        BatchValue(c, r, value_);
         if (k) line_ += ", ";
         line_ += value_;
       }
@@ -176,7 +188,7 @@ int32_t TransferFiles::JudgeBatch(const std::vector<BatchColumn>& columns, const
     for (size_t k = 0; k < record.chosen.size(); ++k) {
       const BatchColumn& c = columns[record.chosen[k]];
       // A NULL leaves its attribute out, as the persistence format reads it.
-      if (FormatValue(c.bindType, c.data + r * c.width, c.indicators[r], c.width, value_) != ValueKind::Text) continue;
+      if (BatchValue(c, r, value_) != ValueKind::Text) continue;
       line_ += ' ';
       line_ += record.attributes[k];
       line_ += '=';

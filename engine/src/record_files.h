@@ -22,6 +22,9 @@ struct BatchColumn {
   const char* data = nullptr;
   SQLLEN width = 0;
   const SQLLEN* indicators = nullptr;
+  // Row r's value read whole when hasWhole[r]: it did not fit its buffer.
+  const std::string* whole = nullptr;
+  const char* hasWhole = nullptr;
 };
 
 // A row counts as ok when its status is 0, 1 or 6.

@@ -1,5 +1,6 @@
 #include "transfer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <optional>
@@ -55,6 +56,10 @@ struct MovedColumn {
   std::vector<SQLLEN> indicators;
   std::vector<char> single;  // one-row copy for retries
   SQLLEN singleIndicator = 0;
+  // Per row of the batch: the value read whole where it did not fit.
+  std::vector<std::string> whole;
+  std::vector<char> hasWhole;
+  SQLLEN wholeIndicator = 0;
 };
 
 class Transfer {
@@ -121,10 +126,14 @@ class Transfer {
       columns_.push_back(std::move(column));
     }
     if (columns_.empty()) Raise(VORX_NO_COLUMN_INFO, select_.substr(0, 39));
+    SQLLEN rowBytes = 0;
     for (auto& column : columns_) {
       column.plan = PlanColumn(column.description, target_);
       if (column.plan.isLong) Raise(VORX_LONG_COLUMN);
+      rowBytes += column.plan.width + static_cast<SQLLEN>(sizeof(SQLLEN));
     }
+    // Wide rows: fewer rows per array, so one array stays within its budget.
+    if (rowBytes > 0) rows_ = std::clamp<SQLULEN>(kArrayBudgetBytes / static_cast<size_t>(rowBytes), 1, rows_);
     // The SQLite3 driver prepares its statement anew for every parameter row;
     // one INSERT of many rows is prepared once per batch instead.
     const int ncols = static_cast<int>(columns_.size());
@@ -155,11 +164,13 @@ class Transfer {
       column.data.assign(static_cast<size_t>(column.plan.width) * rows_, '\0');
       column.indicators.assign(rows_, 0);
       column.single.assign(static_cast<size_t>(column.plan.width), '\0');
+      column.whole.assign(rows_, std::string());
+      column.hasWhole.assign(rows_, 0);
       Source(SQLBindCol(s, static_cast<SQLUSMALLINT>(i + 1), CTypeForColumn(column.plan.bindType), column.data.data(),
                         column.plan.width, column.indicators.data()));
       batch_.push_back({column.description.name, column.description.sqlType, column.description.columnSize,
                         column.description.decimalDigits, column.plan.bindType, column.data.data(), column.plan.width,
-                        column.indicators.data()});
+                        column.indicators.data(), column.whole.data(), column.hasWhole.data()});
     }
     if (multiRow_) {
       PrepareMultiRow(t, rows_);
@@ -213,6 +224,16 @@ class Transfer {
            statement);
   }
 
+  // A value read whole goes as it is, however long.
+  void BindWhole(SQLHSTMT statement, SQLUSMALLINT number, MovedColumn& column, std::string& value) {
+    const ColumnDescription& d = column.description;
+    column.wholeIndicator = static_cast<SQLLEN>(value.size());
+    const SQLULEN size = std::max<SQLULEN>(d.columnSize, value.size());
+    Target(SQLBindParameter(statement, number, SQL_PARAM_INPUT, SQL_C_CHAR, DriverSqlType(d.sqlType), size,
+                            d.decimalDigits, value.data(), column.wholeIndicator + 1, &column.wholeIndicator),
+           statement);
+  }
+
   void SetParamsetSize(SQLHSTMT statement, SQLULEN size) {
     Target(SQLSetStmtAttr(statement, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(size), 0), statement);
   }
@@ -240,23 +261,114 @@ class Transfer {
     }
   }
 
-  // Rows whose values did not fit their buffers, or that the source could not
-  // read, are bad: a cut value is never written.
+  // Rows that the source could not read are bad. A value that did not fit
+  // its buffer is read whole and its row goes on its own; where it cannot be
+  // read whole the row is bad: a cut value is never written.
   bool MarkUnreadable(SQLULEN rows) {
     bool any = false;
+    for (auto& column : columns_) std::fill(column.hasWhole.begin(), column.hasWhole.begin() + rows, 0);
     for (SQLULEN r = 0; r < rows; ++r) {
-      bool bad = arrays_ && (rowStatus_[r] == SQL_ROW_ERROR || rowStatus_[r] == SQL_ROW_NOROW);
-      for (const auto& column : columns_) {
-        if (!IsCharacterBindType(column.plan.bindType)) continue;
-        SQLLEN indicator = column.indicators[r];
-        if (indicator == SQL_NO_TOTAL || indicator >= column.plan.width) bad = true;
-      }
-      if (bad) {
+      if (arrays_ && (rowStatus_[r] == SQL_ROW_ERROR || rowStatus_[r] == SQL_ROW_NOROW)) {
         judged_[r] = SQL_PARAM_ERROR;
         any = true;
+        continue;
+      }
+      bool cut = false;
+      for (const auto& column : columns_) cut = cut || Overflows(column, r);
+      if (!cut) continue;
+      any = true;
+      if (!ReadWhole(r)) judged_[r] = SQL_PARAM_ERROR;
+    }
+    rowsBefore_ += rows;
+    return any;
+  }
+
+  static bool Overflows(const MovedColumn& column, SQLULEN r) {
+    if (!IsCharacterBindType(column.plan.bindType)) return false;
+    const SQLLEN indicator = column.indicators[r];
+    return indicator != SQL_NULL_DATA && (indicator == SQL_NO_TOTAL || indicator >= column.plan.width);
+  }
+
+  // Reads row r's cut values whole: inside the block where the driver can
+  // position on a row (SQLSetPos), else from a second cursor on the same
+  // SELECT stepped along to that row (the SQLite3 driver's SQLGetData after
+  // SQLSetPos reads the block's last row). A read whose length differs from
+  // what the fetch reported is not taken.
+  bool ReadWhole(SQLULEN r) {
+    // The SQLite3 driver's SQLGetData of a bound column goes on where the
+    // bound buffer ended, even on a single row; where a driver's positioned
+    // read fails or comes short, the second cursor reads the row.
+    if (source_.family() != drivermap::DriverFamily::Sqlite) {
+      SQLHSTMT from = sourceStatement_.get();
+      const bool positioned =
+          !arrays_ || rows_ == 1 ||
+          SQL_SUCCEEDED(SQLSetPos(from, static_cast<SQLSETPOSIROW>(r + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE));
+      if (positioned && ReadWholeFrom(from, r)) return true;
+    }
+    if (ReadWholeFrom(StepRefetchTo(rowsBefore_ + r), r)) return true;
+    for (const auto& column : columns_) {
+      if (Overflows(column, r)) {
+        ReportUnreadable(r, column);
+        break;
       }
     }
-    return any;
+    return false;
+  }
+
+  bool ReadWholeFrom(SQLHSTMT from, SQLULEN r) {
+    if (!from) return false;
+    for (size_t i = 0; i < columns_.size(); ++i) {
+      MovedColumn& column = columns_[i];
+      if (!Overflows(column, r)) continue;
+      std::string& value = column.whole[r];
+      const SQLLEN expected = column.indicators[r];
+      if (!ReadPieces(from, static_cast<SQLUSMALLINT>(i + 1), value) ||
+          (expected != SQL_NO_TOTAL && static_cast<SQLLEN>(value.size()) != expected)) {
+        return false;
+      }
+      column.hasWhole[r] = 1;
+    }
+    return true;
+  }
+
+  bool ReadPieces(SQLHSTMT statement, SQLUSMALLINT number, std::string& value) {
+    value.clear();
+    piece_.resize(64 * 1024);
+    while (true) {
+      SQLLEN indicator = 0;
+      SQLRETURN rc =
+          SQLGetData(statement, number, SQL_C_CHAR, piece_.data(), static_cast<SQLLEN>(piece_.size()), &indicator);
+      if (rc == SQL_NO_DATA) return true;
+      if (!SQL_SUCCEEDED(rc) || indicator == SQL_NULL_DATA) return false;
+      // A full piece holds its buffer but the terminating NUL.
+      const size_t got = (indicator == SQL_NO_TOTAL || static_cast<size_t>(indicator) >= piece_.size())
+                             ? piece_.size() - 1
+                             : static_cast<size_t>(indicator);
+      value.append(piece_.data(), got);
+      if (rc == SQL_SUCCESS) return true;
+    }
+  }
+
+  SQLHSTMT StepRefetchTo(SQLULEN index) {
+    if (!refetch_) {
+      refetch_ = source_.NewStatement();
+      auto text = CText(select_);
+      if (!SQL_SUCCEEDED(SQLExecDirect(refetch_.get(), text.data(), SQL_NTS))) return SQL_NULL_HSTMT;
+      refetchNext_ = 0;
+    }
+    if (index < refetchNext_) return SQL_NULL_HSTMT;
+    while (refetchNext_ <= index) {
+      if (!SQL_SUCCEEDED(SQLFetch(refetch_.get()))) return SQL_NULL_HSTMT;
+      ++refetchNext_;
+    }
+    return refetch_.get();
+  }
+
+  void ReportUnreadable(SQLULEN r, const MovedColumn& column) {
+    lastFailure_ = "Row " + std::to_string(rowsBefore_ + r + 1) + ": the value of " + column.description.name +
+                   " is longer than " + std::to_string(column.plan.width - 1) +
+                   " bytes and the driver cannot read it whole; the row is not written.";
+    if (Files().LogReady() && Files().WriteLog(lastFailure_, true) != 0) Raise(VORX_CANNOT_WRITE_FILE);
   }
 
   bool ExecuteBatch(SQLULEN rows) {
@@ -305,12 +417,26 @@ class Transfer {
       SQLULEN written = 0;
       for (SQLULEN r = 0; r < rows && !again; ++r) {
         if (judged_[r] == SQL_PARAM_ERROR) continue;
-        for (auto& column : columns_) {
+        bool whole = false;
+        for (size_t i = 0; i < columns_.size(); ++i) {
+          MovedColumn& column = columns_[i];
           std::memcpy(column.single.data(), column.data.data() + r * column.plan.width, column.plan.width);
           column.singleIndicator = column.indicators[r];
+          if (column.hasWhole[r]) {
+            BindWhole(s, static_cast<SQLUSMALLINT>(i + 1), column, column.whole[r]);
+            whole = true;
+          }
         }
         const bool savepoint = policy_->BeginStep("vorx_row");
         SQLRETURN rc = SQLExecute(s);
+        if (whole) {
+          for (size_t i = 0; i < columns_.size(); ++i) {
+            if (columns_[i].hasWhole[r]) {
+              BindParameter(s, static_cast<SQLUSMALLINT>(i + 1), columns_[i], columns_[i].single.data(),
+                            &columns_[i].singleIndicator);
+            }
+          }
+        }
         bool kept = true;
         if (!SQL_SUCCEEDED(rc)) {
           StopIfLost(target_, s);
@@ -346,6 +472,7 @@ class Transfer {
     targetStatement_.reset();
     singleStatement_.reset();
     remainderStatement_.reset();
+    refetch_.reset();
     if (total_ > 0) NotifyProgress(total_, 3);
     if (zeroDatesWritten_) RestoreNullDates();
   }
@@ -404,6 +531,10 @@ class Transfer {
   OdbcHandle targetStatement_;
   OdbcHandle singleStatement_;
   OdbcHandle remainderStatement_;
+  OdbcHandle refetch_;       // second cursor for rows the block cannot re-read
+  SQLULEN refetchNext_ = 0;  // rows fetched by it so far
+  SQLULEN rowsBefore_ = 0;   // source rows of the batches before this one
+  std::vector<char> piece_;
   SQLULEN remainderRows_ = 0;
   bool multiRow_ = false;
   // SQLite's limit of markers in one statement (SQLITE_MAX_VARIABLE_NUMBER).

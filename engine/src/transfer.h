@@ -2,6 +2,7 @@
 // Bulk transfer: the rows of a SELECT on one connection into a
 // parameterised INSERT on another, through buffers bound on both sides.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -11,6 +12,8 @@
 namespace vorx {
 
 constexpr int32_t kArrayRows = 500;
+// Bytes the buffers of one array may take: wide rows make arrays shorter.
+constexpr size_t kArrayBudgetBytes = size_t{16} << 20;
 constexpr int32_t kUnknownTotal = -100;
 
 // Raises engine errors; counts in `result` grow as rows are judged, so a

@@ -48,10 +48,10 @@ std::vector<std::string> Rows(int32_t c, const std::string& sql) {
   int32_t r = NextResult(c, q, path.data(), &affected);
   EXPECT_EQ(r, 1) << DriverError(c, q);
   int32_t columns = HasResult(c, q);
+  std::vector<char> value(1 << 20);  // room for the long text tests' values
   while (r == 1 && NextRecord(c, q) == 1) {
     std::string row;
     for (int32_t i = 1; i <= columns; ++i) {
-      std::vector<char> value(65536);
       int32_t g = GetFieldByIndex(c, q, i, value.data(), static_cast<int32_t>(value.size()));
       if (i > 1) row += "|";
       row += g == 0 ? std::string("<null>") : std::string(value.data());

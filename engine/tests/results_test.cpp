@@ -166,7 +166,7 @@ TEST_F(Results, LongValuesComeWholeAndNumbersIgnoreTheLocale) {
 }
 
 TEST_F(Results, LongColumnUpdateAndUnnamedColumns) {
-  Exec(c, "create table m (id integer, memo text)");
+  Exec(c, "create table m (id integer, memo longtext)");
   Exec(c, "insert into m values (1, 'long'), (2, 'longer')");
   int32_t q = Start("select id, memo from m");
   EXPECT_TRUE(std::filesystem::exists(Path()));
@@ -204,7 +204,7 @@ TEST_F(Results, SchemaFileOfEverySqliteType) {
   FreeSQL(c, q);
   q = Start("select id from (select 1 as id) x, (select 'a' as memo) y");
   FreeSQL(c, q);
-  Exec(c, "create table longs (c_text text, c_blob blob)");
+  Exec(c, "create table longs (c_text text, c_blob blob, c_memo longtext)");
   q = Start("select * from longs");
   CheckGolden(Path(), "schema_sqlite_long.xml");
   FreeSQL(c, q);

@@ -243,7 +243,9 @@ TEST_P(Transfers, CallerTransactionSurvivesABadRow) {
 
 TEST_P(Transfers, LongSourceColumnIsRefused) {
   ExecuteDirect(source.connection, "drop table if exists " + kMemo);
-  Exec(source.connection, "create table " + kMemo + " (id integer, memo text)");
+  // What is long on each: Jet's memo as SQLite writes it, bytea, LONGTEXT.
+  const char* memo = source.kind == "postgresql" ? "bytea" : "longtext";
+  Exec(source.connection, "create table " + kMemo + " (id integer, memo " + memo + ")");
   Exec(source.connection, "insert into " + kMemo + " values (1, 'long text')");
   EXPECT_EQ(TransferData("insert into " + kDst + " (id, name) values (?, ?)", target.connection,
                          "select id, memo from " + kMemo, source.connection, &ok, &bad),
@@ -448,24 +450,27 @@ TEST(TransferEdges, JetSourceMovesRowByRow) {
                                       "abcdefg|hijklmnop|222|333333333|444.555|1974/09/21 00:00:00"}));
 }
 
-TEST(TransferEdges, ValueLongerThanItsColumnIsBadNeverCut) {
+TEST(TransferEdges, ValueLongerThanItsColumnMovesWholeNeverCut) {
   fdtest::ScratchDir dir;
-  // SQLite keeps a VARCHAR(5) value of any length whole.
-  enginetest::MakeSqliteFile(dir / "s.db",
-                             "create table s (id integer, v varchar(5)); insert into s values (1, 'short'), (2, '" +
-                                 std::string(300, 'x') + "'), (3, 'ok');");
+  // SQLite keeps a VARCHAR(5) value of any length whole; the middle row of
+  // the block is read again on its own.
+  const std::string longValue = std::string(300, 'x');
+  enginetest::MakeSqliteFile(
+      dir / "s.db", "create table s (id integer, v varchar(5)); insert into s values (1, 'short'), (2, '" + longValue +
+                        "'), (3, 'ok');");
   enginetest::MakeSqliteFile(dir / "t.db", "create table t (id integer, v varchar(255));");
   Connection source(OpenDatabase((dir / "s.db").c_str()));
   Connection target(OpenDatabase((dir / "t.db").c_str()));
-  const std::string badFile = (dir / "bad.xml").string();
-  ASSERT_EQ(OpenBadRecordFile(badFile.c_str(), "id"), 0);
+  const std::string okFile = (dir / "ok.xml").string();
+  ASSERT_EQ(OpenOkRecordFile(okFile.c_str(), "id,v"), 0);
   int32_t ok = 0, bad = 0;
   EXPECT_EQ(TransferData("insert into t (id, v) values (?, ?)", target, "select id, v from s", source, &ok, &bad), 3);
-  CloseBadRecordFile();
-  EXPECT_EQ(ok, 2);
-  EXPECT_EQ(bad, 1);
-  EXPECT_EQ(Rows(target, "select id, v from t order by id"), (std::vector<std::string>{"1|short", "3|ok"}));
-  EXPECT_NE(fdtest::ReadFile(badFile).find("<z:row id='2'/>"), std::string::npos);
+  CloseOkRecordFile();
+  EXPECT_EQ(ok, 3);
+  EXPECT_EQ(bad, 0);
+  EXPECT_EQ(Rows(target, "select id, v from t order by id"),
+            (std::vector<std::string>{"1|short", "2|" + longValue, "3|ok"}));
+  EXPECT_NE(fdtest::ReadFile(okFile).find("v='" + longValue + "'"), std::string::npos);
 }
 
 TEST(TransferEdges, OracleTargetGetsItsNullDatesBack) {

@@ -31,25 +31,6 @@ QString ShownText(const vb::Variant& value) {
   return text;
 }
 
-bool IsNumberType(int32_t type) {
-  switch (type) {
-    case ado::adSmallInt:
-    case ado::adInteger:
-    case ado::adSingle:
-    case ado::adDouble:
-    case ado::adCurrency:
-    case ado::adDecimal:
-    case ado::adTinyInt:
-    case ado::adUnsignedTinyInt:
-    case ado::adUnsignedSmallInt:
-    case ado::adUnsignedInt:
-    case ado::adBigInt:
-    case ado::adUnsignedBigInt:
-    case ado::adNumeric: return true;
-    default: return false;
-  }
-}
-
 // Widths shown on screen stay within these many characters.
 constexpr int kMaxWidthChars = 60;
 
@@ -66,7 +47,7 @@ RecordsetModel::RecordsetModel(std::shared_ptr<ado::Recordset> recordset, QObjec
   for (int c = 0; c < columns_; ++c) {
     const ado::Field& field = view_->Fields(vb::Variant(int32_t{c}));
     headers_ << QString::fromStdString(field.Name());
-    numeric_.push_back(IsNumberType(field.Type()));
+    numeric_.push_back(ado::IsNumberType(field.Type()));
     columnChars_.push_back(static_cast<int>(headers_.back().size()));
   }
   fetched_ = std::min(total_, kBlock);

@@ -55,7 +55,8 @@ class BlobStatements : public ::testing::Test {
     ferry = std::make_shared<DbFerry>();
     {
       auto lite = appdb::Database::Open(folder() + "pics.db", {.create = true});
-      lite->ExecuteSqlite("create table fx_pics (id integer primary key, image blob, note text)");
+      // LONGTEXT: a memo, long on SQLite, where TEXT is ordinary text.
+      lite->ExecuteSqlite("create table fx_pics (id integer primary key, image blob, note longtext)");
       lite->ExecuteSqlite("insert into fx_pics (id) values (1), (2), (3)");
     }
     ferry->AddDbAlias("lite", folder() + "pics.db");
@@ -201,7 +202,8 @@ class BlobStatementsOnPostgres : public BlobStatements {
     table = "fx_blob_" + std::to_string(getpid());
     connection = ferry->FindAlias("pg")->GetConnection();
     connection->Execute("drop table if exists " + table);
-    connection->Execute("create table " + table + " (id integer primary key, image bytea, note text)");
+    // Long text on PostgreSQL: wider than the width limit (text is ordinary).
+    connection->Execute("create table " + table + " (id integer primary key, image bytea, note varchar(100000))");
     connection->Execute("insert into " + table + " (id) values (1), (2), (3)");
   }
   void TearDown() override {

@@ -161,7 +161,7 @@ TEST_F(CreateTableAs, LongColumnsAreLeftOutOfTheCopyWhenTheCallerAsks) {
   FD_REQUIRE_ENV(dsn, "FD_TEST_PG_DSN");
   {
     auto lite = appdb::Database::Open(folder() + "src.db");
-    lite->ExecuteSqlite("create table fx_docs (id integer not null, memo text, title varchar(10))");
+    lite->ExecuteSqlite("create table fx_docs (id integer not null, memo longtext, title varchar(10))");
     lite->ExecuteSqlite("insert into fx_docs values (1, 'a long memo', 't1')");
   }
   ferry->AddDbAlias("pg", "", dsn, std::getenv("FD_TEST_DB_USER"), std::getenv("FD_TEST_DB_PASSWORD"));

@@ -481,7 +481,8 @@ constexpr SqliteType kSqliteTypes[] = {
     {"DATETIME", 135, 19, nullptr, false, true},
     {"CHAR", 130, 2147483647, "length", false, true},
     {"VARCHAR", 130, 2147483647, "max length", false, false},
-    {"TEXT", 130, 2147483647, nullptr, true, false},
+    // TEXT is ordinary text here; Jet's memo is written LONGTEXT.
+    {"LONGTEXT", 130, 2147483647, nullptr, true, false},
     {"BLOB", 128, 2147483647, nullptr, false, false},
     {"BLOB", 128, 2147483647, nullptr, true, false},
 };

@@ -283,9 +283,11 @@ TEST_P(AliasCatalog, ProviderTypesAreKeptAndFitTheTarget) {
   EXPECT_NE(vb::Upper(varchar).find("CHAR"), std::string::npos) << varchar;
   EXPECT_NE(varchar.find("50"), std::string::npos) << varchar;
   if (std::string(GetParam().label).rfind("Sqlite", 0) == 0) {
-    // Our own list, not the driver's, whose TEXT is long.
+    // Our own list: a memo is LONGTEXT, long text on SQLite; ordinary text
+    // wider than any VARCHAR the caller gives stays VARCHAR of its width.
     EXPECT_EQ(varchar, "VARCHAR(50)");
-    EXPECT_EQ(fdk::MapColumnType(*types, ado::adLongVarWChar, 100000, 0, 0, 0x80), "TEXT");
+    EXPECT_EQ(fdk::MapColumnType(*types, ado::adLongVarWChar, 100000, 0, 0, 0x80), "LONGTEXT");
+    EXPECT_EQ(fdk::MapColumnType(*types, ado::adVarWChar, 65536, 0, 0, 0), "VARCHAR(65536)");
   }
 }
 

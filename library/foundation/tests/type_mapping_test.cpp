@@ -438,8 +438,10 @@ void MapCreateAndReadBack(const Target& target) {
     EXPECT_TRUE(TypesOfKind(kind).count(field.Type())) << c.name << " reads back as type " << field.Type();
     if (target.keepsSizes &&
         (c.kind == Kind::Text || c.kind == Kind::Binary || c.kind == Kind::LongText || c.kind == Kind::LongBinary)) {
-      EXPECT_GE(field.DefinedSize(), c.kind == Kind::LongBinary || c.kind == Kind::LongText ? 1000000 : c.size)
-          << c.name;
+      // Long source text that reads back as ordinary text has the width limit.
+      const bool isLong = kind == Kind::LongBinary || kind == Kind::LongText;
+      const bool wasLong = c.kind == Kind::LongBinary || c.kind == Kind::LongText;
+      EXPECT_GE(field.DefinedSize(), isLong ? 1000000 : wasLong ? 65536 : c.size) << c.name;
     }
     if (target.keepsPrecision && c.name == std::string("c_numeric")) {
       EXPECT_EQ(field.Precision(), 12);
@@ -476,14 +478,12 @@ TEST(MapColumnTypeTargets, Sqlite) {
                      {"c_char", "CHAR(10)"},
                      {"c_varchar", "VARCHAR(50)"},
                      {"c_bigtext", "VARCHAR(1000)"},
-                     {"c_memo", "TEXT"},
+                     {"c_memo", "LONGTEXT"},
                      {"c_bin", "BLOB"},
                      {"c_blob", "BLOB"}};
-  // The driver reads NUMERIC as a double, a VARCHAR above 255 and TEXT as
-  // long text, and BLOB as a binary column of 255 bytes; SQLite keeps no
-  // sizes.
-  target.readsBackAs = {
-      {"c_money", Kind::Approx}, {"c_numeric", Kind::Approx}, {"c_decimal", Kind::Approx}, {"c_blob", Kind::Binary}};
+  // The driver reads NUMERIC as a double; SQLite keeps no sizes. BLOB is
+  // long binary, LONGTEXT long text, VARCHAR(1000) ordinary text.
+  target.readsBackAs = {{"c_money", Kind::Approx}, {"c_numeric", Kind::Approx}, {"c_decimal", Kind::Approx}};
   target.keepsSizes = false;
   target.keepsPrecision = false;
   MapCreateAndReadBack(target);
@@ -507,12 +507,12 @@ TEST(MapColumnTypeTargets, ApplicationDatabase) {
   Target target;
   target.connection = "Driver={Microsoft Access Driver (*.mdb)};DBQ=" + (dir / "target.mdb").string() + ";";
   target.ownProviderTypes = true;
-  target.expected = {{"c_bool", "BOOLEAN"}, {"c_big", "BIGINT"},  {"c_numeric", "NUMERIC(12,2)"},
-                     {"c_dbdate", "DATE"},  {"c_time", "TIME"},   {"c_bigtext", "VARCHAR(1000)"},
-                     {"c_memo", "TEXT"},    {"c_varbin", "BLOB"}, {"c_blob", "BLOB"}};
+  target.expected = {{"c_bool", "BOOLEAN"},  {"c_big", "BIGINT"},  {"c_numeric", "NUMERIC(12,2)"},
+                     {"c_dbdate", "DATE"},   {"c_time", "TIME"},   {"c_bigtext", "VARCHAR(1000)"},
+                     {"c_memo", "LONGTEXT"}, {"c_varbin", "BLOB"}, {"c_blob", "BLOB"}};
   // Its reading side takes DATE and TIME for date-times and keeps neither
   // sizes nor the scale of NUMERIC(p,s).
-  target.readsBackAs = {{"c_dbdate", Kind::AnyDate}, {"c_time", Kind::AnyDate}, {"c_memo", Kind::Text}};
+  target.readsBackAs = {{"c_dbdate", Kind::AnyDate}, {"c_time", Kind::AnyDate}};
   target.keepsSizes = false;
   target.keepsPrecision = false;
   MapCreateAndReadBack(target);
@@ -537,14 +537,15 @@ TEST(MapColumnTypeTargets, PostgreSql) {
                      {"c_time", "time"},
                      {"c_char", "char(10)"},
                      {"c_varchar", "varchar(50)"},
-                     {"c_bigtext", "text"},
+                     {"c_bigtext", "varchar(1000)"},
                      {"c_memo", "text"},
                      {"c_bin", "bytea"},
                      {"c_varbin", "bytea"},
                      {"c_blob", "bytea"}};
   // The driver hands booleans out as text (its BoolsAsChar default) and
-  // every bytea as a long binary.
-  target.readsBackAs = {{"c_bool", Kind::Text}, {"c_bigtext", Kind::LongText}};
+  // every bytea as a long binary. text is ordinary text: PostgreSQL has no
+  // memo, so a memo's values land in text and read back whole as text.
+  target.readsBackAs = {{"c_bool", Kind::Text}, {"c_memo", Kind::Text}};
   target.keepsSizes = true;
   MapCreateAndReadBack(target);
 }
@@ -574,7 +575,8 @@ TEST(MapColumnTypeTargets, MariaDb) {
                      {"c_bin", "BINARY(16)"},
                      {"c_varbin", "VARBINARY(50)"},
                      {"c_blob", "LONGBLOB"}};
-  target.readsBackAs = {{"c_bigtext", Kind::LongText}};
+  // LONG VARCHAR is MEDIUMTEXT: ordinary text of the width limit.
+  target.readsBackAs = {{"c_memo", Kind::Text}};
   target.keepsSizes = true;
   MapCreateAndReadBack(target);
 }

@@ -8,6 +8,7 @@
 #include "criteria.h"
 #include "odbc/handle.h"
 #include "odbc_provider.h"
+#include "odbc_values.h"
 #include "vb/text.h"
 
 namespace ado::odbcprovider {
@@ -157,10 +158,13 @@ std::unique_ptr<ProviderResult> OdbcCatalog::Columns(const std::vector<vb::Varia
   std::vector<std::vector<vb::Variant>> rows;
   for (auto& cr : ReadCatalog(stmt.get())) {
     auto row = EmptyRow(s);
-    int sqlType = static_cast<int>(IntOf(cr[4]).value_or(SQL_VARCHAR));
+    auto sqlType = static_cast<SQLSMALLINT>(IntOf(cr[4]).value_or(SQL_VARCHAR));
     // SQL_DATA_TYPE (column 14) holds the verbose type; the concise one is 5.
     bool isUnsigned = false;
     std::optional<int64_t> size = IntOf(cr[6]);
+    auto ruled = static_cast<SQLULEN>(std::max<int64_t>(size.value_or(0), 0));
+    ApplyColumnRule(traits_.family, sqlType, ruled, cr[5].value_or(""));
+    if (size || ruled > 0) size = static_cast<int64_t>(ruled);
     std::optional<int64_t> digits = IntOf(cr[8]);
     bool nullable = IntOf(cr[10]).value_or(SQL_NULLABLE_UNKNOWN) != SQL_NO_NULLS;
     row[C(s, "TABLE_CATALOG")] = TextOrNull(cr[0]);

@@ -31,12 +31,20 @@ using SessionToken = std::weak_ptr<int>;
 class OdbcResult : public ProviderResult {
  public:
   // Owns the statement.
-  OdbcResult(odbc::StmtHandle stmt, std::vector<BoundParameter> bound, SessionToken token)
-      : owned_(std::move(stmt)), stmt_(owned_.get()), bound_(std::move(bound)), token_(std::move(token)) {
+  OdbcResult(odbc::StmtHandle stmt, std::vector<BoundParameter> bound, SessionToken token,
+             drivermap::DriverFamily family)
+      : owned_(std::move(stmt)),
+        stmt_(owned_.get()),
+        bound_(std::move(bound)),
+        token_(std::move(token)),
+        family_(family) {
     Describe();
   }
   // Reads a prepared statement that its ProviderStatement keeps.
-  OdbcResult(SQLHSTMT borrowed, SessionToken token) : stmt_(borrowed), token_(std::move(token)) { Describe(); }
+  OdbcResult(SQLHSTMT borrowed, SessionToken token, drivermap::DriverFamily family)
+      : stmt_(borrowed), token_(std::move(token)), family_(family) {
+    Describe();
+  }
   ~OdbcResult() override {
     // A closed connection has freed the statement already.
     if (!token_.expired() && !owned_) SQLFreeStmt(stmt_, SQL_CLOSE);
@@ -104,6 +112,11 @@ class OdbcResult : public ProviderResult {
       if (!SQL_SUCCEEDED(SQLColAttribute(stmt_, static_cast<SQLUSMALLINT>(i), SQL_DESC_BASE_COLUMN_NAME, baseColumn,
                                          sizeof baseColumn - 1, &baseLen, nullptr)))
         baseColumn[0] = 0;
+      SQLCHAR typeName[256] = {0};
+      if (!SQL_SUCCEEDED(SQLColAttribute(stmt_, static_cast<SQLUSMALLINT>(i), SQL_DESC_TYPE_NAME, typeName,
+                                         sizeof typeName - 1, &baseLen, nullptr)))
+        typeName[0] = 0;
+      ApplyColumnRule(family_, sqlType, size, reinterpret_cast<char*>(typeName));
       SQLLEN updatable = SQL_ATTR_READWRITE_UNKNOWN;
       SQLColAttribute(stmt_, static_cast<SQLUSMALLINT>(i), SQL_DESC_UPDATABLE, nullptr, 0, nullptr, &updatable);
       FieldInfo f;
@@ -144,6 +157,7 @@ class OdbcResult : public ProviderResult {
   std::vector<FieldInfo> infos_;
   ValueReader reader_;
   bool done_ = false;
+  drivermap::DriverFamily family_;
 };
 
 class OdbcStatement;
@@ -199,7 +213,7 @@ class OdbcSession : public ProviderSession {
       rc = SQLExecute(stmt.get());
     }
     Check(rc, SQL_HANDLE_STMT, stmt.get());
-    return std::make_unique<OdbcResult>(std::move(stmt), std::move(bound), token_);
+    return std::make_unique<OdbcResult>(std::move(stmt), std::move(bound), token_, traits_.family);
   }
 
   std::unique_ptr<ProviderStatement> Prepare(const std::string& text) override;
@@ -351,27 +365,29 @@ class OdbcSession : public ProviderSession {
 
 class OdbcStatement : public ProviderStatement {
  public:
-  OdbcStatement(odbc::StmtHandle stmt, SessionToken token) : stmt_(std::move(stmt)), token_(std::move(token)) {}
+  OdbcStatement(odbc::StmtHandle stmt, SessionToken token, drivermap::DriverFamily family)
+      : stmt_(std::move(stmt)), token_(std::move(token)), family_(family) {}
   std::unique_ptr<ProviderResult> Execute(const std::vector<ParameterValue>& parameters) override {
     if (token_.expired()) RaiseAdo(adErrInvalidConnection, "ADODB.Command");
     SQLFreeStmt(stmt_.get(), SQL_CLOSE);
     SQLFreeStmt(stmt_.get(), SQL_RESET_PARAMS);
     BindParameters(stmt_.get(), parameters, bound_);
     Check(SQLExecute(stmt_.get()), SQL_HANDLE_STMT, stmt_.get());
-    return std::make_unique<OdbcResult>(stmt_.get(), token_);
+    return std::make_unique<OdbcResult>(stmt_.get(), token_, family_);
   }
 
  private:
   odbc::StmtHandle stmt_;
   SessionToken token_;
   std::vector<BoundParameter> bound_;
+  drivermap::DriverFamily family_;
 };
 
 std::unique_ptr<ProviderStatement> OdbcSession::Prepare(const std::string& text) {
   odbc::StmtHandle stmt = NewStatement(dbc_);
   Check(SQLPrepare(stmt.get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())), SQL_NTS), SQL_HANDLE_STMT,
         stmt.get());
-  return std::make_unique<OdbcStatement>(std::move(stmt), token_);
+  return std::make_unique<OdbcStatement>(std::move(stmt), token_, traits_.family);
 }
 
 }  // namespace

@@ -10,6 +10,20 @@
 
 namespace ado::odbcprovider {
 
+void ApplyColumnRule(drivermap::DriverFamily family, SQLSMALLINT& sqlType, SQLULEN& size, const std::string& typeName) {
+  const bool wide = sqlType == SQL_WCHAR || sqlType == SQL_WVARCHAR || sqlType == SQL_WLONGVARCHAR;
+  auto rule = drivermap::ClassifyColumn(family, sqlType, size, typeName);
+  switch (rule.kind) {
+    case drivermap::ColumnClass::Other: return;
+    case drivermap::ColumnClass::Text:
+      if (sqlType != SQL_CHAR && sqlType != SQL_WCHAR) sqlType = wide ? SQL_WVARCHAR : SQL_VARCHAR;
+      size = static_cast<SQLULEN>(rule.width);
+      return;
+    case drivermap::ColumnClass::LongText: sqlType = wide ? SQL_WLONGVARCHAR : SQL_LONGVARCHAR; return;
+    case drivermap::ColumnClass::LongBinary: sqlType = SQL_LONGVARBINARY; return;
+  }
+}
+
 template <class Out>
 bool ValueReader::ReadAll(SQLHSTMT stmt, SQLUSMALLINT col, SQLSMALLINT ctype, Out& out) {
   if (buffer_.empty()) buffer_.resize(64 * 1024);

@@ -10,9 +10,15 @@
 
 #include "ado/field.h"
 #include "ado/provider.h"
+#include "drivermap/drivermap.h"
 #include "vb/variant.h"
 
 namespace ado::odbcprovider {
+
+// The driver map's rule for what is long, applied to a described column:
+// ordinary text becomes varchar (char and wide kinds kept) of its width,
+// long text and binary large objects their long types.
+void ApplyColumnRule(drivermap::DriverFamily family, SQLSMALLINT& sqlType, SQLULEN& size, const std::string& typeName);
 
 class ValueReader {
  public:

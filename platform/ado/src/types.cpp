@@ -47,6 +47,24 @@ bool IsTextType(int32_t t) {
 bool IsBinaryType(int32_t t) { return t == adBinary || t == adVarBinary || t == adLongVarBinary; }
 bool IsLongType(int32_t t) { return t == adLongVarChar || t == adLongVarWChar || t == adLongVarBinary; }
 bool IsDateType(int32_t t) { return t == adDate || t == adDBDate || t == adDBTime || t == adDBTimeStamp; }
+bool IsNumberType(int32_t t) {
+  switch (t) {
+    case adSmallInt:
+    case adInteger:
+    case adSingle:
+    case adDouble:
+    case adCurrency:
+    case adDecimal:
+    case adTinyInt:
+    case adUnsignedTinyInt:
+    case adUnsignedSmallInt:
+    case adUnsignedInt:
+    case adBigInt:
+    case adUnsignedBigInt:
+    case adNumeric: return true;
+    default: return false;
+  }
+}
 bool IsFixedType(int32_t t) {
   switch (t) {
     case adSmallInt:

@@ -46,6 +46,7 @@ class OdbcTest : public ::testing::TestWithParam<Db> {
         text_ = "Driver=SQLite3;Database=" + file_;
         dateType_ = "DATETIME";
         blobType_ = "BLOB";
+        memoType_ = "LONGTEXT";
         break;
       }
       case Db::Pg: {
@@ -55,6 +56,7 @@ class OdbcTest : public ::testing::TestWithParam<Db> {
         text_ = "Provider=MSDASQL.1;Data Source=" + dsn + ";UID=" + user + ";PWD=" + pwd;
         dateType_ = "TIMESTAMP";
         blobType_ = "BYTEA";
+        memoType_ = "VARCHAR(100000)";  // text wider than the width limit is long
         break;
       }
       case Db::Maria: {
@@ -64,6 +66,7 @@ class OdbcTest : public ::testing::TestWithParam<Db> {
         text_ = "DSN=" + dsn + ";UID=" + user + ";PWD=" + pwd;
         dateType_ = "DATETIME";
         blobType_ = "LONGBLOB";
+        memoType_ = "LONGTEXT";
         break;
       }
     }
@@ -80,7 +83,7 @@ class OdbcTest : public ::testing::TestWithParam<Db> {
   }
 
   fdtest::ScratchDir dir_;
-  std::string file_, text_, dateType_, blobType_;
+  std::string file_, text_, dateType_, blobType_, memoType_;
   std::shared_ptr<Connection> conn_;
 };
 
@@ -300,7 +303,7 @@ TEST_P(OdbcTest, CommandParametersOfEveryType) {
   conn_->Execute(
       "CREATE TABLE t_params (id INTEGER, s SMALLINT, b BIGINT, f DOUBLE PRECISION, r REAL, "
       "n NUMERIC(18,4), t VARCHAR(50), d " +
-          dateType_ + ", bin " + blobType_ + ", memo TEXT, memo2 TEXT, flag BOOLEAN)",
+          dateType_ + ", bin " + blobType_ + ", memo " + memoType_ + ", memo2 TEXT, flag BOOLEAN)",
       nullptr, adExecuteNoRecords);
   auto cmd = Command::Create();
   cmd->SetActiveConnection(conn_);
@@ -382,6 +385,8 @@ TEST_P(OdbcTest, CommandParametersOfEveryType) {
     memo += c.str();
   EXPECT_EQ(memo, std::string(1024, 'a') + std::string(1024, 'b') + std::string(1024, 'c'));
   EXPECT_EQ(vb::CStr((*rs)["memo2"]), "text in pieces");
+  // TEXT is ordinary text here, however its driver reports it.
+  EXPECT_FALSE(IsLongType(rs->Fields("memo2").Type())) << rs->Fields("memo2").Type();
   EXPECT_TRUE(vb::CBool((*rs)["flag"]));
   rs->MoveNext();
   for (const auto& p : params)

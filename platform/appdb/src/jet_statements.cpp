@@ -180,9 +180,11 @@ std::string MapJetType(const std::string& type, const std::string& args, bool& t
     if (up == "TEXT" && args.empty()) return "VARCHAR(255)";
     return (up == "CHAR" || up == "NCHAR" || up == "CHARACTER" ? "CHAR" : "VARCHAR") + (args.empty() ? "(255)" : args);
   }
+  // A memo is long text: LONGTEXT, where TEXT is ordinary text (both of
+  // text affinity).
   if (up == "MEMO" || up == "LONGTEXT" || up == "LONGCHAR" || up == "NOTE" || up == "NTEXT") {
     text = true;
-    return "TEXT";
+    return "LONGTEXT";
   }
   if (up == "COUNTER" || up == "AUTOINCREMENT" || up == "IDENTITY") {
     counter = true;

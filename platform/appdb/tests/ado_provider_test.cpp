@@ -110,6 +110,27 @@ TEST_P(AdoProvider, DatesBoundAsParametersTakeTheOneTextForm) {
             (std::vector<std::string>{"2027-01-02 03:04:05|1"}));
 }
 
+// An older file whose memo columns say TEXT: its values are ordinary text
+// and come back whole; LONGTEXT is long, as on every other path.
+TEST_P(AdoProvider, TextIsOrdinaryTextReadWholeAndLongTextIsLong) {
+  const std::string longest(100000, 'q');
+  {
+    auto db = Database::Open(file_);
+    db->ExecuteSqlite("CREATE TABLE QUERY (QUERY_NAME VARCHAR(40), QUERY_DEF TEXT, NEW_DEF LONGTEXT)");
+    db->ExecuteSqlite("INSERT INTO QUERY VALUES ('q', ?, ?)", {longest, longest});
+  }
+  auto rs = Open()->Execute("SELECT QUERY_DEF, NEW_DEF FROM QUERY");
+  ado::Field& text = rs->Fields(vb::Variant("QUERY_DEF"));
+  EXPECT_EQ(text.Type(), ado::adVarWChar);
+  EXPECT_EQ(text.DefinedSize(), 65536);
+  EXPECT_EQ(text.Attributes() & ado::adFldLong, 0);
+  EXPECT_EQ(vb::CStr(text.Value()), longest);
+  ado::Field& memo = rs->Fields(vb::Variant("NEW_DEF"));
+  EXPECT_EQ(memo.Type(), ado::adLongVarWChar);
+  EXPECT_NE(memo.Attributes() & ado::adFldLong, 0);
+  EXPECT_EQ(vb::CStr(memo.Value()), longest);
+}
+
 TEST(AdoProviderJet, AJetFileOpensThroughTheAccessDriverText) {
   FD_REQUIRE_SHARED_FIXTURE(path, "access/testV1997.mdb");
   InstallAdoProvider();

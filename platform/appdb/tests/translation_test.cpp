@@ -167,7 +167,7 @@ const Case kCases[] = {
     {"jet_create_table_types",
      "CREATE TABLE J (ID COUNTER, T TEXT(50), M MEMO, L LONG, B YESNO, W DATETIME, C CURRENCY, P LONGBINARY)",
      "SELECT name || ' ' || type FROM pragma_table_info('J') ORDER BY cid",
-     {"ID INTEGER", "T VARCHAR(50)", "M TEXT", "L INTEGER", "B BOOLEAN", "W DATETIME", "C CURRENCY", "P BLOB"}},
+     {"ID INTEGER", "T VARCHAR(50)", "M LONGTEXT", "L INTEGER", "B BOOLEAN", "W DATETIME", "C CURRENCY", "P BLOB"}},
     {"create_table_from_fields",
      "Create Table ORDERS2 (ID INTEGER NOT NULL , NAME VARCHAR(50))",
      "SELECT COUNT(*) FROM pragma_table_info('ORDERS2') WHERE [notnull] = 1",

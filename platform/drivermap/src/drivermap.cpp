@@ -2,8 +2,11 @@
 
 #include <dlfcn.h>
 #include <odbcinst.h>
+#include <sqlext.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -388,8 +391,13 @@ Route MapConnectionTextAsGiven(const std::string& rawText) {
     route.driverConnectText = text;
     // Without a declared cursor the PostgreSQL driver reads a whole result
     // into memory before the first row comes.
-    if (FamilyOfDriver(route.driverName) == DriverFamily::PostgreSql && !FindValue(pairs, "UseDeclareFetch")) {
-      route.driverConnectText += ";UseDeclareFetch=1";
+    if (FamilyOfDriver(route.driverName) == DriverFamily::PostgreSql) {
+      if (!FindValue(pairs, "UseDeclareFetch")) route.driverConnectText += ";UseDeclareFetch=1";
+      // A varchar without length reports the size that marks "no declared
+      // length", never 255. text stays long in the driver's type list, so a
+      // memo's table gets text; the column rule reads text as ordinary.
+      if (!FindValue(pairs, "MaxVarcharSize")) route.driverConnectText += ";MaxVarcharSize=65535";
+      if (!FindValue(pairs, "UnknownsAsLongVarchar")) route.driverConnectText += ";UnknownsAsLongVarchar=0";
     }
     if (const std::string* v = FindValue(pairs, "UID")) route.uid = *v;
     if (const std::string* v = FindValue(pairs, "PWD")) route.pwd = *v;
@@ -425,7 +433,8 @@ DriverFamily FamilyOfDriver(const std::string& driverName) {
 
 DriverTraits TraitsOfDriver(const std::string& driverName) {
   DriverTraits t;
-  switch (FamilyOfDriver(driverName)) {
+  t.family = FamilyOfDriver(driverName);
+  switch (t.family) {
     case DriverFamily::Sqlite:
       t.fillsRowStatus = false;
       t.arrayStopsAtFailure = true;
@@ -452,6 +461,116 @@ DriverTraits TraitsOfDriver(const std::string& driverName) {
     case DriverFamily::Unknown: break;
   }
   return t;
+}
+
+namespace {
+
+constexpr uint64_t kDefaultTextWidthLimit = 65536;
+// What the driver map's PostgreSQL texts and the test sources set as
+// MaxVarcharSize: a varchar without length reports this size.
+constexpr uint64_t kPgUnboundedVarchar = 65535;
+// MariaDB LONGTEXT (4 GiB bytes, reported as characters or bytes).
+constexpr uint64_t kMariaLongText = 1073741823;
+
+uint64_t InitialTextWidthLimit() {
+  if (const char* v = std::getenv("FERRYDESK_TEXT_WIDTH_LIMIT"); v && *v) {
+    char* end = nullptr;
+    unsigned long long n = std::strtoull(v, &end, 10);
+    if (end && *end == '\0' && n > 0) return n;
+  }
+  return kDefaultTextWidthLimit;
+}
+
+std::atomic<uint64_t>& WidthLimit() {
+  static std::atomic<uint64_t> limit{InitialTextWidthLimit()};
+  return limit;
+}
+
+bool IsTextSqlType(int t) {
+  return t == SQL_CHAR || t == SQL_VARCHAR || t == SQL_LONGVARCHAR || t == SQL_WCHAR || t == SQL_WVARCHAR ||
+         t == SQL_WLONGVARCHAR;
+}
+
+bool IsBinarySqlType(int t) { return t == SQL_BINARY || t == SQL_VARBINARY || t == SQL_LONGVARBINARY; }
+
+// The length in "VARCHAR(40)", or 0.
+uint64_t DeclaredLength(const std::string& typeName) {
+  size_t open = typeName.find('(');
+  if (open == std::string::npos) return 0;
+  char* end = nullptr;
+  unsigned long long n = std::strtoull(typeName.c_str() + open + 1, &end, 10);
+  return end && (*end == ')' || *end == ',') ? n : 0;
+}
+
+ColumnRule Text(uint64_t width, bool bounded) {
+  const uint64_t limit = TextWidthLimit();
+  if (width > limit) return {ColumnClass::LongText, 0, false};
+  if (width == 0) return {ColumnClass::Text, limit, false};
+  return {ColumnClass::Text, width, bounded};
+}
+
+// SQLite's type affinity of a declared type.
+ColumnRule SqliteRule(int sqlType, uint64_t reportedSize, const std::string& typeName) {
+  const std::string name = vb::Upper(typeName);
+  auto has = [&](const char* part) { return name.find(part) != std::string::npos; };
+  if (has("INT")) return {};
+  if (has("CHAR") || has("CLOB") || has("TEXT")) {
+    if (has("LONGTEXT")) return {ColumnClass::LongText, 0, false};
+    // SQLite holds any length in any text column: never bounded. TEXT and
+    // CLOB sizes are the driver's guesses; a CHAR kind reports its length.
+    uint64_t width = DeclaredLength(name);
+    if (width == 0 && !has("TEXT") && !has("CLOB")) width = reportedSize;
+    return Text(std::min(width, TextWidthLimit()), false);
+  }
+  if (has("BLOB") || (name.empty() && IsBinarySqlType(sqlType))) return {ColumnClass::LongBinary, 0, false};
+  // An expression without a declared type that the driver calls text.
+  if (name.empty() && IsTextSqlType(sqlType)) return Text(0, false);
+  return {};
+}
+
+ColumnRule PostgreSqlRule(int sqlType, uint64_t size, const std::string& typeName) {
+  const std::string name = vb::Lower(typeName);
+  if (name == "text") return Text(0, false);
+  if (name == "varchar" || name == "character varying") {
+    if (size == 0 || size == kPgUnboundedVarchar) return Text(0, false);
+    return Text(size, true);
+  }
+  if (name == "bpchar" || name == "char" || name == "character") return Text(size, true);
+  if (sqlType == SQL_LONGVARCHAR || sqlType == SQL_WLONGVARCHAR) return Text(size, false);
+  return Text(size, true);
+}
+
+ColumnRule MariaDbRule(int sqlType, uint64_t size) {
+  if ((sqlType == SQL_LONGVARCHAR || sqlType == SQL_WLONGVARCHAR) && size >= kMariaLongText) {
+    return {ColumnClass::LongText, 0, false};
+  }
+  // MEDIUMTEXT is ordinary text wider than the limit: it binds the limit.
+  if (size > TextWidthLimit()) return Text(0, false);
+  return Text(size, true);
+}
+
+}  // namespace
+
+uint64_t TextWidthLimit() { return WidthLimit().load(); }
+
+void SetTextWidthLimit(uint64_t characters) {
+  WidthLimit().store(characters > 0 ? characters : kDefaultTextWidthLimit);
+}
+
+ColumnRule ClassifyColumn(DriverFamily family, int sqlType, uint64_t reportedSize, const std::string& typeName) {
+  if (family == DriverFamily::Sqlite && (IsTextSqlType(sqlType) || IsBinarySqlType(sqlType))) {
+    return SqliteRule(sqlType, reportedSize, typeName);
+  }
+  if (sqlType == SQL_LONGVARBINARY) return {ColumnClass::LongBinary, 0, false};
+  if (!IsTextSqlType(sqlType)) return {};
+  switch (family) {
+    case DriverFamily::PostgreSql: return PostgreSqlRule(sqlType, reportedSize, typeName);
+    case DriverFamily::MariaDb: return MariaDbRule(sqlType, reportedSize);
+    default: break;
+  }
+  // Elsewhere the driver's word stands: a memo reported long stays long.
+  if (sqlType == SQL_LONGVARCHAR || sqlType == SQL_WLONGVARCHAR) return {ColumnClass::LongText, 0, false};
+  return Text(reportedSize, true);
 }
 
 std::string MaskPasswords(const std::string& text) {

@@ -212,10 +212,14 @@ TEST(DriverMap, OtherDriversPassThroughAndOracleFailsClearly) {
   ASSERT_EQ(plain.kind, RouteKind::Odbc);
   EXPECT_EQ(plain.driverName, "PostgreSQL ANSI");
   EXPECT_EQ(plain.driverConnectText,
-            "Driver={PostgreSQL ANSI};Server=127.0.0.1;Port=5432;UID=a;PWD=s3cret;UseDeclareFetch=1");
-  // A text that chooses its own fetch mode keeps it.
-  EXPECT_EQ(drivermap::MapConnectionText("Driver={PostgreSQL ANSI};UseDeclareFetch=0").driverConnectText,
-            "Driver={PostgreSQL ANSI};UseDeclareFetch=0");
+            "Driver={PostgreSQL ANSI};Server=127.0.0.1;Port=5432;UID=a;PWD=s3cret;UseDeclareFetch=1;"
+            "MaxVarcharSize=65535;UnknownsAsLongVarchar=0");
+  // A text that chooses its own options keeps them.
+  EXPECT_EQ(drivermap::MapConnectionText("Driver={PostgreSQL ANSI};UseDeclareFetch=0;MaxVarcharSize=100;"
+                                         "TextAsLongVarchar=1;UnknownsAsLongVarchar=1")
+                .driverConnectText,
+            "Driver={PostgreSQL ANSI};UseDeclareFetch=0;MaxVarcharSize=100;TextAsLongVarchar=1;"
+            "UnknownsAsLongVarchar=1");
 
   auto mdb = drivermap::MapConnectionText("Driver=MDBTools;DBQ=/x/y.mdb");
   EXPECT_EQ(mdb.kind, RouteKind::Odbc);
@@ -286,6 +290,83 @@ TEST(DriverMap, MaskPasswordsHidesEveryPasswordValue) {
       {"no password here", "no password here"},
   };
   for (const auto& c : cases) EXPECT_EQ(drivermap::MaskPasswords(c.in), c.out);
+}
+
+// What each driver reports (SQLDescribeCol type and size, SQL_DESC_TYPE_NAME)
+// and the class the rule gives it.
+TEST(DriverMap, ColumnRuleTellsOrdinaryTextFromLong) {
+  using drivermap::ColumnClass;
+  using drivermap::DriverFamily;
+  constexpr uint64_t kLimit = 65536;
+  ASSERT_EQ(drivermap::TextWidthLimit(), kLimit);
+  struct Case {
+    DriverFamily family;
+    int sqlType;
+    uint64_t size;
+    const char* typeName;
+    ColumnClass kind;
+    uint64_t width;
+    bool bounded;
+  };
+  const Case cases[] = {
+      // SQLite: by affinity; its sizes (TEXT 65536, clob 255) say nothing.
+      {DriverFamily::Sqlite, -1, 65536, "TEXT", ColumnClass::Text, kLimit, false},
+      {DriverFamily::Sqlite, 12, 255, "clob", ColumnClass::Text, kLimit, false},
+      {DriverFamily::Sqlite, 12, 40, "varchar(40)", ColumnClass::Text, 40, false},
+      {DriverFamily::Sqlite, 12, 40, "varchar", ColumnClass::Text, 40, false},
+      {DriverFamily::Sqlite, -1, 65536, "text(30)", ColumnClass::Text, 30, false},
+      {DriverFamily::Sqlite, -1, 1000, "varchar(1000)", ColumnClass::Text, 1000, false},
+      {DriverFamily::Sqlite, 12, 10, "char(10)", ColumnClass::Text, 10, false},
+      {DriverFamily::Sqlite, -1, 65536, "NVARCHAR(100000)", ColumnClass::Text, kLimit, false},
+      {DriverFamily::Sqlite, 12, 255, "longtext", ColumnClass::LongText, 0, false},
+      {DriverFamily::Sqlite, 12, 255, "LONGTEXT", ColumnClass::LongText, 0, false},
+      {DriverFamily::Sqlite, -2, 255, "BLOB", ColumnClass::LongBinary, 0, false},
+      {DriverFamily::Sqlite, 12, 255, "", ColumnClass::Text, kLimit, false},
+      {DriverFamily::Sqlite, 4, 10, "INTEGER", ColumnClass::Other, 0, false},
+      {DriverFamily::Sqlite, 12, 255, "BIGINT", ColumnClass::Other, 0, false},
+      // PostgreSQL with the driver map's options, and without them.
+      {DriverFamily::PostgreSql, 12, 65535, "text", ColumnClass::Text, kLimit, false},
+      {DriverFamily::PostgreSql, -1, 8190, "text", ColumnClass::Text, kLimit, false},
+      {DriverFamily::PostgreSql, 12, 65535, "varchar", ColumnClass::Text, kLimit, false},
+      {DriverFamily::PostgreSql, 12, 40, "varchar", ColumnClass::Text, 40, true},
+      {DriverFamily::PostgreSql, 12, 100000, "varchar", ColumnClass::LongText, 0, false},
+      {DriverFamily::PostgreSql, 1, 3, "bpchar", ColumnClass::Text, 3, true},
+      {DriverFamily::PostgreSql, -4, 0, "bytea", ColumnClass::LongBinary, 0, false},
+      {DriverFamily::PostgreSql, 4, 10, "int4", ColumnClass::Other, 0, false},
+      // MariaDB: all text kinds say "text"; LONGTEXT is told by its size.
+      {DriverFamily::MariaDb, -1, 255, "text", ColumnClass::Text, 255, true},
+      {DriverFamily::MariaDb, -1, 65535, "text", ColumnClass::Text, 65535, true},
+      {DriverFamily::MariaDb, -1, 16777215, "text", ColumnClass::Text, kLimit, false},
+      {DriverFamily::MariaDb, -1, 1073741823, "text", ColumnClass::LongText, 0, false},
+      {DriverFamily::MariaDb, -10, 4294967295u, "text", ColumnClass::LongText, 0, false},
+      {DriverFamily::MariaDb, 12, 2000, "varchar", ColumnClass::Text, 2000, true},
+      {DriverFamily::MariaDb, -4, 65535, "blob", ColumnClass::LongBinary, 0, false},
+      {DriverFamily::MariaDb, -3, 16, "varbinary", ColumnClass::Other, 0, false},
+      // Other drivers: a column reported long stays long (Jet's memo).
+      {DriverFamily::MdbTools, -1, 1073741823, "Memo", ColumnClass::LongText, 0, false},
+      {DriverFamily::MdbTools, 12, 50, "Text", ColumnClass::Text, 50, true},
+      {DriverFamily::Unknown, 12, 70000, "VARCHAR2", ColumnClass::LongText, 0, false},
+  };
+  for (const auto& c : cases) {
+    auto rule = drivermap::ClassifyColumn(c.family, c.sqlType, c.size, c.typeName);
+    EXPECT_EQ(rule.kind, c.kind) << static_cast<int>(c.family) << " " << c.typeName << " " << c.size;
+    EXPECT_EQ(rule.width, c.width) << static_cast<int>(c.family) << " " << c.typeName << " " << c.size;
+    EXPECT_EQ(rule.bounded, c.bounded) << static_cast<int>(c.family) << " " << c.typeName << " " << c.size;
+  }
+}
+
+TEST(DriverMap, WidthLimitSettingMovesTheLine) {
+  using drivermap::ColumnClass;
+  using drivermap::DriverFamily;
+  drivermap::SetTextWidthLimit(1000);
+  auto wide = drivermap::ClassifyColumn(DriverFamily::PostgreSql, 12, 2000, "varchar");
+  auto narrow = drivermap::ClassifyColumn(DriverFamily::PostgreSql, 12, 500, "varchar");
+  auto text = drivermap::ClassifyColumn(DriverFamily::Sqlite, -1, 65536, "TEXT");
+  drivermap::SetTextWidthLimit(0);  // back to the default
+  EXPECT_EQ(wide.kind, ColumnClass::LongText);
+  EXPECT_EQ(narrow.kind, ColumnClass::Text);
+  EXPECT_EQ(text.width, 1000u);
+  EXPECT_EQ(drivermap::TextWidthLimit(), 65536u);
 }
 
 }  // namespace

@@ -146,6 +146,8 @@ bool IsTextType(int32_t type);
 bool IsBinaryType(int32_t type);
 bool IsLongType(int32_t type);
 bool IsDateType(int32_t type);
+// Numbers: the integer, floating, currency and decimal types.
+bool IsNumberType(int32_t type);
 // Types of a fixed width, which carry adFldFixed.
 bool IsFixedType(int32_t type);
 

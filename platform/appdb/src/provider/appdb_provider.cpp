@@ -1,9 +1,12 @@
 // ADO sessions over appdb::Database: results become our recordsets with
 // ADO types taken from the declared column types.
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <string_view>
+
+#include <sql.h>
 
 #include "ado/connection.h"
 #include "ado/provider.h"
@@ -13,6 +16,9 @@
 #include "appdb/ado_provider.h"
 #include "appdb/database.h"
 #include "appdb/jet_translator.h"
+#ifdef FD_HAVE_DRIVERMAP
+#include "drivermap/drivermap.h"
+#endif
 #include "sqlite_api.h"
 #include "vb/error.h"
 #include "vb/text.h"
@@ -66,17 +72,41 @@ vb::Variant ToVariant(const Value& v, int32_t adoType) {
   }
 }
 
+// The ADO type of a declared type, with the driver map's rule for which
+// text is long: TEXT is ordinary text of a bound width, LONGTEXT (how Jet's
+// memo is written here) long, as the engine and the ODBC provider see them.
+int32_t FieldTypeOfDeclType(const std::string& declType, int32_t type, int64_t& size) {
+#ifdef FD_HAVE_DRIVERMAP
+  if (type != ado::adVarWChar && type != ado::adWChar && type != ado::adLongVarWChar) return type;
+  auto rule = drivermap::ClassifyColumn(drivermap::DriverFamily::Sqlite, SQL_VARCHAR,
+                                        static_cast<uint64_t>(std::max<int64_t>(size, 0)), declType);
+  if (rule.kind == drivermap::ColumnClass::Text) {
+    size = static_cast<int64_t>(rule.width);
+    return type == ado::adLongVarWChar ? ado::adVarWChar : type;
+  }
+  if (rule.kind == drivermap::ColumnClass::LongText) {
+    size = 1073741823;
+    return ado::adLongVarWChar;
+  }
+#else
+  (void)declType;
+  (void)size;
+#endif
+  return type;
+}
+
 ado::FieldInfo FieldOf(const ResultColumn& c, const ColumnOrigin& origin) {
   ado::FieldInfo f;
   f.name = c.name;
-  f.type = c.adoType;
-  f.definedSize = c.size;
+  int64_t size = c.size;
+  f.type = FieldTypeOfDeclType(c.declType, c.adoType, size);
+  f.definedSize = size;
   f.attributes = ado::adFldUpdatable | (c.nullable ? ado::adFldIsNullable | ado::adFldMayBeNull : 0);
   if (origin.primaryKey) f.attributes |= ado::adFldKeyColumn;
   f.baseTable = origin.table;
   f.baseColumn = origin.column;
-  if (c.adoType == ado::adLongVarWChar || c.adoType == ado::adLongVarBinary) f.attributes |= ado::adFldLong;
-  if (c.adoType == 131) f.precision = 18;
+  if (f.type == ado::adLongVarWChar || f.type == ado::adLongVarBinary) f.attributes |= ado::adFldLong;
+  if (f.type == 131) f.precision = 18;
   return ado::CompleteFieldInfo(f);
 }
 
@@ -234,7 +264,7 @@ class Session final : public ado::ProviderSession {
             if (!column.empty() && !SameName(column, col)) continue;
             const std::string decl = std::holds_alternative<std::string>(r[1]) ? std::get<std::string>(r[1]) : "";
             int64_t size = 0;
-            int32_t type = AdoTypeOfDeclType(decl, size);
+            int32_t type = FieldTypeOfDeclType(decl, AdoTypeOfDeclType(decl, size), size);
             uint32_t flags = ado::kColumnFlagWriteUnknown;
             const bool nullable = std::get<int64_t>(r[2]) == 0;
             if (nullable) flags |= ado::kColumnFlagNullable | ado::kColumnFlagMayBeNull;

@@ -5,6 +5,7 @@
 // the application-database engine. One table, shared by the engine, the ADO
 // layer and the application database.
 
+#include <cstdint>
 #include <string>
 
 namespace drivermap {
@@ -70,7 +71,10 @@ std::string SqliteExtensionPath();
 
 // What a driver does that callers must guard against, by driver name
 // (registered name such as "MDBTools" or file name such as "libmdbodbc.so").
+enum class DriverFamily { Unknown, Sqlite, PostgreSql, MariaDb, MdbTools, Oracle };
+
 struct DriverTraits {
+  DriverFamily family = DriverFamily::Unknown;
   bool fillsRowStatus = true;           // per-row status of parameter arrays is meaningful
   bool arrayAllOrNothing = false;       // one bad row fails the whole parameter array
   bool arrayStopsAtFailure = false;     // rows before the bad one stay, the rest are not run
@@ -82,10 +86,32 @@ struct DriverTraits {
   bool readOnly = false;
 };
 
-enum class DriverFamily { Unknown, Sqlite, PostgreSql, MariaDb, MdbTools, Oracle };
-
 DriverFamily FamilyOfDriver(const std::string& driverName);
 DriverTraits TraitsOfDriver(const std::string& driverName);
+
+// What is long here. Binary large objects and text wider than the width
+// limit are long (set apart as the Parts set memo columns apart); the
+// ordinary text types of SQLite, PostgreSQL and MariaDB are text with a
+// bound width, even where their driver reports them as long.
+enum class ColumnClass { Other, Text, LongText, LongBinary };
+
+struct ColumnRule {
+  ColumnClass kind = ColumnClass::Other;
+  // Text: the width in characters a field reports, the declared size where
+  // the database holds no longer value (bounded), else the width limit.
+  uint64_t width = 0;
+  bool bounded = false;
+};
+
+// Decides by the driver family, the reported SQL type and size and the
+// declared type name (SQL_DESC_TYPE_NAME). SQLite goes by the declared
+// type's affinity only: its driver's sizes say nothing of the values.
+ColumnRule ClassifyColumn(DriverFamily family, int sqlType, uint64_t reportedSize, const std::string& typeName);
+
+// Text declared wider than this many characters is long. Default 65,536;
+// FERRYDESK_TEXT_WIDTH_LIMIT sets it at start.
+uint64_t TextWidthLimit();
+void SetTextWidthLimit(uint64_t characters);
 
 // Masks every "PWD=..." and "Password=..." value (any letter case, braced
 // or not) of a text as "***", for logs and error texts.

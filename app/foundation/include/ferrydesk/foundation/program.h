@@ -24,6 +24,8 @@ class Connection;
 
 namespace ferrydesk {
 
+class WinMenu;
+
 // The loaded dialogs, keyed by form name (case-blind). A dialog adds itself
 // when it is made and removes itself when it ends.
 class FormRegistry {
@@ -64,6 +66,8 @@ struct Program {
   QPointer<QMainWindow> frame;
   CommonDialog CommonDialog1;
   FormRegistry LoadedForms;
+  // The Window menu manager; WindowMenu() makes it on first use.
+  std::shared_ptr<WinMenu> wMenu;
   // The entries of the main window's alias list, in its order.
   std::function<std::vector<std::string>()> AliasList;
 
