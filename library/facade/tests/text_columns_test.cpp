@@ -121,7 +121,7 @@ TEST_F(TextColumns, RemoveLongFieldKeepsOrdinaryText) {
   ferry->RemoveLongField(read, write, msg);
   EXPECT_EQ(vb::CStr(msg), "m, b");
   EXPECT_EQ(read, "SELECT id, t, v FROM [lite].fp_src");
-  EXPECT_EQ(write, "INSERT INTO [lite].fp_dst(id, t, v)");
+  EXPECT_EQ(write, "INSERT INTO [lite].fp_dst(\"id\", \"t\", \"v\")");
 }
 
 }  // namespace
