@@ -26,11 +26,12 @@ class SpecPairs : public PathsFixture {
     PathsFixture::SetUp();
     AddLiteAlias({"create table src (k integer, k2 varchar(10), name varchar(20), qty integer)",
                   "insert into src values (1, 'a', 'one', 5), (2, 'b', 'two', 7)",
-                  "create table blobs (k integer, b blob)"});
-    AddLiteAlias({"create table dst (k integer, k2 varchar(10), name varchar(20), amount integer)",
-                  "create table q (x integer, y varchar(10), z integer)",
-                  "insert into q values (1, 'a', 10), (2, 'b', 20), (3, 'c', 30)"},
-                 "other");
+                  "create table blobs (k integer, b blob)", "create table notes (k integer, note text)"});
+    AddLiteAlias(
+        {"create table dst (k integer, k2 varchar(10), name varchar(20), amount integer)",
+         "create table q (x integer, y text, z integer)",
+         "insert into q values (1, 'a', 10), (2, 'b', 20), (3, 'c', 30)", "create table notes (k integer, note text)"},
+        "other");
   }
 
   // The rows of a table of the application database, "a|b" lines in order.
@@ -190,6 +191,12 @@ TEST_F(SpecPairs, FaultsGiveTheirErrorAndText) {
   EXPECT_FALSE(std::filesystem::exists("/tmp/fp_x.db")) << "no probe opened the bracketed connection text";
 }
 
+TEST_F(SpecPairs, OrdinaryTextIsNoLongColumn) {
+  std::string source = "[lite].notes(k*, note)";
+  std::string target = "[other].notes(k*, note) on note <> ''";
+  EXPECT_EQ(ParseTableInfo(*ferry, source, target).targetColumns, (Texts{"k", "note"}));
+}
+
 TEST_F(SpecPairs, AliasOfSpecNamesTheAliasAndItsChannel) {
   const SpecAlias found = AliasOfSpec(*ferry, "[ Lite ].src");
   EXPECT_EQ(found.name, "lite");
@@ -214,16 +221,16 @@ TEST_F(SpecPairs, ServerTargetsAreProbedUnderTheirNamesAsWritten) {
   FD_REQUIRE_ENV(mariaDsn, "FD_TEST_MARIADB_DSN");
   FD_REQUIRE_ENV(sqliteDsn, "FD_TEST_SQLITE_DSN");
   const std::string table = Unique("ct2");
-  MakeServerTable(Connect(pgDsn, true), table, "k integer, name varchar(20), b bytea", {});
-  MakeServerTable(Connect(mariaDsn, true), table, "k integer, name varchar(20), b blob", {});
-  MakeServerTable(Connect(sqliteDsn, false), table, "k integer, name varchar(20), b blob", {});
+  MakeServerTable(Connect(pgDsn, true), table, "k integer, name varchar(20), note text, b bytea", {});
+  MakeServerTable(Connect(mariaDsn, true), table, "k integer, name varchar(20), note TEXT, b blob", {});
+  MakeServerTable(Connect(sqliteDsn, false), table, "k integer, name varchar(20), note TEXT, b blob", {});
   AddServerAlias("pg", pgDsn);
   AddServerAlias("maria", mariaDsn);
   ferry->AddDbAlias("sq", "", sqliteDsn);
   for (const std::string alias : {"pg", "maria", "sq"}) {
     const std::string tableSpec = "[" + alias + "]." + table;
-    std::string source = "[lite].src(k*, name) on k > 0";
-    std::string target = tableSpec + "(k*, name) on name <> 'x'";
+    std::string source = "[lite].src(k*, name, k2) on k > 0";
+    std::string target = tableSpec + "(k*, name, note) on name <> 'x'";
     const SpecPair pair = ParseTableInfo(*ferry, source, target);
     EXPECT_EQ(pair.targetTable, tableSpec) << "statements use the name as written";
     EXPECT_EQ(pair.targetShown, "[" + alias + "]." + vb::Upper(table));
@@ -250,8 +257,8 @@ TEST_F(SpecPairs, QuerySourcesBecomeTempTablesWithTheTargetsMarks) {
   FD_REQUIRE_ENV(pgDsn, "FD_TEST_PG_DSN");
   FD_REQUIRE_ENV(sqliteDsn, "FD_TEST_SQLITE_DSN");
   const std::string table = Unique("q");
-  MakeServerTable(Connect(pgDsn, true), table, "x integer, y varchar(10), z integer", {"(1, 'a', 10)", "(2, 'b', 20)"});
-  MakeServerTable(Connect(sqliteDsn, false), table, "x integer, y varchar(10), z integer", {"(5, 'e', 50)"});
+  MakeServerTable(Connect(pgDsn, true), table, "x integer, y text, z integer", {"(1, 'a', 10)", "(2, 'b', 20)"});
+  MakeServerTable(Connect(sqliteDsn, false), table, "x integer, y TEXT, z integer", {"(5, 'e', 50)"});
   AddServerAlias("pg", pgDsn);
   ferry->AddDbAlias("sq", "", sqliteDsn);
 
