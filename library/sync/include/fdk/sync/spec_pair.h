@@ -25,7 +25,9 @@ struct SpecAlias {
 SpecAlias AliasOfSpec(DbFerry& ferry, std::string_view table);
 
 // Finds both sides' aliases and channels into the pair: errors 51 and 44 as
-// AliasOfSpec, 59 when both tables are in one alias.
+// AliasOfSpec, 59 when both tables are in one alias, 29 when a side reached
+// through the engine has a "#" outside `...` and "..." in a name (statements
+// reach that server as written, and MariaDB reads "#" as a comment).
 void CheckSpecPair(DbFerry& ferry, SpecPair& pair);
 
 // Why a filter cannot go into the statements (it leaves its parentheses,
