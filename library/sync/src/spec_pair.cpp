@@ -114,11 +114,11 @@ bool HasBareHash(std::string_view name) {
 // Statements reach a server through the engine as they are written. There a
 // "#" is no name character: MariaDB reads it as a comment to the end of the
 // line, which would cut a DELETE's condition short.
-void CheckServerNames(const std::string& table, const std::vector<std::string>& columns, const std::string& spec) {
+void CheckServerNames(const std::string& table, const std::vector<std::string>& columns, const std::string& passed) {
   const size_t marker = table.find("].");
   bool bad = HasBareHash(marker == std::string::npos ? table : table.substr(marker + 2));
   for (const std::string& column : columns) bad = bad || HasBareHash(column);
-  if (bad) RaiseLibError(liberr::kInvalidTableSpecification, spec.empty() ? table : spec);
+  if (bad) RaiseLibError(liberr::kInvalidTableSpecification, passed.empty() ? table : passed);
 }
 
 }  // namespace

@@ -163,18 +163,18 @@ struct SideLists {
   std::vector<std::string> columns;
 };
 
-SideLists ParseSide(std::string_view spec) {
-  const size_t open = spec.find('(');
-  const size_t close = open == std::string_view::npos ? open : spec.find(')', open);
-  if (close == std::string_view::npos) RaiseLibError(liberr::kInvalidTableSpecification, spec);
+SideLists ParseSide(std::string_view text) {
+  const size_t open = text.find('(');
+  const size_t close = open == std::string_view::npos ? open : text.find(')', open);
+  if (close == std::string_view::npos) RaiseLibError(liberr::kInvalidTableSpecification, text);
   SideLists side;
-  side.table = vb::Trim(spec.substr(0, open));
+  side.table = vb::Trim(text.substr(0, open));
   // Text after the list other than a filter would be dropped unseen, and an
   // operation would then run on the whole table.
-  if (!IsTableName(side.table) || !vb::TrimView(spec.substr(close + 1)).empty()) {
-    RaiseLibError(liberr::kInvalidTableSpecification, spec);
+  if (!IsTableName(side.table) || !vb::TrimView(text.substr(close + 1)).empty()) {
+    RaiseLibError(liberr::kInvalidTableSpecification, text);
   }
-  side.columns = SplitText(spec.substr(open + 1, close - open - 1), ",");
+  side.columns = SplitText(text.substr(open + 1, close - open - 1), ",");
   return side;
 }
 

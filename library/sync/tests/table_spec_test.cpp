@@ -198,8 +198,8 @@ TEST(ParseColumnLists, EachFaultGivesItsErrorAndText) {
 TEST(ParseColumnLists, MoreThan51ColumnsIsTheSubscriptError) {
   std::string list = "k*";
   for (int i = 1; i < 52; ++i) list += ", c" + std::to_string(i);
-  const std::string spec = "[a].s(" + list + ")";
-  EXPECT_EQ(ErrorOf([&] { ParseColumnLists(spec, "[b].t(" + list + ")"); }).number(), kRuntimeSubscriptOutOfRange);
+  const std::string source = "[a].s(" + list + ")";
+  EXPECT_EQ(ErrorOf([&] { ParseColumnLists(source, "[b].t(" + list + ")"); }).number(), kRuntimeSubscriptOutOfRange);
 }
 
 }  // namespace
