@@ -82,17 +82,33 @@ std::string Joined(const std::vector<std::string>& parts, const char* separator)
   return out;
 }
 
-// The FROM list: tables, then each join merging the two groups its tables are in.
-std::string FromList(const std::vector<Row>& rows, const std::string& query) {
+bool Mentions(const std::vector<Row>& rows, const std::string& table) {
+  const std::string plain = vb::Upper(table) + ".", bracketed = "[" + vb::Upper(table) + "].";
+  return std::any_of(rows.begin(), rows.end(), [&](const Row& r) {
+    const std::string text = vb::Upper(r.expression);
+    return (r.attribute == 6 || r.attribute == 7 || r.attribute >= 8) &&
+           (text.find(plain) != std::string::npos || text.find(bracketed) != std::string::npos ||
+            (r.attribute == 7 && (vb::SameName(r.name1, table) || vb::SameName(r.name2, table))));
+  });
+}
+
+// The FROM list: tables, then each join merging the two groups its tables
+// are in. skip: an append query's target, which its table rows repeat.
+std::string FromList(const std::vector<Row>& rows, const std::string& query, const std::string& skip = {}) {
   struct Group {
     std::string text;
     std::vector<std::string> members;  // names as the joins refer to them
     bool joined = false;
   };
   std::vector<Group> groups;
+  bool skipped = skip.empty();
   for (const Row& r : rows) {
     if (r.attribute != 5) continue;
     if (r.name1.empty()) NotUnderstood(query, "a table row names no table");
+    if (!skipped && r.name2.empty() && vb::SameName(r.name1, skip) && !Mentions(rows, skip)) {
+      skipped = true;
+      continue;
+    }
     Group g;
     g.text = r.name1 + (r.name2.empty() ? "" : " AS " + r.name2);
     g.members.push_back(r.name2.empty() ? r.name1 : r.name2);
@@ -177,7 +193,11 @@ std::string Rebuild(const std::vector<Row>& rows, const std::string& query) {
   for (const Row* i : Attribute(rows, 4)) in = " IN '" + i->name1 + "'";
   if (kind == 9) {
     std::vector<std::string> parts;
-    for (const Row* t : Attribute(rows, 5)) parts.push_back(t->expression);
+    for (const Row* t : Attribute(rows, 5)) {
+      std::string part = t->expression;
+      while (!part.empty() && (part.back() == '\n' || part.back() == '\r' || part.back() == ' ')) part.pop_back();
+      parts.push_back(part);
+    }
     if (parts.size() < 2) NotUnderstood(query, "a union of fewer than two parts");
     std::string text = Joined(parts, "\r\nUNION\r\n");
     std::vector<std::string> order;
@@ -186,7 +206,7 @@ std::string Rebuild(const std::vector<Row>& rows, const std::string& query) {
     return text + ";";
   }
   if (kind < 1 || kind > 6) NotUnderstood(query, "its kind " + std::to_string(kind));
-  const std::string from = FromList(rows, query) + in;
+  const std::string from = FromList(rows, query, kind == 3 ? kindRow.name1 : std::string()) + in;
   std::vector<std::string> items, values, pivots, targets;
   for (const Row* i : Attribute(rows, 6)) {
     if (kind == 6) {
