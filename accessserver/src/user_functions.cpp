@@ -219,15 +219,22 @@ void CheckRow(sqlite3* db, Function& fn, const std::string& parameters, const st
 
 std::unique_ptr<UserFunctions> UserFunctions::Register(sqlite3* db) {
   auto all = std::make_unique<UserFunctions>(Key{});
-  sqlite3_stmt* raw = nullptr;
   // A user-function database of an older program folder has no table.
-  if (sqlite3_prepare_v2(db,
-                         "SELECT FUNCTION_NAME, PARAMETERS, RESULT_KIND, BODY FROM main.USER_FUNCTION "
-                         "WHERE EXISTS (SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = "
-                         "'USER_FUNCTION' COLLATE NOCASE)",
-                         -1, &raw, nullptr) != SQLITE_OK) {
+  {
+    sqlite3_stmt* probe = nullptr;
+    sqlite3_prepare_v2(
+        db, "SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = 'USER_FUNCTION' COLLATE NOCASE", -1,
+        &probe, nullptr);
+    const bool hasTable = probe && sqlite3_step(probe) == SQLITE_ROW;
+    sqlite3_finalize(probe);
+    if (!hasTable) return all;
+  }
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT FUNCTION_NAME, PARAMETERS, RESULT_KIND, BODY FROM main.USER_FUNCTION", -1, &raw,
+                         nullptr) != SQLITE_OK) {
     sqlite3_finalize(raw);
-    return all;
+    throw fdk::Error(kErrNotOpened, std::string(kSource),
+                     std::string("Cannot read the user functions: ") + sqlite3_errmsg(db));
   }
   std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> rows(raw, sqlite3_finalize);
   std::map<std::string, Function*> byName;
