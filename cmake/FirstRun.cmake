@@ -2,7 +2,7 @@
 # tool into share/ferrydesk/firstrun/ beside the build's lib/ folder, where
 # the library looks for them (and where they are installed):
 #   FDK00.mdb                the repository: every table and the view Q_ALL_JOBS
-#   UserFun00.mdb            the user-function database, empty
+#   UserFun00.mdb            the user-function database: its table, empty
 #   DataExample/mdb/Lab00.mdb a small example database
 # Each file is written under a temporary name and renamed when complete.
 # Their scripts lie in data/firstrun/, where every layer may read them:
@@ -38,7 +38,7 @@ function(_fd_firstrun_db output script)
 endfunction()
 
 _fd_firstrun_db("FDK00.mdb" "${_fd_firstrun_src}/fdk00.sql")
-_fd_firstrun_db("UserFun00.mdb" "")
+_fd_firstrun_db("UserFun00.mdb" "${_fd_firstrun_src}/userfun00.sql")
 _fd_firstrun_db("DataExample/mdb/Lab00.mdb" "${_fd_firstrun_src}/lab00.sql")
 get_property(_fd_firstrun_outputs GLOBAL PROPERTY FD_FIRSTRUN_OUTPUTS)
 add_custom_target(fdk_firstrun ALL DEPENDS ${_fd_firstrun_outputs})

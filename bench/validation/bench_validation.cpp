@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ado/recordset.h"
@@ -24,6 +25,7 @@
 #include "fdk/facade/db_ferry.h"
 #include "fdk/foundation/program_folder.h"
 #include "fdk/sync/validation.h"
+#include "fdk/sync/validation2.h"
 #include "vb/error.h"
 
 namespace fs = std::filesystem;
@@ -69,6 +71,61 @@ const char* kPlain =
     "v.T1 || v.T2 <> 'ab', v.X % 7 <> 3, v.NAME LIKE 'n%', length(v.T1) < 8, "
     "NOT EXISTS (SELECT 1 FROM dup d WHERE d.P = v.P AND d.N = v.N), "
     "EXISTS (SELECT 1 FROM look.LK l WHERE l.code = v.C AND l.grp = v.T1) FROM V v";
+
+// Four of the conditions as user functions, inline, and in SQLite's terms.
+const std::vector<std::string> kFunctionRules = {"PosX(X)", "Ratio(A, B)", "Named(NAME)", "Short(T1)"};
+const std::vector<std::string> kInlineRules = {"X > 0", "A / B >= 0.5", "NAME Like \"n*\"", "Len(T1) < 8"};
+const char* kFunctions =
+    "INSERT INTO USER_FUNCTION (FUNCTION_NAME, PARAMETERS, RESULT_KIND, BODY) VALUES "
+    "('PosX', 'x', 'boolean', 'x > 0'), ('Ratio', 'a, b', 'boolean', 'a / b >= 0.5'), "
+    "('Named', 's', 'boolean', 's Like \"n*\"'), ('Short', 't', 'boolean', 'Len(t) < 8')";
+const char* kPlainFour = "SELECT K, X > 0, A * 1.0 / B >= 0.5, NAME LIKE 'n%', length(T1) < 8 FROM V";
+
+// One run each: Validate2 with the user functions, Validate with the same
+// conditions inline, the plain query.
+void UserFunctionPart(fdk::DbFerry& ferry, const std::string& data, long rows) {
+  {
+    sqlite3* db = nullptr;
+    sqlite3_open(fdk::UserFunDbPath().c_str(), &db);
+    Sql(db, kFunctions);
+    sqlite3_close(db);
+  }
+  long failing2 = 0, failingInline = 0, plainBroken = 0;
+  const double withFunctions = Seconds([&] {
+    std::string source = "[data].V", keys = "K", log;
+    std::vector<std::string> rules = kFunctionRules;
+    auto rs = ferry.Validate2(source, keys, rules, log);
+    failing2 = rs ? rs->RecordCount() : -1;
+  });
+  const double inlined = Seconds([&] {
+    std::string keys = "K", log;
+    std::vector<std::string> rules = kInlineRules, messages(kInlineRules.size(), "broken");
+    auto rs = ferry.Validate("[data].V", keys, rules, messages, log);
+    failingInline = rs ? rs->RecordCount() : -1;
+  });
+  const double plain = Seconds([&] {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(data.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, kPlainFour, -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      bool any = false;
+      for (int c = 1; c <= 4; ++c) any = any || sqlite3_column_int(st, c) == 0;
+      plainBroken += any;
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+  });
+  const double evaluations = static_cast<double>(rows) * 4;
+  std::printf("\nFour conditions, one run each:\n");
+  for (const auto& [name, seconds, failing] : {std::tuple{"Validate2 (user functions)", withFunctions, failing2},
+                                               std::tuple{"Validate (the same inline)", inlined, failingInline},
+                                               std::tuple{"plain SQLite query", plain, plainBroken}})
+    std::printf("%-34s %10.3f s  %12.0f rule evaluations/s  %8ld failing rows\n", name, seconds, evaluations / seconds,
+                failing);
+  std::printf("Validate2 / Validate: %.1f times the time; Validate2 / plain query: %.1f\n", withFunctions / inlined,
+              withFunctions / plain);
+}
 
 }  // namespace
 
@@ -164,6 +221,7 @@ int main(int argc, char** argv) {
     fdk::CloseCompiledRule(rule);
     std::printf("Inside( by its index: %.0f rows/s; by a Filter per row: %.0f rows/s (%ld rows)\n\n", rows / indexed,
                 filterRows / filtered, filterRows);
+    UserFunctionPart(*ferry, data, rows);
   } catch (const fdk::Error& e) {
     std::fprintf(stderr, "validation failed: %s\n", e.description().c_str());
     status = 1;

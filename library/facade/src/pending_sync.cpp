@@ -3,6 +3,7 @@
 
 #include "fdk/facade/db_ferry.h"
 #include "fdk/sync/validation.h"
+#include "fdk/sync/validation2.h"
 #include "not_yet_built.h"
 
 namespace fdk {
@@ -17,8 +18,9 @@ RecordsetPtr DbFerry::Validate(std::string TableOrQuery, std::string& keyFields,
                                std::vector<std::string>& errMessages, std::string& logMessage) {
   return ValidateTable(*this, std::move(TableOrQuery), keyFields, rules, errMessages, logMessage);
 }
-RecordsetPtr DbFerry::Validate2(std::string&, std::string&, std::vector<std::string>&, std::string&) {
-  NotYetBuilt("Validate2");
+RecordsetPtr DbFerry::Validate2(std::string& tableName, std::string& keyFields, std::vector<std::string>& rules,
+                                std::string& errLogBuffer) {
+  return ValidateTable2(*this, tableName, keyFields, rules, errLogBuffer);
 }
 void DbFerry::TestNewRoutine() { NotYetBuilt("TestNewRoutine"); }
 

@@ -3,6 +3,8 @@
 
 #include "fdk/sync/validation.h"
 
+#include "validation_parts.h"
+
 #include <algorithm>
 
 #include "ado/field.h"
@@ -18,47 +20,7 @@
 
 namespace fdk {
 
-namespace {
-
-// Closes every compiled rule when the validation ends, also on a failure.
-class CompiledRules {
- public:
-  explicit CompiledRules(size_t count) : rules_(count) {
-    for (auto& rule : rules_) InitCompiledRule(rule);
-  }
-  ~CompiledRules() {
-    for (auto& rule : rules_) CloseCompiledRule(rule);
-  }
-  CompiledRules(const CompiledRules&) = delete;
-  CompiledRules& operator=(const CompiledRules&) = delete;
-  CompiledRule& operator[](size_t i) { return rules_[i]; }
-
- private:
-  std::vector<CompiledRule> rules_;
-};
-
-// Closes a recordset the validation does not hand back.
-class RecordsetCloser {
- public:
-  explicit RecordsetCloser(RecordsetPtr& rs) : rs_(rs) {}
-  ~RecordsetCloser() {
-    if (!rs_) return;
-    try {
-      if (rs_->State() == ado::adStateOpen) rs_->Close();
-    } catch (...) {}
-    rs_.reset();
-  }
-  RecordsetCloser(const RecordsetCloser&) = delete;
-  RecordsetCloser& operator=(const RecordsetCloser&) = delete;
-
- private:
-  RecordsetPtr& rs_;
-};
-
-struct Source {
-  std::string selectPart, fromPart, tableName;
-  bool isQuery = false;
-};
+std::string ValueText(const vb::Variant& value) { return value.isNull() ? std::string("Null") : vb::CStr(value); }
 
 Source AnalyzeSource(const std::string& tableOrQuery) {
   Source source;
@@ -81,9 +43,21 @@ Source AnalyzeSource(const std::string& tableOrQuery) {
   return source;
 }
 
-std::string ValueText(const vb::Variant& value) { return value.isNull() ? std::string("Null") : vb::CStr(value); }
+void CheckKeys(const Source& source, const vb::Collection& keys) {
+  // A table source's keys go into the row query as they are written: names only.
+  if (source.isQuery) return;
+  for (const auto& entry : keys) {
+    const std::string key = vb::CStr(entry.value);
+    if (std::string why = appdb::CheckJetCondition(key); !why.empty())
+      RaiseLibError(liberr::kFreeText, "The key " + key + " is refused: " + why + ".");
+  }
+}
 
-}  // namespace
+void CheckCondition(const std::string& rule, size_t index) {
+  // A condition goes into the row query as it is written: one expression.
+  if (std::string why = appdb::CheckJetCondition(rule); !why.empty())
+    RaiseLibError(liberr::kFreeText, "Rule " + std::to_string(index + 1) + " (" + rule + ") is refused: " + why + ".");
+}
 
 bool CollectionHasItem(const vb::Collection& collection, std::string_view text) {
   const std::string wanted = vb::Upper(text);
@@ -116,14 +90,7 @@ RecordsetPtr ValidateTable(DbFerry& ferry, std::string TableOrQuery, std::string
   SplitToCollection(keyFields, keys);
   const int32_t keyCount = keys.Count();
   const Source source = AnalyzeSource(TableOrQuery);
-  // A table source's keys go into the row query as they are written: names only.
-  if (!source.isQuery) {
-    for (const auto& entry : keys) {
-      const std::string key = vb::CStr(entry.value);
-      if (std::string why = appdb::CheckJetCondition(key); !why.empty())
-        RaiseLibError(liberr::kFreeText, "The key " + key + " is refused: " + why + ".");
-    }
-  }
+  CheckKeys(source, keys);
 
   CompiledRules compiled(rules.size());
   vb::Collection extraColumns;
@@ -141,9 +108,7 @@ RecordsetPtr ValidateTable(DbFerry& ferry, std::string TableOrQuery, std::string
       }
       continue;
     }
-    // A condition goes into the row query as it is written: one expression.
-    if (std::string why = appdb::CheckJetCondition(rules[i]); !why.empty())
-      RaiseLibError(liberr::kFreeText, "Rule " + number + " (" + rules[i] + ") is refused: " + why + ".");
+    CheckCondition(rules[i], i);
     ruleColumns += ", IIF(" + rules[i] + ", true, false) AS Rule" + number;
   }
 

@@ -53,7 +53,12 @@ MdbCatalogEntry* FindEntry(MdbHandle* mdb, const std::string& name, int type) {
   return nullptr;
 }
 
-Column ColumnOf(MdbHandle* mdb, const MdbColumn* col) {
+bool IsRequired(const MdbColumn* col) {
+  const char* value = mdb_col_get_prop(col, "Required");
+  return value && (vb::SameName(value, "yes") || vb::SameName(value, "true") || std::strcmp(value, "1") == 0);
+}
+
+Column TypedColumnOf(MdbHandle* mdb, const MdbColumn* col) {
   const std::string name = col->name;
   switch (col->col_type) {
     case MDB_BOOL: {
@@ -85,6 +90,12 @@ Column ColumnOf(MdbHandle* mdb, const MdbColumn* col) {
     }
     default: return LongTextColumn(name);
   }
+}
+
+Column ColumnOf(MdbHandle* mdb, const MdbColumn* col) {
+  Column c = TypedColumnOf(mdb, col);
+  c.required = IsRequired(col);
+  return c;
 }
 
 class AccessTable : public TableReader {

@@ -56,22 +56,6 @@ Value ToValue(const vb::Variant& v) {
   throw fdk::Error(ado::kProviderError, kSource, "An object cannot be a parameter value.");
 }
 
-vb::Variant ToVariant(const Value& v, int32_t adoType) {
-  vb::Variant raw;
-  if (std::holds_alternative<std::monostate>(v)) return vb::Variant::Null();
-  if (auto i = std::get_if<int64_t>(&v)) raw = vb::Variant(*i);
-  else if (auto d = std::get_if<double>(&v)) raw = vb::Variant(*d);
-  else if (auto s = std::get_if<std::string>(&v)) raw = vb::Variant(*s);
-  else raw = vb::Variant(std::get<std::vector<uint8_t>>(v));
-  try {
-    return ado::CoerceToType(adoType, raw);
-  } catch (const fdk::Error&) {
-    // A value that its column's type cannot hold (SQLite keeps what it is
-    // given) comes back as it is stored.
-    return raw;
-  }
-}
-
 // The ADO type of a declared type, with the driver map's rule for which
 // text is long: TEXT is ordinary text of a bound width, LONGTEXT (how Jet's
 // memo is written here) long, as the engine and the ODBC provider see them.
@@ -477,6 +461,22 @@ std::unique_ptr<ado::ProviderSession> OpenSession(const ado::OpenRequest& req) {
 }
 
 }  // namespace
+
+vb::Variant ToVariant(const Value& v, int32_t adoType) {
+  vb::Variant raw;
+  if (std::holds_alternative<std::monostate>(v)) return vb::Variant::Null();
+  if (auto i = std::get_if<int64_t>(&v)) raw = vb::Variant(*i);
+  else if (auto d = std::get_if<double>(&v)) raw = vb::Variant(*d);
+  else if (auto s = std::get_if<std::string>(&v)) raw = vb::Variant(*s);
+  else raw = vb::Variant(std::get<std::vector<uint8_t>>(v));
+  try {
+    return ado::CoerceToType(adoType, raw);
+  } catch (const fdk::Error&) {
+    // A value that its column's type cannot hold (SQLite keeps what it is
+    // given) comes back as it is stored.
+    return raw;
+  }
+}
 
 void InstallAdoProvider() { ado::RegisterProvider(ado::ProviderKind::AppDb, OpenSession); }
 

@@ -23,6 +23,7 @@ struct Column {
   int32_t adoType = 0;  // ADO DataTypeEnum number (202 adVarWChar, 3 adInteger, ...)
   int64_t size = 0;     // characters for text, bytes for binary, 0 when fixed
   bool nullable = true;
+  bool required = false;  // an Access column's "Required" property
 };
 
 // A cell: NULL, integer, double, text (UTF-8; dates as "YYYY-MM-DD HH:MM:SS"), bytes.
