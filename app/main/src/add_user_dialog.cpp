@@ -57,6 +57,7 @@ DlgAddUser::DlgAddUser(QWidget* parent) : QDialog(parent) {
   connect(ok, &QPushButton::clicked, this, &DlgAddUser::OKButton_Click);
   connect(cancel, &QPushButton::clicked, this, &DlgAddUser::CancelButton_Click);
   if (TheProgram().userID.empty()) UserTxt->setText(QString::fromStdString(TheProgram().UserName));
+  (UserTxt->text().isEmpty() ? UserTxt : KeyTxt)->setFocus();
 }
 
 void DlgAddUser::hideEvent(QHideEvent* event) {

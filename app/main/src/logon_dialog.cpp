@@ -90,6 +90,8 @@ FDKLogonDlg::FDKLogonDlg(QWidget* parent) : QDialog(parent) {
   connect(save, &QPushButton::clicked, this, &FDKLogonDlg::cmdSave_Click);
   connect(wrkSelect, &QPushButton::clicked, this, &FDKLogonDlg::wrkSelect_Click);
   LoadLogonInfo();
+  // The cursor where typing starts: the password once a name is saved.
+  (UserTxt->text().isEmpty() ? UserTxt : PasswordTxt)->setFocus();
 }
 
 FDKLogonDlg::~FDKLogonDlg() {
