@@ -499,11 +499,8 @@ void FormMain::AbortStart() {
 }
 
 void FormMain::OpenRepositoryConnection() {
-  Program& program = TheProgram();
   try {
-    fdk::AliasPtr alias = program.Man().GetDbAlias("fdk_default_dbalias");
-    if (!alias) vb::Raise(91);
-    program.FdkCon = alias->GetConnection();
+    TheProgram().FdkCon = GetFdkConnection();
   } catch (const std::exception& e) {
     MsgBox(Description(e), vbOKOnly);
   }

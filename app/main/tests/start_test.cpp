@@ -152,6 +152,7 @@ TEST_F(MainStart, LogonOutcomes) {
     EXPECT_TRUE(noticeShown);
     EXPECT_TRUE(fs::exists(folder + "FDK.mdb"));
     EXPECT_EQ(program.AppFolder, folder);
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
     ASSERT_TRUE(program.FdkCon);
     EXPECT_EQ(program.FdkCon->State(), ado::adStateOpen);
     EXPECT_EQ(frame->Main()->LogonDialog(), nullptr);
