@@ -8,6 +8,8 @@
 
 #include "fdk/foundation/notifier.h"
 #include "ferrydesk/foundation/desktop.h"
+#include "ferrydesk/foundation/program.h"
+#include "ferrydesk/main/form_main.h"
 
 namespace {
 
@@ -33,8 +35,14 @@ int main(int argc, char** argv) {
   ferrydesk::SetDesktop(std::make_shared<ferrydesk::QtDesktop>());
   fdk::SetNotifier(std::make_shared<ferrydesk::DesktopNotifier>());
 
-  std::printf("ferrydesk: the main window is not built yet\n");
+  int result = 0;
+  {
+    ferrydesk::MDIForm1 frame;
+    frame.show();
+    if (frame.Load()) result = QApplication::exec();
+  }
+  ferrydesk::ResetProgram();
   fdk::SetNotifier(nullptr);
   ferrydesk::SetDesktop(nullptr);
-  return 0;
+  return result;
 }

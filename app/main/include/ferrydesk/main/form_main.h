@@ -1,0 +1,146 @@
+#pragma once
+// The frame MDIForm1 and the main window FormMain inside it: start-up with
+// the logon, menus, toolbar, status panels, the object browser and query
+// layout, and shutdown. FormMain's public variables are TheProgram()'s.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include "ferrydesk/foundation/main_services.h"
+#include "ferrydesk/foundation/win_menu.h"
+
+class QAction;
+class QComboBox;
+class QEventLoop;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QStatusBar;
+class QTimer;
+class QToolBar;
+class QTreeWidget;
+
+namespace ado {
+class Connection;
+}
+
+namespace ferrydesk {
+
+class DataGrid;
+class DlgAddUser;
+class FDKLogonDlg;
+class PanedWindow;
+class Stretchable;
+
+class FormMain : public QMainWindow, public WinMenuWindow, public MainServices {
+  Q_OBJECT
+
+ public:
+  explicit FormMain(QWidget* parent = nullptr);
+  ~FormMain() override;
+
+  // The start-up steps, the logon wait among them. False when the program
+  // must end (the program folder failed, or the frame was closed during
+  // the logon); the frame is then closed.
+  bool Form_Load();
+
+  // "no_alias" or "has_alias" (any case); other states change nothing.
+  void SetMenuState(const std::string& state);
+  std::shared_ptr<ado::Connection> GetFdkConnection();
+  // The workspace file named at logon ("" when none).
+  const std::string& WorkspaceFile() const { return workspaceFile_; }
+  // True while the start-up waits for the logon dialog.
+  bool WaitingForLogon() const { return waitLoop_ != nullptr; }
+  // Ends the logon wait and, with it, the start-up.
+  void AbortStart();
+  FDKLogonDlg* LogonDialog() const;
+  DlgAddUser* AddUserDialog();
+
+  // WinMenuWindow.
+  QWidget* Form() override { return this; }
+  QMenu* WindowsMenu() override { return mnuWindows; }
+
+  // MainServices.
+  void doLoadQuery(QPlainTextEdit* queryBox) override;
+  void doSaveQuery(QPlainTextEdit* queryBox) override;
+  std::vector<std::string> AliasNames() override;
+  void ShowAbout(QWidget* owner) override;
+  void ShowAddUser() override;
+
+  QToolBar* Toolbar1;
+  QStatusBar* StatusBar1;
+  Stretchable* StretchMain;
+  PanedWindow* PWinMain;
+  Stretchable* DBO_Stretch;
+  PanedWindow* PanedWindow1;
+  QPlainTextEdit* txtQuery;
+  Stretchable* StretQryRst;
+  QPlainTextEdit* txtQResult;
+  DataGrid* DataGridQuery;
+  QTreeWidget* ListVQuery;
+  QComboBox* DBO_AliasCombo;
+  QTimer* JobTimer;
+  QPushButton* RunTaskCmd;
+  QMenu* mnuWindows;
+
+ private slots:
+  void WindowArray_Click(QAction* element);
+  void mnuExit_Click();
+  void mnuAbout_Click();
+  void mnuAppPath_Click();
+  void mnuAddUser_Click();
+
+ private:
+  void BuildMenus();
+  void BuildToolbar();
+  void BuildStatusBar();
+  void BuildLayout();
+  void LayOut();
+  void OpenRepositoryConnection();
+  QAction* Menu(const char* name) const;
+  void SetPanel(const char* key, const std::string& text);
+  void EndLogonDialog();
+  void StartUpFailedLate(const std::string& description);
+
+  QPointer<FDKLogonDlg> logon_;
+  QPointer<DlgAddUser> addUser_;
+  QEventLoop* waitLoop_ = nullptr;
+  bool abortStart_ = false;
+  bool appPathShown_ = false;
+  std::string workspaceFile_;
+  std::string repositoryName_;
+  int resultIndex_ = 0;
+  int resultCount_ = 0;
+};
+
+// The frame: "Ferry Works" around the MDI area that holds FormMain and the
+// alias windows; its menu bar shows the active child's menus.
+class MDIForm1 : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  MDIForm1();
+  ~MDIForm1() override;
+
+  // Makes FormMain and runs its start-up; false when the program ends.
+  bool Load();
+  FormMain* Main() const { return main_; }
+  QMdiArea* MdiArea() const { return area_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void ShowMenusOf(QWidget* child);
+
+  QMdiArea* area_;
+  QPointer<FormMain> main_;
+};
+
+}  // namespace ferrydesk
