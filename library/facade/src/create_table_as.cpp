@@ -17,6 +17,7 @@
 #include "fdk/foundation/key_catalog.h"
 #include "fdk/foundation/sql_rewrite.h"
 #include "fdk/foundation/text_scan.h"
+#include "vb/text.h"
 
 namespace fdk {
 
@@ -39,13 +40,13 @@ std::vector<std::string> SplitSelectList(std::string_view list) {
     } else if (ch == ')') {
       --depth;
     } else if (ch == ',' && depth == 0) {
-      items.push_back(TrimWhite(item));
+      items.push_back(vb::Trim(item));
       item.clear();
       continue;
     }
     item += ch;
   }
-  if (!TrimWhite(item).empty() || !items.empty()) items.push_back(TrimWhite(item));
+  if (!vb::Trim(item).empty() || !items.empty()) items.push_back(vb::Trim(item));
   return items;
 }
 
@@ -59,7 +60,7 @@ std::string WithoutColumnAlias(const std::string& item) {
     from = p + 1;
   }
   if (as <= 1) return item;
-  std::string name = TrimWhite(std::string_view(item).substr(static_cast<size_t>(as + 1)));
+  std::string name = vb::Trim(std::string_view(item).substr(static_cast<size_t>(as + 1)));
   // Only a plain, bracketed or quoted name after the last AS is a column alias.
   bool plain = !name.empty();
   const bool enclosed =
@@ -69,7 +70,7 @@ std::string WithoutColumnAlias(const std::string& item) {
     for (char ch : name)
       if (!IsIdentChar(ch)) plain = false;
   if (!plain) return item;
-  return TrimWhite(std::string_view(item).substr(0, static_cast<size_t>(as - 1)));
+  return vb::Trim(std::string_view(item).substr(0, static_cast<size_t>(as - 1)));
 }
 
 void CloseProbe(RecordsetPtr& probe) {
@@ -104,7 +105,7 @@ std::vector<int16_t> ComputeNullFlags(ado::Recordset& probe) {
 static std::vector<int16_t> ComputeNullFlags(const DbFerry& ferry, const std::string& query,
                                              ado::Connection* connection, ado::Recordset& probe, DbAlias* sourceAlias) {
   std::vector<int16_t> flags = fdk::ComputeNullFlags(probe);
-  const bool accessSource = sourceAlias != nullptr && ToUpperText(sourceAlias->DbType()) == "ACCESS";
+  const bool accessSource = sourceAlias != nullptr && vb::Upper(sourceAlias->DbType()) == "ACCESS";
   if (sourceAlias != nullptr && !accessSource) return flags;
 
   int start = 0, end = 0;
@@ -130,14 +131,14 @@ static std::vector<int16_t> ComputeNullFlags(const DbFerry& ferry, const std::st
   const bool hasWhere = FindKeywordOutsideQuotes(1, query, "where") > 0;
   const std::string fromClause = GetClause(query, "from", hasWhere ? "where" : "", start, end);
   for (const std::string& fromItem : SplitText(fromClause, ",")) {
-    std::string entry = TrimWhite(fromItem);
+    std::string entry = vb::Trim(fromItem);
     const size_t blank = entry.find_first_of(" \t");
     std::string table = entry.substr(0, blank);
-    std::string correlation = blank == std::string::npos ? "" : TrimWhite(entry.substr(blank));
+    std::string correlation = blank == std::string::npos ? "" : vb::Trim(entry.substr(blank));
     std::shared_ptr<vb::Collection> keys;
     if (table.find("].") != std::string::npos) {
       auto alias = ferry.FindAlias(AliasOfName(table));
-      if (ToUpperText(alias->DbType()) == "ACCESS")
+      if (vb::Upper(alias->DbType()) == "ACCESS")
         keys = GetTableKeyColumns(*alias->GetConnection(), table.substr(table.find("].") + 2), "");
     } else if (accessSource && connection != nullptr) {
       keys = GetTableKeyColumns(*connection, table, "");
@@ -147,7 +148,7 @@ static std::vector<int16_t> ComputeNullFlags(const DbFerry& ferry, const std::st
       const std::string& item = items[i];
       if (!correlation.empty()) {
         const size_t dot = item.find('.');
-        if (dot == std::string::npos || !SameText(item.substr(0, dot), correlation)) continue;
+        if (dot == std::string::npos || !vb::SameName(item.substr(0, dot), correlation)) continue;
         if (InGroup(item.substr(dot + 1), *keys, false)) flags[i] = 1;
       } else if (InGroup(item, *keys, false)) {
         flags[i] = 1;
@@ -165,7 +166,7 @@ int32_t DbFerry::CreateTableFromQuery(const std::string& query, const std::strin
   std::string rest = tableName.substr(marker + 2);
   // Spelled as the caller wrote it: servers with case-sensitive table names
   // (MariaDB on Linux) must find the table again under that name.
-  const std::string table = TrimWhite(rest.substr(0, rest.find(' ')));
+  const std::string table = vb::Trim(rest.substr(0, rest.find(' ')));
 
   std::string probeText = EmptyResultProbe(query);
   RecordsetPtr probe;

@@ -16,6 +16,7 @@
 #include "fdk/foundation/text_scan.h"
 #include "filekinds/file_database.h"
 #include "vb/replacing_file.h"
+#include "vb/text.h"
 
 namespace fdk {
 
@@ -25,17 +26,11 @@ constexpr std::string_view kCrLf = "\r\n";
 
 bool IsOptionBlank(char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; }
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& ch : out) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return out;
-}
-
 // Position of key in text, case-blind, outside single- or double-quoted
 // text; no word boundary is needed ("table" is found in "TableName").
 size_t FindOutsideQuotes(std::string_view text, std::string_view key) {
   if (key.empty()) return std::string_view::npos;
-  std::string masked = Lower(text);
+  std::string masked = vb::Lower(text);
   char quote = 0;
   for (char& ch : masked) {
     if (quote == 0) {
@@ -46,7 +41,7 @@ size_t FindOutsideQuotes(std::string_view text, std::string_view key) {
       ch = '\0';
     }
   }
-  return masked.find(Lower(key));
+  return masked.find(vb::Lower(key));
 }
 
 // A text file replaced whole through a new file beside it: a failed write is
@@ -186,7 +181,7 @@ std::string ResultFileExtension(std::string_view fileName) {
   std::string_view base = slash == std::string_view::npos ? fileName : fileName.substr(slash + 1);
   size_t dot = base.rfind('.');
   std::string_view ext = dot == std::string_view::npos ? base : base.substr(dot + 1);
-  return Lower(TrimWhite(ext));
+  return vb::Lower(vb::Trim(ext));
 }
 
 bool SaveAsXml(ado::Recordset* rst, const std::string& fileName) {
@@ -413,14 +408,14 @@ bool SaveResultToFile(ado::Recordset* rst, const std::string& fileName, std::str
   if (ext == "txt") {
     std::string format = GetSupplementOption(supplement, "format");
     if (format.empty()) format = GetSupplementOption(supplement, "fmt");
-    if (Lower(format) == "fixed") return WriteFixedWidthFile(*rst, name);
+    if (vb::Lower(format) == "fixed") return WriteFixedWidthFile(*rst, name);
     // The program's save dialog names the delimiters fldStop and recstop.
     std::string field = GetSupplementOption(supplement, "FieldDelimit");
     if (field.empty()) field = GetSupplementOption(supplement, "fldStop");
     std::string record = GetSupplementOption(supplement, "RecordDelimit");
     if (record.empty()) record = GetSupplementOption(supplement, "recstop");
     std::string fieldDelimiter = field.substr(0, 1);
-    std::string recordDelimiter = Lower(record) == "vbcrlf" ? std::string(kCrLf) : record.substr(0, 1);
+    std::string recordDelimiter = vb::Lower(record) == "vbcrlf" ? std::string(kCrLf) : record.substr(0, 1);
     return WriteDelimitedFile(*rst, name, fieldDelimiter, recordDelimiter);
   }
   if (ext == "xls" || ext == "xlsx") {

@@ -15,6 +15,7 @@
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/key_catalog.h"
 #include "fdk/foundation/text_scan.h"
+#include "vb/text.h"
 #include "vb/variant.h"
 
 namespace fdk {
@@ -89,7 +90,7 @@ bool DbFerry::SaveRecordsetToTable(RecordsetPtr& rst, std::string tableName, std
       return false;
     }
 
-    if (ToLowerText(alias->DbmsName()).find("oracle") != std::string::npos) {
+    if (vb::Lower(alias->DbmsName()).find("oracle") != std::string::npos) {
       // The rows go through a work table of the application database.
       work = NewTempTableName();
       std::string message;

@@ -8,6 +8,7 @@
 #include "fdk/facade/secrets.h"
 #include "fdk/foundation/text_scan.h"
 #include "paths_fixture.h"
+#include "vb/text.h"
 
 namespace fdk::testing {
 namespace {
@@ -34,7 +35,7 @@ class PasswordMasking : public PathsFixture {
   // A blanked message would pass every check of secrets: the error still
   // says what failed.
   void ExpectSays(const std::string& description, const std::string& part) {
-    EXPECT_TRUE(Holds(ToLowerText(description), ToLowerText(part)))
+    EXPECT_TRUE(Holds(vb::Lower(description), vb::Lower(part)))
         << "the error does not say \"" << part << "\": " << description;
   }
 

@@ -9,6 +9,7 @@
 #include "ado/types.h"
 #include "fdk/foundation/ado_type_table.h"
 #include "fdk/foundation/text_scan.h"
+#include "vb/text.h"
 #include "vb/variant.h"
 
 namespace fdk {
@@ -40,7 +41,7 @@ void MoveFirstWhenRows(ado::Recordset& rs) {
 
 std::string TypeName(ado::Recordset& rs) { return vb::CStr(rs.Fields("TYPE_NAME").Value()); }
 
-bool IsBlankOrNull(const vb::Variant& v) { return v.isNull() || v.isEmpty() || TrimWhite(vb::CStr(v)).empty(); }
+bool IsBlankOrNull(const vb::Variant& v) { return v.isNull() || v.isEmpty() || vb::Trim(vb::CStr(v)).empty(); }
 
 bool FlagEquals(const vb::Variant& v, bool wanted) { return !v.isNull() && !v.isEmpty() && vb::CBool(v) == wanted; }
 
@@ -54,15 +55,15 @@ bool HoldsSize(const vb::Variant& columnSize, int64_t size, bool unstatedSizeFit
 // Types whose values come from a list given in the definition; some drivers
 // report them as plain character types without create parameters.
 bool IsValueListType(const std::string& name) {
-  const std::string upper = ToUpperText(TrimWhite(name));
+  const std::string upper = vb::Upper(vb::Trim(name));
   return upper == "ENUM" || upper == "SET";
 }
 
 // "timestamptz" and "timetz" as "timestamp" and "time", "... with time zone"
 // as "... without time zone"; other names as they are.
 std::string WithoutTimeZone(const std::string& typeName) {
-  const std::string name = TrimWhite(typeName);
-  const std::string lower = ToLowerText(name);
+  const std::string name = vb::Trim(typeName);
+  const std::string lower = vb::Lower(name);
   if (lower == "timestamptz" || lower == "timetz") return name.substr(0, name.size() - 2);
   const std::string with = " with time zone";
   if (lower.size() > with.size() && lower.compare(lower.size() - with.size(), with.size(), with) == 0)
@@ -216,13 +217,13 @@ class ColumnTypeMapper {
 
   std::optional<std::string> DecimalByCreateParams() {
     const std::string wanted = type_ == 14 ? "DECIMAL" : "NUMERIC";
-    while (!rs_.Eof() && ToUpperText(TypeName(rs_)) != wanted) rs_.MoveNext();
+    while (!rs_.Eof() && vb::Upper(TypeName(rs_)) != wanted) rs_.MoveNext();
     if (rs_.Eof()) return std::nullopt;
     const std::string name = TypeName(rs_);
     const vb::Variant params = rs_.Fields("CREATE_PARAMS").Value();
     std::string numbers;
     if (!IsBlankOrNull(params)) {
-      std::string text = TrimWhite(ToLowerText(vb::CStr(params)));
+      std::string text = vb::Trim(vb::Lower(vb::CStr(params)));
       if (!text.empty() && text.front() == '(') text.erase(0, 1);
       if (!text.empty() && text.back() == ')') text.pop_back();
       for (const std::string& part : SplitText(text, ",")) {
@@ -368,7 +369,7 @@ std::string MapTextOrBinaryType(ado::Recordset& rs, int32_t dataType, bool isLon
             const char* marker = order.front() != 128 ? "CLOB" : "BLOB";
             for (; !rs.Eof(); rs.MoveNext()) {
               std::string name = TypeName(rs);
-              if (ToUpperText(name).find(marker) != std::string::npos &&
+              if (vb::Upper(name).find(marker) != std::string::npos &&
                   HoldsSize(rs.Fields("COLUMN_SIZE").Value(), definedSize, true)) {
                 taken = std::move(name);
               }

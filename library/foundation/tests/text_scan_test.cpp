@@ -5,6 +5,7 @@
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/notifier.h"
 #include "fdtest/fixtures.h"
+#include "vb/text.h"
 
 namespace fdk {
 namespace {
@@ -47,10 +48,10 @@ TEST(CharacterClasses, FollowAsciiRangesOnly) {
   EXPECT_FALSE(InRange('\xE9', 'a', 'z'));
 }
 
-TEST(SameText, IgnoresAsciiCaseOnly) {
-  EXPECT_TRUE(SameText("Select", "SELECT"));
-  EXPECT_FALSE(SameText("select", "select "));
-  EXPECT_FALSE(SameText("\xC3\xA9", "\xC3\x89"));  // é and É stay different bytes
+TEST(SameName, IgnoresAsciiCaseOnly) {
+  EXPECT_TRUE(vb::SameName("Select", "SELECT"));
+  EXPECT_FALSE(vb::SameName("select", "select "));
+  EXPECT_FALSE(vb::SameName("\xC3\xA9", "\xC3\x89"));  // é and É stay different bytes
 }
 
 TEST(FindKeywordOutsideQuotes, SkipsLiteralsAndPartsOfWords) {
@@ -251,8 +252,8 @@ TEST(PackRuleResults, MoreThanSixtyFourResultsAreReportedAndLeaveZero) {
 }
 
 TEST(Trimming, WhiteSpacesAndRight) {
-  EXPECT_EQ(TrimWhite("\r\n\t a b \t\r\n"), "a b");
-  EXPECT_EQ(TrimWhite(" \r\n"), "");
+  EXPECT_EQ(vb::Trim("\r\n\t a b \t\r\n"), "a b");
+  EXPECT_EQ(vb::Trim(" \r\n"), "");
   EXPECT_EQ(TrimRight("  a  "), "  a");
   EXPECT_EQ(TrimRight("a\t "), "a\t");
   EXPECT_EQ(TrimSpaces("\t a \t"), "\t a \t");

@@ -31,13 +31,6 @@ bool IsWhiteChar(char ch);
 // False for the empty text and for any text other than one white character.
 bool IsWhiteChar(std::string_view ch);
 
-// Earlier names of vb/text.h's case folding and trim, for the callers that
-// still use them; new code calls vb::Upper, vb::Lower, vb::SameName, vb::Trim.
-inline std::string ToUpperText(std::string_view text) { return vb::Upper(text); }
-inline std::string ToLowerText(std::string_view text) { return vb::Lower(text); }
-inline bool SameText(std::string_view a, std::string_view b) { return vb::SameName(a, b); }
-inline std::string TrimWhite(std::string_view text) { return vb::Trim(text); }
-
 // Scanners.
 int SkipBlanks(std::string_view text, int start);
 std::string NextIdentifier(std::string_view text, int& position);
