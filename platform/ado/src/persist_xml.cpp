@@ -250,7 +250,7 @@ void CollectError(void* arg, const char* msg, xmlParserSeverities severity, xmlT
 
 }  // namespace
 
-RowsetData LoadRowsetXml(const std::string& path) {
+std::shared_ptr<RecordStore> LoadRowsetXml(const std::string& path) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) Fail("The rowset file " + path + " does not exist.");
   std::unique_ptr<xmlTextReader, ReaderCloser> reader(
@@ -259,8 +259,9 @@ RowsetData LoadRowsetXml(const std::string& path) {
   std::string error;
   xmlTextReaderSetErrorHandler(reader.get(), CollectError, &error);
 
-  RowsetData data;
+  auto data = std::make_shared<RecordStore>();
   std::vector<PendingField> pending;
+  std::vector<vb::Variant> row;
   bool inAttribute = false, inData = false, sawSchema = false;
   // Attribute names to columns, looked up without copying each name.
   struct NameHash {
@@ -271,12 +272,13 @@ RowsetData LoadRowsetXml(const std::string& path) {
   auto finishSchema = [&] {
     std::stable_sort(pending.begin(), pending.end(),
                      [](const PendingField& a, const PendingField& b) { return a.number < b.number; });
-    data.fields.clear();
+    data->fields.clear();
     byName.clear();
     for (size_t i = 0; i < pending.size(); ++i) {
-      data.fields.push_back(Finish(pending[i]));
+      data->fields.push_back(Finish(pending[i]));
       byName.emplace(pending[i].xmlName, i);
     }
+    data->Reset();
   };
 
   int rc;
@@ -329,14 +331,14 @@ RowsetData LoadRowsetXml(const std::string& path) {
         inData = true;
         finishSchema();
       } else if (local == "row" && inData) {
-        std::vector<vb::Variant> row(data.fields.size(), vb::Variant::Null());
+        row.assign(data->fields.size(), vb::Variant::Null());
         while (xmlTextReaderMoveToNextAttribute(reader.get()) == 1) {
           const xmlChar* attr = xmlTextReaderConstName(reader.get());
           auto it = byName.find(std::string_view(attr ? reinterpret_cast<const char*>(attr) : ""));
           if (it == byName.end()) continue;
-          row[it->second] = ParseValue(data.fields[it->second], Str(xmlTextReaderConstValue(reader.get())));
+          row[it->second] = ParseValue(data->fields[it->second], Str(xmlTextReaderConstValue(reader.get())));
         }
-        data.rows.push_back(std::move(row));
+        data->AppendRow(row);
       }
     } else if (type == XML_READER_TYPE_END_ELEMENT) {
       std::string local = Str(xmlTextReaderConstLocalName(reader.get()));
@@ -346,12 +348,12 @@ RowsetData LoadRowsetXml(const std::string& path) {
   }
   if (rc < 0) Fail("The rowset file " + path + " cannot be read: " + (error.empty() ? "not well-formed XML" : error));
   if (!sawSchema) Fail("The file " + path + " is not a rowset file: it has no schema.");
-  if (data.fields.empty() && !pending.empty()) finishSchema();
+  if (data->fields.empty() && !pending.empty()) finishSchema();
+  data->Trim();
   return data;
 }
 
-void SaveRowsetXml(const std::string& path, const std::vector<FieldInfo>& fields,
-                   const std::vector<const std::vector<vb::Variant>*>& rows) {
+void SaveRowsetXml(const std::string& path, const std::vector<FieldInfo>& fields, size_t rowCount, const RowAt& rowAt) {
   // Attribute names: the field name when it is an XML name, else a made-up
   // one with the real name in rs:name. Names must be distinct in a row.
   std::vector<std::string> xmlNames;
@@ -445,10 +447,11 @@ void SaveRowsetXml(const std::string& path, const std::vector<FieldInfo>& fields
     out.clear();
   };
   try {
-    for (const auto* row : rows) {
+    for (size_t r = 0; r < rowCount; ++r) {
+      const std::vector<vb::Variant>& row = rowAt(r);
       out += "\t<z:row";
       for (size_t i = 0; i < fields.size(); ++i) {
-        const vb::Variant& v = (*row)[i];
+        const vb::Variant& v = row[i];
         if (v.isNull() || v.isEmpty()) continue;
         out += ' ';
         out += xmlNames[i];
