@@ -104,9 +104,12 @@ std::string ValueText(int32_t type, const vb::Variant& v) {
       char buf[32];
       if (type == adDBDate) std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", p.year, p.month, p.day);
       else if (type == adDBTime) std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", p.hour, p.minute, p.second);
-      else
+      else if (p.millisecond == 0)
         std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute,
                       p.second);
+      else  // milliseconds kept, so a timestamp reads back whole
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", p.year, p.month, p.day, p.hour, p.minute,
+                      p.second, p.millisecond);
       return buf;
     }
     default: return vb::CStr(v);
@@ -211,6 +214,12 @@ vb::Variant ParseValue(const FieldInfo& f, const std::string& text) {
         auto d = CanonicalDecimal(text);
         if (!d) return bad();
         return vb::Decimal{*d};
+      }
+      case adCurrency: {
+        // From the decimal text, exactly: a double loses the large ones.
+        auto d = CanonicalDecimal(text);
+        if (!d) return bad();
+        return vb::CCur(vb::Decimal{*d});
       }
       case adChar:
       case adWChar:
