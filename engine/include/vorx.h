@@ -51,7 +51,13 @@ enum {
 };
 
 /* Progress of a bulk transfer: phase 1 start (count = total), 2 rows moved
- * so far, 3 end (count = total). */
+ * so far, 3 end (count = total).
+ *
+ * Row counts (of TransferData, its ok and bad counts, progress counts, the
+ * results of Execute and ExecuteDirect and NextResult's rowsAffected) are
+ * counted in 64 bits inside the engine and given here as 32-bit values
+ * that stop at 2,147,483,647 (INT32_MAX) when the count is larger: they
+ * never wrap into negative numbers. */
 typedef void (*VorxProgressCallback)(int32_t count, int32_t phase);
 
 /* Connections. A text naming an Access-kind file (".mdb") opens the file by
@@ -67,7 +73,10 @@ VORX_API int32_t RollbackTrans(int32_t c);
 VORX_API int32_t GetDbProperty(int32_t c, const char* name, char* buffer, int32_t length);
 
 /* Statements and parameter arrays. For type "char" the data argument points
- * at a pointer to the first element. */
+ * at a pointer to the first element. An array holds 1 to
+ * VORX_MAX_ARRAY_ROWS rows (a larger first bind gives
+ * VORX_INVALID_ARRAY_SIZE): GetActionStatus tells rows by 16-bit numbers. */
+#define VORX_MAX_ARRAY_ROWS 32767
 VORX_API int32_t MakeSQL(int32_t c, const char* statement);
 VORX_API int32_t BindParamArray(int32_t c, int32_t q, int32_t parameter, const char* typeName, void* data,
                                 int64_t* indicators, int32_t rows, int32_t elementWidth);
@@ -88,7 +97,12 @@ VORX_API int32_t NextRecord(int32_t c, int32_t q);
 VORX_API int32_t GetFieldByIndex(int32_t c, int32_t q, int32_t column, char* buffer, int32_t length);
 VORX_API int32_t GetDoubleFieldByIndex(int32_t c, int32_t q, int32_t column, double* value);
 
-/* Bulk transfer. */
+/* Bulk transfer. The result is the rows read from the source; okCount and
+ * badCount count the rows judged ok and bad. When the transfer fails they
+ * count only the rows that stay (committed, or written into the caller's
+ * transaction). All three saturate at INT32_MAX. A lost server connection
+ * ends a transfer, a read or a statement with VORX_SQL_ERROR and a text
+ * beginning "The connection to the"; its rows are never counted bad. */
 VORX_API int32_t TransferData(const char* insertText, int32_t targetC, const char* selectText, int32_t sourceC,
                               int32_t* okCount, int32_t* badCount);
 VORX_API int32_t WaitForTableReady(int32_t c, const char* table, int32_t expectedRows, int32_t budgetMs);

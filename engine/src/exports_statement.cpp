@@ -2,6 +2,8 @@
 // execution and the rows that failed.
 #include <cstring>
 
+#include "connection_loss.h"
+#include "counts.h"
 #include "engine_state.h"
 #include "errors.h"
 #include "statement_text.h"
@@ -37,13 +39,40 @@ std::vector<ColumnDescription> DescribeParameters(OdbcQuery& query) {
   return descriptions;
 }
 
+// Runs the work of an export on one query; a failure that lost the
+// connection says so.
+template <typename Work>
+int32_t OnQuery(int32_t c, int32_t q, Work&& work) {
+  const int32_t code = Guard([&]() -> int32_t { return work(QueryOf(c, q)); });
+  if (code == VORX_SQL_ERROR) {
+    Guard([&]() -> int32_t {
+      OdbcQuery& query = QueryOf(c, q);
+      TellLostConnection(query.connection(), query.stmt(), &query.lastError());
+      return 0;
+    });
+  }
+  return code;
+}
+
+// The same for an export on the connection.
+template <typename Work>
+int32_t OnConnection(int32_t c, Work&& work) {
+  const int32_t code = Guard([&]() -> int32_t { return work(ConnectionOf(c)); });
+  if (code == VORX_SQL_ERROR) {
+    Guard([&]() -> int32_t {
+      TellLostConnection(ConnectionOf(c), SQL_NULL_HANDLE);
+      return 0;
+    });
+  }
+  return code;
+}
+
 }  // namespace
 
 extern "C" {
 
 int32_t MakeSQL(int32_t c, const char* statementText) {
-  return Guard([&]() -> int32_t {
-    OdbcConnection& connection = ConnectionOf(c);
+  return OnConnection(c, [&](OdbcConnection& connection) -> int32_t {
     const std::string text = statementText ? statementText : "";
     auto query = std::make_unique<OdbcQuery>(connection, connection.NewStatement());
     const int markers = CountParameterMarkers(text);
@@ -91,12 +120,11 @@ int32_t BindParamArray(int32_t c, int32_t q, int32_t parameter, const char* type
 }
 
 int32_t Execute(int32_t c, int32_t q, int32_t rows) {
-  return Guard([&]() -> int32_t { return QueryOf(c, q).ExecutePrepared(rows); });
+  return OnQuery(c, q, [&](OdbcQuery& query) { return query.ExecutePrepared(rows); });
 }
 
 int32_t ExecuteDirect(int32_t c, const char* statementText) {
-  return Guard([&]() -> int32_t {
-    OdbcConnection& connection = ConnectionOf(c);
+  return OnConnection(c, [&](OdbcConnection& connection) -> int32_t {
     OdbcHandle statement = connection.NewStatement();
     auto copy = CText(statementText ? statementText : "");
     const bool oracleWrap = connection.oracle() && connection.AutocommitOn();
@@ -117,7 +145,7 @@ int32_t ExecuteDirect(int32_t c, const char* statementText) {
     connection.CheckReturn(rc, statement.get());
     SQLLEN count = 0;
     if (!SQL_SUCCEEDED(SQLRowCount(statement.get(), &count)) || count < 0) count = 0;
-    return static_cast<int32_t>(count);
+    return SaturatedCount(count);
   });
 }
 
@@ -130,7 +158,7 @@ int32_t FreeSQL(int32_t c, int32_t q) {
 }
 
 int32_t HasResult(int32_t c, int32_t q) {
-  return Guard([&]() -> int32_t { return QueryOf(c, q).ColumnCount(); });
+  return OnQuery(c, q, [&](OdbcQuery& query) { return query.ColumnCount(); });
 }
 
 int32_t GetActionStatus(int32_t c, int32_t q, int16_t* rowNumbers, const int32_t* capacity) {
@@ -142,11 +170,11 @@ int32_t GetActionStatus(int32_t c, int32_t q, int16_t* rowNumbers, const int32_t
 }
 
 int32_t NextResult(int32_t c, int32_t q, char* path, int32_t* rowsAffected) {
-  return Guard([&]() -> int32_t { return QueryOf(c, q).NextResult(path, rowsAffected, c, q); });
+  return OnQuery(c, q, [&](OdbcQuery& query) { return query.NextResult(path, rowsAffected, c, q); });
 }
 
 int32_t NextRecord(int32_t c, int32_t q) {
-  return Guard([&]() -> int32_t { return QueryOf(c, q).NextRecord(); });
+  return OnQuery(c, q, [&](OdbcQuery& query) { return query.NextRecord(); });
 }
 
 int32_t GetFieldByIndex(int32_t c, int32_t q, int32_t column, char* buffer, int32_t length) {

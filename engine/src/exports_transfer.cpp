@@ -1,4 +1,5 @@
 // Bulk transfer exports.
+#include "counts.h"
 #include "engine_state.h"
 #include "errors.h"
 #include "transfer.h"
@@ -20,10 +21,10 @@ int32_t TransferData(const char* insertText, int32_t targetC, const char* select
   TransferResult result;
   int32_t code = Guard([&]() -> int32_t {
     RunTransfer(insertText ? insertText : "", target, selectText ? selectText : "", source, result);
-    return result.rowsRead;
+    return SaturatedCount(result.rowsRead);
   });
-  if (okCount) *okCount = result.ok;
-  if (badCount) *badCount = result.bad;
+  if (okCount) *okCount = SaturatedCount(result.ok);
+  if (badCount) *badCount = SaturatedCount(result.bad);
   if (code < 0) {
     // Either connection's text serves the caller, whichever it asks.
     if (!source.lastError().empty()) target.SetError(source.lastError());

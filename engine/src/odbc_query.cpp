@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "column_binding.h"
+#include "counts.h"
 #include "engine_state.h"
 #include "errors.h"
 #include "odbc/diagnostics.h"
@@ -78,7 +79,8 @@ int32_t OdbcQuery::Bind(int32_t parameter, const std::string& typeName, void* da
   if (!params_) Raise(VORX_INTERNAL_ERROR);
   ParamArrayInfo& info = *params_;
   if (info.arraySize == 0) {
-    if (rows < 1) Raise(VORX_INVALID_ARRAY_SIZE);
+    // Failed rows are told by 16-bit row numbers.
+    if (rows < 1 || rows > VORX_MAX_ARRAY_ROWS) Raise(VORX_INVALID_ARRAY_SIZE);
     info.arraySize = static_cast<SQLULEN>(rows);
     info.rowStatus.assign(info.arraySize, SQL_PARAM_SUCCESS);
     Check(SQLSetStmtAttr(stmt(), SQL_ATTR_PARAM_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0));
@@ -165,10 +167,10 @@ int32_t OdbcQuery::ExecutePrepared(int32_t rows) {
     std::string text;
     if (rc == SQL_ERROR) {
       text = connection_.DriverText(stmt());
-      connection_.ExecOwn("ROLLBACK TO vorx_array");
+      connection_.ExecOwn("ROLLBACK TO SAVEPOINT vorx_array");
       params_->rowsProcessed = 0;
     }
-    connection_.ExecOwn("RELEASE vorx_array");
+    connection_.ExecOwn("RELEASE SAVEPOINT vorx_array");
     if (rc == SQL_ERROR) {
       connection_.SetError(text, &lastError_);
       Raise(VORX_SQL_ERROR);
@@ -191,7 +193,7 @@ int32_t OdbcQuery::ExecutePrepared(int32_t rows) {
   Check(rc);
   SQLLEN count = 0;
   if (!SQL_SUCCEEDED(SQLRowCount(stmt(), &count)) || count < 0) count = 0;
-  return static_cast<int32_t>(count);
+  return SaturatedCount(count);
 }
 
 bool OdbcQuery::IsSearchedChange() const {
@@ -307,7 +309,7 @@ int32_t OdbcQuery::NextResult(char* path, int32_t* rowsAffected, int32_t connect
   }
   SQLLEN affected = 0;
   Check(SQLRowCount(stmt(), &affected));
-  if (rowsAffected) *rowsAffected = static_cast<int32_t>(affected);
+  if (rowsAffected) *rowsAffected = SaturatedCount(affected);
   if (path) path[0] = '\0';
   return 1;
 }

@@ -1,5 +1,7 @@
 #include "progress.h"
 
+#include "counts.h"
+
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -13,9 +15,9 @@ namespace {
 
 struct Progress {
   std::vector<VorxProgressCallback> callbacks;
-  int32_t total = 0;
-  int32_t step = 1;
-  int32_t next = 0;
+  int64_t total = 0;
+  int64_t step = 1;
+  int64_t next = 0;
 };
 
 Progress& State() {
@@ -72,12 +74,12 @@ ReportLibrary& Report() {
 
 }  // namespace
 
-void NotifyProgress(int32_t count, int32_t phase) {
+void NotifyProgress(int64_t count, int32_t phase) {
   Progress& p = State();
   switch (phase) {
     case 1:
       p.total = count;
-      p.step = std::max(count / 20, 1);
+      p.step = std::max<int64_t>(count / 20, 1);
       p.next = p.step;
       break;
     case 2:
@@ -88,7 +90,7 @@ void NotifyProgress(int32_t count, int32_t phase) {
   }
   // A copy: a callback may unadvise itself.
   const std::vector<VorxProgressCallback> callbacks = p.callbacks;
-  for (auto callback : callbacks) callback(count, phase);
+  for (auto callback : callbacks) callback(SaturatedCount(count), phase);
 }
 
 int32_t Advise(VorxProgressCallback callback) {

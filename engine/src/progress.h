@@ -9,8 +9,9 @@ namespace vorx {
 
 constexpr int kCallbackSlots = 20;
 
-// Phase 1 start (count = total), 2 rows moved so far, 3 end.
-void NotifyProgress(int32_t count, int32_t phase);
+// Phase 1 start (count = total), 2 rows moved so far, 3 end. Counted in 64
+// bits; callbacks get the count saturated to 32 bits.
+void NotifyProgress(int64_t count, int32_t phase);
 
 int32_t Advise(VorxProgressCallback callback);
 int32_t Unadvise(VorxProgressCallback callback);

@@ -1,5 +1,6 @@
 #include "transaction_policy.h"
 
+#include "connection_loss.h"
 #include "errors.h"
 
 namespace vorx {
@@ -77,7 +78,12 @@ void TransactionPolicy::Finish(const TransferResult& counts) {
 }
 
 void TransactionPolicy::Commit(const TransferResult& counts) {
-  target_.EndTransaction(true);
+  try {
+    target_.EndTransaction(true);
+  } catch (const Failure&) {
+    RaiseIfConnectionLost(target_, SQL_NULL_HANDLE, "target database", kTransferStopped);
+    throw;
+  }
   uncommitted_ = 0;
   committed_ = counts;
 }

@@ -12,10 +12,11 @@
 
 namespace vorx {
 
+// 64-bit: a transfer may move more rows than a 32-bit count holds.
 struct TransferResult {
-  int32_t rowsRead = 0;
-  int32_t ok = 0;
-  int32_t bad = 0;
+  int64_t rowsRead = 0;
+  int64_t ok = 0;
+  int64_t bad = 0;
 };
 
 class TransactionPolicy {

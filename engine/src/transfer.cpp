@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "column_binding.h"
+#include "connection_loss.h"
 #include "engine_state.h"
 #include "errors.h"
 #include "progress.h"
@@ -25,16 +26,16 @@ std::vector<SQLCHAR> CText(const std::string& text) {
 // The count of the source's rows, or kUnknownTotal when it cannot be had. A
 // failing count inside the caller's transaction is undone by a savepoint,
 // so that it does not poison that transaction.
-int32_t CountSourceRows(OdbcConnection& source, const std::string& select) {
+int64_t CountSourceRows(OdbcConnection& source, const std::string& select) {
   if (ContainsUnion(select)) return kUnknownTotal;
   const bool inTransaction = !source.AutocommitOn();
   const bool savepoint = inTransaction && source.ExecOwn("SAVEPOINT vorx_count");
   OdbcHandle statement = source.NewStatement();
   auto text = CText(CountStatement(select));
-  SQLINTEGER count = 0;
+  SQLBIGINT count = 0;
   SQLLEN indicator = 0;
   bool ok = SQL_SUCCEEDED(SQLExecDirect(statement.get(), text.data(), SQL_NTS)) &&
-            SQL_SUCCEEDED(SQLBindCol(statement.get(), 1, SQL_C_SLONG, &count, 0, &indicator)) &&
+            SQL_SUCCEEDED(SQLBindCol(statement.get(), 1, SQL_C_SBIGINT, &count, 0, &indicator)) &&
             SQL_SUCCEEDED(SQLFetch(statement.get()));
   statement.reset();
   if (savepoint) {
@@ -69,7 +70,7 @@ class Transfer {
 
   void Run() {
     PrepareSameFile();
-    const int32_t count = CountSourceRows(source_, select_);
+    const int64_t count = CountSourceRows(source_, select_);
     if (count == 0) return;
     const bool arrays = source_.AcceptsArrays(false) && target_.AcceptsArrays(true);
     if (count > kArrayRows) {
@@ -77,7 +78,7 @@ class Transfer {
       rows_ = arrays ? kArrayRows : 1;
     } else {
       total_ = kUnknownTotal;
-      rows_ = arrays ? (count > 0 ? count : kArrayRows) : 1;
+      rows_ = arrays ? static_cast<SQLULEN>(count > 0 ? count : kArrayRows) : 1;
     }
     arrays_ = arrays;
     Start();
@@ -232,8 +233,8 @@ class Transfer {
       if (needsRows) RetryRowByRow(rows);
       const int32_t okRows = Files().JudgeBatch(batch_, judged_.data(), rows);
       result_.ok += okRows;
-      result_.bad += static_cast<int32_t>(rows) - okRows;
-      result_.rowsRead += static_cast<int32_t>(rows);
+      result_.bad += static_cast<int64_t>(rows) - okRows;
+      result_.rowsRead += static_cast<int64_t>(rows);
       policy_->BatchDone(rows, result_);
       if (total_ > 0) NotifyProgress(result_.rowsRead, 2);
     }
@@ -271,7 +272,10 @@ class Transfer {
     }
     bool kept = true;
     if (!ok) {
-      if (rc == SQL_ERROR) lastFailure_ = target_.DriverText(t);
+      if (rc == SQL_ERROR) {
+        StopIfLost(target_, t);
+        lastFailure_ = target_.DriverText(t);
+      }
       kept = policy_->UndoStep("vorx_batch", savepoint, lastFailure_);
     }
     policy_->EndStep("vorx_batch", savepoint && kept);
@@ -309,6 +313,7 @@ class Transfer {
         SQLRETURN rc = SQLExecute(s);
         bool kept = true;
         if (!SQL_SUCCEEDED(rc)) {
+          StopIfLost(target_, s);
           judged_[r] = SQL_PARAM_ERROR;
           lastFailure_ = target_.DriverText(s);
           kept = policy_->UndoStep("vorx_row", savepoint, lastFailure_);
@@ -369,9 +374,22 @@ class Transfer {
     }
   }
 
-  SQLRETURN Source(SQLRETURN rc) { return source_.CheckReturn(rc, sourceStatement_.get()); }
+  SQLRETURN Source(SQLRETURN rc) {
+    if (rc == SQL_ERROR) StopIfLost(source_, sourceStatement_.get());
+    return source_.CheckReturn(rc, sourceStatement_.get());
+  }
   SQLRETURN Target(SQLRETURN rc, SQLHSTMT statement = SQL_NULL_HSTMT) {
-    return target_.CheckReturn(rc, statement ? statement : targetStatement_.get());
+    if (!statement) statement = targetStatement_.get();
+    if (rc == SQL_ERROR) StopIfLost(target_, statement);
+    return target_.CheckReturn(rc, statement);
+  }
+
+  // A lost connection ends the transfer: its rows are neither bad nor tried
+  // again, and the counts are those of the committed rows.
+  void StopIfLost(OdbcConnection& side, SQLHSTMT statement) {
+    const bool target = &side == &target_;
+    RaiseIfConnectionLost(side, statement, target ? "target database" : "source database", kTransferStopped,
+                          target ? &source_ : &target_);
   }
 
   const std::string insert_;
@@ -379,7 +397,7 @@ class Transfer {
   OdbcConnection& target_;
   OdbcConnection& source_;
   TransferResult& result_;
-  int32_t total_ = kUnknownTotal;
+  int64_t total_ = kUnknownTotal;
   SQLULEN rows_ = 1;
   bool arrays_ = false;
   OdbcHandle sourceStatement_;
@@ -417,10 +435,10 @@ int32_t WaitForRows(OdbcConnection& connection, const std::string& table, int32_
     OdbcHandle statement;
     if (SQL_SUCCEEDED(statement.Allocate(connection.dbcHandle()))) {
       SQLHSTMT raw = statement.stmt();
-      SQLINTEGER count = -1;
+      SQLBIGINT count = -1;
       SQLLEN indicator = 0;
       if (SQL_SUCCEEDED(SQLExecDirect(raw, text.data(), SQL_NTS)) &&
-          SQL_SUCCEEDED(SQLBindCol(raw, 1, SQL_C_SLONG, &count, 0, &indicator)) && SQL_SUCCEEDED(SQLFetch(raw)) &&
+          SQL_SUCCEEDED(SQLBindCol(raw, 1, SQL_C_SBIGINT, &count, 0, &indicator)) && SQL_SUCCEEDED(SQLFetch(raw)) &&
           indicator != SQL_NULL_DATA && count == expected) {
         return 0;
       }

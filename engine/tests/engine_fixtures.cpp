@@ -11,6 +11,13 @@ std::string DsnText(const std::string& dsn) {
   return text;
 }
 
+std::string EndSessionStatement(int32_t c, const std::string& kind) {
+  const bool pg = kind == "postgresql";
+  const std::string session = Scalar(c, pg ? "select pg_backend_pid()" : "select connection_id()");
+  if (session.empty()) return {};
+  return pg ? "select pg_terminate_backend(" + session + ")" : "kill connection " + session;
+}
+
 std::string DriverError(int32_t c, int32_t q) {
   char buffer[1024] = {};
   char* p = buffer;

@@ -55,6 +55,11 @@ struct Target {
 };
 std::vector<Target> ServerTargets();  // PostgreSQL and MariaDB, when set
 
+// The statement that, run on a second connection, makes the server end the
+// session of connection c ("postgresql" or "mariadb"); empty when c has no
+// session number.
+std::string EndSessionStatement(int32_t c, const std::string& kind);
+
 }  // namespace enginetest
 
 namespace enginetest {

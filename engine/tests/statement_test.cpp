@@ -2,6 +2,7 @@
 // execution and parameter arrays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine_fixtures.h"
@@ -133,6 +134,31 @@ TEST_F(SqliteStatements, ExecuteChecksRowsAndBindings) {
   FreeSQL(connection, q);
 }
 
+// Failed rows are told by 16-bit numbers: an array holds at most 32,767
+// rows, and the numbers of its last rows come back whole.
+TEST_F(SqliteStatements, ArraysUpToTheLargestRowNumber) {
+  Exec(connection, "create table wide (id integer primary key)");
+  int32_t q = MakeSQL(connection, "insert into wide (id) values (?)");
+  ASSERT_GE(q, 0);
+  std::vector<int32_t> ids(VORX_MAX_ARRAY_ROWS + 1);
+  std::vector<int64_t> ind(ids.size(), 0);
+  for (size_t r = 0; r < ids.size(); ++r) ids[r] = static_cast<int32_t>(r);
+  EXPECT_EQ(BindParamArray(connection, q, 1, "long", ids.data(), ind.data(), 32768, 4), -11);
+  ASSERT_EQ(BindParamArray(connection, q, 1, "long", ids.data(), ind.data(), 32767, 4), 0);
+  EXPECT_EQ(Execute(connection, q, -1), 32767);
+  std::vector<int16_t> failed(32767, -1);
+  EXPECT_EQ(GetActionStatus(connection, q, failed.data(), nullptr), 0);
+  // The same rows again: every row's key is taken, the array is undone as a
+  // whole, and row 30,001 and the last row are told by their numbers.
+  EXPECT_EQ(Execute(connection, q, -1), -5);
+  ASSERT_EQ(GetActionStatus(connection, q, failed.data(), nullptr), 32767);
+  EXPECT_EQ(failed[30001], 30001);
+  EXPECT_EQ(failed[32766], 32766);
+  EXPECT_TRUE(std::is_sorted(failed.begin(), failed.end()));
+  EXPECT_EQ(Scalar(connection, "select count(*) from wide"), "32767");
+  FreeSQL(connection, q);
+}
+
 TEST_F(SqliteStatements, LargeUpdateCountsEveryRow) {
   Exec(connection, "create table many (n integer)");
   Exec(connection,
@@ -246,6 +272,68 @@ TEST(MultipleResults, SecondResultOnEveryDriver) {
     Connection c(OpenDatabase(target.text.c_str()));
     ASSERT_GE(c.get(), 0);
     EXPECT_TRUE(vorx::State().connections[c.get()]->multipleResults());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Inside the caller's transaction a failed array leaves the transaction
+// alive, holding exactly the rows not reported failed, and the caller's own
+// work commits with it. The engine's savepoint around an array of a driver
+// that stops at the failing row is let go again (MariaDB knows no RELEASE
+// without the word SAVEPOINT).
+TEST(ParameterArrays, FailedArrayInsideTheCallersTransaction) {
+  std::vector<enginetest::Target> targets = enginetest::ServerTargets();
+  if (auto sqlite = fdtest::Env("FD_TEST_SQLITE_DSN")) targets.push_back({"sqlite", "dsn=" + *sqlite});
+  if (targets.empty()) GTEST_SKIP() << "no data sources";
+  for (const auto& target : targets) {
+    for (bool stopsAtFailure : {false, true}) {
+      if (stopsAtFailure && target.name != "mariadb") continue;
+      SCOPED_TRACE(target.name + (stopsAtFailure ? " as a driver that stops at the failing row" : ""));
+      Connection c(OpenDatabase(target.text.c_str()));
+      ASSERT_GE(c.get(), 0);
+      vorx::OdbcConnection& connection = *vorx::State().connections[c.get()];
+      if (stopsAtFailure) connection.SetDriverNamesForTest(target.name, "libsqlite3odbc.so");
+      ASSERT_EQ(connection.traits().arrayStopsAtFailure, stopsAtFailure || target.name == "sqlite");
+      ExecuteDirect(c, "drop table if exists " + kPa);
+      Exec(c, "create table " + kPa + " (id integer primary key)");
+      Exec(c, "insert into " + kPa + " (id) values (3)");
+      int32_t q = MakeSQL(c, "insert into " + kPa + " (id) values (?)");
+      ASSERT_GE(q, 0) << enginetest::DriverError(c);
+      int32_t ids[4] = {1, 3, 4, 5};
+      int64_t ind[4] = {};
+      ASSERT_EQ(BindParamArray(c, q, 1, "long", ids, ind, 4, 4), 0);
+      ASSERT_EQ(BeginTrans(c), 0);
+      Exec(c, "insert into " + kPa + " (id) values (100)");
+      EXPECT_EQ(Execute(c, q, -1), -5);
+      int16_t failed[4] = {-1, -1, -1, -1};
+      const int32_t count = GetActionStatus(c, q, failed, nullptr);
+      ASSERT_GE(count, 1);
+      std::vector<std::string> expected{"3", "100"};
+      for (int r = 0; r < 4; ++r) {
+        if (std::find(failed, failed + count, r) == failed + count) expected.push_back(std::to_string(ids[r]));
+      }
+      // Then the same array without the bad row.
+      ids[1] = 2;
+      EXPECT_GT(Execute(c, q, -1), 0) << enginetest::DriverError(c, q);
+      EXPECT_EQ(GetActionStatus(c, q, failed, nullptr), 0);
+      for (int id : {1, 2, 4, 5}) {
+        if (std::find(expected.begin(), expected.end(), std::to_string(id)) == expected.end())
+          expected.push_back(std::to_string(id));
+      }
+      if (connection.traits().arrayStopsAtFailure) {
+        EXPECT_EQ(ExecuteDirect(c, "rollback to savepoint vorx_array"), -5) << "the savepoint was kept";
+      }
+      EXPECT_EQ(CommitTrans(c), 0) << enginetest::DriverError(c);
+      std::sort(expected.begin(), expected.end());
+      auto held = Rows(c, "select id from " + kPa);
+      std::sort(held.begin(), held.end());
+      EXPECT_EQ(held, expected);
+      FreeSQL(c, q);
+      Exec(c, "drop table " + kPa);
+    }
   }
 }
 

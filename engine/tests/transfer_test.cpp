@@ -29,6 +29,7 @@ void OnProgress(int32_t count, int32_t phase) { gProgress.emplace_back(count, ph
 // One side of a transfer: a SQLite file, or a table on a server.
 struct Side {
   std::string kind;  // "sqlite", "postgresql", "mariadb"
+  std::string text;  // its OpenDatabase text
   Connection connection;
 };
 
@@ -74,6 +75,7 @@ class Transfers : public ::testing::TestWithParam<std::pair<std::string, std::st
       }
       text = enginetest::DsnText(*name);
     }
+    side.text = text;
     side.connection = Connection(OpenDatabase(text.c_str()));
     ASSERT_GE(side.connection.get(), 0) << kind;
   }
@@ -331,6 +333,57 @@ TEST_P(Transfers, FailureAfterTheCommitBoundaryKeepsTheCommittedRows) {
   EXPECT_EQ(TargetCount(), std::to_string(ok));
   EXPECT_EQ(Scalar(target.connection, "select max(id) from " + kDst), std::to_string(ok));
   EXPECT_TRUE(vorx::State().connections[target.connection.get()]->AutocommitOn());
+}
+
+// The server ends the session of one side part-way (as an administrator
+// or a restart would), from a second connection, once 10,500 rows are
+// moved.
+int32_t gKiller = -1;
+std::string gKill;
+void KillAfterTheBoundary(int32_t count, int32_t phase) {
+  if (phase != 2 || count < 10500 || gKill.empty()) return;
+  EXPECT_GE(ExecuteDirect(gKiller, gKill), 0) << enginetest::DriverError(gKiller);
+  gKill.clear();
+}
+
+// Without a bad row before, and with one in the first batch (the
+// row-by-row statement is ready then): a lost connection is never a bad row.
+TEST_P(Transfers, LostServerConnectionEndsTheTransferWithTheCommittedCounts) {
+  Side* server = target.kind != "sqlite" ? &target : source.kind != "sqlite" ? &source : nullptr;
+  if (!server) GTEST_SKIP() << "no server side";
+  Fill(20000);
+  Connection killer(OpenDatabase(server->text.c_str()));
+  ASSERT_GE(killer.get(), 0);
+  const int32_t reader = server == &target ? killer.get() : target.connection.get();
+  for (bool badRow : {false, true}) {
+    SCOPED_TRACE(badRow ? "with a bad row before" : "every row good");
+    if (badRow) {
+      server->connection = Connection(OpenDatabase(server->text.c_str()));
+      ASSERT_GE(server->connection.get(), 0);
+      Exec(reader, "delete from " + kDst);
+      Exec(reader, "insert into " + kDst + " (id, name) values (5, 'old')");
+    }
+    gKiller = killer.get();
+    gKill = enginetest::EndSessionStatement(server->connection, server->kind);
+    ASSERT_FALSE(gKill.empty());
+    ASSERT_EQ(VorxAdvise(&KillAfterTheBoundary), 0);
+    const int32_t moved = Move("select id, name, amount, stamp, maybe from " + kSrc + " order by id");
+    VorxUnadvise(&KillAfterTheBoundary);
+    EXPECT_TRUE(gKill.empty()) << "the session was not ended";
+    EXPECT_EQ(moved, VORX_SQL_ERROR);
+    const std::string message = enginetest::DriverError(target.connection);
+    EXPECT_NE(message.find(std::string("The connection to the ") + (server == &target ? "target" : "source") +
+                           " database was lost"),
+              std::string::npos)
+        << message;
+    // What was committed is counted, once, and nothing else.
+    EXPECT_EQ(bad, badRow ? 1 : 0);
+    EXPECT_GE(ok + bad, 10000);
+    EXPECT_EQ(Scalar(reader, "select count(*) from " + kDst + " where name <> 'old'"), std::to_string(ok));
+    EXPECT_EQ(Scalar(reader, "select count(distinct id) from " + kDst), std::to_string(ok + bad));
+    EXPECT_EQ(Scalar(reader, "select max(id) from " + kDst), std::to_string(ok + bad));
+  }
+  ExecuteDirect(killer, "drop table if exists " + (server == &target ? kDst : kSrc));
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, Transfers,

@@ -187,7 +187,9 @@ int32_t DbFerry::CreateTableFromQuery(const std::string& query, const std::strin
     const int32_t n = probe->Fields().Count();
     RecordsetPtr types = target->getDataTypes();
     if (!types) RaiseLibError(liberr::kNoConnection, targetAlias);
-    const std::string text = CreateTableFromFields(*probe, *types, table, &flags);
+    auto targetConnection = target->GetConnection();
+    if (!targetConnection) RaiseLibError(liberr::kNoConnection, targetAlias);
+    const std::string text = CreateTableFromFields(*probe, *types, table, &flags, IdentifierQuote(*targetConnection));
     CloseProbe(probe);
     switch (target->ChannelType()) {
       case kChannelIsNonMsOdbc: ExecDirectViaEngine(text, targetAlias); break;

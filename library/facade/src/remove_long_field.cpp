@@ -3,10 +3,14 @@
 
 #include <vector>
 
+#include "ado/connection.h"
 #include "ado/recordset.h"
+#include "fdk/facade/alias_record.h"
 #include "fdk/facade/db_ferry.h"
 #include "fdk/facade/long_fields.h"
 #include "fdk/facade/statement_probe.h"
+#include "fdk/foundation/db_alias.h"
+#include "fdk/foundation/key_catalog.h"
 #include "fdk/foundation/text_scan.h"
 
 namespace fdk {
@@ -46,10 +50,10 @@ std::string InsertTarget(std::string_view insert) {
 }
 
 std::string InsertHeadWithoutLongFields(std::string_view target, const std::vector<std::string>& targetColumns,
-                                        const std::vector<bool>& isLong) {
+                                        const std::vector<bool>& isLong, const std::string& quote) {
   std::string columns;
   for (size_t i = 0; i < targetColumns.size() && i < isLong.size(); ++i) {
-    if (!isLong[i]) AppendListItem(columns, targetColumns[i], ", ");
+    if (!isLong[i]) AppendListItem(columns, QuoteCatalogName(targetColumns[i], quote), ", ");
   }
   return "INSERT INTO " + std::string(target) + "(" + columns + ")";
 }
@@ -80,7 +84,11 @@ void DbFerry::RemoveLongField(std::string& qryR, std::string& qryW, vb::Variant&
     }
   }
   qryR = SelectWithoutLongFields(qryR, isLong);
-  qryW = InsertHeadWithoutLongFields(target, targetColumns, isLong);
+  // The insert runs on the target's connection, in its dialect.
+  const std::string aliasName = AliasOfName(target);
+  std::shared_ptr<ado::Connection> connection =
+      aliasName.empty() ? GetAppConnection() : FindAlias(aliasName)->GetConnection();
+  qryW = InsertHeadWithoutLongFields(target, targetColumns, isLong, IdentifierQuote(*connection));
   msg = vb::Variant(longNames);
 }
 

@@ -15,6 +15,7 @@
 #include "fdk/foundation/schema_ini.h"
 #include "fdk/foundation/text_scan.h"
 #include "filekinds/file_database.h"
+#include "vb/replacing_file.h"
 
 namespace fdk {
 
@@ -48,31 +49,38 @@ size_t FindOutsideQuotes(std::string_view text, std::string_view key) {
   return masked.find(Lower(key));
 }
 
-// A text file replaced whole; a failed write is an error, never a short file
-// presented as done.
+// A text file replaced whole through a new file beside it: a failed write is
+// an error, and the old file stays as it was, never a short file presented
+// as done.
 class TextOutput {
  public:
-  explicit TextOutput(const std::string& path) : path_(path), out_(path, std::ios::binary | std::ios::trunc) {
-    if (!out_) RaiseLibError(liberr::kFreeText, "Cannot write the file '" + path + "'.");
-  }
-  void Write(std::string_view text) { out_.write(text.data(), static_cast<std::streamsize>(text.size())); }
+  explicit TextOutput(const std::string& path) : file_(path) { Check(); }
+  void Write(std::string_view text) { file_.Write(text); }
   // One printed line, ended by CR LF.
   void Line(std::string_view text) {
     Write(text);
     Write(kCrLf);
   }
   void Close() {
-    out_.close();
-    if (out_.fail()) RaiseLibError(liberr::kFreeText, "Cannot write the file '" + path_ + "'.");
+    file_.Commit();
+    Check();
   }
 
  private:
-  std::string path_;
-  std::ofstream out_;
+  void Check() {
+    if (!file_.ok()) RaiseLibError(liberr::kFreeText, file_.error() + ".");
+  }
+  vb::ReplacingFile file_;
 };
 
 void ToFirstRow(ado::Recordset& rst) {
   if (!rst.Bof()) rst.MoveFirst();
+}
+
+// A name the schema.ini section cannot carry fails the save before the data
+// file is touched.
+void CheckSchemaIniNames(ado::Recordset& rst) {
+  for (const auto& field : rst.Fields()) SchemaIniColumnName(field->Name());
 }
 
 std::string HtmlEscaped(std::string_view text) {
@@ -265,6 +273,7 @@ bool WriteHtmlTable(ado::Recordset& rst, const std::string& fileName, std::strin
 }
 
 bool WriteFixedWidthFile(ado::Recordset& rst, const std::string& fileName) {
+  CheckSchemaIniNames(rst);
   const int32_t count = rst.Fields().Count();
   std::vector<int32_t> widths(static_cast<size_t>(count), 0);
   ToFirstRow(rst);
@@ -309,6 +318,7 @@ bool WriteDelimitedFile(ado::Recordset& rst, const std::string& fileName, std::s
                         std::string& recordDelimiter) {
   if (fieldDelimiter.empty()) fieldDelimiter = ",";
   if (recordDelimiter.empty()) recordDelimiter = std::string(kCrLf);
+  CheckSchemaIniNames(rst);
   ToFirstRow(rst);
   TextOutput out(fileName);
   std::string header;

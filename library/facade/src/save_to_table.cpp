@@ -13,6 +13,7 @@
 #include "fdk/foundation/db_alias.h"
 #include "fdk/foundation/db_vorx.h"
 #include "fdk/foundation/errors.h"
+#include "fdk/foundation/key_catalog.h"
 #include "fdk/foundation/text_scan.h"
 #include "vb/variant.h"
 
@@ -101,9 +102,9 @@ bool DbFerry::SaveRecordsetToTable(RecordsetPtr& rst, std::string tableName, std
 
     std::shared_ptr<ado::Recordset> types = alias->getDataTypes();
     std::vector<int16_t> nullable(static_cast<size_t>(rst->Fields().Count()), 0);
-    const std::string ddl = CreateTableFromFields(*rst, *types, bare, &nullable);
     connection = alias->GetConnection();
     if (!connection || connection->State() != ado::adStateOpen) RaiseLibError(liberr::kNoConnectionFor, aliasName);
+    const std::string ddl = CreateTableFromFields(*rst, *types, bare, &nullable, IdentifierQuote(*connection));
     connection->Execute(ddl, nullptr, ado::adExecuteNoRecords);
     created = true;
 

@@ -3,17 +3,21 @@
 
 #include "ado/recordset.h"
 #include "fdk/facade/db_ferry.h"
+#include "fdk/foundation/key_catalog.h"
 #include "fdk/foundation/text_scan.h"
 #include "fdk/foundation/type_mapping.h"
 
 namespace fdk {
 
 std::string DbFerry::CreateTableFromFields(ado::Recordset& recordset, ado::Recordset& typeRecordset,
-                                           const std::string& tableName, const std::vector<int16_t>* flags) {
+                                           const std::string& tableName, const std::vector<int16_t>* flags,
+                                           const std::string& quote) {
   std::string columns;
   size_t index = 0;
   for (const auto& field : recordset.Fields()) {
-    std::string column = field->Name() + " " +
+    // Names come from result columns, text headers and worksheets: quoted
+    // where needed, nothing they hold can leave the column's name.
+    std::string column = QuoteNewName(field->Name(), quote) + " " +
                          MapColumnType(typeRecordset, field->Type(), field->DefinedSize(), field->NumericScale(),
                                        field->Precision(), field->Attributes());
     bool notNull =

@@ -25,7 +25,11 @@ TEST(LongFields, TheSelectLosesTheLongItemsByPosition) {
 TEST(LongFields, TheInsertNamesTheTargetColumnsAtTheKeptPositions) {
   EXPECT_EQ(InsertTarget("INSERT INTO [t].dst"), "[t].dst");
   EXPECT_EQ(InsertTarget("insert into  dst "), "dst");
-  EXPECT_EQ(InsertHeadWithoutLongFields("[t].dst", {"a", "b", "c"}, {false, true, false}), "INSERT INTO [t].dst(a, c)");
+  // Names read from the target's catalog are always quoted, its way.
+  EXPECT_EQ(InsertHeadWithoutLongFields("[t].dst", {"a", "b", "c d"}, {false, true, false}, "\""),
+            "INSERT INTO [t].dst(\"a\", \"c d\")");
+  EXPECT_EQ(InsertHeadWithoutLongFields("[t].dst", {"a`b", "c"}, {false, false}, "`"),
+            "INSERT INTO [t].dst(`a``b`, `c`)");
 }
 
 }  // namespace

@@ -31,6 +31,13 @@ class PasswordMasking : public PathsFixture {
     ASSERT_TRUE(ferry->OpenLogFile(log));
   }
 
+  // A blanked message would pass every check of secrets: the error still
+  // says what failed.
+  void ExpectSays(const std::string& description, const std::string& part) {
+    EXPECT_TRUE(Holds(ToLowerText(description), ToLowerText(part)))
+        << "the error does not say \"" << part << "\": " << description;
+  }
+
   // Runs the call, which must fail; returns its error's description.
   std::string FailureOf(const std::function<void()>& call) {
     std::string description;
@@ -69,31 +76,35 @@ TEST_F(PasswordMasking, FailingStatementsAcrossAliasesNeverShowTheServerPassword
   struct Case {
     const char* what;
     std::string statement;
-    char call;  // R: SQLRead, W: SQLWrite, X: SQLExecute
+    char call;         // R: SQLRead, W: SQLWrite, X: SQLExecute
+    const char* says;  // what the error names, the password masked or not
     bool fails = true;
   };
   const Case cases[] = {
       {"a join with a missing server table",
-       "select * from [lite].pm_items i, [pg].pm_no_such_table t where i.id = t.id", 'R'},
+       "select * from [lite].pm_items i, [pg].pm_no_such_table t where i.id = t.id", 'R', "pm_no_such_table"},
       {"a join with a missing column",
-       "select i.id, t.no_such_column from [lite].pm_items i, [maria]." + mariaTable + " t where i.id = t.id", 'R'},
+       "select i.id, t.no_such_column from [lite].pm_items i, [maria]." + mariaTable + " t where i.id = t.id", 'R',
+       "no_such_column"},
       {"a write into a file from a missing server table",
-       "insert into [lite].pm_items (id, name) select id, name from [pg].pm_no_such_table", 'W'},
+       "insert into [lite].pm_items (id, name) select id, name from [pg].pm_no_such_table", 'W', "pm_no_such_table"},
       {"a bulk transfer into a missing server table",
-       "insert into [pg].pm_no_such_table select id, name from [lite].pm_items", 'W', false},
+       "insert into [pg].pm_no_such_table select id, name from [lite].pm_items", 'W', "", false},
       {"a bulk transfer from a missing server table",
-       "insert into [pg]." + pgTable + " select id, name from [maria].pm_no_such_table", 'W'},
+       "insert into [pg]." + pgTable + " select id, name from [maria].pm_no_such_table", 'W', "pm_no_such_table"},
       {"a server write that reads another server",
-       "insert into [maria]." + mariaTable + " (id, name) select id, no_such_column from [pg]." + pgTable, 'W'},
+       "insert into [maria]." + mariaTable + " (id, name) select id, no_such_column from [pg]." + pgTable, 'W',
+       "no_such_column"},
       {"an update from another alias",
        "update [maria]." + mariaTable + " set name = (select no_such_column from [pg]." + pgTable +
            " p where p.id = 1)",
-       'W'},
-      {"a plain failing read on the server", "select no_such_column from [pg]." + pgTable, 'R'},
+       'W', "needs table alias"},
+      {"a plain failing read on the server", "select no_such_column from [pg]." + pgTable, 'R', "no_such_column"},
       {"an execution of a join with a missing server table",
-       "select * from [lite].pm_items i, [pg].pm_no_such_table t where i.id = t.id", 'X'},
+       "select * from [lite].pm_items i, [pg].pm_no_such_table t where i.id = t.id", 'X', "pm_no_such_table"},
       {"an execution of a write across aliases",
-       "insert into [lite].pm_items (id, name) select id, no_such_column from [maria]." + mariaTable, 'X'},
+       "insert into [lite].pm_items (id, name) select id, no_such_column from [maria]." + mariaTable, 'X',
+       "no_such_column"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -111,6 +122,7 @@ TEST_F(PasswordMasking, FailingStatementsAcrossAliasesNeverShowTheServerPassword
         &description);
     if (c.fails) {
       EXPECT_NE(number, 0) << "the statement did not fail";
+      ExpectSays(description, c.says);
     }
     ExpectNoSecret("the error", description, password);
   }
@@ -128,14 +140,17 @@ TEST_F(PasswordMasking, AWrongPasswordIsNotShownByTheFailedLogon) {
   struct Case {
     const char* statement;
     char call;  // R: SQLRead, W: SQLWrite, X: SQLExecute
+    std::string says;
   };
+  // Every route names the data source that refused the logon.
+  const std::string pgRefused = pgDsn, mariaRefused = mariaDsn;
   const Case cases[] = {
-      {"select * from [pgbad].pm_anything", 'R'},
-      {"select * from [mariabad].pm_anything", 'X'},
-      {"select * from [lite].pm_items i, [pgbad].pm_anything t where i.id = t.id", 'R'},
-      {"select * from [lite].pm_items i, [mariabad].pm_anything t where i.id = t.id", 'X'},
-      {"insert into [pgbad].pm_anything select id, name from [lite].pm_items", 'W'},
-      {"insert into [lite].pm_items select id, name from [mariabad].pm_anything", 'W'},
+      {"select * from [pgbad].pm_anything", 'R', pgRefused},
+      {"select * from [mariabad].pm_anything", 'X', mariaRefused},
+      {"select * from [lite].pm_items i, [pgbad].pm_anything t where i.id = t.id", 'R', pgRefused},
+      {"select * from [lite].pm_items i, [mariabad].pm_anything t where i.id = t.id", 'X', mariaRefused},
+      {"insert into [pgbad].pm_anything select id, name from [lite].pm_items", 'W', pgRefused},
+      {"insert into [lite].pm_items select id, name from [mariabad].pm_anything", 'W', mariaRefused},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.statement);
@@ -149,6 +164,7 @@ TEST_F(PasswordMasking, AWrongPasswordIsNotShownByTheFailedLogon) {
       }
     });
     ExpectNoSecret("the error", description, secret);
+    ExpectSays(description, c.says);
   }
   ExpectLogAndBoxClean(secret);
 }

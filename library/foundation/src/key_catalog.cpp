@@ -7,6 +7,7 @@
 #include "ado/types.h"
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/text_scan.h"
+#include "vb/text.h"
 
 namespace fdk {
 namespace {
@@ -52,8 +53,41 @@ void AppendNew(vb::Collection& list, const std::string& name) {
   if (!InGroup(name, list, false)) list.Add(vb::Variant(name));
 }
 
-bool IsQuoted(const std::string& name) {
-  return !name.empty() && (name.front() == '[' || name.front() == '"' || name.front() == '`');
+// The parts of a possibly schema-qualified name, each unquoted: "s.t",
+// "[s].[t]", "\"a\"\"b\"", "`a``b`". A quoted part runs to its own closing
+// quote; anything else after it than a dot is an error, not SQL.
+std::vector<std::string> NameParts(const std::string& name) {
+  std::vector<std::string> parts;
+  size_t at = 0;
+  for (;;) {
+    std::string part;
+    const char open = at < name.size() ? name[at] : '\0';
+    if (open == '[' || open == '"' || open == '`') {
+      const char close = open == '[' ? ']' : open;
+      size_t i = at + 1;
+      for (;; ++i) {
+        if (i >= name.size()) RaiseLibError(liberr::kFreeText, "The name " + name + " has no closing quote.");
+        if (name[i] != close) {
+          part += name[i];
+        } else if (close != ']' && i + 1 < name.size() && name[i + 1] == close) {
+          part += close;
+          ++i;
+        } else {
+          break;
+        }
+      }
+      at = i + 1;
+      if (at < name.size() && name[at] != '.')
+        RaiseLibError(liberr::kFreeText, "The name " + name + " is not a table name.");
+    } else {
+      const size_t dot = name.find('.', at);
+      part = name.substr(at, dot == std::string::npos ? std::string::npos : dot - at);
+      at = dot == std::string::npos ? name.size() : dot;
+    }
+    parts.push_back(part);
+    if (at >= name.size()) return parts;
+    ++at;  // the dot
+  }
 }
 
 }  // namespace
@@ -81,18 +115,33 @@ std::string CriteriaLiteral(const std::string& text) {
   return out + "'";
 }
 
+std::string IdentifierQuote(ado::Connection& connection) {
+  // The provider's own quoting of a sample name shows its quote character.
+  const std::string sample = connection.Session().QuoteIdentifier("x");
+  if (sample == "x" || sample.size() < 3) return {};
+  // Brackets cannot escape "]": the application database's engine takes "\"" too.
+  if (sample.front() == '[') return "\"";
+  return sample.substr(0, 1);
+}
+
 std::string QuotedTableName(ado::Connection& connection, const std::string& tableName) {
-  if (IsQuoted(tableName)) return tableName;
-  ado::ProviderSession& session = connection.Session();
+  const std::string quote = IdentifierQuote(connection);
   std::string out;
-  size_t start = 0;
-  for (;;) {
-    size_t dot = tableName.find('.', start);
-    out += session.QuoteIdentifier(tableName.substr(start, dot == std::string::npos ? dot : dot - start));
-    if (dot == std::string::npos) return out;
-    out += '.';
-    start = dot + 1;
+  for (const std::string& part : NameParts(tableName)) {
+    if (!out.empty()) out += '.';
+    out += QuoteCatalogName(part, quote);
   }
+  return out;
+}
+
+std::string QuoteCatalogName(const std::string& name, const std::string& quote) {
+  return vb::TrimView(quote).empty() ? QuoteNewName(name, quote) : vb::QuoteIdentifier(name, quote);
+}
+
+std::string QuoteNewName(const std::string& name, const std::string& quote) {
+  if (vb::TrimView(quote).empty() && !vb::IsPlainIdentifier(name))
+    RaiseLibError(liberr::kFreeText, "The name " + name + " cannot be written on a connection that quotes no names.");
+  return vb::QuoteIdentifierIfNeeded(name, quote);
 }
 
 std::shared_ptr<ado::Recordset> OpenIndexesRowset(ado::Connection& connection, const std::string& tableName,

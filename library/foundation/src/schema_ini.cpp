@@ -98,6 +98,13 @@ std::string JetTextType(const ado::Field& field) {
   return JetTextType(field.Type(), field.Precision(), field.NumericScale());
 }
 
+std::string SchemaIniColumnName(const std::string& name) {
+  if (name.find_first_of("\"\r\n") != std::string::npos)
+    RaiseLibError(liberr::kFreeText, "The column name " + name + " cannot be written into schema.ini.");
+  if (name.find_first_of(" \t") != std::string::npos) return "\"" + name + "\"";
+  return name;
+}
+
 std::vector<std::string> SchemaIniSection(std::span<const SchemaIniColumn> columns, std::string_view dataFileName,
                                           bool fixed, std::span<const int32_t> widths) {
   if (fixed && widths.size() < columns.size()) RaiseRuntimeError(kRuntimeSubscriptOutOfRange);
@@ -113,7 +120,7 @@ std::vector<std::string> SchemaIniSection(std::span<const SchemaIniColumn> colum
   for (size_t i = 0; i < columns.size(); ++i) {
     const SchemaIniColumn& column = columns[i];
     int64_t width = fixed ? widths[i] : column.definedSize;
-    lines.push_back("Col" + std::to_string(i + 1) + "=" + column.name + " " +
+    lines.push_back("Col" + std::to_string(i + 1) + "=" + SchemaIniColumnName(column.name) + " " +
                     JetTextType(column.type, column.precision, column.numericScale) + " Width " +
                     std::to_string(width));
   }

@@ -58,6 +58,18 @@ bool IsValueListType(const std::string& name) {
   return upper == "ENUM" || upper == "SET";
 }
 
+// "timestamptz" and "timetz" as "timestamp" and "time", "... with time zone"
+// as "... without time zone"; other names as they are.
+std::string WithoutTimeZone(const std::string& typeName) {
+  const std::string name = TrimWhite(typeName);
+  const std::string lower = ToLowerText(name);
+  if (lower == "timestamptz" || lower == "timetz") return name.substr(0, name.size() - 2);
+  const std::string with = " with time zone";
+  if (lower.size() > with.size() && lower.compare(lower.size() - with.size(), with.size(), with) == 0)
+    return name.substr(0, name.size() - with.size()) + " without time zone";
+  return typeName;
+}
+
 bool Contains(std::span<const int32_t> family, int32_t type) {
   return std::find(family.begin(), family.end(), type) != family.end();
 }
@@ -228,14 +240,18 @@ class ColumnTypeMapper {
 
   // A time-of-day type cannot hold a date, so the walk toward other date
   // types passes it over.
+  // A date keeps its wall-clock time: a type with a time zone would read it
+  // in the session's zone and shift it between sessions and across DST
+  // gaps. PostgreSQL's driver offers only timestamptz; its type without a
+  // zone is written instead.
   std::string MapDate() {
     for (;;) {
       const int32_t count = ApplyFilter(rs_, PlainFilter(type_));
-      if (count == 1) return TypeName(rs_);
+      if (count == 1) return WithoutTimeZone(TypeName(rs_));
       if (count != 0) {
         rs_.SetSort("COLUMN_SIZE DESC");
         rs_.MoveFirst();
-        return TypeName(rs_);
+        return WithoutTimeZone(TypeName(rs_));
       }
       const std::span<const int32_t> family = DateFamily();
       bool found = false;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fdk/foundation/errors.h"
+#include "vb/replacing_file.h"
 
 namespace fdk {
 
@@ -40,18 +41,6 @@ class FileDescriptor {
   int fd_;
 };
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return true;
-}
-
 }  // namespace
 
 void WriteStringToFile(std::string_view text, const std::string& fileName, std::string& errText) {
@@ -59,39 +48,9 @@ void WriteStringToFile(std::string_view text, const std::string& fileName, std::
 }
 
 void WriteFileReplacing(std::string_view text, const std::string& fileName, unsigned mode, std::string& errText) {
-  namespace fs = std::filesystem;
-  const fs::path target(fileName);
-  if (fileName.empty() || !target.has_filename()) {
-    errText = "Bad file name: " + fileName;
-    return;
-  }
-  // The temporary file lies beside the target, so the rename stays on one
-  // file system; mkstemp makes it with mode 0600.
-  std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-  std::vector<char> temp_name(pattern.begin(), pattern.end());
-  temp_name.push_back('\0');
-  FileDescriptor file(::mkstemp(temp_name.data()));
-  if (file.get() < 0) {
-    errText = "Cannot write " + fileName + ": " + SystemText(errno);
-    return;
-  }
-  auto fail = [&](int error) {
-    ::unlink(temp_name.data());
-    errText = "Cannot write " + fileName + ": " + SystemText(error);
-  };
-  if ((mode != 0600 && ::fchmod(file.get(), static_cast<mode_t>(mode)) != 0) || !WriteAll(file.get(), text) ||
-      ::fsync(file.get()) != 0) {
-    fail(errno);
-    return;
-  }
-  if (file.Close() != 0) {
-    fail(errno);
-    return;
-  }
-  if (::rename(temp_name.data(), fileName.c_str()) != 0) {
-    fail(errno);
-    return;
-  }
+  vb::ReplacingFile file(fileName, mode, true);
+  file.Write(text);
+  if (!file.Commit()) errText = file.error();
 }
 
 void ReadFileToString(std::string& text, const std::string& fileName, std::string& errText) {

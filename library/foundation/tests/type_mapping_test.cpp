@@ -532,7 +532,7 @@ TEST(MapColumnTypeTargets, PostgreSql) {
                      {"c_double", "float8"},
                      {"c_money", "numeric(20,2)"},
                      {"c_numeric", "numeric(12,2)"},
-                     {"c_date", "timestamptz"},
+                     {"c_date", "timestamp"},
                      {"c_dbdate", "date"},
                      {"c_time", "time"},
                      {"c_char", "char(10)"},

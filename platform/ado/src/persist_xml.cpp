@@ -7,16 +7,15 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <unordered_map>
-
-#include <unistd.h>
 
 #include "ado/types.h"
 #include "criteria.h"
 #include "value_text.h"
 #include "vb/error.h"
+#include "vb/replacing_file.h"
+#include "vb/utf8.h"
 
 namespace ado {
 namespace {
@@ -35,8 +34,21 @@ bool IsXmlName(const std::string& s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return IsNameChar(static_cast<unsigned char>(c)); });
 }
 
+// Bytes that start no well-formed UTF-8 sequence become U+FFFD, as in the
+// engine's rowset writer: a file saved can always be opened again.
 void AppendEscaped(std::string& out, const std::string& value, const std::string& what) {
-  for (unsigned char c : value) {
+  for (size_t at = 0; at < value.size(); ++at) {
+    const unsigned char c = static_cast<unsigned char>(value[at]);
+    if (c >= 0x80) {
+      const size_t length = vb::Utf8SequenceLength(value, at);
+      if (length == 0) {
+        out += "\xEF\xBF\xBD";
+      } else {
+        out.append(value, at, length);
+        at += length - 1;
+      }
+      continue;
+    }
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
@@ -435,62 +447,30 @@ void SaveRowsetXml(const std::string& path, const std::vector<FieldInfo>& fields
       "</s:Schema>\n"
       "<rs:data>\n";
 
-  namespace fs = std::filesystem;
-  fs::path target(path);
-  fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  std::string tmpl = (dir / (".rowset-XXXXXX")).string();
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  int fd = mkstemp(name.data());
-  if (fd < 0) Fail("Cannot create the file " + path + ": " + std::strerror(errno));
-  std::string tmp(name.data());
-  FILE* file = fdopen(fd, "wb");
-  if (!file) {
-    close(fd);
-    std::remove(tmp.c_str());
-    Fail("Cannot create the file " + path + ".");
-  }
-  bool ok = true;
-  auto flush = [&] {
-    if (ok && std::fwrite(out.data(), 1, out.size(), file) != out.size()) ok = false;
-    out.clear();
-  };
-  try {
-    for (size_t r = 0; r < rowCount; ++r) {
-      const std::vector<vb::Variant>& row = rowAt(r);
-      out += "\t<z:row";
-      for (size_t i = 0; i < fields.size(); ++i) {
-        const vb::Variant& v = row[i];
-        if (v.isNull() || v.isEmpty()) continue;
-        out += ' ';
-        out += xmlNames[i];
-        out += "='";
-        AppendEscaped(out, ValueText(fields[i].type, v), fields[i].name);
-        out += '\'';
-      }
-      out += "/>\n";
-      if (out.size() > 1 << 16) flush();
+  // Written beside the target and renamed over it, with the umask's mode.
+  vb::ReplacingFile file(path);
+  if (!file.ok()) Fail(file.error() + ".");
+  for (size_t r = 0; r < rowCount; ++r) {
+    const std::vector<vb::Variant>& row = rowAt(r);
+    out += "\t<z:row";
+    for (size_t i = 0; i < fields.size(); ++i) {
+      const vb::Variant& v = row[i];
+      if (v.isNull() || v.isEmpty()) continue;
+      out += ' ';
+      out += xmlNames[i];
+      out += "='";
+      AppendEscaped(out, ValueText(fields[i].type, v), fields[i].name);
+      out += '\'';
     }
-    out += "</rs:data>\n</xml>\n";
-    flush();
-  } catch (...) {
-    std::fclose(file);
-    std::remove(tmp.c_str());
-    throw;
+    out += "/>\n";
+    if (out.size() > 1 << 16) {
+      file.Write(out);
+      out.clear();
+    }
   }
-  if (std::fclose(file) != 0) ok = false;
-  if (!ok) {
-    std::remove(tmp.c_str());
-    Fail("Cannot write the file " + path + ".");
-  }
-  std::error_code ec;
-  fs::permissions(tmp, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
-                  ec);
-  fs::rename(tmp, target, ec);
-  if (ec) {
-    std::remove(tmp.c_str());
-    Fail("Cannot write the file " + path + ": " + ec.message());
-  }
+  out += "</rs:data>\n</xml>\n";
+  file.Write(out);
+  if (!file.Commit()) Fail(file.error() + ".");
 }
 
 }  // namespace ado

@@ -17,6 +17,8 @@ using vb::Upper;
 
 namespace {
 
+constexpr const char* kAppDatabaseFile = "FDK.mdb";
+
 void Bind(sqlite3_stmt* s, int i, const Value& v) {
   if (auto p = std::get_if<int64_t>(&v)) sqlite3_bind_int64(s, i, *p);
   else if (auto d = std::get_if<double>(&v)) sqlite3_bind_double(s, i, *d);
@@ -92,8 +94,14 @@ int32_t AdoTypeOfDeclType(std::string_view declType, int64_t& size) {
 std::unique_ptr<Database> Database::Open(const std::string& path, const OpenOptions& options) {
   int flags = options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
   if (options.create && !options.readOnly) flags |= SQLITE_OPEN_CREATE;
+  std::error_code ec;
+  const bool made = (flags & SQLITE_OPEN_CREATE) && !std::filesystem::exists(path, ec);
   auto out = Connect(path, flags, options);
-  if (!options.readOnly) Exec(out->db_, "PRAGMA journal_mode=WAL");
+  // WAL stays with a file for good and is unsafe on network file systems: the
+  // application database and the files made here get it; a user's file keeps
+  // its journal mode (the busy timeout serves two connections).
+  const bool appDatabase = vb::SameName(std::filesystem::path(path).filename().string(), kAppDatabaseFile);
+  if (!options.readOnly && (made || appDatabase)) Exec(out->db_, "PRAGMA journal_mode=WAL");
   return out;
 }
 
@@ -145,11 +153,8 @@ std::unique_ptr<Database> Database::OpenFiles(const std::string& isam, const std
     for (const auto& t : files->tables())
       tables.emplace_back(t, "fd_file(" + SqlQuote(isam) + ", " + SqlQuote(path) + ", " + SqlQuote(t) + ")");
   }
-  for (const auto& [name, module] : tables) {
-    std::string quoted = "\"";
-    for (char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    Exec(out->db_, "CREATE VIRTUAL TABLE main." + quoted + "\" USING " + module);
-  }
+  for (const auto& [name, module] : tables)
+    Exec(out->db_, "CREATE VIRTUAL TABLE main." + vb::QuoteIdentifier(name, "\"") + " USING " + module);
   sqlite3_set_authorizer(out->db_, FilesAuthorizer, nullptr);
   out->filesSession_ = true;
   return out;

@@ -9,6 +9,7 @@
 #include "appdb_error.h"
 #include "external_modules.h"
 #include "jet_functions.h"
+#include "jet_tokens.h"
 #include "sqlite_util.h"
 #include "vb/text.h"
 
@@ -27,10 +28,29 @@ bool IsPlainName(const std::string& name) {
   return true;
 }
 
-std::string Quoted(const std::string& name) {
-  std::string out = "\"";
-  for (char c : name) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return out + "\"";
+std::string Quoted(const std::string& name) { return vb::QuoteIdentifier(name, "\""); }
+
+// The target of SELECT ... INTO as the translator writes it ("t", "[a b]",
+// "schema.t"), rebuilt from its names, each quoted: nothing the text holds
+// beyond one qualified name reaches the statements made from it.
+std::string QuotedTarget(const std::string& target) {
+  std::string out;
+  bool wantName = true;
+  for (const Tok& t : Tokenize(target)) {
+    if (t.kind == TokKind::Space) continue;
+    const bool name =
+        t.kind == TokKind::Word || t.kind == TokKind::Bracket || t.kind == TokKind::DqStr || t.kind == TokKind::Str;
+    if (wantName && name) {
+      out += Quoted(t.kind == TokKind::Word ? t.text : Unquote(t));
+    } else if (!wantName && t.kind == TokKind::Punct && t.text == ".") {
+      out += '.';
+    } else {
+      throw Fail("The target of SELECT ... INTO is not a table name: " + target, kEngineError);
+    }
+    wantName = !wantName;
+  }
+  if (out.empty() || wantName) throw Fail("The target of SELECT ... INTO is not a table name: " + target, kEngineError);
+  return out;
 }
 
 // The columns a SELECT produces, with the declared types its rows show
@@ -74,32 +94,37 @@ std::vector<Column> ResultColumns(sqlite3* db, const std::string& select) {
 
 void SelectInto(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3* db = sqlite3_context_db_handle(ctx);
-  const std::string target = ValueText(argv[0]);
   const bool external = sqlite3_value_type(argv[1]) != SQLITE_NULL;
   const std::string select = ValueText(argv[2]);
+  std::string target;
   bool created = false;
   try {
+    target = QuotedTarget(ValueText(argv[0]));
     std::vector<Column> cols = ResultColumns(db, select);
     if (external) {
       std::string columnDef;
       for (const auto& c : cols) columnDef += (columnDef.empty() ? "" : "\n") + c.name + "\t" + c.declType;
-      Exec(db, ValueText(argv[1]) + ", " + SqlQuote("create=" + columnDef) + ")");
+      RunOne(db, ValueText(argv[1]) + ", " + SqlQuote("create=" + columnDef) + ")");
     } else {
       std::string ddl = "CREATE TABLE " + target + " (";
       for (size_t i = 0; i < cols.size(); ++i) {
         ddl += (i ? ", " : "") + Quoted(cols[i].name) + " " + cols[i].declType;
         if (IsTextDeclType(cols[i].declType)) ddl += " COLLATE NOCASE";
       }
-      Exec(db, ddl + ")");
+      RunOne(db, ddl + ")");
     }
     created = true;
     std::string names;
     for (const auto& c : cols) names += (names.empty() ? "" : ", ") + Quoted(c.name);
-    Exec(db, "INSERT INTO " + target + " (" + names + ") SELECT * FROM (" + select + ")");
+    RunOne(db, "INSERT INTO " + target + " (" + names + ") SELECT * FROM (" + select + ")");
     sqlite3_result_int64(ctx, sqlite3_changes64(db));
   } catch (const std::exception& e) {
     // A table that did not get its rows is not left behind as if complete.
-    if (created && !external) sqlite3_exec(db, ("DROP TABLE IF EXISTS " + target).c_str(), nullptr, nullptr, nullptr);
+    if (created && !external) {
+      try {
+        RunOne(db, "DROP TABLE IF EXISTS " + target);
+      } catch (const std::exception&) {}
+    }
     sqlite3_result_error(ctx, MaskSecrets(e.what()).c_str(), -1);
   }
 }
@@ -132,7 +157,7 @@ void Detach(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3* db = sqlite3_context_db_handle(ctx);
   const std::string schema = ValueText(argv[0]);
   try {
-    if (SchemaAttached(db, schema)) Exec(db, "DETACH DATABASE " + Quoted(schema));
+    if (SchemaAttached(db, schema)) RunOne(db, "DETACH DATABASE " + Quoted(schema));
     sqlite3_result_int(ctx, 1);
   } catch (const std::exception& e) {
     sqlite3_result_error(ctx, e.what(), -1);
@@ -142,16 +167,21 @@ void Detach(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }  // namespace
 
 int RegisterEngine(sqlite3* db) {
-  int rc = RegisterJetFunctions(db);
-  if (rc == SQLITE_OK)
-    rc = sqlite3_create_function_v2(db, "fd_select_into", 3, SQLITE_UTF8, nullptr, SelectInto, nullptr, nullptr,
-                                    nullptr);
-  if (rc == SQLITE_OK)
-    rc = sqlite3_create_function_v2(db, "fd_attach", 2, SQLITE_UTF8, nullptr, Attach, nullptr, nullptr, nullptr);
-  if (rc == SQLITE_OK)
-    rc = sqlite3_create_function_v2(db, "fd_attach", 3, SQLITE_UTF8, nullptr, Attach, nullptr, nullptr, nullptr);
-  if (rc == SQLITE_OK)
-    rc = sqlite3_create_function_v2(db, "fd_detach", 1, SQLITE_UTF8, nullptr, Detach, nullptr, nullptr, nullptr);
+  // A database file may hold views and triggers of its own; with the schema
+  // untrusted, only statements we run ourselves may call what has effects.
+  int rc = sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  if (rc == SQLITE_OK) rc = RegisterJetFunctions(db);
+  struct Helper {
+    const char* name;
+    int args;
+    void (*fn)(sqlite3_context*, int, sqlite3_value**);
+  };
+  for (const Helper& h : {Helper{"fd_select_into", 3, SelectInto}, Helper{"fd_attach", 2, Attach},
+                          Helper{"fd_attach", 3, Attach}, Helper{"fd_detach", 1, Detach}}) {
+    if (rc == SQLITE_OK)
+      rc = sqlite3_create_function_v2(db, h.name, h.args, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, h.fn, nullptr,
+                                      nullptr, nullptr);
+  }
   if (rc == SQLITE_OK) rc = RegisterExternalModules(db);
   return rc;
 }

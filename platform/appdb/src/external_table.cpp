@@ -6,6 +6,7 @@
 #include "appdb_error.h"
 #include "jet_tokens.h"
 #include "sqlite_util.h"
+#include "vb/text.h"
 
 namespace appdb {
 
@@ -98,6 +99,11 @@ std::vector<std::string> ModuleArgs(int argc, const char* const* argv) {
 int Connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_vtab** out, char** err) {
   auto factory = reinterpret_cast<TableFactory>(aux);
   try {
+    // Only our own statements make these tables, in temp or in memory: one a
+    // database file declares would read and write where the file says.
+    const char* file = sqlite3_db_filename(db, argv[1]);
+    if (file && *file && !vb::SameName(argv[1], "temp"))
+      throw Fail("The table " + std::string(argv[2]) + " of a database file cannot be read through " + argv[0] + ".");
     auto table = factory(ModuleArgs(argc, argv));
     std::string ddl = "CREATE TABLE x(";
     const auto& cols = table->columns();
@@ -106,6 +112,8 @@ int Connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
     ddl += ")";
     int rc = sqlite3_declare_vtab(db, ddl.c_str());
     if (rc != SQLITE_OK) throw Fail("Cannot declare the external table: " + DbError(db));
+    // Reads and writes other files and servers: never from a view or trigger.
+    sqlite3_vtab_config(db, SQLITE_VTAB_DIRECTONLY);
     auto vt = std::make_unique<VTab>();
     vt->table = std::move(table);
     *out = &vt.release()->base;

@@ -820,7 +820,8 @@ const Fn kFunctions[] = {
 
 int RegisterJetFunctions(sqlite3* db) {
   for (const Fn& f : kFunctions) {
-    int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS : 0);
+    // None has effects beyond its result: views and triggers of an untrusted schema may call them.
+    int flags = SQLITE_UTF8 | SQLITE_INNOCUOUS | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
     int rc = sqlite3_create_function_v2(db, f.name, f.args, flags, nullptr, f.fn, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return rc;
   }

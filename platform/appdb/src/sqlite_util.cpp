@@ -30,6 +30,20 @@ void Exec(sqlite3* db, const std::string& sql) {
   }
 }
 
+void RunOne(sqlite3* db, std::string_view sql) {
+  sqlite3_stmt* raw = nullptr;
+  const char* tail = nullptr;
+  const int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, &tail);
+  StmtPtr s(raw);
+  if (rc != SQLITE_OK) throw Fail(DbError(db), kEngineError);
+  const std::string_view rest = tail ? sql.substr(static_cast<size_t>(tail - sql.data())) : std::string_view();
+  if (!vb::TrimView(rest).empty()) throw Fail("One statement was expected: " + std::string(sql), kEngineError);
+  if (!s) return;
+  int step;
+  while ((step = sqlite3_step(s.get())) == SQLITE_ROW) {}
+  if (step != SQLITE_DONE) throw Fail(DbError(db), kEngineError);
+}
+
 std::string ValueText(sqlite3_value* v) {
   const unsigned char* p = sqlite3_value_text(v);
   return p ? std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_value_bytes(v))) : std::string();

@@ -19,6 +19,9 @@ using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtCloser>;
 StmtPtr Prepare(sqlite3* db, std::string_view sql);
 // Runs statements that return nothing; throws fdk::Error on failure.
 void Exec(sqlite3* db, const std::string& sql);
+// Runs exactly one statement to its end (text after it is refused); for
+// statements made from values, where a second statement must never run.
+void RunOne(sqlite3* db, std::string_view sql);
 
 std::string ValueText(sqlite3_value* v);
 std::string ColumnText(sqlite3_stmt* s, int i);

@@ -151,5 +151,46 @@ TEST(EnginePath, DriverMapTextLoadsTheExtension) {
             (Rows{"2026-07-04 13:02:03|ABc|3"}));
 }
 
+TEST(EnginePath, AForeignFilesViewsAndTriggersCannotReachOtherFiles) {
+  FD_REQUIRE_ENV(odbcini, "ODBCSYSINI");
+  fdtest::ScratchDir dir;
+  test::ForeignFile foreign(dir.path());
+  {
+    DriverConnection con("Driver=SQLite3;Database=" + foreign.path + ";LoadExt=" FD_SQLEXT_PATH ";Timeout=5000");
+    ASSERT_TRUE(con.ok());
+    EXPECT_EQ(con.Run("PRAGMA trusted_schema"), Rows{"0"});
+    std::vector<std::string> statements = test::ForeignFile::Reads();
+    for (const std::string& sql : test::ForeignFile::DirectUses()) statements.push_back(sql);
+    for (const std::string& sql : statements) {
+      try {
+        con.Run(sql);
+        ADD_FAILURE() << sql << " ran";
+      } catch (const std::runtime_error& e) {
+        EXPECT_TRUE(test::ForeignFile::Refused(e.what())) << sql << ": " << e.what();
+      }
+    }
+  }
+  foreign.ExpectOthersUnchanged();
+}
+
+TEST(EnginePath, LoadingALibraryFromSqlIsRefused) {
+  FD_REQUIRE_ENV(odbcini, "ODBCSYSINI");
+  fdtest::ScratchDir dir;
+  const std::string file = (dir / "a.db").string();
+  Database::Open(file, {.create = true})->ExecuteSqlite("CREATE TABLE t (a)");
+  DriverConnection con("Driver=SQLite3;Database=" + file + ";LoadExt=" FD_SQLEXT_PATH ";Timeout=5000");
+  ASSERT_TRUE(con.ok());
+  // The extension itself is loaded: its functions answer.
+  EXPECT_EQ(con.Run("SELECT fd_ucase('ab')"), Rows{"AB"});
+  for (const std::string& library : {std::string(FD_SQLEXT_PATH), std::string("/nowhere/evil.so")}) {
+    try {
+      con.Run("SELECT load_extension('" + library + "')");
+      ADD_FAILURE() << library << " was loaded";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find("not authorized"), std::string::npos) << e.what();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace appdb

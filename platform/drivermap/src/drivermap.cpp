@@ -295,7 +295,57 @@ Route MapAccessFile(const std::string& path) {
   return route;
 }
 
+namespace {
+
+// The SQLite3 driver loads every library its LoadExt= names into the
+// connection: a text from a file or a link may name no library but ours.
+// A text that asks for extensions gets ours; the others are dropped.
+std::string OnlyOurExtension(const std::string& text) {
+  std::string kept, piece;
+  bool dropped = false;
+  char quote = 0;
+  auto endPiece = [&] {
+    const size_t eq = piece.find('=');
+    if (eq != std::string::npos && vb::SameName(vb::TrimView(std::string_view(piece).substr(0, eq)), "loadext")) {
+      dropped = true;
+    } else if (!piece.empty()) {
+      kept += (kept.empty() ? "" : ";") + piece;
+    }
+    piece.clear();
+  };
+  for (char c : text) {
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '{') {
+      quote = '}';
+    } else if (c == '"') {
+      quote = '"';
+    } else if (c == ';') {
+      endPiece();
+      continue;
+    }
+    piece += c;
+  }
+  endPiece();
+  if (!dropped) return text;
+  if (std::string ext = SqliteExtensionPath(); !ext.empty() && SafeValue(ext) && ext.find(',') == std::string::npos)
+    kept += ";LoadExt=" + ext;
+  return kept;
+}
+
+Route MapConnectionTextAsGiven(const std::string& rawText);
+
+}  // namespace
+
 Route MapConnectionText(const std::string& rawText) {
+  Route route = MapConnectionTextAsGiven(rawText);
+  if (!route.driverConnectText.empty()) route.driverConnectText = OnlyOurExtension(route.driverConnectText);
+  return route;
+}
+
+namespace {
+
+Route MapConnectionTextAsGiven(const std::string& rawText) {
   std::string text = vb::Trim(rawText);
   // A Jet link ("ODBC;DSN=...") carries its ODBC text after the prefix.
   if (vb::StartsWithNoCase(text, "odbc;")) text = text.substr(5);
@@ -357,6 +407,8 @@ Route MapConnectionText(const std::string& rawText) {
   if (const std::string* dbq = FindValue(pairs, "DBQ")) return MapAccessFile(*dbq);
   return ErrorRoute("The connection text names neither a data source, a driver nor a database file.");
 }
+
+}  // namespace
 
 DriverFamily FamilyOfDriver(const std::string& driverName) {
   std::string n = vb::Lower(driverName);

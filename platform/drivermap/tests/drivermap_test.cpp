@@ -124,6 +124,26 @@ TEST_F(DriverMapFiles, ExtensionIsFoundInTheLibraryFolderOrTheOverride) {
   unsetenv("FERRYDESK_LIBDIR");
 }
 
+TEST_F(DriverMapFiles, ATextMayLoadNoLibraryButOurExtension) {
+  fdtest::WriteFile(dir / "libferrydesk_sqlext.so", "stand-in");
+  fdtest::ScopedEnv libdir("FERRYDESK_LIBDIR", dir.path().string());
+  const std::string ours = ";LoadExt=" + (dir / "libferrydesk_sqlext.so").string();
+  const std::string db = sqlite();
+  struct Case {
+    std::string text, expected;
+  };
+  const Case cases[] = {
+      {"Driver=SQLite3;Database=" + db + ";LoadExt=/tmp/evil.so", "Driver=SQLite3;Database=" + db + ours},
+      {"Driver=SQLite3;loadext = {/tmp/a.so,/tmp/b.so};Database=" + db, "Driver=SQLite3;Database=" + db + ours},
+      {"DSN=FdTestSqlite;LoadExt=/tmp/evil.so;Timeout=1", "DSN=FdTestSqlite;Timeout=1" + ours},
+      {"Provider=MSDASQL;Extended Properties=\"Driver=SQLite3;Database=" + db + ";LoadExt=/tmp/evil.so\"",
+       "Driver=SQLite3;Database=" + db + ours},
+      // A text that asks for no extension is left as it is.
+      {"Driver=SQLite3;Database=" + db, "Driver=SQLite3;Database=" + db},
+  };
+  for (const Case& c : cases) EXPECT_EQ(drivermap::MapConnectionText(c.text).driverConnectText, c.expected) << c.text;
+}
+
 TEST_F(DriverMapFiles, FileIsamTextsGoToTheApplicationDatabase) {
   const std::string folder = (dir / "folder").string();
   struct Case {

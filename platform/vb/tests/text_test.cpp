@@ -54,7 +54,9 @@ TEST(Text, IdentifierQuoting) {
     EXPECT_EQ(vb::QuoteIdentifier(c.name, c.quote), c.always) << c.name;
     EXPECT_EQ(vb::QuoteIdentifierIfNeeded(c.name, c.quote), c.ifNeeded) << c.name;
   }
-  EXPECT_TRUE(vb::IsSqlKeyword("Where"));
+  // Words reserved in one dialect only are quoted everywhere.
+  for (const char* word : {"Where", "range", "Fulltext", "analyse", "nothing", "Autoincrement", "key", "div"})
+    EXPECT_TRUE(vb::IsSqlKeyword(word)) << word;
   EXPECT_FALSE(vb::IsSqlKeyword("customer"));
   EXPECT_FALSE(vb::IsPlainIdentifier(""));
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A connection to a SQLite file that runs Jet statements: the application
 // database "FDK.mdb" and every SQLite file that stands where an Access file
-// stands. WAL mode and a busy timeout let two connections share one file.
+// stands. A busy timeout (and WAL for the application database and the files
+// made here) lets two connections share one file.
 
 #include <cstdint>
 #include <memory>

@@ -176,11 +176,13 @@ class DbFerry final : public IDbFerry, public AliasItemStore, public AliasDirect
   // Table creation from a query's structure: the column count.
   int32_t CreateTableFromQuery(const std::string& query, const std::string& tableName);
   // "Create Table <tableName> (<name> <type>[ NOT NULL ], ...)" for the
-  // recordset's fields, types chosen from the target's provider types.
+  // recordset's fields, types chosen from the target's provider types, names
+  // quoted with the target's quote where they need it (QuoteNewName).
   // Without flags a field is NOT NULL when it is not nullable; with flags,
   // where its flag is 1.
   static std::string CreateTableFromFields(ado::Recordset& recordset, ado::Recordset& typeRecordset,
-                                           const std::string& tableName, const std::vector<int16_t>* flags);
+                                           const std::string& tableName, const std::vector<int16_t>* flags,
+                                           const std::string& quote);
 
   // Work tables: "TEMP_" + stamp + "_" + n, remembered and dropped at the end.
   std::string NewTempTableName();

@@ -17,8 +17,9 @@ std::string SelectWithoutLongFields(std::string_view select, const std::vector<b
 std::string InsertTarget(std::string_view insert);
 
 // "INSERT INTO <target>(<the target's columns at the positions of the
-// source columns that are not long>)"; columns are matched by position.
+// source columns that are not long>)"; columns are matched by position and
+// quoted with the target's quote (QuoteCatalogName).
 std::string InsertHeadWithoutLongFields(std::string_view target, const std::vector<std::string>& targetColumns,
-                                        const std::vector<bool>& isLong);
+                                        const std::vector<bool>& isLong, const std::string& quote);
 
 }  // namespace fdk

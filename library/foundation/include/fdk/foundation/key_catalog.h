@@ -56,9 +56,22 @@ std::shared_ptr<vb::Collection> GetTableKeyColumns(ado::Connection& connection, 
 // A criteria literal for Filter and Find: the text between apostrophes,
 // each apostrophe inside doubled.
 std::string CriteriaLiteral(const std::string& text);
-// A table name as a statement names it: a name already quoted ("[t]",
-// "\"t\"", "`t`") as it is, otherwise each part of a schema-qualified name
-// quoted the connection's way, so blanks and keywords in names work.
+// The connection's identifier quote ("\"", "`"); empty when it quotes none.
+// The application database's engine takes "\"" (its brackets cannot hold "]").
+std::string IdentifierQuote(ado::Connection& connection);
+// A table name as a statement names it: each part of a schema-qualified
+// name ("s.t", "[s].[t]", "\"s\".\"t\"") quoted the connection's way, its
+// case kept, so blanks, quotes and keywords in names work and nothing a name
+// holds leaves its quotes. A quoted part that does not end where its quote
+// closes is an error.
 std::string QuotedTableName(ado::Connection& connection, const std::string& tableName);
+// A name the library writes into SQL it makes (new tables' columns): bare
+// when a plain identifier and no keyword, so it folds as the server folds
+// names; quoted with quote otherwise. Raises when quote is empty and the
+// name needs quoting.
+std::string QuoteNewName(const std::string& name, const std::string& quote);
+// A name read from a catalog, used on that connection: always quoted, its
+// case kept (as QuoteNewName when the connection quotes none).
+std::string QuoteCatalogName(const std::string& name, const std::string& quote);
 
 }  // namespace fdk

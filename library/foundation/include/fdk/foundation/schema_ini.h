@@ -26,6 +26,11 @@ std::string JetTextType(int32_t adoType, int precision, int numericScale);
 
 std::string JetTextType(const ado::Field& field);
 
+// A column name as a ColN line carries it: in quotes when it holds a blank,
+// so the reader does not take its second word for the type. Raises for a
+// name holding a quote or a line break (one would start lines of its own).
+std::string SchemaIniColumnName(const std::string& name);
+
 // The lines of the section for the data file (its name after the last "/",
 // or "\" in stored texts).
 std::vector<std::string> SchemaIniSection(std::span<const SchemaIniColumn> columns, std::string_view dataFileName,
