@@ -98,9 +98,11 @@ class HeldResult final : public ado::ProviderResult {
       return true;
     }
     if (at_ >= result_.rows.size()) return false;
-    const auto& row = result_.rows[at_++];
+    auto& row = result_.rows[at_++];
     values.resize(row.size());
     for (size_t i = 0; i < row.size(); ++i) values[i] = ToVariant(row[i], fields_[i].type);
+    // Read once: the recordset holds it now, so a large result is not held twice.
+    row = {};
     return true;
   }
   int64_t RowsAffected() override { return result_.hasRows ? -1 : result_.rowsAffected; }
