@@ -139,6 +139,19 @@ void Column::Append(const vb::Variant& v) {
   ++size_;
 }
 
+void Column::AppendBytes(VarType kind, std::string_view bytes) {
+  if (rep_ == Rep::Unset) Start(kind);
+  if (rep_ != Rep::Arena || kind_ != kind) {
+    if (kind == VarType::String) return Append(vb::Variant(bytes));
+    if (kind == VarType::Decimal) return Append(vb::Variant(vb::Decimal{std::string(bytes)}));
+    return Append(vb::Variant(vb::Bytes(bytes.begin(), bytes.end())));
+  }
+  arena_.append(bytes);
+  words_.push_back(arena_.size());
+  PushNullBit(false);
+  ++size_;
+}
+
 std::string_view Column::Bytes(size_t row) const {
   size_t begin = row == 0 ? 0 : words_[row - 1];
   return std::string_view(arena_).substr(begin, words_[row] - begin);

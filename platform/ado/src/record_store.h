@@ -30,6 +30,9 @@ class Column {
 
   void Append(const vb::Variant& v);
   void AppendNull();
+  // A text, decimal or binary value (kind) from its bytes: no Variant is
+  // made while the column holds values of that kind.
+  void AppendBytes(vb::VarType kind, std::string_view bytes);
   vb::Variant Get(size_t row) const;
   bool IsNull(size_t row) const;
   size_t size() const { return size_; }
@@ -94,6 +97,14 @@ struct RecordStore {
   // The values before the batch's changes (the values of an unchanged row).
   void OriginalValues(uint32_t row, std::vector<vb::Variant>& out) const;
   size_t HeldBytes() const;
+};
+
+// A provider result that can put its rows into a store itself, faster than
+// row by row. FillStore returns false, having read nothing, when it cannot.
+class DirectFill {
+ public:
+  virtual ~DirectFill() = default;
+  virtual bool FillStore(RecordStore& store) = 0;
 };
 
 }  // namespace ado

@@ -290,8 +290,11 @@ std::shared_ptr<RecordStore> NewStore(std::vector<FieldInfo> fields) {
 
 // Reads the rest of the current result into the store.
 void FillFromResult(ProviderResult& result, RecordStore& store) {
-  std::vector<vb::Variant> row(store.fields.size());
-  while (result.Fetch(row)) store.AppendRow(row);
+  auto* direct = dynamic_cast<DirectFill*>(&result);
+  if (!direct || !direct->FillStore(store)) {
+    std::vector<vb::Variant> row(store.fields.size());
+    while (result.Fetch(row)) store.AppendRow(row);
+  }
   store.Trim();
 }
 
