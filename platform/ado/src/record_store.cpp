@@ -152,6 +152,26 @@ void Column::AppendBytes(VarType kind, std::string_view bytes) {
   ++size_;
 }
 
+void Column::PopLast() {
+  --size_;
+  switch (rep_) {
+    case Rep::Any: any_.pop_back(); return;
+    case Rep::Word: words_.pop_back(); break;
+    case Rep::Arena:
+      words_.pop_back();
+      arena_.resize(size_ == 0 ? 0 : words_[size_ - 1]);
+      break;
+    case Rep::Unset: break;
+  }
+  if (size_ % 64 == 0) nulls_.pop_back();
+  else nulls_[size_ / 64] &= ~(uint64_t{1} << (size_ % 64));
+}
+
+void Column::SetLast(const vb::Variant& v) {
+  PopLast();
+  Append(v);
+}
+
 std::string_view Column::Bytes(size_t row) const {
   size_t begin = row == 0 ? 0 : words_[row - 1];
   return std::string_view(arena_).substr(begin, words_[row] - begin);
@@ -221,6 +241,13 @@ RowEdit& RecordStore::Overlay(uint32_t row) {
     for (const auto& c : columns) slot->values.push_back(c.Get(row));
   }
   return *slot;
+}
+
+bool RecordStore::SetInPlace(uint32_t row, size_t field, const vb::Variant& value) {
+  if (row + 1 != RowCount() || status[row] != RowStatus::New || EditOf(row)) return false;
+  columns[field].SetLast(value);
+  ++generation;
+  return true;
 }
 
 vb::Variant RecordStore::Value(uint32_t row, size_t field) const {

@@ -33,6 +33,8 @@ class Column {
   // A text, decimal or binary value (kind) from its bytes: no Variant is
   // made while the column holds values of that kind.
   void AppendBytes(vb::VarType kind, std::string_view bytes);
+  // Replaces the value of the last row.
+  void SetLast(const vb::Variant& v);
   vb::Variant Get(size_t row) const;
   bool IsNull(size_t row) const;
   size_t size() const { return size_; }
@@ -48,6 +50,7 @@ class Column {
 
  private:
   void Start(vb::VarType kind);
+  void PopLast();
   void ToAny();
   void PushNullBit(bool null);
 
@@ -77,6 +80,9 @@ struct RecordStore {
   // Edits are never dropped before the store goes: callers may hold
   // references to their values.
   std::unordered_map<uint32_t, std::unique_ptr<RowEdit>> edits;
+  // Counts changes to stored values (only the last row, while it is being
+  // added, changes in place), so value caches know to read again.
+  uint64_t generation = 0;
   // The table a "select * from <table>" source reads, for batch updates.
   std::string baseTable;
   // Rows read by a statement on a connection: their changes go back there.
@@ -92,6 +98,10 @@ struct RecordStore {
   const RowEdit* EditOf(uint32_t row) const;
   // The row's overlay, made from its stored values when it has none.
   RowEdit& Overlay(uint32_t row);
+  // Sets a value of a row being added in place, when it is the last row and
+  // has no overlay (rows added one by one stay in the columns); false when
+  // it cannot.
+  bool SetInPlace(uint32_t row, size_t field, const vb::Variant& value);
   vb::Variant Value(uint32_t row, size_t field) const;
   void RowValues(uint32_t row, std::vector<vb::Variant>& out) const;
   // The values before the batch's changes (the values of an unchanged row).

@@ -156,6 +156,10 @@ void Field::SetValue(const vb::Variant& value) {
   uint32_t row = owner_->CurrentRow();
   if (owner_->lockType_ == adLockReadOnly) RaiseAdo(adErrFeatureNotAvailable, kSource);
   vb::Variant v = CoerceToType(Type(), value);
+  if (owner_->store_->SetInPlace(row, index_, v)) {
+    if (owner_->editMode_ == adEditNone) owner_->editMode_ = adEditInProgress;
+    return;
+  }
   owner_->MarkChanged(row).values[index_] = std::move(v);
 }
 
@@ -231,10 +235,12 @@ void Recordset::OpenStore(std::shared_ptr<RecordStore> store) {
 const vb::Variant& Recordset::ValueAt(uint32_t row, size_t field) const {
   const RecordStore& store = *store_;
   if (const RowEdit* e = store.EditOf(row)) return e->values[field];
-  if (cacheRow_ != static_cast<int64_t>(row) || cache_.size() != store.columns.size()) {
+  if (cacheRow_ != static_cast<int64_t>(row) || cacheGeneration_ != store.generation ||
+      cache_.size() != store.columns.size()) {
     cache_.resize(store.columns.size());
     cached_.assign(store.columns.size(), 0);
     cacheRow_ = row;
+    cacheGeneration_ = store.generation;
   }
   if (!cached_[field]) {
     cache_[field] = store.columns[field].Get(row);
@@ -424,8 +430,11 @@ void Recordset::CancelUpdate() {
   if (Bof() || Eof() || currentDeleted_) return;
   uint32_t row = CurrentRow();
   const RowEdit* e = store_->EditOf(row);
-  if (store_->status[row] == RowStatus::New &&
-      (!e || std::all_of(e->values.begin(), e->values.end(), [](const vb::Variant& v) { return v.isNull(); }))) {
+  auto allNull = [&] {
+    if (e) return std::all_of(e->values.begin(), e->values.end(), [](const vb::Variant& v) { return v.isNull(); });
+    return std::all_of(store_->columns.begin(), store_->columns.end(), [&](const Column& c) { return c.IsNull(row); });
+  };
+  if (store_->status[row] == RowStatus::New && allNull()) {
     store_->status[row] = RowStatus::Removed;
     view_.erase(view_.begin() + pos_);
     pos_ = view_.empty() ? -1 : static_cast<int64_t>(view_.size()) - 1;

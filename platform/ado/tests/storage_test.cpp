@@ -278,6 +278,52 @@ TEST(Storage, SortOfAColumnOfMixedKindsFollowsVariantOrder) {
   EXPECT_EQ(Ids(*flags), std::vector<int>({1, 4, 2, 3}));
 }
 
+TEST(Storage, RowsAddedOneByOneStayCompactAndReadAsSet) {
+  auto rs = Filled({});
+  auto watcher = rs->Clone();
+  int64_t valueBytes = 0;
+  for (int i = 1; i <= 20000; ++i) {
+    rs->AddNew();
+    rs->Fields("id").SetValue(i);
+    std::string name = "name " + std::to_string(i);
+    rs->Fields("name").SetValue(name);
+    rs->Fields("amount").SetValue(i * 0.5);
+    rs->Update();
+    valueBytes += 16 + static_cast<int64_t>(name.size());
+  }
+  // Growth may reserve as much again as the rows take; a Variant a value
+  // (as rows added used to be held) would take over five times the values.
+  EXPECT_LE(rs->HeldBytes(), 3 * valueBytes);
+
+  // The row being added changes under a clone's eyes, value by value.
+  rs->AddNew();
+  rs->Fields("id").SetValue(20001);
+  watcher->SetFilter(adFilterNone);
+  watcher->MoveLast();
+  EXPECT_EQ(watcher->Fields("id").Value(), Variant(int32_t{20001}));
+  EXPECT_TRUE(watcher->Fields("name").Value().isNull());
+  rs->Fields("name").SetValue("late");
+  rs->Fields("id").SetValue(20002);
+  EXPECT_EQ(watcher->Fields("id").Value(), Variant(int32_t{20002}));
+  EXPECT_EQ(watcher->Fields("name").Value(), Variant("late"));
+  EXPECT_TRUE(watcher->Fields("id").OriginalValue().isNull());
+
+  // A row added and emptied again is dropped by CancelUpdate; one with a
+  // value is kept.
+  rs->Fields("name").SetValue(Variant::Null());
+  rs->Fields("id").SetValue(Variant::Null());
+  rs->CancelUpdate();
+  EXPECT_EQ(rs->RecordCount(), 20000);
+  rs->AddNew();
+  rs->Fields("amount").SetValue(1.5);
+  rs->CancelUpdate();
+  EXPECT_EQ(rs->RecordCount(), 20001);
+  rs->MoveFirst();
+  EXPECT_EQ(rs->Fields("name").Value(), Variant("name 1"));
+  rs->SetSort("amount DESC");
+  EXPECT_EQ(rs->Fields("id").Value(), Variant(int32_t{20000}));
+}
+
 TEST(Storage, AHundredThousandRowFillHoldsLessThanTwiceItsValues) {
   FD_REQUIRE_ENV(dsn, "FD_TEST_SQLITE_DSN");
   (void)dsn;

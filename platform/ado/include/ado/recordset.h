@@ -155,6 +155,7 @@ class Recordset : public vb::Object, public std::enable_shared_from_this<Records
   mutable std::vector<vb::Variant> cache_;
   mutable std::vector<uint8_t> cached_;
   mutable int64_t cacheRow_ = -1;
+  mutable uint64_t cacheGeneration_ = 0;
 };
 
 }  // namespace ado
