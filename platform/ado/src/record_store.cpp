@@ -187,6 +187,21 @@ vb::Variant Column::Get(size_t row) const {
   return vb::Variant(vb::Bytes(b.begin(), b.end()));
 }
 
+void Column::GetInto(size_t row, vb::Variant& out) const {
+  if (rep_ == Rep::Arena && !IsNull(row)) {
+    std::string_view b = Bytes(row);
+    if (std::string* s = kind_ == VarType::String ? out.strIf() : nullptr) {
+      s->assign(b);
+      return;
+    }
+    if (vb::Bytes* bytes = kind_ == VarType::ByteArray ? out.bytesIf() : nullptr) {
+      bytes->assign(b.begin(), b.end());
+      return;
+    }
+  }
+  out = Get(row);
+}
+
 size_t Column::HeldBytes() const {
   size_t n = CapacityBytes(nulls_) + CapacityBytes(words_) + arena_.capacity() + CapacityBytes(any_);
   for (const auto& v : any_) n += HeapBytes(v);
@@ -261,7 +276,7 @@ void RecordStore::RowValues(uint32_t row, std::vector<vb::Variant>& out) const {
     return;
   }
   out.resize(columns.size());
-  for (size_t f = 0; f < columns.size(); ++f) out[f] = columns[f].Get(row);
+  for (size_t f = 0; f < columns.size(); ++f) columns[f].GetInto(row, out[f]);
 }
 
 void RecordStore::OriginalValues(uint32_t row, std::vector<vb::Variant>& out) const {

@@ -36,6 +36,8 @@ class Column {
   // Replaces the value of the last row.
   void SetLast(const vb::Variant& v);
   vb::Variant Get(size_t row) const;
+  // Get into out, reusing the room of a text or binary it holds already.
+  void GetInto(size_t row, vb::Variant& out) const;
   bool IsNull(size_t row) const;
   size_t size() const { return size_; }
   Rep rep() const { return rep_; }

@@ -243,7 +243,7 @@ const vb::Variant& Recordset::ValueAt(uint32_t row, size_t field) const {
     cacheGeneration_ = store.generation;
   }
   if (!cached_[field]) {
-    cache_[field] = store.columns[field].Get(row);
+    store.columns[field].GetInto(row, cache_[field]);
     cached_[field] = 1;
   }
   return cache_[field];
