@@ -1,13 +1,18 @@
 // Times the library's read and save paths on one generated table, in SQLite
-// (the FdTestSqlite data source's file) and in PostgreSQL (FdTestPg), against
-// the plain native read of the same rows, and prints rows per second, peak
-// memory and the ratio to the native read.
+// (the FdTestSqlite data source's file), PostgreSQL (FdTestPg) and MariaDB
+// (FdTestMaria), against the plain native read of the same rows, and prints
+// rows per second, peak memory and the ratio to the native read; and the
+// bytes a recordset of the rows holds against the bytes of their values.
 //
 //   bench_read_paths [--rows N] [--only NAME-PART]
 //
 // Needs the fixture environment (scripts/fixtures start DIR; . DIR/env.sh):
-// FD_TEST_SQLITE_DSN, FD_TEST_SQLITE_DB, FD_TEST_PG_DSN, FD_TEST_DB_USER,
-// FD_TEST_DB_PASSWORD. A missing PostgreSQL is left out.
+// FD_TEST_SQLITE_DSN, FD_TEST_SQLITE_DB, FD_TEST_PG_DSN, FD_TEST_MARIADB_DSN,
+// FD_TEST_DB_USER, FD_TEST_DB_PASSWORD. A missing server is left out.
+//
+// Built from an older tree (whose recordset cannot tell its bytes), it is
+// built without FD_BENCH_HELD_BYTES and leaves that measure out, so one
+// source gives the times of both storages.
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlite3.h>
@@ -195,6 +200,58 @@ double AdoWalk(const std::string& connectText, long rows) {
   return Walk(AdoRead(connectText)) == rows ? Since(start) : -1;
 }
 
+// The bytes of the values themselves: UTF-8 text bytes, 8 per number or date.
+long ValueBytes(ado::Recordset& rs) {
+  long bytes = 0;
+  const int32_t count = rs.Fields().Count();
+  for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+    for (int32_t i = 0; i < count; ++i) {
+      const vb::Variant& v = rs.Fields().Item(i).Value();
+      if (!v.isNull()) bytes += v.isString() ? static_cast<long>(v.str().size()) : 8;
+    }
+  }
+  return bytes;
+}
+
+// Reads the rows with the ADO layer and prints what the recordset holds.
+double HeldBytes(const std::string& connectText, long rows) {
+  auto start = Clock::now();
+  auto rs = AdoRead(connectText);
+  double seconds = Since(start);
+  if (!rs || rs->RecordCount() != rows) return -1;
+  long values = ValueBytes(*rs);
+#ifdef FD_BENCH_HELD_BYTES
+  long held = static_cast<long>(rs->HeldBytes());
+  std::printf("    held %.1f MB for %.1f MB of values: %.2f x\n", held / 1e6, values / 1e6,
+              values > 0 ? static_cast<double>(held) / values : 0);
+#else
+  std::printf("    values %.1f MB (this build cannot tell the bytes held)\n", values / 1e6);
+#endif
+  std::fflush(stdout);
+  return seconds;
+}
+
+// Reads the rows with the ADO layer, then times a full sort on the text.
+double SortByText(const std::string& connectText, long rows) {
+  auto rs = AdoRead(connectText);
+  if (!rs || rs->RecordCount() != rows) return -1;
+  auto start = Clock::now();
+  rs->SetSort("name DESC");
+  double seconds = Since(start);
+  rs->MoveFirst();
+  return rs->RecordCount() == rows ? seconds : -1;
+}
+
+// The library's SQLRead through an alias of the source.
+double FerrySqlRead(const std::function<void(fdk::IDbFerry&)>& addAlias, long rows) {
+  auto ferry = fdk::CreateDbFerry();
+  addAlias(*ferry);
+  auto start = Clock::now();
+  fdk::RecordsetPtr rs = ferry->SQLRead("select id, name, amount, stamp, maybe from [src].fd_read_bench");
+  if (!rs) return -1;
+  return Walk(rs) == rows ? Since(start) : -1;
+}
+
 double VorxRead(const std::string& connectText, const std::string& root, long rows) {
   auto start = Clock::now();
   fdk::SetEngineRootDir(root);
@@ -267,17 +324,18 @@ double SaveToTable(const std::string& connectText, const std::string& folder, co
 }
 
 struct Source {
-  std::string label;        // "SQLite", "PostgreSQL"
+  std::string label;        // "SQLite", "PostgreSQL", "MariaDB"
   std::string connectText;  // what a user gives the ADO layer and the engine
   std::string reference;    // inside an external reference's brackets
   std::function<double()> native;
   std::string nativeName;
+  std::function<void(fdk::IDbFerry&)> alias;  // "src" for SQLRead
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  long rows = 200000;
+  long rows = 1000000;
   std::string only;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--rows") == 0) rows = std::atol(argv[i + 1]);
@@ -300,30 +358,40 @@ int main(int argc, char** argv) {
   if (!MakeSqliteTable(*sqliteFile, rows)) return 1;
 
   std::vector<Source> sources;
+  const std::string liteFile = *sqliteFile;
   sources.push_back({"SQLite", "DSN=" + *sqliteDsn, "DSN=" + *sqliteDsn,
-                     [&] { return NativeSqliteRead(*sqliteFile, rows); }, "sqlite3 statement loop"});
-  const auto pgDsn = Env("FD_TEST_PG_DSN"), user = Env("FD_TEST_DB_USER"), password = Env("FD_TEST_DB_PASSWORD");
-  int32_t pg = -1;
-  if (pgDsn && user && password) {
-    const std::string login = "DSN=" + *pgDsn + ";UID=" + *user + ";PWD=" + *password;
-    pg = OpenDatabase(login.c_str());
+                     [&] { return NativeSqliteRead(*sqliteFile, rows); }, "sqlite3 statement loop",
+                     [liteFile](fdk::IDbFerry& f) { f.AddDbAlias("src", liteFile); }});
+  const auto user = Env("FD_TEST_DB_USER"), password = Env("FD_TEST_DB_PASSWORD");
+  // The servers get the rows copied from the SQLite table by the engine.
+  std::vector<int32_t> servers;
+  auto addServer = [&](const char* label, const char* dsnVariable) {
+    const auto dsn = Env(dsnVariable);
+    if (!dsn || !user || !password) return;
+    const std::string login = "DSN=" + *dsn + ";UID=" + *user + ";PWD=" + *password;
+    int32_t db = OpenDatabase(login.c_str());
     int32_t lite = OpenDatabase(sqliteFile->c_str());
     char ddl[256];
     std::snprintf(ddl, sizeof(ddl), kDdl, "double precision");
     int32_t written = 0, rejected = 0;
-    if (pg >= 0 && lite >= 0) {
-      ExecuteDirect(pg, "drop table if exists fd_read_bench");
-      ExecuteDirect(pg, ddl);
-      TransferData("insert into fd_read_bench values (?, ?, ?, ?, ?)", pg, kSelect, lite, &written, &rejected);
+    if (db >= 0 && lite >= 0) {
+      servers.push_back(db);
+      ExecuteDirect(db, "drop table if exists fd_read_bench");
+      ExecuteDirect(db, ddl);
+      TransferData("insert into fd_read_bench values (?, ?, ?, ?, ?)", db, kSelect, lite, &written, &rejected);
     }
     if (lite >= 0) CloseDatabase(lite);
-    if (written == rows) {
-      sources.push_back(
-          {"PostgreSQL", login, login, [login, rows] { return NativeOdbcRead(login, rows); }, "ODBC SQLFetch loop"});
-    } else {
-      std::fprintf(stderr, "PostgreSQL left out: %d of %ld rows copied\n", written, rows);
+    if (written != rows) {
+      std::fprintf(stderr, "%s left out: %d of %ld rows copied\n", label, written, rows);
+      return;
     }
-  }
+    const std::string dsnName = *dsn, userName = *user, secret = *password;
+    sources.push_back(
+        {label, login, login, [login, rows] { return NativeOdbcRead(login, rows); }, "ODBC SQLFetch loop",
+         [dsnName, userName, secret](fdk::IDbFerry& f) { f.AddDbAlias("src", "", dsnName, userName, secret); }});
+  };
+  addServer("PostgreSQL", "FD_TEST_PG_DSN");
+  addServer("MariaDB", "FD_TEST_MARIADB_DSN");
 
   bool allOk = true;
   for (const Source& s : sources) {
@@ -345,7 +413,9 @@ int main(int argc, char** argv) {
     // The ODBC driver's own cost, which every ODBC path below pays.
     if (s.label == "SQLite")
       run("plain ODBC SQLFetch loop (the driver alone)", [&] { return NativeOdbcRead(s.connectText, rows); });
+    run("SQLRead through an alias, walked", [&] { return FerrySqlRead(s.alias, rows); });
     run("ado Connection::Execute, walked", [&] { return AdoWalk(s.connectText, rows); });
+    run("ado recordset: read, bytes held", [&] { return HeldBytes(s.connectText, rows); });
     run("DbVorx ExecuteQuery, walked", [&] { return VorxRead(s.connectText, folder, rows); });
     run("appdb [ODBC;...] external reference", [&] {
       fs::remove(folder + "appdb_scratch.db");
@@ -354,13 +424,14 @@ int main(int argc, char** argv) {
     run("SaveRecordsetToFile .txt (delimited)", [&] { return SaveToFile(s.connectText, folder, "rows.txt", ""); });
     run("SaveRecordsetToFile .xml", [&] { return SaveToFile(s.connectText, folder, "rows.xml", ""); });
     run("SaveRecordsetToFile .xlsx", [&] { return SaveToFile(s.connectText, folder, "rows.xlsx", ""); });
+    run("ado recordset: Sort on the text column", [&] { return SortByText(s.connectText, rows); });
     run("SaveRecordsetToTable [lite] (SQLite file)",
         [&] { return SaveToTable(s.connectText, folder, "saved_" + std::to_string(getpid()), rows); });
   }
   std::printf("\nSave runs time the save alone; their peak memory includes the recordset read for them.\n");
-  if (pg >= 0) {
-    ExecuteDirect(pg, "drop table if exists fd_read_bench");
-    CloseDatabase(pg);
+  for (int32_t db : servers) {
+    ExecuteDirect(db, "drop table if exists fd_read_bench");
+    CloseDatabase(db);
   }
   {
     sqlite3* db = nullptr;

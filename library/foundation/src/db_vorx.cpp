@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string_view>
 
+#include "ado/provider.h"
 #include "ado/recordset.h"
 #include "ado/types.h"
 #include "appdb/jet_translator.h"
@@ -18,6 +20,22 @@
 
 namespace fdk {
 namespace {
+
+// One engine result's records as a provider result, so that a recordset
+// takes them into its columns one by one.
+class EngineRecords : public ado::ProviderResult {
+ public:
+  using Next = std::function<bool(std::vector<vb::Variant>&)>;
+  EngineRecords(std::vector<ado::FieldInfo> fields, Next next) : fields_(std::move(fields)), next_(std::move(next)) {}
+  const std::vector<ado::FieldInfo>& Columns() override { return fields_; }
+  bool Fetch(std::vector<vb::Variant>& values) override { return next_(values); }
+  int64_t RowsAffected() override { return -1; }
+  bool NextResult() override { return false; }
+
+ private:
+  std::vector<ado::FieldInfo> fields_;
+  Next next_;
+};
 
 constexpr int16_t kMessageBufferSize = 256;
 // Room for a database file's whole path (DATABASE_NAME of a SQLite file).
@@ -399,12 +417,15 @@ std::shared_ptr<vb::Collection> DbVorx::CollectResults(int16_t query, int32_t li
         int64_t width = std::clamp<int64_t>(field.DefinedSize() * 4 + 1, kFieldBufferSize, 1 << 16);
         values[static_cast<size_t>(i)].assign(static_cast<size_t>(width), '\0');
       }
-      std::vector<std::vector<vb::Variant>> rows;
-      while (limit <= 0 || static_cast<int32_t>(rows.size()) < limit) {
+      // Each record straight into the recordset's columns.
+      int32_t taken = 0;
+      EngineRecords records(schema->FieldInfos(), [&](std::vector<vb::Variant>& row) {
+        if (limit > 0 && taken >= limit) return false;
         int32_t n = ::NextRecord(handle_, query);
         if (n < 0) RaiseEngine(query, n);
-        if (n == 0) break;
-        std::vector<vb::Variant>& row = rows.emplace_back(static_cast<size_t>(fieldCount), vb::Variant::Null());
+        if (n == 0) return false;
+        ++taken;
+        row.assign(static_cast<size_t>(fieldCount), vb::Variant::Null());
         for (int32_t i = 0; i < fieldCount; ++i) {
           std::vector<char>& buffer = values[static_cast<size_t>(i)];
           int32_t g;
@@ -424,12 +445,12 @@ std::shared_ptr<vb::Collection> DbVorx::CollectResults(int16_t query, int32_t li
                                             ? DateValue(text, type == ado::adDate || type == ado::adDBTimeStamp)
                                             : ado::CoerceToType(type, vb::Variant(text));
         }
-      }
-      auto rs = ado::Recordset::Create();
+        return true;
+      });
+      auto rs = ado::RecordsetFromResult(records);
       rs->SetCursorLocation(ado::adUseClient);
       rs->SetCursorType(ado::adOpenStatic);
       rs->SetLockType(ado::adLockPessimistic);
-      rs->OpenWithRows(schema->FieldInfos(), std::move(rows));
       results->Add(vb::Variant(std::static_pointer_cast<vb::Object>(rs)));
     }
   } catch (...) {

@@ -132,18 +132,16 @@ std::shared_ptr<Recordset> Connection::Execute(const std::string& text, int64_t*
     return nullptr;
   }
   auto self = shared_from_this();
-  auto rs = std::make_shared<Recordset>();
-  rs->SetActiveConnection(self);
   if (result->Columns().empty()) {
+    auto rs = std::make_shared<Recordset>();
+    rs->SetActiveConnection(self);
     if (recordsAffected) *recordsAffected = result->RowsAffected();
     rs->AttachPendingResult(std::move(result));
     return rs;  // closed: the statement gave no rows
   }
-  std::vector<FieldInfo> fields = result->Columns();
-  std::vector<std::vector<vb::Variant>> rows;
-  std::vector<vb::Variant> row(fields.size());
-  while (result->Fetch(row)) rows.push_back(row);
-  rs->OpenWithRows(std::move(fields), std::move(rows));
+  // Straight into the recordset's columns, never all rows as Variants.
+  auto rs = RecordsetFromResult(*result);
+  rs->SetActiveConnection(self);
   rs->SetLockType(adLockReadOnly);
   rs->AttachPendingResult(std::move(result));
   if (recordsAffected) *recordsAffected = -1;

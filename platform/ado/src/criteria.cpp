@@ -1,10 +1,13 @@
 #include "criteria.h"
 
+#include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 
 #include "ado/types.h"
+#include "record_store.h"
 #include "vb/error.h"
 #include "vb/text.h"
 
@@ -320,7 +323,7 @@ Criteria ParseCriteria(const std::string& text, const std::vector<FieldInfo>& fi
   return Parser(text, fields).ParseAll();
 }
 
-bool Matches(const Criteria& c, const std::vector<vb::Variant>& row) {
+bool Matches(const Criteria& c, const RowValue& row) {
   switch (c.kind) {
     case Criteria::Kind::And:
       for (const auto& ch : c.children)
@@ -330,10 +333,10 @@ bool Matches(const Criteria& c, const std::vector<vb::Variant>& row) {
       for (const auto& ch : c.children)
         if (Matches(ch, row)) return true;
       return false;
-    case Criteria::Kind::IsNull: return row[c.field].isNull() || row[c.field].isEmpty();
-    case Criteria::Kind::IsNotNull: return !(row[c.field].isNull() || row[c.field].isEmpty());
+    case Criteria::Kind::IsNull: return row(c.field).isNull() || row(c.field).isEmpty();
+    case Criteria::Kind::IsNotNull: return !(row(c.field).isNull() || row(c.field).isEmpty());
     case Criteria::Kind::Like: {
-      const vb::Variant& v = row[c.field];
+      const vb::Variant& v = row(c.field);
       if (v.isNull() || v.isEmpty()) return false;
       std::string t;
       try {
@@ -344,7 +347,7 @@ bool Matches(const Criteria& c, const std::vector<vb::Variant>& row) {
       return LikeMatch(t, 0, c.pattern, 0);
     }
     case Criteria::Kind::Compare: {
-      const vb::Variant& v = row[c.field];
+      const vb::Variant& v = row(c.field);
       if (v.isNull() || v.isEmpty()) return false;
       auto r = CompareValue(v, c);
       if (!r) return false;
@@ -411,6 +414,136 @@ int CompareForSort(const vb::Variant& a, const vb::Variant& b) {
   } catch (const fdk::Error&) {
     return 0;
   }
+}
+
+namespace {
+
+// One sort key's values by row number, in the cheapest form that orders
+// them as CompareForSort does: case-folded texts in one arena, integers or
+// doubles when every value is of such a kind, else the Variants.
+class SortColumn {
+ public:
+  SortColumn(const RecordStore& store, size_t field, const std::vector<uint32_t>& rows) {
+    const Column& col = store.columns[field];
+    size_t n = store.RowCount();
+    null_.assign(n, 1);
+    bool text = true, integer = true, boolean = true, real = true;
+    auto see = [&](vb::VarType k) {
+      using vb::VarType;
+      text = text && k == VarType::String;
+      boolean = boolean && k == VarType::Boolean;
+      integer =
+          integer && (k == VarType::Integer || k == VarType::Long || k == VarType::LongLong || k == VarType::Byte);
+      real = real && (k == VarType::Double || k == VarType::Single || k == VarType::Date);
+    };
+    // The edited or loosely typed value of a row; null for a typed stored one.
+    std::vector<vb::Variant> loose;
+    std::vector<uint32_t> looseRow;
+    for (uint32_t r : rows) {
+      const RowEdit* e = store.EditOf(r);
+      if (!e && col.rep() != Column::Rep::Any) {
+        if (!col.IsNull(r)) see(col.kind());
+        continue;
+      }
+      vb::Variant v = e ? e->values[field] : col.Get(r);
+      if (!v.isNull() && !v.isEmpty()) see(v.type());
+      loose.push_back(std::move(v));
+      looseRow.push_back(r);
+    }
+    mode_ = text ? Mode::Text : (integer || boolean) ? Mode::Int : real ? Mode::Real : Mode::Generic;
+    if (mode_ == Mode::Generic) any_.resize(n);
+    else if (mode_ == Mode::Text) ends_.assign(n, 0), begins_.assign(n, 0);
+    else words_.assign(n, 0);
+    auto store1 = [&](uint32_t r, const vb::Variant* v, bool isNull, std::string_view bytes, uint64_t word) {
+      if (mode_ == Mode::Generic) {
+        any_[r] = v ? *v : col.Get(r);
+        null_[r] = 0;
+        return;
+      }
+      if (isNull) return;
+      null_[r] = 0;
+      if (mode_ == Mode::Text) {
+        begins_[r] = arena_.size();
+        for (char c : bytes) arena_.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c);
+        ends_[r] = arena_.size();
+      } else {
+        words_[r] = word;
+      }
+    };
+    auto wordOf = [&](const vb::Variant& v) -> uint64_t {
+      if (mode_ == Mode::Int)
+        return static_cast<uint64_t>(v.type() == vb::VarType::Boolean ? (*v.get_if<bool>() ? 1 : 0) : vb::CLngLng(v));
+      return std::bit_cast<uint64_t>(vb::CDbl(v));
+    };
+    size_t li = 0;
+    for (uint32_t r : rows) {
+      if (li < looseRow.size() && looseRow[li] == r) {
+        const vb::Variant& v = loose[li++];
+        bool isNull = v.isNull() || v.isEmpty();
+        bool needWord = !isNull && (mode_ == Mode::Int || mode_ == Mode::Real);
+        store1(r, &v, isNull && mode_ != Mode::Generic, v.isString() ? std::string_view(v.str()) : std::string_view(),
+               needWord ? wordOf(v) : 0);
+        continue;
+      }
+      bool isNull = col.IsNull(r);
+      if (mode_ == Mode::Generic) {
+        store1(r, nullptr, false, {}, 0);
+        continue;
+      }
+      uint64_t w = 0;
+      if (!isNull && mode_ != Mode::Text) {
+        w = col.Word(r);
+        if (mode_ == Mode::Real && col.kind() == vb::VarType::Single)
+          w = std::bit_cast<uint64_t>(static_cast<double>(std::bit_cast<float>(static_cast<uint32_t>(w))));
+      }
+      store1(r, nullptr, isNull, isNull || mode_ != Mode::Text ? std::string_view() : col.Bytes(r), w);
+    }
+  }
+
+  int Compare(uint32_t a, uint32_t b) const {
+    if (mode_ == Mode::Generic) return CompareForSort(any_[a], any_[b]);
+    if (null_[a] || null_[b]) return null_[a] == null_[b] ? 0 : (null_[a] ? -1 : 1);
+    switch (mode_) {
+      case Mode::Text: {
+        std::string_view x(arena_.data() + begins_[a], ends_[a] - begins_[a]);
+        std::string_view y(arena_.data() + begins_[b], ends_[b] - begins_[b]);
+        int c = x.compare(y);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+      }
+      case Mode::Int: {
+        auto x = static_cast<int64_t>(words_[a]), y = static_cast<int64_t>(words_[b]);
+        return x < y ? -1 : (x > y ? 1 : 0);
+      }
+      default: {
+        double x = std::bit_cast<double>(words_[a]), y = std::bit_cast<double>(words_[b]);
+        return x < y ? -1 : (x > y ? 1 : 0);
+      }
+    }
+  }
+
+ private:
+  enum class Mode { Text, Int, Real, Generic };
+  Mode mode_ = Mode::Generic;
+  std::vector<uint8_t> null_;
+  std::vector<uint64_t> words_;
+  std::string arena_;
+  std::vector<uint64_t> begins_, ends_;
+  std::vector<vb::Variant> any_;
+};
+
+}  // namespace
+
+void SortRows(std::vector<uint32_t>& rows, const std::vector<SortKey>& keys, const RecordStore& store) {
+  std::vector<SortColumn> columns;
+  columns.reserve(keys.size());
+  for (const auto& k : keys) columns.emplace_back(store, k.field, rows);
+  std::stable_sort(rows.begin(), rows.end(), [&](uint32_t a, uint32_t b) {
+    for (size_t i = 0; i < keys.size(); ++i) {
+      int c = columns[i].Compare(a, b);
+      if (c != 0) return keys[i].descending ? c > 0 : c < 0;
+    }
+    return false;
+  });
 }
 
 }  // namespace ado

@@ -3,6 +3,8 @@
 // literal, AND, OR, parentheses, LIKE with * or % wildcards, Is [Not] Null.
 // A Null field satisfies no comparison. Texts compare without letter case.
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,7 +30,9 @@ struct Criteria {
 // Parses a criteria text against the fields; raises adErrInvalidArgument
 // for a text it cannot read and adErrItemNotFound for an unknown field.
 Criteria ParseCriteria(const std::string& text, const std::vector<FieldInfo>& fields);
-bool Matches(const Criteria& c, const std::vector<vb::Variant>& row);
+// A row's value by field position.
+using RowValue = std::function<const vb::Variant&(size_t field)>;
+bool Matches(const Criteria& c, const RowValue& row);
 
 // Sort keys: "a, [b c] DESC"; raises adErrItemNotFound for a field it lacks.
 struct SortKey {
@@ -38,6 +42,10 @@ struct SortKey {
 std::vector<SortKey> ParseSort(const std::string& text, const std::vector<FieldInfo>& fields);
 // Ordering used by Sort: Null first, texts without letter case.
 int CompareForSort(const vb::Variant& a, const vb::Variant& b);
+// Orders rows (numbers in a store) by the keys, stably, as CompareForSort
+// orders their values.
+struct RecordStore;
+void SortRows(std::vector<uint32_t>& rows, const std::vector<SortKey>& keys, const RecordStore& store);
 
 // Raise helpers with ADO's texts.
 [[noreturn]] void RaiseAdo(int32_t number, const std::string& source = "ADODB.Recordset");

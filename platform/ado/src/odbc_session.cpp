@@ -13,6 +13,7 @@
 #include "criteria.h"
 #include "drivermap/drivermap.h"
 #include "odbc/handle.h"
+#include "odbc_block_fill.h"
 #include "odbc_catalog.h"
 #include "odbc_provider.h"
 #include "odbc_values.h"
@@ -28,7 +29,7 @@ using namespace odbcprovider;
 // layer knows it, and the results must not use them).
 using SessionToken = std::weak_ptr<int>;
 
-class OdbcResult : public ProviderResult {
+class OdbcResult : public ProviderResult, public DirectFill {
  public:
   // Owns the statement.
   OdbcResult(odbc::StmtHandle stmt, std::vector<BoundParameter> bound, SessionToken token,
@@ -63,6 +64,14 @@ class OdbcResult : public ProviderResult {
     values.resize(infos_.size());
     for (size_t i = 0; i < infos_.size(); ++i)
       values[i] = reader_.Read(stmt_, static_cast<SQLUSMALLINT>(i + 1), infos_[i]);
+    return true;
+  }
+
+  // The rest of the result in blocks of rows, when its columns allow.
+  bool FillStore(RecordStore& store) override {
+    if (infos_.empty() || done_ || token_.expired() || blockRows_ == 0) return false;
+    if (!FillInBlocks(stmt_, infos_, reader_, store, blockRows_)) return false;
+    done_ = true;
     return true;
   }
 
@@ -158,6 +167,10 @@ class OdbcResult : public ProviderResult {
   ValueReader reader_;
   bool done_ = false;
   drivermap::DriverFamily family_;
+
+ public:
+  // Rows a block fetch may take at once; 0 for none (set by the session).
+  SQLULEN blockRows_ = 0;
 };
 
 class OdbcStatement;
@@ -191,6 +204,7 @@ class OdbcSession : public ProviderSession {
     }
     quote_ = InfoText(SQL_IDENTIFIER_QUOTE_CHAR);
     if (quote_ == " ") quote_.clear();
+    blockRows_ = BlockRowsOf(dbc_.get(), drivermap::FamilyOfDriver(driverName_));
   }
 
   ~OdbcSession() override {
@@ -213,7 +227,9 @@ class OdbcSession : public ProviderSession {
       rc = SQLExecute(stmt.get());
     }
     Check(rc, SQL_HANDLE_STMT, stmt.get());
-    return std::make_unique<OdbcResult>(std::move(stmt), std::move(bound), token_, traits_.family);
+    auto result = std::make_unique<OdbcResult>(std::move(stmt), std::move(bound), token_, traits_.family);
+    result->blockRows_ = blockRows_;
+    return result;
   }
 
   std::unique_ptr<ProviderStatement> Prepare(const std::string& text) override;
@@ -358,6 +374,7 @@ class OdbcSession : public ProviderSession {
   std::string driverName_;
   std::string quote_;
   drivermap::DriverTraits traits_;
+  SQLULEN blockRows_ = 0;
   OdbcCatalog catalog_{dbc_, traits_};
   bool inTransaction_ = false;
   enum class Batch { None, Savepoint, Transaction } batch_ = Batch::None;

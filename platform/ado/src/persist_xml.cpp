@@ -116,9 +116,12 @@ std::string ValueText(int32_t type, const vb::Variant& v) {
       char buf[32];
       if (type == adDBDate) std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", p.year, p.month, p.day);
       else if (type == adDBTime) std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", p.hour, p.minute, p.second);
-      else
+      else if (p.millisecond == 0)
         std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute,
                       p.second);
+      else  // milliseconds kept, so a timestamp reads back whole
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", p.year, p.month, p.day, p.hour, p.minute,
+                      p.second, p.millisecond);
       return buf;
     }
     default: return vb::CStr(v);
@@ -224,6 +227,12 @@ vb::Variant ParseValue(const FieldInfo& f, const std::string& text) {
         if (!d) return bad();
         return vb::Decimal{*d};
       }
+      case adCurrency: {
+        // From the decimal text, exactly: a double loses the large ones.
+        auto d = CanonicalDecimal(text);
+        if (!d) return bad();
+        return vb::CCur(vb::Decimal{*d});
+      }
       case adChar:
       case adWChar:
       case adVarChar:
@@ -262,7 +271,7 @@ void CollectError(void* arg, const char* msg, xmlParserSeverities severity, xmlT
 
 }  // namespace
 
-RowsetData LoadRowsetXml(const std::string& path) {
+std::shared_ptr<RecordStore> LoadRowsetXml(const std::string& path) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) Fail("The rowset file " + path + " does not exist.");
   std::unique_ptr<xmlTextReader, ReaderCloser> reader(
@@ -271,8 +280,9 @@ RowsetData LoadRowsetXml(const std::string& path) {
   std::string error;
   xmlTextReaderSetErrorHandler(reader.get(), CollectError, &error);
 
-  RowsetData data;
+  auto data = std::make_shared<RecordStore>();
   std::vector<PendingField> pending;
+  std::vector<vb::Variant> row;
   bool inAttribute = false, inData = false, sawSchema = false;
   // Attribute names to columns, looked up without copying each name.
   struct NameHash {
@@ -283,12 +293,13 @@ RowsetData LoadRowsetXml(const std::string& path) {
   auto finishSchema = [&] {
     std::stable_sort(pending.begin(), pending.end(),
                      [](const PendingField& a, const PendingField& b) { return a.number < b.number; });
-    data.fields.clear();
+    data->fields.clear();
     byName.clear();
     for (size_t i = 0; i < pending.size(); ++i) {
-      data.fields.push_back(Finish(pending[i]));
+      data->fields.push_back(Finish(pending[i]));
       byName.emplace(pending[i].xmlName, i);
     }
+    data->Reset();
   };
 
   int rc;
@@ -341,14 +352,14 @@ RowsetData LoadRowsetXml(const std::string& path) {
         inData = true;
         finishSchema();
       } else if (local == "row" && inData) {
-        std::vector<vb::Variant> row(data.fields.size(), vb::Variant::Null());
+        row.assign(data->fields.size(), vb::Variant::Null());
         while (xmlTextReaderMoveToNextAttribute(reader.get()) == 1) {
           const xmlChar* attr = xmlTextReaderConstName(reader.get());
           auto it = byName.find(std::string_view(attr ? reinterpret_cast<const char*>(attr) : ""));
           if (it == byName.end()) continue;
-          row[it->second] = ParseValue(data.fields[it->second], Str(xmlTextReaderConstValue(reader.get())));
+          row[it->second] = ParseValue(data->fields[it->second], Str(xmlTextReaderConstValue(reader.get())));
         }
-        data.rows.push_back(std::move(row));
+        data->AppendRow(row);
       }
     } else if (type == XML_READER_TYPE_END_ELEMENT) {
       std::string local = Str(xmlTextReaderConstLocalName(reader.get()));
@@ -358,12 +369,12 @@ RowsetData LoadRowsetXml(const std::string& path) {
   }
   if (rc < 0) Fail("The rowset file " + path + " cannot be read: " + (error.empty() ? "not well-formed XML" : error));
   if (!sawSchema) Fail("The file " + path + " is not a rowset file: it has no schema.");
-  if (data.fields.empty() && !pending.empty()) finishSchema();
+  if (data->fields.empty() && !pending.empty()) finishSchema();
+  data->Trim();
   return data;
 }
 
-void SaveRowsetXml(const std::string& path, const std::vector<FieldInfo>& fields,
-                   const std::vector<const std::vector<vb::Variant>*>& rows) {
+void SaveRowsetXml(const std::string& path, const std::vector<FieldInfo>& fields, size_t rowCount, const RowAt& rowAt) {
   // Attribute names: the field name when it is an XML name, else a made-up
   // one with the real name in rs:name. Names must be distinct in a row.
   std::vector<std::string> xmlNames;
@@ -439,10 +450,11 @@ void SaveRowsetXml(const std::string& path, const std::vector<FieldInfo>& fields
   // Written beside the target and renamed over it, with the umask's mode.
   vb::ReplacingFile file(path);
   if (!file.ok()) Fail(file.error() + ".");
-  for (const auto* row : rows) {
+  for (size_t r = 0; r < rowCount; ++r) {
+    const std::vector<vb::Variant>& row = rowAt(r);
     out += "\t<z:row";
     for (size_t i = 0; i < fields.size(); ++i) {
-      const vb::Variant& v = (*row)[i];
+      const vb::Variant& v = row[i];
       if (v.isNull() || v.isEmpty()) continue;
       out += ' ';
       out += xmlNames[i];

@@ -2,26 +2,25 @@
 // The XML persistence format of recordsets, which the engine's rowset and
 // record files also use.
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ado/field.h"
+#include "record_store.h"
 #include "vb/variant.h"
 
 namespace ado {
 
-struct RowsetData {
-  std::vector<FieldInfo> fields;
-  std::vector<std::vector<vb::Variant>> rows;
-};
+// Reads a rowset file with the streaming reader straight into a store;
+// raises a clear error (kProviderError, with the file and line) for a file
+// it cannot read.
+std::shared_ptr<RecordStore> LoadRowsetXml(const std::string& path);
 
-// Reads a rowset file with the streaming reader; raises a clear error
-// (kProviderError, with the file and line) for a file it cannot read.
-RowsetData LoadRowsetXml(const std::string& path);
-
-// Writes fields and rows; the file appears complete or not at all.
-// rows are pointers into the caller's rows, in the order to write.
-void SaveRowsetXml(const std::string& path, const std::vector<FieldInfo>& fields,
-                   const std::vector<const std::vector<vb::Variant>*>& rows);
+// Writes fields and rowCount rows; the file appears complete or not at all.
+// row(i) gives the values of the i-th row to write (valid until the next call).
+using RowAt = std::function<const std::vector<vb::Variant>&(size_t i)>;
+void SaveRowsetXml(const std::string& path, const std::vector<FieldInfo>& fields, size_t rowCount, const RowAt& row);
 
 }  // namespace ado

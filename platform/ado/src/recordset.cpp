@@ -18,8 +18,6 @@ namespace {
 
 const char* kSource = "ADODB.Recordset";
 
-bool IsLive(const StoredRow& r) { return r.status != RowStatus::Deleted && r.status != RowStatus::Removed; }
-
 // The table of a "select * from <table> [where ...]" source, for batch
 // updates (work-table buffers are opened with "where 1=2").
 std::string BaseTableOf(const std::string& source) {
@@ -29,6 +27,13 @@ std::string BaseTableOf(const std::string& source) {
   std::smatch m;
   if (std::regex_match(source, m, re)) return m[1].str();
   return {};
+}
+
+// A pending row written back: a deleted one is gone, others unchanged.
+void MarkWritten(RecordStore& store, uint32_t row) {
+  RowStatus& s = store.status[row];
+  s = s == RowStatus::Deleted ? RowStatus::Removed : RowStatus::Unchanged;
+  if (auto it = store.edits.find(row); it != store.edits.end()) it->second->original.clear();
 }
 
 // Cuts a text after `count` characters (UTF-8), from byte offset `from`.
@@ -86,7 +91,7 @@ Field& Fields::Item(const vb::Variant& indexOrName) {
 
 void Fields::Append(const std::string& name, int32_t type, int64_t definedSize, int32_t attributes) {
   Recordset& rs = *owner_;
-  if (rs.open_ && !rs.store_->rows.empty()) RaiseAdo(adErrIllegalOperation, kSource);
+  if (rs.open_ && rs.store_->RowCount() != 0) RaiseAdo(adErrIllegalOperation, kSource);
   if (name.empty()) RaiseAdo(adErrInvalidArgument, kSource);
   if (IndexOf(name) >= 0) RaiseAdo(adErrObjectInCollection, kSource);
   if (DataTypeName(type).empty()) RaiseAdo(adErrInvalidArgument, kSource);
@@ -97,6 +102,8 @@ void Fields::Append(const std::string& name, int32_t type, int64_t definedSize, 
   f.attributes = attributes;
   rs.store_->fields.push_back(CompleteFieldInfo(f));
   rs.store_->indexedFields = static_cast<size_t>(-1);
+  rs.store_->Reset();
+  rs.cacheRow_ = -1;
   Rebuild(rs.store_->fields.size());
 }
 
@@ -106,6 +113,8 @@ void Fields::Delete(const vb::Variant& indexOrName) {
   size_t i = Item(indexOrName).Index();
   rs.store_->fields.erase(rs.store_->fields.begin() + static_cast<std::ptrdiff_t>(i));
   rs.store_->indexedFields = static_cast<size_t>(-1);
+  rs.store_->Reset();
+  rs.cacheRow_ = -1;
   Rebuild(rs.store_->fields.size());
 }
 
@@ -141,27 +150,33 @@ int64_t Field::ActualSize() const {
   return DefinedSize();
 }
 
-const vb::Variant& Field::Value() const { return owner_->CurrentRow().values[index_]; }
+const vb::Variant& Field::Value() const { return owner_->ValueAt(owner_->CurrentRow(), index_); }
 
 void Field::SetValue(const vb::Variant& value) {
-  StoredRow& row = owner_->CurrentRow();
+  uint32_t row = owner_->CurrentRow();
   if (owner_->lockType_ == adLockReadOnly) RaiseAdo(adErrFeatureNotAvailable, kSource);
   vb::Variant v = CoerceToType(Type(), value);
-  owner_->MarkChanged(row);
-  row.values[index_] = std::move(v);
+  if (owner_->store_->SetInPlace(row, index_, v)) {
+    if (owner_->editMode_ == adEditNone) owner_->editMode_ = adEditInProgress;
+    return;
+  }
+  owner_->MarkChanged(row).values[index_] = std::move(v);
 }
 
 vb::Variant Field::OriginalValue() const {
-  const StoredRow& row = owner_->CurrentRow();
-  if (row.status == RowStatus::New) return vb::Variant::Null();
-  return row.original.empty() ? row.values[index_] : row.original[index_];
+  uint32_t row = owner_->CurrentRow();
+  const RecordStore& store = *owner_->store_;
+  if (store.status[row] == RowStatus::New) return vb::Variant::Null();
+  const RowEdit* e = store.EditOf(row);
+  if (e && !e->original.empty()) return e->original[index_];
+  return owner_->ValueAt(row, index_);
 }
 
 vb::Variant Field::GetChunk(int64_t length) {
-  const StoredRow& row = owner_->CurrentRow();
+  uint32_t row = owner_->CurrentRow();
   owner_->ResetChunks();
   int64_t& offset = owner_->chunkOffsets_[index_];
-  const vb::Variant& v = row.values[index_];
+  const vb::Variant& v = owner_->ValueAt(row, index_);
   if (v.isNull() || length <= 0) return vb::Variant::Null();
   if (v.type() == vb::VarType::ByteArray) {
     const vb::Bytes& b = v.bytes();
@@ -181,11 +196,10 @@ vb::Variant Field::GetChunk(int64_t length) {
 }
 
 void Field::AppendChunk(const vb::Variant& data) {
-  StoredRow& row = owner_->CurrentRow();
+  uint32_t row = owner_->CurrentRow();
   owner_->ResetChunks();
   if (!IsTextType(Type()) && !IsBinaryType(Type())) RaiseAdo(adErrFeatureNotAvailable, "ADODB.Field");
-  owner_->MarkChanged(row);
-  vb::Variant& v = row.values[index_];
+  vb::Variant& v = owner_->MarkChanged(row).values[index_];
   bool first = !owner_->appendStarted_[index_];
   owner_->appendStarted_[index_] = true;
   if (data.isNull()) {
@@ -202,6 +216,39 @@ Recordset::~Recordset() = default;
 
 const std::vector<FieldInfo>& Recordset::FieldInfos() const { return store_->fields; }
 
+int64_t Recordset::HeldBytes() const {
+  return static_cast<int64_t>(store_->HeldBytes() + view_.capacity() * sizeof(uint32_t));
+}
+
+void Recordset::UseStore(std::shared_ptr<RecordStore> store) {
+  store_ = std::move(store);
+  cacheRow_ = -1;
+}
+
+void Recordset::OpenStore(std::shared_ptr<RecordStore> store) {
+  UseStore(std::move(store));
+  fields_.Rebuild(store_->fields.size());
+  open_ = true;
+  RebuildView(true);
+}
+
+const vb::Variant& Recordset::ValueAt(uint32_t row, size_t field) const {
+  const RecordStore& store = *store_;
+  if (const RowEdit* e = store.EditOf(row)) return e->values[field];
+  if (cacheRow_ != static_cast<int64_t>(row) || cacheGeneration_ != store.generation ||
+      cache_.size() != store.columns.size()) {
+    cache_.resize(store.columns.size());
+    cached_.assign(store.columns.size(), 0);
+    cacheRow_ = row;
+    cacheGeneration_ = store.generation;
+  }
+  if (!cached_[field]) {
+    store.columns[field].GetInto(row, cache_[field]);
+    cached_[field] = 1;
+  }
+  return cache_[field];
+}
+
 void Recordset::RequireOpen() const {
   if (!open_) RaiseAdo(adErrObjectClosed, kSource);
 }
@@ -209,18 +256,13 @@ void Recordset::RequireOpen() const {
 void Recordset::RequireCurrent() const {
   RequireOpen();
   if (currentDeleted_ || view_.empty() || pos_ < 0 || pos_ >= static_cast<int64_t>(view_.size()) ||
-      !IsLive(store_->rows[view_[static_cast<size_t>(pos_)]]))
+      !IsLive(store_->status[view_[static_cast<size_t>(pos_)]]))
     RaiseAdo(adErrNoCurrentRecord, kSource);
 }
 
-StoredRow& Recordset::CurrentRow() {
+uint32_t Recordset::CurrentRow() const {
   RequireCurrent();
-  return store_->rows[view_[static_cast<size_t>(pos_)]];
-}
-
-const StoredRow& Recordset::CurrentRow() const {
-  RequireCurrent();
-  return store_->rows[view_[static_cast<size_t>(pos_)]];
+  return view_[static_cast<size_t>(pos_)];
 }
 
 void Recordset::ResetChunks() {
@@ -232,26 +274,47 @@ void Recordset::ResetChunks() {
   }
 }
 
-void Recordset::MarkChanged(StoredRow& row) {
+RowEdit& Recordset::MarkChanged(uint32_t row) {
   if (editMode_ == adEditNone) editMode_ = adEditInProgress;
-  if (row.status == RowStatus::Unchanged) {
-    row.original = row.values;
-    row.status = RowStatus::Modified;
+  RowEdit& e = store_->Overlay(row);
+  RowStatus& status = store_->status[row];
+  if (status == RowStatus::Unchanged) {
+    e.original = e.values;
+    status = RowStatus::Modified;
   }
+  return e;
 }
+
+namespace {
+
+std::shared_ptr<RecordStore> NewStore(std::vector<FieldInfo> fields) {
+  auto store = std::make_shared<RecordStore>();
+  store->fields = std::move(fields);
+  store->Reset();
+  return store;
+}
+
+// Reads the rest of the current result into the store.
+void FillFromResult(ProviderResult& result, RecordStore& store) {
+  auto* direct = dynamic_cast<DirectFill*>(&result);
+  if (!direct || !direct->FillStore(store)) {
+    std::vector<vb::Variant> row(store.fields.size());
+    while (result.Fetch(row)) store.AppendRow(row);
+  }
+  store.Trim();
+}
+
+}  // namespace
 
 void Recordset::OpenWithRows(std::vector<FieldInfo> fields, std::vector<std::vector<vb::Variant>> rows) {
   if (open_) RaiseAdo(adErrObjectOpen, kSource);
-  store_ = std::make_shared<RecordStore>();
-  store_->fields = std::move(fields);
-  store_->rows.reserve(rows.size());
+  auto store = NewStore(std::move(fields));
   for (auto& r : rows) {
-    r.resize(store_->fields.size());
-    store_->rows.push_back(StoredRow{std::move(r), {}, RowStatus::Unchanged});
+    store->AppendRow(r);
+    r = {};  // gone as soon as it is stored, so a large fill never holds both
   }
-  fields_.Rebuild(store_->fields.size());
-  open_ = true;
-  RebuildView(true);
+  store->Trim();
+  OpenStore(std::move(store));
 }
 
 void Recordset::AttachPendingResult(std::unique_ptr<ProviderResult> result) { pending_ = std::move(result); }
@@ -266,7 +329,8 @@ void Recordset::Open(const vb::Variant& source, std::shared_ptr<Connection> conn
   source_ = text;
   if (text.empty()) {
     // A recordset made by hand: the appended fields, no rows.
-    store_->rows.clear();
+    store_->Reset();
+    cacheRow_ = -1;
     fields_.Rebuild(store_->fields.size());
     open_ = true;
     RebuildView(true);
@@ -279,8 +343,7 @@ void Recordset::LoadFromSource(const std::string& text, std::shared_ptr<Connecti
   // Without a connection a source can only be a rowset file.
   bool isFile = (options != adOptionUnspecified && (options & adCmdFile)) || !connection;
   if (isFile) {
-    RowsetData data = LoadRowsetXml(text);
-    OpenWithRows(std::move(data.fields), std::move(data.rows));
+    OpenStore(LoadRowsetXml(text));
     return;
   }
   if (!connection || connection->State() != adStateOpen) RaiseAdo(adErrInvalidConnection, kSource);
@@ -292,11 +355,9 @@ void Recordset::LoadFromSource(const std::string& text, std::shared_ptr<Connecti
   while (result->Columns().empty()) {
     if (!result->NextResult()) return;  // nothing with rows: the recordset stays closed
   }
-  std::vector<FieldInfo> fields = result->Columns();
-  std::vector<std::vector<vb::Variant>> rows;
-  std::vector<vb::Variant> row(fields.size());
-  while (result->Fetch(row)) rows.push_back(row);
-  OpenWithRows(std::move(fields), std::move(rows));
+  auto store = NewStore(result->Columns());
+  FillFromResult(*result, *store);
+  OpenStore(std::move(store));
   store_->baseTable = BaseTableOf(statement);
   store_->fromStatement = true;
   pending_ = std::move(result);
@@ -315,21 +376,22 @@ void Recordset::Close() {
   chunkRow_ = -1;
   editMode_ = adEditNone;
   // Rows go; the fields stay for a new Open, as ADO keeps them.
-  auto fresh = std::make_shared<RecordStore>();
-  fresh->fields = store_->fields;
-  store_ = std::move(fresh);
+  UseStore(NewStore(store_->fields));
 }
 
 void Recordset::RebuildView(bool moveFirst) {
   view_.clear();
-  const auto& rows = store_->rows;
+  const auto& status = store_->status;
   bool pendingOnly = !criteria_ && filter_.type() != vb::VarType::String && !filter_.isEmpty() &&
                      vb::CLng(filter_) == adFilterPendingRecords;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    if (!IsLive(rows[i])) continue;
-    if (criteria_ && !Matches(*criteria_, rows[i].values)) continue;
-    if (pendingOnly && rows[i].status == RowStatus::Unchanged) continue;
-    view_.push_back(static_cast<uint32_t>(i));
+  uint32_t row = 0;
+  RowValue value = [&](size_t f) -> const vb::Variant& { return ValueAt(row, f); };
+  for (size_t i = 0; i < status.size(); ++i) {
+    if (!IsLive(status[i])) continue;
+    row = static_cast<uint32_t>(i);
+    if (criteria_ && !Matches(*criteria_, value)) continue;
+    if (pendingOnly && status[i] == RowStatus::Unchanged) continue;
+    view_.push_back(row);
   }
   ApplySortToView();
   currentDeleted_ = false;
@@ -340,23 +402,14 @@ void Recordset::RebuildView(bool moveFirst) {
 
 void Recordset::ApplySortToView() {
   if (sort_.empty()) return;
-  std::vector<SortKey> keys = ParseSort(sort_, store_->fields);
-  const auto& rows = store_->rows;
-  std::stable_sort(view_.begin(), view_.end(), [&](uint32_t a, uint32_t b) {
-    for (const auto& k : keys) {
-      int c = CompareForSort(rows[a].values[k.field], rows[b].values[k.field]);
-      if (c != 0) return k.descending ? c > 0 : c < 0;
-    }
-    return false;
-  });
+  SortRows(view_, ParseSort(sort_, store_->fields), *store_);
 }
 
 void Recordset::AddNew() {
   RequireOpen();
   if (lockType_ == adLockReadOnly) RaiseAdo(adErrFeatureNotAvailable, kSource);
-  store_->rows.push_back(
-      StoredRow{std::vector<vb::Variant>(store_->fields.size(), vb::Variant::Null()), {}, RowStatus::New});
-  view_.push_back(static_cast<uint32_t>(store_->rows.size() - 1));
+  store_->AppendNullRow();
+  view_.push_back(static_cast<uint32_t>(store_->RowCount() - 1));
   pos_ = static_cast<int64_t>(view_.size()) - 1;
   currentDeleted_ = false;
   chunkRow_ = -1;
@@ -375,10 +428,14 @@ void Recordset::CancelUpdate() {
   editMode_ = adEditNone;
   // Changes apply at once here; CancelUpdate drops a row just added.
   if (Bof() || Eof() || currentDeleted_) return;
-  StoredRow& row = CurrentRow();
-  if (row.status == RowStatus::New &&
-      std::all_of(row.values.begin(), row.values.end(), [](const vb::Variant& v) { return v.isNull(); })) {
-    row.status = RowStatus::Removed;
+  uint32_t row = CurrentRow();
+  const RowEdit* e = store_->EditOf(row);
+  auto allNull = [&] {
+    if (e) return std::all_of(e->values.begin(), e->values.end(), [](const vb::Variant& v) { return v.isNull(); });
+    return std::all_of(store_->columns.begin(), store_->columns.end(), [&](const Column& c) { return c.IsNull(row); });
+  };
+  if (store_->status[row] == RowStatus::New && allNull()) {
+    store_->status[row] = RowStatus::Removed;
     view_.erase(view_.begin() + pos_);
     pos_ = view_.empty() ? -1 : static_cast<int64_t>(view_.size()) - 1;
   }
@@ -391,19 +448,19 @@ void Recordset::Delete(int32_t affect) {
   if (lockType_ == adLockReadOnly) RaiseAdo(adErrFeatureNotAvailable, kSource);
   if (affect != adAffectCurrent) {
     // The rows under the filter.
+    // A deleted row keeps what it had: its original values are its values
+    // unless an edit before kept others.
     for (uint32_t i : view_) {
-      StoredRow& r = store_->rows[i];
-      if (!IsLive(r)) continue;
-      if (r.status == RowStatus::Unchanged) r.original = r.values;
-      r.status = r.status == RowStatus::New ? RowStatus::Removed : RowStatus::Deleted;
+      RowStatus& s = store_->status[i];
+      if (!IsLive(s)) continue;
+      s = s == RowStatus::New ? RowStatus::Removed : RowStatus::Deleted;
     }
     view_.clear();
     pos_ = -1;
     return;
   }
-  StoredRow& row = CurrentRow();
-  if (row.status == RowStatus::Unchanged) row.original = row.values;
-  row.status = row.status == RowStatus::New ? RowStatus::Removed : RowStatus::Deleted;
+  RowStatus& s = store_->status[CurrentRow()];
+  s = s == RowStatus::New ? RowStatus::Removed : RowStatus::Deleted;
   view_.erase(view_.begin() + pos_);
   currentDeleted_ = true;
 }
@@ -560,8 +617,11 @@ void Recordset::Find(const std::string& criteria, int32_t skipRows, int32_t dire
   if (i < 0 && step > 0) i = 0;
   if (i >= static_cast<int64_t>(view_.size()) && step < 0) i = static_cast<int64_t>(view_.size()) - 1;
   i += step * skipRows;
+  uint32_t row = 0;
+  RowValue value = [&](size_t f) -> const vb::Variant& { return ValueAt(row, f); };
   for (; i >= 0 && i < static_cast<int64_t>(view_.size()); i += step) {
-    if (Matches(c, store_->rows[view_[static_cast<size_t>(i)]].values)) {
+    row = view_[static_cast<size_t>(i)];
+    if (Matches(c, value)) {
       pos_ = i;
       chunkRow_ = -1;
       editMode_ = adEditNone;
@@ -574,7 +634,7 @@ void Recordset::Find(const std::string& criteria, int32_t skipRows, int32_t dire
 std::shared_ptr<Recordset> Recordset::Clone() {
   RequireOpen();
   auto c = std::make_shared<Recordset>();
-  c->store_ = store_;
+  c->UseStore(store_);
   c->fields_.Rebuild(store_->fields.size());
   c->open_ = true;
   c->cursorLocation_ = cursorLocation_;
@@ -595,10 +655,10 @@ std::string Recordset::GetString(int32_t format, int32_t numRows, const std::str
   if (pos_ < 0 && !view_.empty()) pos_ = 0;
   int64_t done = 0;
   while (!Eof() && (numRows < 0 || done < numRows)) {
-    const StoredRow& row = store_->rows[view_[static_cast<size_t>(pos_)]];
-    for (size_t f = 0; f < row.values.size(); ++f) {
+    uint32_t row = view_[static_cast<size_t>(pos_)];
+    for (size_t f = 0; f < store_->columns.size(); ++f) {
       if (f) out += columnDelimiter;
-      const vb::Variant& v = row.values[f];
+      const vb::Variant& v = ValueAt(row, f);
       out += (v.isNull() || v.isEmpty()) ? nullExpr : vb::CStr(v);
     }
     out += rowDelimiter;
@@ -611,11 +671,15 @@ std::string Recordset::GetString(int32_t format, int32_t numRows, const std::str
 void Recordset::Save(const std::string& path, int32_t format) {
   RequireOpen();
   if (format != adPersistXML) RaiseAdo(adErrFeatureNotAvailable, kSource);
-  std::vector<const std::vector<vb::Variant>*> rows;
+  std::vector<uint32_t> rows;
   rows.reserve(view_.size());
   for (uint32_t i : view_)
-    if (IsLive(store_->rows[i])) rows.push_back(&store_->rows[i].values);
-  SaveRowsetXml(path, store_->fields, rows);
+    if (IsLive(store_->status[i])) rows.push_back(i);
+  std::vector<vb::Variant> values;
+  SaveRowsetXml(path, store_->fields, rows.size(), [&](size_t i) -> const std::vector<vb::Variant>& {
+    store_->RowValues(rows[i], values);
+    return values;
+  });
 }
 
 std::shared_ptr<Recordset> Recordset::NextRecordset(int64_t* recordsAffected) {
@@ -632,11 +696,9 @@ std::shared_ptr<Recordset> Recordset::NextRecordset(int64_t* recordsAffected) {
     next->pending_ = std::move(result);
     return next;  // closed: a result without rows
   }
-  std::vector<FieldInfo> fields = result->Columns();
-  std::vector<std::vector<vb::Variant>> rows;
-  std::vector<vb::Variant> row(fields.size());
-  while (result->Fetch(row)) rows.push_back(row);
-  next->OpenWithRows(std::move(fields), std::move(rows));
+  auto store = NewStore(result->Columns());
+  FillFromResult(*result, *store);
+  next->OpenStore(std::move(store));
   next->pending_ = std::move(result);
   return next;
 }
@@ -644,14 +706,20 @@ std::shared_ptr<Recordset> Recordset::NextRecordset(int64_t* recordsAffected) {
 void Recordset::CancelBatch(int32_t affect) {
   RequireOpen();
   (void)affect;
-  for (auto& r : store_->rows) {
-    switch (r.status) {
-      case RowStatus::New: r.status = RowStatus::Removed; break;
+  RecordStore& store = *store_;
+  for (size_t i = 0; i < store.RowCount(); ++i) {
+    RowStatus& s = store.status[i];
+    switch (s) {
+      case RowStatus::New: s = RowStatus::Removed; break;
       case RowStatus::Modified:
       case RowStatus::Deleted:
-        if (!r.original.empty()) r.values = r.original;
-        r.original.clear();
-        r.status = RowStatus::Unchanged;
+        if (auto it = store.edits.find(static_cast<uint32_t>(i)); it != store.edits.end()) {
+          RowEdit& e = *it->second;
+          // In place, so references to the values stay good.
+          if (!e.original.empty()) e.values = e.original;
+          e.original.clear();
+        }
+        s = RowStatus::Unchanged;
         break;
       default: break;
     }
@@ -662,9 +730,11 @@ void Recordset::CancelBatch(int32_t affect) {
 void Recordset::UpdateBatch(int32_t affect) {
   RequireOpen();
   (void)affect;
-  bool pending = std::any_of(store_->rows.begin(), store_->rows.end(), [](const StoredRow& r) {
-    return r.status == RowStatus::New || r.status == RowStatus::Modified || r.status == RowStatus::Deleted;
-  });
+  RecordStore& store = *store_;
+  auto isPending = [](RowStatus s) {
+    return s == RowStatus::New || s == RowStatus::Modified || s == RowStatus::Deleted;
+  };
+  bool pending = std::any_of(store.status.begin(), store.status.end(), isPending);
   if (store_->fromStatement && pending) {
     if (!connection_ || connection_->State() != adStateOpen) RaiseAdo(adErrInvalidConnection, kSource);
     ProviderSession& session = connection_->Session();
@@ -675,31 +745,28 @@ void Recordset::UpdateBatch(int32_t affect) {
     const std::string table = store_->baseTable;
     if (table.empty())
       throw fdk::Error(kProviderError, kSource, "Insufficient base table information for updating or refreshing.");
-    auto written = [](StoredRow& r) {
-      r.status = r.status == RowStatus::Deleted ? RowStatus::Removed : RowStatus::Unchanged;
-      r.original.clear();
-    };
     // An atomic batch marks its rows written once it is committed: a failure
     // leaves every change pending, as nothing of it was kept.
-    std::unique_ptr<RowWriter> writer = session.OpenRowWriter(table, store_->fields);
-    std::vector<StoredRow*> done;
-    for (auto& r : store_->rows) {
-      if (r.status == RowStatus::New) writer->Insert(r.values);
-      else if (r.status == RowStatus::Modified) writer->Update(r.original, r.values);
-      else if (r.status == RowStatus::Deleted) writer->Delete(r.original);
-      else continue;
-      if (writer->Atomic()) done.push_back(&r);
-      else written(r);
+    std::unique_ptr<RowWriter> writer = session.OpenRowWriter(table, store.fields);
+    std::vector<uint32_t> done;
+    std::vector<vb::Variant> values, original;
+    for (uint32_t r = 0; r < store.RowCount(); ++r) {
+      RowStatus s = store.status[r];
+      if (!isPending(s)) continue;
+      if (s != RowStatus::Deleted) store.RowValues(r, values);
+      if (s != RowStatus::New) store.OriginalValues(r, original);
+      if (s == RowStatus::New) writer->Insert(values);
+      else if (s == RowStatus::Modified) writer->Update(original, values);
+      else writer->Delete(original);
+      if (writer->Atomic()) done.push_back(r);
+      else MarkWritten(store, r);
     }
     writer->Commit();
-    for (StoredRow* r : done) written(*r);
+    for (uint32_t r : done) MarkWritten(store, r);
     return;
   }
-  for (auto& r : store_->rows) {
-    if (r.status == RowStatus::Deleted) r.status = RowStatus::Removed;
-    else if (r.status == RowStatus::New || r.status == RowStatus::Modified) r.status = RowStatus::Unchanged;
-    r.original.clear();
-  }
+  for (uint32_t r = 0; r < store.RowCount(); ++r)
+    if (isPending(store.status[r])) MarkWritten(store, r);
 }
 
 void Recordset::Requery() {
@@ -719,11 +786,9 @@ void Recordset::Requery() {
 
 std::shared_ptr<Recordset> RecordsetFromResult(ProviderResult& result) {
   auto rs = std::make_shared<Recordset>();
-  std::vector<FieldInfo> fields = result.Columns();
-  std::vector<std::vector<vb::Variant>> rows;
-  std::vector<vb::Variant> row(fields.size());
-  while (result.Fetch(row)) rows.push_back(row);
-  rs->OpenWithRows(std::move(fields), std::move(rows));
+  auto store = NewStore(result.Columns());
+  FillFromResult(result, *store);
+  rs->OpenStore(std::move(store));
   return rs;
 }
 

@@ -72,7 +72,7 @@ class OdbcTest : public ::testing::TestWithParam<Db> {
     }
     conn_ = Connection::Create();
     conn_->Open(text_);
-    for (const char* t : {"t_keys", "t1keys", "t_batch", "t_params", "t_tx"}) {
+    for (const char* t : {"t_keys", "t1keys", "t_batch", "t_params", "t_tx", "t_block"}) {
       try {
         conn_->Execute(std::string("DROP TABLE ") + t, nullptr, adExecuteNoRecords);
       } catch (const fdk::Error&) {}
@@ -423,6 +423,69 @@ TEST_P(OdbcTest, SeveralResultsOfOneText) {
   ASSERT_EQ(next->State(), adStateOpen);
   EXPECT_EQ(vb::CLng((*next)["n"]), 2);
   EXPECT_FALSE(next->NextRecordset());
+}
+
+TEST_P(OdbcTest, BlockFetchReadsWhatTheRowByRowReaderReads) {
+  // More rows than a block, with Nulls, empty and multi-byte texts, the
+  // extremes of the integers and a text beyond its declared width (which
+  // only SQLite stores, and which the buffers cannot hold).
+  conn_->Execute("CREATE TABLE t_block (id INTEGER PRIMARY KEY, name VARCHAR(8), amount DOUBLE PRECISION, stamp " +
+                     dateType_ + ", flag SMALLINT, big BIGINT)",
+                 nullptr, adExecuteNoRecords);
+  const long rows = 1300;
+  std::string insert = "INSERT INTO t_block VALUES ";
+  for (long i = 1; i <= rows; ++i) {
+    std::string name = i % 11 == 0   ? "NULL"
+                       : i % 13 == 0 ? "''"
+                       : i % 5 == 0  ? "'\xC3\xA4\xE2\x82\xAC\xE6\x97\xA5x'"
+                                     : "'n" + std::to_string(i) + "'";
+    if (i == 700 && GetParam() == Db::Sqlite) name = "'" + std::string(5000, 'w') + "'";
+    std::string stamp =
+        i % 7 == 0 ? "NULL" : "'2001-05-17 08:30:" + std::string(i % 60 < 10 ? "0" : "") + std::to_string(i % 60) + "'";
+    std::string big = i == 1       ? "-9223372036854775807"
+                      : i == 2     ? "9223372036854775807"
+                      : i % 3 == 0 ? "NULL"
+                                   : std::to_string(i * 1000003);
+    if (i > 1) insert += ", ";
+    insert += "(" + std::to_string(i) + ", " + name + ", " + (i % 17 == 0 ? "NULL" : std::to_string(i) + ".25") + ", " +
+              stamp + ", " + std::to_string(i % 2 ? -32768 : 32767) + ", " + big + ")";
+  }
+  conn_->Execute(insert, nullptr, adExecuteNoRecords);
+  const std::string select = "SELECT id, name, amount, stamp, flag, big FROM t_block ORDER BY id";
+  auto blocks = conn_->Execute(select);
+  // A prepared command reads row by row.
+  auto command = Command::Create();
+  command->SetActiveConnection(conn_);
+  command->SetCommandText(select);
+  command->SetPrepared(true);
+  auto rowByRow = command->Execute();
+  ASSERT_EQ(blocks->RecordCount(), rows);
+  ASSERT_EQ(rowByRow->RecordCount(), rows);
+  for (int32_t f = 0; f < blocks->Fields().Count(); ++f)
+    EXPECT_EQ(blocks->Fields(f).Type(), rowByRow->Fields(f).Type());
+  int mismatches = 0;
+  for (; !blocks->Eof(); blocks->MoveNext(), rowByRow->MoveNext()) {
+    for (int32_t f = 0; f < blocks->Fields().Count(); ++f) {
+      const Variant& a = blocks->Fields(f).Value();
+      const Variant& b = rowByRow->Fields(f).Value();
+      if (!(a == b) && ++mismatches < 5)
+        ADD_FAILURE() << "row " << blocks->AbsolutePosition() << " field " << f << ": " << a << " vs " << b;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+  if (GetParam() == Db::Sqlite) {
+    blocks->SetFilter("id = 700");
+    EXPECT_EQ(blocks->Fields("name").Value(), Variant(std::string(5000, 'w')));
+  }
+  if (GetParam() == Db::Pg) {
+    // Two results with rows: the statement reads the second after a block fill.
+    auto first =
+        conn_->Execute("SELECT id FROM t_block WHERE id <= 600 ORDER BY id; SELECT name FROM t_block WHERE id = 4");
+    EXPECT_EQ(first->RecordCount(), 600);
+    auto second = first->NextRecordset();
+    ASSERT_TRUE(second);
+    EXPECT_EQ((*second)["name"], Variant("n4"));
+  }
 }
 
 TEST_P(OdbcTest, DateTextsOfTheDriversReadAsDates) {

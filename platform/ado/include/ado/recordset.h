@@ -17,7 +17,7 @@ namespace ado {
 class Connection;
 class ProviderResult;
 struct RecordStore;
-struct StoredRow;
+struct RowEdit;
 struct Criteria;
 
 class Recordset : public vb::Object, public std::enable_shared_from_this<Recordset> {
@@ -105,17 +105,27 @@ class Recordset : public vb::Object, public std::enable_shared_from_this<Records
   void OpenWithRows(std::vector<FieldInfo> fields, std::vector<std::vector<vb::Variant>> rows);
   void AttachPendingResult(std::unique_ptr<ProviderResult> result);
   const std::vector<FieldInfo>& FieldInfos() const;
+  // Bytes the rows take in memory (the shared storage, its edits and this
+  // recordset's view), for benchmarks and tests.
+  int64_t HeldBytes() const;
 
  private:
   friend class Field;
   friend class Fields;
+  friend std::shared_ptr<Recordset> RecordsetFromResult(ProviderResult& result);
   void RequireOpen() const;
   void RequireCurrent() const;
-  StoredRow& CurrentRow();
-  const StoredRow& CurrentRow() const;
+  // The current row's number in the storage; raises when there is none.
+  uint32_t CurrentRow() const;
+  // A value of a row, made once per row and field while the row is current.
+  const vb::Variant& ValueAt(uint32_t row, size_t field) const;
   void RebuildView(bool moveFirst);
   void ApplySortToView();
-  void MarkChanged(StoredRow& row);
+  // The row's overlay, its original values kept on its first change.
+  RowEdit& MarkChanged(uint32_t row);
+  void UseStore(std::shared_ptr<RecordStore> store);
+  // Opens on a filled store, on its first row.
+  void OpenStore(std::shared_ptr<RecordStore> store);
   void LoadFromSource(const std::string& source, std::shared_ptr<Connection> connection, int32_t options);
   void ResetChunks();
 
@@ -140,6 +150,12 @@ class Recordset : public vb::Object, public std::enable_shared_from_this<Records
   std::vector<int64_t> chunkOffsets_;
   int64_t chunkRow_ = -1;
   std::vector<bool> appendStarted_;
+  // Values made for the row last read; valid while the storage lives, as
+  // a stored row never changes (a changed one is read from its overlay).
+  mutable std::vector<vb::Variant> cache_;
+  mutable std::vector<uint8_t> cached_;
+  mutable int64_t cacheRow_ = -1;
+  mutable uint64_t cacheGeneration_ = 0;
 };
 
 }  // namespace ado
