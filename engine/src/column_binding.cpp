@@ -221,7 +221,7 @@ ValueKind FormatValue(SQLSMALLINT bindType, const void* data, SQLLEN indicator, 
     case SQL_REAL: AppendNumber(out, Load<float>(data)); break;
     case SQL_TIMESTAMP: {
       const auto ts = Load<SQL_TIMESTAMP_STRUCT>(data);
-      const int millisecond = static_cast<int>(ts.fraction / 1000000);
+      const int millisecond = static_cast<int>(std::min<SQLUINTEGER>(ts.fraction / 1000000, 999));
       if (ts.year >= 0 && ts.year <= 9999 && ts.month <= 99 && ts.day <= 99 && ts.hour <= 99 && ts.minute <= 99 &&
           ts.second <= 99) {
         char text[kEngineStampCapacity];

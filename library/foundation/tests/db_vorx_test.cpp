@@ -242,7 +242,7 @@ TEST_F(DbVorxTest, ApplicationDatabaseRunsJetSql) {
 
 // Zero dates leave date fields Null; so does a timestamp text the driver
 // cannot read (it hands the engine no value).
-TEST_F(DbVorxTest, DateFieldsTakeOnlyDates) {
+TEST_F(DbVorxTest, ZeroDatesReadAsNullOtherTextsAsTheyStand) {
   FD_REQUIRE_ENV(dsn, "FD_TEST_SQLITE_DSN");
   vorx.Connect("DSN=" + dsn);
   vorx.ExecDirect("DROP TABLE IF EXISTS fd_vorx_dates");
