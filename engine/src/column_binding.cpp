@@ -4,8 +4,10 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "errors.h"
+#include "vb/date_text.h"
 
 namespace vorx {
 
@@ -15,7 +17,7 @@ bool IsLongType(SQLSMALLINT type) {
 
 bool IsCharacterBindType(SQLSMALLINT bindType) {
   return bindType == SQL_CHAR || bindType == SQL_VARCHAR || bindType == SQL_VARBINARY || bindType == SQL_BINARY ||
-         bindType == SQL_WCHAR || bindType == SQL_WVARCHAR;
+         bindType == SQL_WCHAR || bindType == SQL_WVARCHAR || bindType == kTimestampTextBind;
 }
 
 SQLSMALLINT ConvType(ColumnDescription& column, const OdbcConnection& types) {
@@ -98,6 +100,16 @@ BindPlan PlanColumn(ColumnDescription& column, const OdbcConnection& types) {
   return plan;
 }
 
+BindPlan PlanResultColumn(ColumnDescription& column, const OdbcConnection& connection) {
+  if (column.sqlType == SQL_TIMESTAMP && connection.family() == drivermap::DriverFamily::Sqlite) {
+    BindPlan plan;
+    plan.bindType = kTimestampTextBind;
+    plan.width = 64;  // longer texts are read whole all the same
+    return plan;
+  }
+  return PlanColumn(column, connection);
+}
+
 SQLSMALLINT CTypeForColumn(SQLSMALLINT bindType) {
   if (IsCharacterBindType(bindType)) return SQL_C_CHAR;
   switch (bindType) {
@@ -149,11 +161,44 @@ T Load(const void* data) {
   return value;
 }
 
+// "yyyy/mm/dd hh:mm:ss" and ".fff" when there are milliseconds, digits by
+// hand: no format scan per value. Fields within their usual widths.
+constexpr size_t kEngineStampCapacity = 24;
+size_t WriteEngineStamp(int year, int month, int day, int hour, int minute, int second, int millisecond, char* text) {
+  std::memcpy(text, "0000/00/00 00:00:00.000", kEngineStampCapacity);
+  auto put = [&](size_t at, int value, int width) {
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+      text[at + static_cast<size_t>(i)] = static_cast<char>('0' + value % 10);
+  };
+  put(0, year, 4);
+  put(5, month, 2);
+  put(8, day, 2);
+  put(11, hour, 2);
+  put(14, minute, 2);
+  put(17, second, 2);
+  if (millisecond == 0) return 19;
+  put(20, millisecond, 3);
+  return 23;
+}
+
 }  // namespace
 
 ValueKind FormatValue(SQLSMALLINT bindType, const void* data, SQLLEN indicator, SQLLEN width, std::string& out) {
   out.clear();
   if (indicator == SQL_NULL_DATA) return ValueKind::Null;
+  if (bindType == kTimestampTextBind) {
+    FormatValue(SQL_CHAR, data, indicator, width, out);
+    // A text that is no date stays as it is, as the ADO path keeps it; a
+    // zero date is the engine's zero date, as the driver's conversion gave it.
+    if (out.compare(0, 10, "0000-00-00") == 0) {
+      out[4] = out[7] = '/';
+    } else if (std::optional<vb::DateTimeParts> p = vb::ReadDateText(out)) {
+      char text[kEngineStampCapacity];
+      out.assign(text,
+                 WriteEngineStamp(p->year, p->month, p->day, p->hour, p->minute, p->second, p->millisecond, text));
+    }
+    return ValueKind::Text;
+  }
   if (IsCharacterBindType(bindType)) {
     const char* text = static_cast<const char*>(data);
     size_t limit = width > 0 ? static_cast<size_t>(width) : 0;
@@ -175,28 +220,22 @@ ValueKind FormatValue(SQLSMALLINT bindType, const void* data, SQLLEN indicator, 
     case SQL_DOUBLE: AppendNumber(out, Load<double>(data)); break;
     case SQL_REAL: AppendNumber(out, Load<float>(data)); break;
     case SQL_TIMESTAMP: {
-      auto ts = Load<SQL_TIMESTAMP_STRUCT>(data);
+      const auto ts = Load<SQL_TIMESTAMP_STRUCT>(data);
+      const int millisecond = static_cast<int>(std::min<SQLUINTEGER>(ts.fraction / 1000000, 999));
       if (ts.year >= 0 && ts.year <= 9999 && ts.month <= 99 && ts.day <= 99 && ts.hour <= 99 && ts.minute <= 99 &&
           ts.second <= 99) {
-        // The common case without a format scan per value: "yyyy/mm/dd hh:mm:ss".
-        char text[] = "0000/00/00 00:00:00";
-        auto put = [&](size_t at, int value, int width) {
-          for (int i = width - 1; i >= 0; --i, value /= 10)
-            text[at + static_cast<size_t>(i)] = static_cast<char>('0' + value % 10);
-        };
-        put(0, ts.year, 4);
-        put(5, ts.month, 2);
-        put(8, ts.day, 2);
-        put(11, ts.hour, 2);
-        put(14, ts.minute, 2);
-        put(17, ts.second, 2);
-        out.assign(text, sizeof(text) - 1);
+        char text[kEngineStampCapacity];
+        out.assign(text, WriteEngineStamp(ts.year, ts.month, ts.day, ts.hour, ts.minute, ts.second, millisecond, text));
         break;
       }
       char text[64];
       std::snprintf(text, sizeof(text), "%4.4d/%2.2d/%2.2d %2.2d:%2.2d:%2.2d", ts.year, ts.month, ts.day, ts.hour,
                     ts.minute, ts.second);
       out = text;
+      if (millisecond != 0) {
+        std::snprintf(text, sizeof(text), ".%3.3d", millisecond);
+        out += text;
+      }
       break;
     }
     default: return ValueKind::NoTextForm;

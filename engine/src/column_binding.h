@@ -12,6 +12,9 @@
 namespace vorx {
 
 bool IsLongType(SQLSMALLINT type);
+// A timestamp read as the driver's own text and given in the engine's form
+// (the SQLite3 driver's timestamp conversion loses texts that are no date).
+constexpr SQLSMALLINT kTimestampTextBind = -1011;
 bool IsCharacterBindType(SQLSMALLINT bindType);
 
 // Chooses the bind type of a column whose type is not character, binary,
@@ -29,6 +32,8 @@ struct BindPlan {
 };
 // Raises -12 ("<type> in bind_param constructor.") for a type without a plan.
 BindPlan PlanColumn(ColumnDescription& column, const OdbcConnection& types);
+// The plan of a result column read through the connection itself.
+BindPlan PlanResultColumn(ColumnDescription& column, const OdbcConnection& connection);
 
 // C types for result columns and for input parameters; -12 otherwise.
 SQLSMALLINT CTypeForColumn(SQLSMALLINT bindType);
@@ -36,7 +41,8 @@ SQLSMALLINT CTypeForParameter(SQLSMALLINT bindType);
 
 enum class ValueKind { Null, Text, NoTextForm };
 // The engine's text of one value (C locale; doubles that read back the same
-// value; timestamps "yyyy/mm/dd hh:mm:ss").
+// value; timestamps "yyyy/mm/dd hh:mm:ss", ".fff" after it when the
+// milliseconds are not zero; a timestamp text that is no date as it stands).
 ValueKind FormatValue(SQLSMALLINT bindType, const void* data, SQLLEN indicator, SQLLEN width, std::string& out);
 // Numeric value; false when NULL or without numeric form (error -20).
 enum class NumberKind { Null, Number, NoNumber };

@@ -313,7 +313,7 @@ int32_t OdbcQuery::NextResult(char* path, int32_t* rowsAffected, int32_t connect
     bool anyLong = false;
     for (size_t i = 0; i < described.size(); ++i) {
       columns[i].description = described[i];
-      BindPlan plan = PlanColumn(columns[i].description, connection_);
+      BindPlan plan = PlanResultColumn(columns[i].description, connection_);
       if (plan.isLong) {
         anyLong = true;
         continue;

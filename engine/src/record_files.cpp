@@ -1,5 +1,7 @@
 #include "record_files.h"
 
+#include <unistd.h>
+
 #include "column_binding.h"
 #include "errors.h"
 #include "rowset_file.h"
@@ -208,6 +210,25 @@ void TransferFiles::WriteRecordFooters() {
       std::clearerr(record->file);
       Raise(VORX_CANNOT_WRITE_FILE, record->path);
     }
+  }
+}
+
+void TransferFiles::MarkDurable() {
+  for (RecordFile* record : {&bad_, &ok_}) {
+    if (!record->file) continue;
+    // A file that cannot be flushed (a full disk) keeps its last mark; its
+    // write error ends the transfer all the same.
+    if (std::fflush(record->file) == 0) record->durableLength = ftello(record->file);
+  }
+}
+
+void TransferFiles::DropUndone() {
+  for (RecordFile* record : {&bad_, &ok_}) {
+    if (!record->file || record->durableLength < 0) continue;
+    std::fflush(record->file);
+    std::clearerr(record->file);
+    if (ftruncate(fileno(record->file), static_cast<off_t>(record->durableLength)) == 0)
+      fseeko(record->file, static_cast<off_t>(record->durableLength), SEEK_SET);
   }
 }
 

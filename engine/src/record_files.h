@@ -54,6 +54,11 @@ class TransferFiles {
   // file; returns the number of ok rows.
   int32_t JudgeBatch(const std::vector<BatchColumn>& columns, const SQLUSMALLINT* status, size_t rows);
   void WriteRecordFooters();
+  // The record files' rows up to now are those of durable rows (after a
+  // commit); DropUndone cuts each file back to that point when the rows
+  // written since were rolled back, so that the files list only what stays.
+  void MarkDurable();
+  void DropUndone();
 
  private:
   struct RecordFile {
@@ -62,6 +67,7 @@ class TransferFiles {
     std::vector<std::string> fields;
     std::vector<int> chosen;              // column numbers of the current transfer
     std::vector<std::string> attributes;  // their XML attribute names
+    long long durableLength = -1;         // bytes written at the last commit; -1 none
   };
   void Choose(RecordFile& record, const std::vector<BatchColumn>& columns);
   void Put(RecordFile& record, const std::string& text);

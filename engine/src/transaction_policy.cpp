@@ -19,7 +19,17 @@ TransactionPolicy::TransactionPolicy(OdbcConnection& target, bool sameConnection
 TransactionPolicy::~TransactionPolicy() {
   if (!own_) return;
   SQLEndTran(SQL_HANDLE_DBC, target_.dbc(), SQL_ROLLBACK);
+  // The rows since the last commit are gone from the target (also when the
+  // connection was lost): the record files lose them too.
+  if (files_) files_->DropUndone();
   SQLSetConnectAttr(target_.dbc(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+}
+
+void TransactionPolicy::FollowFiles(TransferFiles& files) {
+  // In the caller's transaction the caller decides what stays.
+  if (!own_) return;
+  files_ = &files;
+  files_->MarkDurable();
 }
 
 bool TransactionPolicy::BeginStep(const char* name) {
@@ -86,6 +96,7 @@ void TransactionPolicy::Commit(const TransferResult& counts) {
   }
   uncommitted_ = 0;
   committed_ = counts;
+  if (files_) files_->MarkDurable();
 }
 
 void TransactionPolicy::RaiseLostRows(const std::string& failure) {

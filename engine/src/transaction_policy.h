@@ -9,6 +9,7 @@
 #include <string>
 
 #include "odbc_connection.h"
+#include "record_files.h"
 
 namespace vorx {
 
@@ -33,6 +34,10 @@ class TransactionPolicy {
   ~TransactionPolicy();
   TransactionPolicy(const TransactionPolicy&) = delete;
   TransactionPolicy& operator=(const TransactionPolicy&) = delete;
+
+  // The record files follow the own transaction from here on: marked now
+  // and at each commit, cut back to the mark when it is rolled back.
+  void FollowFiles(TransferFiles& files);
 
   bool ownTransaction() const { return own_; }
   bool savepoints() const { return savepoints_; }
@@ -67,6 +72,7 @@ class TransactionPolicy {
 
   OdbcConnection& target_;
   const SQLULEN commitRows_;
+  TransferFiles* files_ = nullptr;
   bool caller_ = false;
   bool own_ = false;
   bool savepoints_ = false;

@@ -186,6 +186,7 @@ class Transfer {
     // caller's transaction or of the engine's own one.
     policy_.emplace(target_, &source_ == &target_);
     Files().WriteRecordSchemas(batch_);
+    policy_->FollowFiles(Files());
   }
 
   // The INSERT for `rows` rows, each row's markers bound to that row of the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "engine_fixtures.h"
 #include "engine_state.h"
@@ -337,6 +338,52 @@ TEST_P(Transfers, FailureAfterTheCommitBoundaryKeepsTheCommittedRows) {
   EXPECT_TRUE(vorx::State().connections[target.connection.get()]->AutocommitOn());
 }
 
+bool gFullLogSwapped = false;
+// Past the first commit, the transfer log becomes a full disk: the next
+// failed row's log line cannot be written and ends the transfer.
+void FillLogDiskAfterTheBoundary(int32_t count, int32_t phase) {
+  if (phase != 2 || count < 10500 || gFullLogSwapped) return;
+  gFullLogSwapped = true;
+  OpenLogFile("/dev/full");
+}
+
+size_t RecordRows(const std::filesystem::path& file) {
+  const std::string text = fdtest::ReadFile(file);
+  size_t rows = 0;
+  for (size_t at = text.find("<z:row"); at != std::string::npos; at = text.find("<z:row", at + 1)) ++rows;
+  return rows;
+}
+
+// The rows written after the last commit are undone on the target: the ok
+// file then lists exactly the rows that stay, and the bad file none of the
+// undone ones.
+TEST_P(Transfers, RecordFilesAfterARollbackListOnlyTheRowsThatStay) {
+  Fill(20000);
+  // Row 15,000 fails on the target's key, after the first commit.
+  Exec(target.connection, "insert into " + kDst + " (id, name) values (15000, 'old')");
+  const auto okFile = dir / "ok.xml";
+  const auto badFile = dir / "bad.xml";
+  ASSERT_EQ(OpenOkRecordFile(okFile.c_str(), "id"), 0);
+  ASSERT_EQ(OpenBadRecordFile(badFile.c_str(), "id"), 0);
+  ASSERT_EQ(OpenLogFile((dir / "log.txt").c_str()), 0);
+  gFullLogSwapped = false;
+  ASSERT_EQ(VorxAdvise(&FillLogDiskAfterTheBoundary), 0);
+  EXPECT_EQ(Move("select id, name, amount, stamp, maybe from " + kSrc + " order by id"), VORX_CANNOT_WRITE_FILE);
+  VorxUnadvise(&FillLogDiskAfterTheBoundary);
+  EXPECT_TRUE(gFullLogSwapped);
+  EXPECT_GE(ok, 10000);
+  EXPECT_LT(ok, 15000);
+  EXPECT_EQ(bad, 0);
+  const std::string kept = Scalar(target.connection, "select count(*) from " + kDst + " where name <> 'old'");
+  EXPECT_EQ(kept, std::to_string(ok));
+  EXPECT_EQ(std::to_string(RecordRows(okFile)), kept);
+  EXPECT_EQ(RecordRows(badFile), 0u);
+  // What stays reads as the transfer's rows, each once, the last one last.
+  const std::string okText = fdtest::ReadFile(okFile);
+  EXPECT_NE(okText.find("id='" + std::to_string(ok) + "'/>\n"), std::string::npos);
+  EXPECT_EQ(okText.find("id='" + std::to_string(ok + 1) + "'"), std::string::npos);
+}
+
 // The server ends the session of one side part-way (as an administrator
 // or a restart would), from a second connection, once 10,500 rows are
 // moved.
@@ -368,6 +415,7 @@ TEST_P(Transfers, LostServerConnectionEndsTheTransferWithTheCommittedCounts) {
     gKiller = killer.get();
     gKill = enginetest::EndSessionStatement(server->connection, server->kind);
     ASSERT_FALSE(gKill.empty());
+    ASSERT_EQ(OpenOkRecordFile((dir / "ok.xml").c_str(), "id"), 0);
     ASSERT_EQ(VorxAdvise(&KillAfterTheBoundary), 0);
     const int32_t moved = Move("select id, name, amount, stamp, maybe from " + kSrc + " order by id");
     VorxUnadvise(&KillAfterTheBoundary);
@@ -384,6 +432,8 @@ TEST_P(Transfers, LostServerConnectionEndsTheTransferWithTheCommittedCounts) {
     EXPECT_EQ(Scalar(reader, "select count(*) from " + kDst + " where name <> 'old'"), std::to_string(ok));
     EXPECT_EQ(Scalar(reader, "select count(distinct id) from " + kDst), std::to_string(ok + bad));
     EXPECT_EQ(Scalar(reader, "select max(id) from " + kDst), std::to_string(ok + bad));
+    // The ok file lists the committed rows alone.
+    EXPECT_EQ(RecordRows(dir / "ok.xml"), static_cast<size_t>(ok));
   }
   ExecuteDirect(killer, "drop table if exists " + (server == &target ? kDst : kSrc));
 }

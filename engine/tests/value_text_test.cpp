@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <utility>
+
 #include "column_binding.h"
 
 namespace {
@@ -20,6 +23,11 @@ TEST(ValueText, TimestampsInEveryRange) {
       {{12345, 1, 2, 3, 4, 5, 0}, "12345/01/02 03:04:05"},
       {{-1, 1, 2, 3, 4, 5, 0}, "-0001/01/02 03:04:05"},
       {{2024, 100, 2, 3, 4, 500, 0}, "2024/100/02 03:04:500"},
+      // Milliseconds when there are any; finer parts are dropped.
+      {{2001, 5, 17, 8, 30, 5, 250000000}, "2001/05/17 08:30:05.250"},
+      {{2001, 5, 17, 8, 30, 5, 7000000}, "2001/05/17 08:30:05.007"},
+      {{2001, 5, 17, 8, 30, 5, 999999}, "2001/05/17 08:30:05"},
+      {{12345, 1, 2, 3, 4, 5, 1000000}, "12345/01/02 03:04:05.001"},
   };
   for (const Case& c : cases) {
     std::string out = "left over";
@@ -27,6 +35,27 @@ TEST(ValueText, TimestampsInEveryRange) {
     EXPECT_EQ(out, c.text);
   }
   std::string out = "left over";
+  // A timestamp read as the driver's text: a date in the engine's form,
+  // anything else as it stands.
+  const std::pair<const char*, const char*> texts[] = {
+      {"2001-05-17 08:30:05", "2001/05/17 08:30:05"},
+      {"2001-05-17T08:30:05.25", "2001/05/17 08:30:05.250"},
+      {"2001-05-17", "2001/05/17 00:00:00"},
+      {"08:30", "1899/12/30 08:30:00"},
+      {"not a date", "not a date"},
+      {"0050-01-01 10:00:00", "0050-01-01 10:00:00"},
+      {"2001-02-30 00:00:00", "2001-02-30 00:00:00"},
+      {"", ""},
+      // A zero date is the engine's zero date.
+      {"0000-00-00 00:00:00", "0000/00/00 00:00:00"},
+      {"0000-00-00", "0000/00/00"},
+  };
+  for (const auto& [text, engine] : texts) {
+    char buffer[64] = {};
+    std::strncpy(buffer, text, sizeof(buffer) - 1);
+    EXPECT_EQ(vorx::FormatValue(vorx::kTimestampTextBind, buffer, SQL_NTS, sizeof(buffer), out), vorx::ValueKind::Text);
+    EXPECT_EQ(out, engine) << text;
+  }
   SQL_TIMESTAMP_STRUCT ts{2024, 1, 3, 3, 4, 5, 0};
   EXPECT_EQ(vorx::FormatValue(SQL_TIMESTAMP, &ts, SQL_NULL_DATA, 0, out), vorx::ValueKind::Null);
   EXPECT_EQ(out, "");

@@ -61,14 +61,15 @@ bool IsDateType(int32_t type) {
 
 // A date field's value: a Date when the one date reader takes the text,
 // else the text itself, as the ADO path keeps it. Timestamps come in the
-// engine's form ("yyyy/mm/dd hh:mm:ss"): a zero one is no date (Null), one
-// outside VB's dates (a year below 100) is given in the stored form. Dates
-// and times come as the driver's own text.
+// engine's form ("yyyy/mm/dd hh:mm:ss[.fff]"): a zero one is no date
+// (Null), one outside VB's dates (a year below 100) is given in the stored
+// form. Dates and times, and a timestamp text that is no date, come as the
+// driver's own text.
 vb::Variant DateValue(std::string_view text, bool engineForm) {
   if (engineForm && text.compare(0, 10, "0000/00/00") == 0) return vb::Variant::Null();
   if (std::optional<vb::DateTimeParts> parts = vb::ReadDateText(text)) return vb::Date{vb::SerialOfParts(*parts)};
   std::string kept(text);
-  if (engineForm && kept.size() == 19 && kept[4] == '/' && kept[7] == '/' && kept[10] == ' ') kept[4] = kept[7] = '-';
+  if (engineForm && kept.size() >= 19 && kept[4] == '/' && kept[7] == '/' && kept[10] == ' ') kept[4] = kept[7] = '-';
   return kept;
 }
 

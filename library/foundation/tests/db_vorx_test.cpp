@@ -15,6 +15,7 @@
 #include "fdk/foundation/program_folder.h"
 #include "fdtest/errors.h"
 #include "fdtest/fixtures.h"
+#include "vb/date_text.h"
 
 namespace {
 
@@ -241,7 +242,7 @@ TEST_F(DbVorxTest, ApplicationDatabaseRunsJetSql) {
 
 // Zero dates leave date fields Null; so does a timestamp text the driver
 // cannot read (it hands the engine no value).
-TEST_F(DbVorxTest, DateFieldsTakeOnlyDates) {
+TEST_F(DbVorxTest, ZeroDatesReadAsNullOtherTextsAsTheyStand) {
   FD_REQUIRE_ENV(dsn, "FD_TEST_SQLITE_DSN");
   vorx.Connect("DSN=" + dsn);
   vorx.ExecDirect("DROP TABLE IF EXISTS fd_vorx_dates");
@@ -254,32 +255,44 @@ TEST_F(DbVorxTest, DateFieldsTakeOnlyDates) {
   ASSERT_EQ(rs->RecordCount(), 3);
   EXPECT_TRUE(rs->Fields(vb::Variant("at")).Value().isNull());
   rs->MoveNext();
-  EXPECT_TRUE(rs->Fields(vb::Variant("at")).Value().isNull());
+  // A stored text that is no date is kept, not lost.
+  EXPECT_EQ(rs->Fields(vb::Variant("at")).Value(), vb::Variant("not a date"));
   rs->MoveNext();
   EXPECT_EQ(vb::CDate(rs->Fields(vb::Variant("at")).Value()), vb::DateTime(2020, 2, 29, 12, 0, 0));
 }
 
 // The engine path and the ADO path read the same stored values alike: a
 // text that is no date stays that text, a year below 100 too, fractions of a
-// second are kept where the engine hands them over (its timestamp texts have
-// none: whole seconds there).
+// second are kept.
 TEST_F(DbVorxTest, DatesReadAsTheAdoPathReadsThem) {
   const std::string file = (root.path() / "dates.db").string();
   auto ado = ado::Connection::Create();
   ado->Open("Driver=SQLite3;Database=" + file);
-  ado->Execute("CREATE TABLE d (id INTEGER, at TIMESTAMP, day DATE, clock TIME)", nullptr, ado::adExecuteNoRecords);
+  ado->Execute("CREATE TABLE d (id INTEGER, at TIMESTAMP, day DATE, clock TIME, seen DATETIME)", nullptr,
+               ado::adExecuteNoRecords);
+  // Timestamps: a text that is no date, a year below 100, fractions of a
+  // second, a date alone and a time alone.
   ado->Execute(
-      "INSERT INTO d VALUES (1, '2001-05-17 08:30:05', 'not a date', '08:30:05.250'), "
-      "(2, '0050-01-01 10:00:00', '0050-01-01', 'no time'), (3, '2020-02-29 23:59:59', '2020-02-29', '23:59:59'), "
-      "(4, NULL, NULL, NULL), (5, '1999-12-31 00:00:00', '0000-00-00', '8:30')",
+      "INSERT INTO d VALUES (1, '2001-05-17 08:30:05', 'not a date', '08:30:05.250', 'not a date'), "
+      "(2, '0050-01-01 10:00:00', '0050-01-01', 'no time', '0050-01-01 10:00:00'), "
+      "(3, '2020-02-29 23:59:59', '2020-02-29', '23:59:59', '2020-02-29 23:59:59.125'), "
+      "(4, NULL, NULL, NULL, NULL), (5, '1999-12-31 00:00:00', '0000-00-00', '8:30', '1999-12-31T00:00:00.5'), "
+      "(6, 'not a date', '2001-05-17', '08:30', '2001-05-17'), (7, '2001-05-17 08:30:05.007', NULL, NULL, '08:30'), "
+      "(8, '0099-12-31 23:59:59.999', NULL, NULL, '')",
       nullptr, ado::adExecuteNoRecords);
-  auto viaAdo = ado->Execute("SELECT id, at, day, clock FROM d ORDER BY id");
+  auto viaAdo = ado->Execute("SELECT id, at, day, clock, seen FROM d ORDER BY id");
   vorx.Connect("Driver=SQLite3;Database=" + file);
-  auto viaEngine = Read("SELECT id, at, day, clock FROM d ORDER BY id");
-  ASSERT_EQ(viaEngine->RecordCount(), 5);
+  auto viaEngine = Read("SELECT id, at, day, clock, seen FROM d ORDER BY id");
+  ASSERT_EQ(viaEngine->RecordCount(), 8);
+  // The texts kept, the fraction kept.
+  EXPECT_EQ(viaAdo->Fields(vb::Variant("seen")).Value(), vb::Variant("not a date"));
+  viaAdo->Move(2);
+  EXPECT_EQ(vb::CDate(viaAdo->Fields(vb::Variant("seen")).Value()),
+            vb::Date{vb::SerialOfParts({2020, 2, 29, 23, 59, 59, 125})});
+  viaAdo->MoveFirst();
   for (; !viaAdo->Eof(); viaAdo->MoveNext(), viaEngine->MoveNext()) {
     ASSERT_FALSE(viaEngine->Eof());
-    for (const char* column : {"at", "day", "clock"}) {
+    for (const char* column : {"at", "day", "clock", "seen"}) {
       const vb::Variant& a = viaAdo->Fields(vb::Variant(column)).Value();
       const vb::Variant& e = viaEngine->Fields(vb::Variant(column)).Value();
       EXPECT_EQ(a, e) << column << " of row " << vb::CStr(viaAdo->Fields(vb::Variant("id")).Value());
