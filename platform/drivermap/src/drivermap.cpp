@@ -439,6 +439,7 @@ DriverTraits TraitsOfDriver(const std::string& driverName) {
       t.fillsRowStatus = false;
       t.arrayStopsAtFailure = true;
       t.multipleResults = false;
+      t.statementParameters = 32766;  // SQLITE_MAX_VARIABLE_NUMBER
       break;
     case DriverFamily::PostgreSql:
       // psqlODBC sends a parameter array as one statement batch and, when it
@@ -448,6 +449,15 @@ DriverTraits TraitsOfDriver(const std::string& driverName) {
     case DriverFamily::MariaDb:
       t.fillsRowStatus = false;
       t.arrayAllOrNothing = true;
+      // MariaDB takes 65,535 markers in one prepared statement. psqlODBC
+      // describes a prepared statement's parameters through libpq, which
+      // drops the connection on a description longer than 30,000 bytes
+      // (4 bytes a parameter).
+      t.statementParameters = t.family == DriverFamily::PostgreSql ? 7490 : 65535;
+      // Below this many rows a statement the parameter arrays do as well;
+      // on MariaDB it also keeps the widest multi-row table (511 columns)
+      // within InnoDB's 1,017.
+      t.multiRowMinimum = t.family == DriverFamily::PostgreSql ? 64 : 128;
       break;
     case DriverFamily::MdbTools:
       t.fillsRowStatus = false;
