@@ -392,7 +392,12 @@ Route MapConnectionTextAsGiven(const std::string& rawText) {
     // Without a declared cursor the PostgreSQL driver reads a whole result
     // into memory before the first row comes.
     if (FamilyOfDriver(route.driverName) == DriverFamily::PostgreSql) {
-      if (!FindValue(pairs, "UseDeclareFetch")) route.driverConnectText += ";UseDeclareFetch=1";
+      // Its 100 rows a round trip read at half the speed; 2,000 reads faster
+      // than the whole result in memory and holds a few MB at most.
+      if (!FindValue(pairs, "UseDeclareFetch")) {
+        route.driverConnectText += ";UseDeclareFetch=1";
+        if (!FindValue(pairs, "Fetch")) route.driverConnectText += ";Fetch=2000";
+      }
       // A varchar without length reports the size that marks "no declared
       // length", never 255. text stays long in the driver's type list, so a
       // memo's table gets text; the column rule reads text as ordinary.
