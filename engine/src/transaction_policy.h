@@ -34,6 +34,10 @@ class TransactionPolicy {
   TransactionPolicy(const TransactionPolicy&) = delete;
   TransactionPolicy& operator=(const TransactionPolicy&) = delete;
 
+  // Each batch is one statement: a failure undoes no more than its savepoint
+  // even where a failing parameter array would take the whole transaction.
+  void BatchesAreSingleStatements() { singleStatements_ = true; }
+
   bool ownTransaction() const { return own_; }
   bool savepoints() const { return savepoints_; }
 
@@ -72,6 +76,7 @@ class TransactionPolicy {
   bool savepoints_ = false;
   bool rowByRow_ = false;
   bool autocommitRows_ = false;
+  bool singleStatements_ = false;
   SQLULEN uncommitted_ = 0;
   TransferResult committed_;
 };

@@ -188,6 +188,7 @@ class Transfer {
     // Each batch is all or nothing on the target, inside a savepoint of the
     // caller's transaction or of the engine's own one.
     policy_.emplace(target_, &source_ == &target_);
+    if (multiRow_) policy_->BatchesAreSingleStatements();
     Files().WriteRecordSchemas(batch_);
   }
 

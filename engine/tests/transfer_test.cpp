@@ -366,9 +366,10 @@ TEST_P(Transfers, FailureAfterTheCommitBoundaryKeepsTheCommittedRows) {
   EXPECT_EQ(Move("select id, name, amount, stamp, maybe from " + kSrc + " order by id"), VORX_CANNOT_WRITE_FILE);
   VorxUnadvise(&FillDiskAfterTheBoundary);
   EXPECT_TRUE(gFullDiskSwapped);
-  // The rows up to the last commit stay (PostgreSQL commits every batch),
-  // the rest are undone, and the counts are exactly what stayed.
-  EXPECT_EQ(ok, target.kind == "postgresql" ? 11000 : 10000);
+  // The rows up to the last commit stay (PostgreSQL too: a multi-row batch
+  // that fails undoes its savepoint only), the rest are undone, and the
+  // counts are exactly what stayed.
+  EXPECT_EQ(ok, 10000);
   EXPECT_EQ(bad, 0);
   EXPECT_EQ(TargetCount(), std::to_string(ok));
   EXPECT_EQ(Scalar(target.connection, "select max(id) from " + kDst), std::to_string(ok));
