@@ -250,6 +250,32 @@ bool Run(const std::vector<std::string>& argv) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Runs argv and hands back what it wrote to its standard output.
+std::optional<std::string> Output(const std::vector<std::string>& argv) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return std::nullopt;
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipeFds[1], 1);
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  std::string out;
+  char buffer[4096];
+  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof(buffer))) > 0;) out.append(buffer, static_cast<size_t>(n));
+  close(pipeFds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return out;
+}
+
 void Ratio(const std::map<std::string, Measure>& m, const std::string& ours, const std::string& native) {
   auto a = m.find(ours), b = m.find(native);
   if (a == m.end() || b == m.end() || !a->second.ok || !b->second.ok) return;
@@ -320,6 +346,11 @@ int main(int argc, char** argv) {
     }
     reset("vorx_bench_src");
     if (!textOnly) {
+      reset("vorx_bench_arrays");
+      keep(Timed("vorx SQLite->PostgreSQL (parameter arrays)", rows, [&] {
+        setenv("FERRYDESK_TRANSFER_ARRAYS", "1", 1);
+        return EngineTransfer(src.string(), pgText, "src", "vorx_bench_arrays", rows);
+      }));
       keep(Timed("vorx SQLite->PostgreSQL", rows,
                  [&] { return EngineTransfer(src.string(), pgText, "src", "vorx_bench_src", rows); }));
       // The native load: psql's \copy of the same rows from a CSV file.
@@ -350,6 +381,25 @@ int main(int argc, char** argv) {
         return psql("\\copy (select id, name, amount, stamp, maybe from vorx_bench_src) to '" +
                     (dir / "out.csv").string() + "' with (format csv)");
       }));
+      // The loader a user would pick: pgloader makes its own table (src) from
+      // the SQLite file; its row count is checked afterwards.
+      if (Run({"sh", "-c", "command -v pgloader >/dev/null"})) {
+        const std::string pgUrl = "postgresql://" + *user + "@127.0.0.1:" + port + "/fdtest";
+        psql("set client_min_messages = warning; drop table if exists src");
+        Measure loader = Timed("pgloader SQLite->PostgreSQL", rows, [&] {
+          return Run({"sh", "-c", "exec pgloader --quiet \"$0\" \"$1\" >/dev/null 2>&1", src.string(), pgUrl});
+        });
+        auto count = Output({"psql", "-X", "-q", "-t", "-A", "-h", "127.0.0.1", "-p", port, "-U", *user, "-d", "fdtest",
+                             "-c", "select count(*) from src"});
+        if (!count || std::atol(count->c_str()) != rows) {
+          std::printf("  pgloader left %s rows, not %ld\n", count ? count->c_str() : "no", rows);
+          loader.ok = false;
+        }
+        keep(loader);
+        psql("set client_min_messages = warning; drop table if exists src");
+      } else {
+        std::printf("pgloader not installed: its run is left out\n");
+      }
       reset("vorx_bench_loop");
       keep(Timed("odbc per-row loop SQLite->PostgreSQL", loopRows,
                  [&] { return OdbcLoop(sqliteSource, pgLoopText, "src", "vorx_bench_loop", loopRows); }));
@@ -365,8 +415,15 @@ int main(int argc, char** argv) {
       MakeSqliteTarget(dst);
       keep(Timed("vorx PostgreSQL->SQLite (UseDeclareFetch=0)", rows,
                  [&] { return EngineTransfer(buffered, dst.string(), "vorx_bench_src", "dst", rows); }));
+      // The declared cursor's rows per round trip (the test source's Fetch=2000).
+      for (const char* fetch : {"2000", "10000"}) {
+        MakeSqliteTarget(dst);
+        const std::string declared = buffered.substr(0, buffered.size() - 1) + "1;Fetch=" + fetch;
+        keep(Timed(std::string("vorx PostgreSQL->SQLite (Fetch=") + fetch + ")", rows,
+                   [&] { return EngineTransfer(declared, dst.string(), "vorx_bench_src", "dst", rows); }));
+      }
     }
-    for (const char* t : {"vorx_bench_src", "vorx_bench_copy", "vorx_bench_loop"}) {
+    for (const char* t : {"vorx_bench_src", "vorx_bench_arrays", "vorx_bench_copy", "vorx_bench_loop"}) {
       ExecuteDirect(c, (std::string("drop table if exists ") + t).c_str());
     }
     CloseDatabase(c);
@@ -383,10 +440,15 @@ int main(int argc, char** argv) {
     reset("vorx_bench_dst");
     keep(Timed("vorx SQLite->MariaDB", rows,
                [&] { return EngineTransfer(src.string(), text, "src", "vorx_bench_dst", rows); }));
+    reset("vorx_bench_arrays");
+    keep(Timed("vorx SQLite->MariaDB (parameter arrays)", rows, [&] {
+      setenv("FERRYDESK_TRANSFER_ARRAYS", "1", 1);
+      return EngineTransfer(src.string(), text, "src", "vorx_bench_arrays", rows);
+    }));
     reset("vorx_bench_loop");
     keep(Timed("odbc per-row loop SQLite->MariaDB", loopRows,
                [&] { return OdbcLoop(sqliteSource, loopText, "src", "vorx_bench_loop", loopRows); }));
-    for (const char* t : {"vorx_bench_dst", "vorx_bench_loop"})
+    for (const char* t : {"vorx_bench_dst", "vorx_bench_arrays", "vorx_bench_loop"})
       ExecuteDirect(c, (std::string("drop table if exists ") + t).c_str());
     CloseDatabase(c);
   }
@@ -395,9 +457,12 @@ int main(int argc, char** argv) {
   Ratio(m, "vorx SQLite->SQLite", "odbc per-row loop SQLite->SQLite");
   Ratio(m, "vorx SQLite->PostgreSQL", "native psql \\copy from file");
   Ratio(m, "vorx SQLite->PostgreSQL", "odbc per-row loop SQLite->PostgreSQL");
+  Ratio(m, "vorx SQLite->PostgreSQL", "pgloader SQLite->PostgreSQL");
+  Ratio(m, "vorx SQLite->PostgreSQL", "vorx SQLite->PostgreSQL (parameter arrays)");
   Ratio(m, "vorx PostgreSQL->SQLite", "native psql \\copy to file");
   Ratio(m, "vorx PostgreSQL->SQLite", "odbc per-row loop PostgreSQL->SQLite");
   Ratio(m, "vorx SQLite->MariaDB", "odbc per-row loop SQLite->MariaDB");
+  Ratio(m, "vorx SQLite->MariaDB", "vorx SQLite->MariaDB (parameter arrays)");
   Ratio(m, "vorx SQLite->PostgreSQL two TEXT", "vorx SQLite->PostgreSQL two VARCHAR(255)");
   fs::remove_all(dir);
   bool allOk = true;

@@ -77,7 +77,8 @@ void TransactionPolicy::BatchDone(SQLULEN rows, const TransferResult& counts) {
   uncommitted_ += rows;
   // Where a failure can undo the whole transaction, each batch is committed
   // so that no failure can take earlier batches with it.
-  if (!savepoints_ || uncommitted_ >= commitRows_ || target_.traits().failureEndsTransaction) Commit(counts);
+  if (!savepoints_ || uncommitted_ >= commitRows_ || (target_.traits().failureEndsTransaction && !singleStatements_))
+    Commit(counts);
 }
 
 void TransactionPolicy::Finish(const TransferResult& counts) {

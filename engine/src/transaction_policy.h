@@ -38,6 +38,9 @@ class TransactionPolicy {
   // The record files follow the own transaction from here on: marked now
   // and at each commit, cut back to the mark when it is rolled back.
   void FollowFiles(TransferFiles& files);
+  // Each batch is one statement: a failure undoes no more than its savepoint
+  // even where a failing parameter array would take the whole transaction.
+  void BatchesAreSingleStatements() { singleStatements_ = true; }
 
   bool ownTransaction() const { return own_; }
   bool savepoints() const { return savepoints_; }
@@ -78,6 +81,7 @@ class TransactionPolicy {
   bool savepoints_ = false;
   bool rowByRow_ = false;
   bool autocommitRows_ = false;
+  bool singleStatements_ = false;
   SQLULEN uncommitted_ = 0;
   TransferResult committed_;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <thread>
@@ -47,6 +48,24 @@ int64_t CountSourceRows(OdbcConnection& source, const std::string& select) {
   return count;
 }
 
+std::string DatabaseName(OdbcConnection& c) {
+  char buffer[4096] = {};
+  SQLSMALLINT length = 0;
+  SQLGetInfo(c.dbc(), SQL_DATABASE_NAME, buffer, sizeof(buffer) - 1, &length);
+  return buffer;
+}
+
+// Two SQLite connections to one file: the target reads as well, so that the
+// open read does not hold off the writes' commits and the user's file keeps
+// its journal mode (leaving WAL needs the file to one connection).
+OdbcConnection& ReaderOf(OdbcConnection& source, OdbcConnection& target) {
+  using drivermap::DriverFamily;
+  if (&source == &target || source.family() != DriverFamily::Sqlite || target.family() != DriverFamily::Sqlite)
+    return source;
+  const std::string file = DatabaseName(source);
+  return !file.empty() && file == DatabaseName(target) ? target : source;
+}
+
 // One column moved by the transfer: the same buffer is a result column of the
 // source and a parameter of the target.
 struct MovedColumn {
@@ -66,7 +85,7 @@ class Transfer {
  public:
   Transfer(const std::string& insert, OdbcConnection& target, const std::string& select, OdbcConnection& source,
            TransferResult& result)
-      : insert_(insert), select_(select), target_(target), source_(source), result_(result) {}
+      : insert_(insert), select_(select), target_(target), source_(ReaderOf(source, target)), result_(result) {}
 
   ~Transfer() {
     // The counts tell what stays; the policy then undoes the rest.
@@ -74,7 +93,6 @@ class Transfer {
   }
 
   void Run() {
-    PrepareSameFile();
     const int64_t count = CountSourceRows(source_, select_);
     if (count == 0) return;
     const bool arrays = source_.AcceptsArrays(false) && target_.AcceptsArrays(true);
@@ -92,22 +110,6 @@ class Transfer {
   }
 
  private:
-  // Two SQLite connections to one file: WAL, so the open read does not
-  // block the writes (the busy timeout covers the rest).
-  void PrepareSameFile() {
-    using drivermap::DriverFamily;
-    if (source_.family() != DriverFamily::Sqlite || target_.family() != DriverFamily::Sqlite || &source_ == &target_)
-      return;
-    auto name = [](OdbcConnection& c) {
-      char buffer[4096] = {};
-      SQLSMALLINT length = 0;
-      SQLGetInfo(c.dbc(), SQL_DATABASE_NAME, buffer, sizeof(buffer) - 1, &length);
-      return std::string(buffer);
-    };
-    const std::string file = name(source_);
-    if (!file.empty() && file == name(target_)) target_.ExecOwn("PRAGMA journal_mode=WAL");
-  }
-
   void Start() {
     if (total_ > 0) NotifyProgress(total_, 1);
     sourceStatement_ = source_.NewStatement();
@@ -134,12 +136,13 @@ class Transfer {
     }
     // Wide rows: fewer rows per array, so one array stays within its budget.
     if (rowBytes > 0) rows_ = std::clamp<SQLULEN>(kArrayBudgetBytes / static_cast<size_t>(rowBytes), 1, rows_);
-    // The SQLite3 driver prepares its statement anew for every parameter row;
-    // one INSERT of many rows is prepared once per batch instead.
+    // One INSERT of many rows, prepared once per batch size: the SQLite3
+    // driver prepares anew for every parameter row, and the servers' drivers
+    // send an array as one statement per row.
     const int ncols = static_cast<int>(columns_.size());
-    if (arrays_ && target_.family() == drivermap::DriverFamily::Sqlite) {
-      const SQLULEN perStatement = std::min<SQLULEN>(rows_, static_cast<SQLULEN>(kSqliteVariables / ncols));
-      if (perStatement >= 2 && MultiRowInsert(insert_, ncols, 1)) {
+    if (arrays_) {
+      const SQLULEN perStatement = MultiRowsPerStatement(target_.traits(), ncols, rows_);
+      if (perStatement > 0 && MultiRowInsert(insert_, ncols, 1)) {
         multiRow_ = true;
         rows_ = perStatement;
       }
@@ -185,6 +188,7 @@ class Transfer {
     // Each batch is all or nothing on the target, inside a savepoint of the
     // caller's transaction or of the engine's own one.
     policy_.emplace(target_, &source_ == &target_);
+    if (multiRow_) policy_->BatchesAreSingleStatements();
     Files().WriteRecordSchemas(batch_);
     policy_->FollowFiles(Files());
   }
@@ -538,8 +542,6 @@ class Transfer {
   std::vector<char> piece_;
   SQLULEN remainderRows_ = 0;
   bool multiRow_ = false;
-  // SQLite's limit of markers in one statement (SQLITE_MAX_VARIABLE_NUMBER).
-  static constexpr int kSqliteVariables = 32766;
   std::vector<MovedColumn> columns_;
   std::vector<BatchColumn> batch_;
   std::vector<SQLUSMALLINT> rowStatus_;
@@ -558,6 +560,17 @@ void RunTransfer(const std::string& insert, OdbcConnection& target, const std::s
                  TransferResult& result) {
   Transfer transfer(insert, target, select, source, result);
   transfer.Run();
+}
+
+SQLULEN MultiRowsPerStatement(const drivermap::DriverTraits& traits, int columns, SQLULEN rows) {
+  if (traits.statementParameters <= 0 || columns < 1) return 0;
+  if (traits.family != drivermap::DriverFamily::Sqlite) {
+    const char* arrays = std::getenv("FERRYDESK_TRANSFER_ARRAYS");
+    if (arrays && std::strcmp(arrays, "1") == 0) return 0;
+  }
+  const int widest = traits.statementParameters / columns;
+  if (widest < traits.multiRowMinimum) return 0;
+  return std::min<SQLULEN>(rows, static_cast<SQLULEN>(widest));
 }
 
 int32_t WaitForRows(OdbcConnection& connection, const std::string& table, int32_t expected, int32_t budgetMs) {

@@ -21,6 +21,11 @@ constexpr int32_t kUnknownTotal = -100;
 void RunTransfer(const std::string& insert, OdbcConnection& target, const std::string& select, OdbcConnection& source,
                  TransferResult& result);
 
+// Rows per multi-row INSERT into a target of these traits for a row of
+// `columns` values, at most `rows`; 0 where its parameter arrays are used
+// instead (too wide a row, or FERRYDESK_TRANSFER_ARRAYS=1 on a server).
+SQLULEN MultiRowsPerStatement(const drivermap::DriverTraits& traits, int columns, SQLULEN rows);
+
 // 0 when the table's row count equals `expected` within the budget, else -1.
 int32_t WaitForRows(OdbcConnection& connection, const std::string& table, int32_t expected, int32_t budgetMs);
 

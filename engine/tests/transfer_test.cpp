@@ -7,6 +7,7 @@
 
 #include "engine_fixtures.h"
 #include "engine_state.h"
+#include "transfer.h"
 #include "vorx.h"
 
 namespace {
@@ -313,6 +314,43 @@ TEST_P(Transfers, BadRowJustAfterTheCommitBoundary) {
   }
 }
 
+// Around the prepared batch size, its remainder and the commit size: every
+// row arrives once, NULLs as NULLs.
+TEST_P(Transfers, RowCountsAroundBatchAndCommitSizes) {
+  Fill(10001);
+  for (int rows : {1, 63, 64, 499, 501, 10001}) {
+    SCOPED_TRACE(rows);
+    Exec(target.connection, "delete from " + kDst);
+    const std::string n = std::to_string(rows);
+    EXPECT_EQ(Move("select id, name, amount, stamp, maybe from " + kSrc + " where id <= " + n + " order by id"), rows)
+        << enginetest::DriverError(target.connection);
+    EXPECT_EQ(ok, rows);
+    EXPECT_EQ(bad, 0);
+    EXPECT_EQ(DistinctCount(), n);
+    EXPECT_EQ(Scalar(target.connection, "select sum(id) from " + kDst), std::to_string(int64_t{rows} * (rows + 1) / 2));
+    EXPECT_EQ(Scalar(target.connection, "select count(maybe) from " + kDst), std::to_string(rows - rows / 7));
+  }
+}
+
+// A bad row in the third batch inside the caller's transaction: the batch's
+// savepoint holds (else the transfer would stop), the rows before it stay
+// and the caller commits them with its own.
+TEST_P(Transfers, BadRowInsideALaterBatchKeepsTheCallersRows) {
+  Fill(1500);
+  Exec(target.connection, "insert into " + kDst + " (id, name) values (1250, 'old')");
+  ASSERT_EQ(BeginTrans(target.connection), 0);
+  Exec(target.connection, "insert into " + kDst + " (id, name) values (5000, 'caller')");
+  EXPECT_EQ(Move("select id, name, amount, stamp, maybe from " + kSrc + " order by id"), 1500)
+      << enginetest::DriverError(target.connection);
+  EXPECT_EQ(ok, 1499);
+  EXPECT_EQ(bad, 1);
+  ASSERT_EQ(CommitTrans(target.connection), 0) << enginetest::DriverError(target.connection);
+  EXPECT_EQ(TargetCount(), "1501");
+  EXPECT_EQ(Scalar(target.connection, "select count(*) from " + kDst + " where id < 1250 and name like 'name %'"),
+            "1249");
+  EXPECT_EQ(Scalar(target.connection, "select name from " + kDst + " where id = 1250"), "old");
+}
+
 bool gFullDiskSwapped = false;
 // Past the first commit, the ok record file becomes a full disk: the next
 // batch's record write fails and ends the transfer.
@@ -329,9 +367,10 @@ TEST_P(Transfers, FailureAfterTheCommitBoundaryKeepsTheCommittedRows) {
   EXPECT_EQ(Move("select id, name, amount, stamp, maybe from " + kSrc + " order by id"), VORX_CANNOT_WRITE_FILE);
   VorxUnadvise(&FillDiskAfterTheBoundary);
   EXPECT_TRUE(gFullDiskSwapped);
-  // The rows up to the last commit stay (PostgreSQL commits every batch),
-  // the rest are undone, and the counts are exactly what stayed.
-  EXPECT_EQ(ok, target.kind == "postgresql" ? 11000 : 10000);
+  // The rows up to the last commit stay (PostgreSQL too: a multi-row batch
+  // that fails undoes its savepoint only), the rest are undone, and the
+  // counts are exactly what stayed.
+  EXPECT_EQ(ok, 10000);
   EXPECT_EQ(bad, 0);
   EXPECT_EQ(TargetCount(), std::to_string(ok));
   EXPECT_EQ(Scalar(target.connection, "select max(id) from " + kDst), std::to_string(ok));
@@ -443,6 +482,55 @@ INSTANTIATE_TEST_SUITE_P(Drivers, Transfers,
                                            std::make_pair("sqlite", "mariadb"), std::make_pair("postgresql", "sqlite")),
                          [](const auto& info) { return info.param.first + "_to_" + info.param.second; });
 
+// The widest row one multi-row INSERT takes on each server (64 rows under
+// psqlODBC's 7,490 parameters, 128 under MariaDB's 65,535), and one column more,
+// which goes by parameter arrays: both move every value.
+TEST(TransferEdges, WidestMultiRowTableAndOneColumnMore) {
+  for (const auto& [dsn, widest] : {std::pair<const char*, int>{"FD_TEST_PG_DSN", 117}, {"FD_TEST_MARIADB_DSN", 511}}) {
+    SCOPED_TRACE(dsn);
+    auto name = fdtest::Env(dsn);
+    if (!name) {
+      if (fdtest::InCi()) ADD_FAILURE() << dsn << " missing";
+      continue;
+    }
+    Connection server(OpenDatabase(enginetest::DsnText(*name).c_str()));
+    ASSERT_GE(server.get(), 0);
+    const auto& traits = vorx::State().connections[server.get()]->traits();
+    for (int columns : {widest, widest + 1}) {
+      SCOPED_TRACE(columns);
+      EXPECT_EQ(vorx::MultiRowsPerStatement(traits, columns, 500) > 0, columns == widest);
+      std::string ddl = " (c1 integer primary key", list = "c1", markers = "?", values = "g";
+      for (int i = 2; i <= columns; ++i) {
+        const std::string c = "c" + std::to_string(i);
+        ddl += ", " + c + " integer";
+        list += ", " + c;
+        markers += ", ?";
+        values += ", g + " + std::to_string(i);
+      }
+      ddl += ")";
+      fdtest::ScratchDir dir;
+      enginetest::MakeSqliteFile(dir / "wide.db", "create table w" + ddl +
+                                                      "; insert into w with recursive s(g) as (select 1 union all "
+                                                      "select g + 1 from s where g < 200) select " +
+                                                      values + " from s;");
+      Connection source(OpenDatabase((dir / "wide.db").c_str()));
+      ASSERT_GE(source.get(), 0);
+      const std::string table = enginetest::Unique("vorx_wide");
+      Exec(server, "create table " + table + ddl);
+      int32_t ok = 0, bad = 0;
+      EXPECT_EQ(TransferData(("insert into " + table + " (" + list + ") values (" + markers + ")").c_str(), server,
+                             ("select " + list + " from w").c_str(), source, &ok, &bad),
+                200)
+          << enginetest::DriverError(server).substr(0, 300);
+      EXPECT_EQ(ok, 200);
+      const std::string last = "c" + std::to_string(columns);
+      EXPECT_EQ(Scalar(server, "select sum(" + last + ") from " + table),
+                std::to_string(200 * 201 / 2 + 200 * columns));
+      ExecuteDirect(server, "drop table " + table);
+    }
+  }
+}
+
 TEST(TransferEdges, BadHandlesAndWaiting) {
   int32_t ok = 9, bad = 9;
   EXPECT_EQ(TransferData("insert", 50, "select", -1, &ok, &bad), -1);
@@ -479,6 +567,29 @@ TEST(TransferEdges, SameSqliteFileOnTwoConnections) {
   EXPECT_EQ(TransferData("insert into b (id, v) values (?, ?)", target, "select id, v from a", target, &ok, &bad), 2000)
       << enginetest::DriverError(target);
   EXPECT_EQ(Scalar(target, "select count(*) from b"), "2000");
+}
+
+// A transfer between two connections to one SQLite file leaves the file
+// in the journal mode it had (WAL would stay in the file for good), after
+// a good and after a failing transfer.
+TEST(TransferEdges, SameSqliteFileKeepsItsJournalMode) {
+  fdtest::ScratchDir dir;
+  enginetest::MakeSqliteFile(dir / "one.db",
+                             "create table a (id integer primary key); create table b (id integer primary key);"
+                             "insert into a values (1), (2), (3);");
+  {
+    Connection source(OpenDatabase((dir / "one.db").c_str()));
+    Connection target(OpenDatabase((dir / "one.db").c_str()));
+    int32_t ok = 0, bad = 0;
+    EXPECT_EQ(TransferData("insert into b (id) values (?)", target, "select id from a", source, &ok, &bad), 3)
+        << enginetest::DriverError(target);
+    EXPECT_LT(TransferData("insert into b (id) values (?)", target, "select id from no_such_table", source, &ok, &bad),
+              0);
+    EXPECT_EQ(Scalar(source, "select count(*) from b"), "3");
+  }
+  Connection later(OpenDatabase((dir / "one.db").c_str()));
+  EXPECT_EQ(Scalar(later, "pragma journal_mode"), "delete");
+  EXPECT_FALSE(std::filesystem::exists(dir / "one.db-wal"));
 }
 
 TEST(TransferEdges, JetSourceMovesRowByRow) {

@@ -392,7 +392,12 @@ Route MapConnectionTextAsGiven(const std::string& rawText) {
     // Without a declared cursor the PostgreSQL driver reads a whole result
     // into memory before the first row comes.
     if (FamilyOfDriver(route.driverName) == DriverFamily::PostgreSql) {
-      if (!FindValue(pairs, "UseDeclareFetch")) route.driverConnectText += ";UseDeclareFetch=1";
+      // Its 100 rows a round trip read at half the speed; 2,000 reads faster
+      // than the whole result in memory and holds a few MB at most.
+      if (!FindValue(pairs, "UseDeclareFetch")) {
+        route.driverConnectText += ";UseDeclareFetch=1";
+        if (!FindValue(pairs, "Fetch")) route.driverConnectText += ";Fetch=2000";
+      }
       // A varchar without length reports the size that marks "no declared
       // length", never 255. text stays long in the driver's type list, so a
       // memo's table gets text; the column rule reads text as ordinary.
@@ -439,6 +444,7 @@ DriverTraits TraitsOfDriver(const std::string& driverName) {
       t.fillsRowStatus = false;
       t.arrayStopsAtFailure = true;
       t.multipleResults = false;
+      t.statementParameters = 32766;  // SQLITE_MAX_VARIABLE_NUMBER
       break;
     case DriverFamily::PostgreSql:
       // psqlODBC sends a parameter array as one statement batch and, when it
@@ -448,6 +454,15 @@ DriverTraits TraitsOfDriver(const std::string& driverName) {
     case DriverFamily::MariaDb:
       t.fillsRowStatus = false;
       t.arrayAllOrNothing = true;
+      // MariaDB takes 65,535 markers in one prepared statement. psqlODBC
+      // describes a prepared statement's parameters through libpq, which
+      // drops the connection on a description longer than 30,000 bytes
+      // (4 bytes a parameter).
+      t.statementParameters = t.family == DriverFamily::PostgreSql ? 7490 : 65535;
+      // Below this many rows a statement the parameter arrays do as well;
+      // on MariaDB it also keeps the widest multi-row table (511 columns)
+      // within InnoDB's 1,017.
+      t.multiRowMinimum = t.family == DriverFamily::PostgreSql ? 64 : 128;
       break;
     case DriverFamily::MdbTools:
       t.fillsRowStatus = false;

@@ -212,7 +212,7 @@ TEST(DriverMap, OtherDriversPassThroughAndOracleFailsClearly) {
   ASSERT_EQ(plain.kind, RouteKind::Odbc);
   EXPECT_EQ(plain.driverName, "PostgreSQL ANSI");
   EXPECT_EQ(plain.driverConnectText,
-            "Driver={PostgreSQL ANSI};Server=127.0.0.1;Port=5432;UID=a;PWD=s3cret;UseDeclareFetch=1;"
+            "Driver={PostgreSQL ANSI};Server=127.0.0.1;Port=5432;UID=a;PWD=s3cret;UseDeclareFetch=1;Fetch=2000;"
             "MaxVarcharSize=65535;UnknownsAsLongVarchar=0");
   // A text that chooses its own options keeps them.
   EXPECT_EQ(drivermap::MapConnectionText("Driver={PostgreSQL ANSI};UseDeclareFetch=0;MaxVarcharSize=100;"

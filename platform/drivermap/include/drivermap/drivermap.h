@@ -83,6 +83,8 @@ struct DriverTraits {
   bool multipleResults = true;          // SQLMoreResults may be used
   bool paramArrays = true;              // parameter arrays are worth using
   bool failureEndsTransaction = false;  // a failed statement batch may undo the whole transaction
+  int statementParameters = 0;          // markers one statement may hold; 0: no multi-row INSERT
+  int multiRowMinimum = 2;              // fewer rows per multi-row INSERT than this: parameter arrays
   bool readOnly = false;
 };
 
