@@ -486,7 +486,7 @@ INSTANTIATE_TEST_SUITE_P(Drivers, Transfers,
 // psqlODBC's 7,490 parameters, 128 under MariaDB's 65,535), and one column more,
 // which goes by parameter arrays: both move every value.
 TEST(TransferEdges, WidestMultiRowTableAndOneColumnMore) {
-  for (const auto& [dsn, widest] : {std::pair<const char*, int>{"FD_TEST_PG_DSN", 117}, {"FD_TEST_MARIADB_DSN", 511}}) {
+  for (const auto& [dsn, widest] : {std::pair<const char*, int>{"FD_TEST_PG_DSN", 117}, {"FD_TEST_MARIADB_DSN", 255}}) {
     SCOPED_TRACE(dsn);
     auto name = fdtest::Env(dsn);
     if (!name) {

@@ -454,13 +454,14 @@ DriverTraits TraitsOfDriver(const std::string& driverName) {
     case DriverFamily::MariaDb:
       t.fillsRowStatus = false;
       t.arrayAllOrNothing = true;
-      // MariaDB takes 65,535 markers in one prepared statement. psqlODBC
-      // describes a prepared statement's parameters through libpq, which
-      // drops the connection on a description longer than 30,000 bytes
-      // (4 bytes a parameter).
-      t.statementParameters = t.family == DriverFamily::PostgreSql ? 7490 : 65535;
+      // The MariaDB server takes 65,535 markers in one statement, but the
+      // driver counts them in 16 bits: past 32,767 it sizes its parameter
+      // table from a negative count. psqlODBC describes a prepared
+      // statement's parameters through libpq, which drops the connection on
+      // a description longer than 30,000 bytes (4 bytes a parameter).
+      t.statementParameters = t.family == DriverFamily::PostgreSql ? 7490 : 32767;
       // Below this many rows a statement the parameter arrays do as well;
-      // on MariaDB it also keeps the widest multi-row table (511 columns)
+      // on MariaDB it also keeps the widest multi-row table (255 columns)
       // within InnoDB's 1,017.
       t.multiRowMinimum = t.family == DriverFamily::PostgreSql ? 64 : 128;
       break;
