@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fdk/sync/table_spec.h"
+#include "fdk/sync/table_specification.h"
 
 namespace fdk {
 

@@ -1,6 +1,6 @@
 // The parse-and-check step of the data services and the query as source.
 
-#include "fdk/sync/spec_pair.h"
+#include "fdk/sync/specification_pair.h"
 
 #include <exception>
 #include <memory>

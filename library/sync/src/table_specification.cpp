@@ -1,6 +1,6 @@
 // Text work on the data services' table specifications.
 
-#include "fdk/sync/table_spec.h"
+#include "fdk/sync/table_specification.h"
 
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/text_scan.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "fdk/sync/table_spec.h"
+#include "fdk/sync/table_specification.h"
 
 namespace fdk {
 

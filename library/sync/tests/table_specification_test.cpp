@@ -1,7 +1,7 @@
 // The text side of table specifications: parts, names, key marks and the
 // parsed lists, as tables of cases.
 
-#include "fdk/sync/table_spec.h"
+#include "fdk/sync/table_specification.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // SQLite-file aliases, the SQLite3 data source and the PostgreSQL and
 // MariaDB test servers; query sources read into TEMP_ tables.
 
-#include "fdk/sync/spec_pair.h"
+#include "fdk/sync/specification_pair.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // The source and target texts of the data services,
 // "[alias].table(k*, a, b) on condition": their parts, their key marks and
 // the parsed pair the engine's statements are built from. Everything here is
-// text work; the steps that reach databases are in spec_pair.h.
+// text work; the steps that reach databases are in specification_pair.h.
 
 #include <cstdint>
 #include <string>
