@@ -7,9 +7,6 @@
 
 namespace vorx {
 
-std::string LowerAscii(std::string_view text) { return vb::Lower(text); }
-std::string TrimBlanks(std::string_view text) { return vb::Trim(text); }
-
 std::optional<DsnLogon> ParseConnectString(const std::string& text) {
   DsnLogon logon;
   size_t i = 0;

@@ -45,9 +45,4 @@ std::string InsertTableName(const std::string& insert);
 // plain form with `columns` markers.
 std::optional<std::string> MultiRowInsert(const std::string& insert, int columns, int rows);
 
-// Earlier names of vb/text.h's folding and trim, for the statement code
-// that still uses them.
-std::string LowerAscii(std::string_view text);
-std::string TrimBlanks(std::string_view text);
-
 }  // namespace vorx
