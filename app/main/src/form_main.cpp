@@ -45,6 +45,7 @@
 #include "ferrydesk/main/instance_marker.h"
 #include "ferrydesk/main/item_file.h"
 #include "ferrydesk/main/logon_dialog.h"
+#include "ferrydesk/querywindow/form_sub_main.h"
 #include "form_parts.h"
 #include "vb/error.h"
 #include "vb/text.h"
@@ -69,6 +70,8 @@ const MenuLine kMenus[] = {
     {Line::Item, "mnuLoadSpace", "Load WkSpace"},
     {Line::Item, "mnuAddAlias", "Add Alias"},
     {Line::Item, "mnuSubAlias", "Remove Alias"},
+    {Line::Sub, "mnuOpenAlias", "Open Alias"},
+    {Line::End, "", ""},
     {Line::Item, "mnuRefresh", "Refresh"},
     {Line::Item, "mnuAddUser", "Add User"},
     {Line::Separator, "", ""},
@@ -301,6 +304,36 @@ void FormMain::BuildMenus() {
   connect(Menu("mnuAbout"), &QAction::triggered, this, &FormMain::mnuAbout_Click);
   connect(Menu("mnuAppPath"), &QAction::triggered, this, &FormMain::mnuAppPath_Click);
   connect(Menu("mnuAddUser"), &QAction::triggered, this, &FormMain::mnuAddUser_Click);
+  // Until the workspace's alias list opens windows: the repository's alias
+  // and the registered ones, each opening its alias window.
+  auto* openAlias = menuBar()->findChild<QMenu*>("mnuOpenAlias");
+  connect(openAlias, &QMenu::aboutToShow, this, [this, openAlias] {
+    openAlias->clear();
+    std::vector<std::string> names{"fdk_default_dbalias"};
+    if (TheProgram().man) {
+      try {
+        for (const auto& entry : *TheProgram().man->GetAllDbAliases())
+          if (fdk::AliasPtr alias = fdk::AliasFromItem(entry.value)) names.push_back(alias->name());
+      } catch (const std::exception& e) {
+        MsgBox(e.what());
+      }
+    }
+    for (const std::string& name : names) {
+      QAction* item = openAlias->addAction(QString::fromStdString(name));
+      item->setObjectName("mnuOpenAliasItem");
+      connect(item, &QAction::triggered, this, [this, name] { OpenAlias(name); });
+    }
+  });
+}
+
+QWidget* FormMain::OpenAlias(const std::string& aliasName) {
+  try {
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    return OpenAliasWindow(sub ? sub->mdiArea() : nullptr, TheProgram().Man().GetDbAlias(aliasName));
+  } catch (const std::exception& e) {
+    MsgBox(e.what());
+    return nullptr;
+  }
 }
 
 void FormMain::BuildToolbar() {

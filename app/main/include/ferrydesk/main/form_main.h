@@ -72,6 +72,7 @@ class FormMain : public QMainWindow, public WinMenuWindow, public MainServices {
   std::vector<std::string> AliasNames() override;
   void ShowAbout(QWidget* owner) override;
   void ShowAddUser() override;
+  QWidget* OpenAlias(const std::string& aliasName) override;
 
   QToolBar* Toolbar1;
   QStatusBar* StatusBar1;
