@@ -37,6 +37,7 @@
 #include "ferrydesk/foundation/control_geometry.h"
 #include "ferrydesk/foundation/data_grid.h"
 #include "ferrydesk/foundation/desktop.h"
+#include "ferrydesk/foundation/form_building.h"
 #include "ferrydesk/foundation/paned_window.h"
 #include "ferrydesk/foundation/program.h"
 #include "ferrydesk/foundation/stretchable.h"
@@ -54,13 +55,7 @@ namespace ferrydesk {
 
 namespace {
 
-enum class Line { Item, Hidden, Separator, HiddenSeparator, Sub, End };
-
-struct MenuLine {
-  Line kind;
-  const char* name;
-  const char* caption;
-};
+using Line = MenuLineKind;
 
 // The menu bar, top to bottom; a Sub line opens a menu that its End closes.
 const MenuLine kMenus[] = {
@@ -211,13 +206,6 @@ const std::vector<std::string> kBrowserLines = {
     "DBO_Label4, -74880, 480, 855, 255",           "DBO_Label1, 0, 0, 735, 255",
 };
 
-template <class T>
-T* Put(QWidget* parent, const char* name, const char* tag = "") {
-  T* control = Named<T>(parent, name);
-  SetWidgetTag(control, tag);
-  return control;
-}
-
 // The program folder, made private to the user when it is new.
 void EnterProgramFolder(const std::string& folder) {
   std::error_code error;
@@ -270,33 +258,7 @@ FormMain::~FormMain() {
 }
 
 void FormMain::BuildMenus() {
-  std::vector<QMenu*> open;
-  for (const MenuLine& line : kMenus) {
-    switch (line.kind) {
-      case Line::Sub: {
-        QMenu* menu = open.empty() ? menuBar()->addMenu(line.caption) : open.back()->addMenu(line.caption);
-        menu->setObjectName(line.name);
-        menu->menuAction()->setObjectName(line.name);
-        open.push_back(menu);
-        break;
-      }
-      case Line::End: open.pop_back(); break;
-      case Line::Separator:
-      case Line::HiddenSeparator: {
-        QAction* separator = open.back()->addSeparator();
-        separator->setObjectName(line.name);
-        separator->setVisible(line.kind == Line::Separator);
-        break;
-      }
-      case Line::Item:
-      case Line::Hidden: {
-        QAction* item = open.back()->addAction(line.caption);
-        item->setObjectName(line.name);
-        item->setVisible(line.kind == Line::Item);
-        break;
-      }
-    }
-  }
+  BuildMenuBar(menuBar(), kMenus);
   mnuWindows = menuBar()->findChild<QMenu*>("mnuWindows");
   AddWindowArray(mnuWindows);
   connect(mnuWindows, &QMenu::triggered, this, &FormMain::WindowArray_Click);

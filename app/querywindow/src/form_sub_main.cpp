@@ -33,6 +33,7 @@
 #include "ferrydesk/foundation/control_geometry.h"
 #include "ferrydesk/foundation/data_grid.h"
 #include "ferrydesk/foundation/desktop.h"
+#include "ferrydesk/foundation/form_building.h"
 #include "ferrydesk/foundation/main_services.h"
 #include "ferrydesk/foundation/paned_window.h"
 #include "ferrydesk/foundation/program.h"
@@ -49,13 +50,7 @@ namespace ferrydesk {
 
 namespace {
 
-enum class Line { Item, Hidden, Separator, Sub, End, SpecInfo, Windows };
-
-struct MenuLine {
-  Line kind;
-  const char* name;
-  const char* caption;
-};
+using Line = MenuLineKind;
 
 // The menu bar, top to bottom; a Sub line opens a menu that its End closes.
 const MenuLine kMenus[] = {
@@ -64,7 +59,7 @@ const MenuLine kMenus[] = {
     {Line::Hidden, "mnuTypeHelp", "Data Type Definition"},
     {Line::Hidden, "mnuTable", "Table Structure"},
     {Line::Hidden, "mnuProcInfo", "Procedure Params"},
-    {Line::SpecInfo, "mnuSpecInfoArray", "Database Property"},
+    {Line::Item, "mnuSpecInfoArray", "Database Property"},
     {Line::Separator, "sepDbInfo", ""},
     {Line::Item, "mnuRefresh", "Refresh"},
     {Line::Sub, "mnuSwitch", "Switch"},
@@ -87,7 +82,8 @@ const MenuLine kMenus[] = {
     {Line::Item, "mnuSaveQuery", "Save Query"},
     {Line::Item, "mnuLoadQuery", "Load Query"},
     {Line::End, "", ""},
-    {Line::Windows, "mnuWindows", "Windows"},
+    {Line::Sub, "mnuWindows", "Windows"},
+    {Line::End, "", ""},
     {Line::Sub, "mnuHelp", "Help"},
     {Line::Hidden, "mnuIndexH", "Help Index"},
     {Line::Item, "mnuGenH", "General Help"},
@@ -124,14 +120,6 @@ const ToolLine kToolbar[] = {
     {"save_res", "save result", "saveR", "document-save-as", QStyle::SP_DriveFDIcon},
 };
 
-template <class T>
-T* Put(QWidget* parent, const char* name, const char* tag = "") {
-  auto* control = new T(parent);
-  control->setObjectName(name);
-  SetWidgetTag(control, tag);
-  return control;
-}
-
 }  // namespace
 
 FormSubMain::FormSubMain(QWidget* parent) : QMainWindow(parent) {
@@ -153,48 +141,16 @@ FormSubMain::~FormSubMain() {
 }
 
 void FormSubMain::BuildMenus() {
-  std::vector<QMenu*> open;
-  for (const MenuLine& line : kMenus) {
-    switch (line.kind) {
-      case Line::Sub:
-      case Line::Windows: {
-        QMenu* menu = open.empty() ? menuBar()->addMenu(line.caption) : open.back()->addMenu(line.caption);
-        menu->setObjectName(line.name);
-        menu->menuAction()->setObjectName(line.name);
-        menuItems_[line.name] = menu->menuAction();
-        if (line.kind == Line::Sub) {
-          open.push_back(menu);
-        } else {
-          mnuWindows = menu;
-          AddWindowArray(menu);
-        }
-        break;
-      }
-      case Line::End: open.pop_back(); break;
-      case Line::Separator: {
-        QAction* separator = open.back()->addSeparator();
-        separator->setObjectName(line.name);
-        sepDbInfo_ = separator;
-        break;
-      }
-      case Line::SpecInfo: {
-        QAction* item = open.back()->addAction(line.caption);
-        item->setObjectName(line.name);
-        item->setProperty("index", 0);
-        specInfoItems_.push_back(item);
-        mnuSpecInfo_ = open.back();
-        break;
-      }
-      case Line::Item:
-      case Line::Hidden: {
-        QAction* item = open.back()->addAction(line.caption);
-        item->setObjectName(line.name);
-        item->setVisible(line.kind == Line::Item);
-        menuItems_[line.name] = item;
-        break;
-      }
-    }
-  }
+  BuildMenuBar(menuBar(), kMenus);
+  for (QAction* action : menuBar()->findChildren<QAction*>())
+    if (!action->objectName().isEmpty()) menuItems_[action->objectName().toStdString()] = action;
+  mnuWindows = menuBar()->findChild<QMenu*>("mnuWindows");
+  AddWindowArray(mnuWindows);
+  QAction* property = MenuItem("mnuSpecInfoArray");
+  property->setProperty("index", 0);
+  specInfoItems_.push_back(property);
+  mnuSpecInfo_ = menuBar()->findChild<QMenu*>("mnuAction");
+  sepDbInfo_ = MenuItem("sepDbInfo");
   MenuItem("mnuTypeHelp")->setEnabled(false);
 
   const std::pair<const char*, void (FormSubMain::*)()> plain[] = {
