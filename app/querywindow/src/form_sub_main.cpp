@@ -352,11 +352,14 @@ void FormSubMain::ShowResult(const vb::Variant& result) {
 void FormSubMain::ShowRecordset(const vb::Variant& recordset) {
   BindGridToRecordset(DataGridQuery, recordset);
   txtQResult->hide();
+  // The structure grid keeps its visibility; the result goes in front.
+  DataGridQuery->raise();
   StretQryRst->Refresh();
 }
 
 void FormSubMain::ShowTextResult(const vb::Variant& value) {
   txtQResult->show();
+  txtQResult->raise();
   DataGridQuery->hide();
   const bool number = value.isString() ? vb::IsNumericText(value.str()) : value.isNumeric();
   const std::string text = vb::CStr(value);
@@ -422,6 +425,7 @@ void FormSubMain::ShowStructView() {
   try {
     DataGridQuery->hide();
     DataGridTable->show();
+    DataGridTable->raise();
     StretQryRst->Refresh();
     SetStructViewButtons();
   } catch (const std::exception& e) {
@@ -439,7 +443,9 @@ void FormSubMain::ShowDataView() {
       SetDataViewButtons();
       return;
     }
-    if (ShowObjectData(viewSwitchState_)) SetViewSwitchState("DONE");
+    // A copy: the statement's run clears the state.
+    const std::string pending = viewSwitchState_;
+    if (ShowObjectData(pending)) SetViewSwitchState("DONE");
   } catch (const std::exception& e) {
     MsgBox(e.what());
   }
@@ -537,17 +543,25 @@ FormSubMain* OpenAliasWindow(QMdiArea* area, std::shared_ptr<fdk::IDbAlias> alia
   return window;
 }
 
-std::string QuoteObjectName(ado::Connection* connection, const std::string& schema, const std::string& object) {
-  std::string quote = "\"";
-  if (connection && connection->State() == ado::adStateOpen) {
+std::string QuoteAliasName(fdk::IDbAlias& alias, const std::string& name) {
+  const std::string channel = alias.GetDbProperty("FDK_CHANNEL_TYPE");
+  std::string quote = "[";
+  if (channel != "IS_JET" && channel != "THROUGH_JET") {
+    quote = "\"";
     try {
-      quote = fdk::IdentifierQuote(*connection);
+      if (std::shared_ptr<ado::Connection> connection = alias.GetConnection();
+          connection && connection->State() == ado::adStateOpen)
+        quote = fdk::IdentifierQuote(*connection);
     } catch (const std::exception&) {
-      // The application database's engine quotes this way.
+      // A connection that cannot say keeps the standard quote.
     }
   }
-  std::string name = fdk::QuoteCatalogName(object, quote);
-  return schema.empty() ? name : fdk::QuoteCatalogName(schema, quote) + "." + name;
+  return fdk::QuoteCatalogName(name, quote);
+}
+
+std::string QuoteObjectName(fdk::IDbAlias& alias, const std::string& schema, const std::string& object) {
+  const std::string name = QuoteAliasName(alias, object);
+  return schema.empty() ? name : QuoteAliasName(alias, schema) + "." + name;
 }
 
 void OpenHelpPage(const std::string& page) {

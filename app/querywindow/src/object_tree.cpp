@@ -314,6 +314,7 @@ void FormSubMain::DBOTree_DblClick() {
     txtQResult->hide();
     DataGridQuery->hide();
     DataGridTable->show();
+    DataGridTable->raise();
     StretQryRst->Refresh();
     SetPanel("ResCount", fullName);
     SetPanel("RowCount", countText + std::to_string(count));

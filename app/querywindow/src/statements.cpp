@@ -60,7 +60,10 @@ std::string FormSubMain::StatementToSend(const std::string& statement) const {
   return (dbAlias_ ? dbAlias_->name() : std::string()) + ": " + statement;
 }
 
-void FormSubMain::RunQuery(const std::string& statement, const std::string& caption) {
+void FormSubMain::RunQuery(const std::string& statementIn, const std::string& captionIn) {
+  // Copies: a caller may pass the window's own state, which this changes.
+  const std::string statement = statementIn;
+  const std::string caption = captionIn;
   SetViewSwitchState("");
   std::string text = statement.empty() ? vb::Trim(txtQuery->toPlainText().toStdString()) : statement;
   text = StatementToSend(text);
@@ -111,19 +114,9 @@ void FormSubMain::ShowNextResult() {
   }
 }
 
-std::string FormSubMain::QuoteField(const std::string& name) const {
-  std::string quote = "\"";
-  if (conn_ && conn_->State() == ado::adStateOpen) {
-    try {
-      quote = fdk::IdentifierQuote(*conn_);
-    } catch (const std::exception&) {}
-  }
-  return fdk::QuoteCatalogName(name, quote);
-}
-
 std::shared_ptr<ado::Recordset> FormSubMain::ProbeObject(const std::string& objectName, std::string& quotedName) {
-  quotedName = objectName == selectedObject_ ? QuoteObjectName(conn_.get(), selectedSchema_, selectedName_)
-                                             : QuoteObjectName(conn_.get(), {}, objectName);
+  quotedName = objectName == selectedObject_ ? QuoteObjectName(*dbAlias_, selectedSchema_, selectedName_)
+                                             : QuoteObjectName(*dbAlias_, {}, objectName);
   return TheProgram().Man().SQLRead(dbAlias_->name() + ": SELECT * FROM " + quotedName + " WHERE 1=2");
 }
 
@@ -135,7 +128,7 @@ bool FormSubMain::ShowObjectData(const std::string& objectName) {
   for (int32_t i = 0; probe && i < probe->Fields().Count(); ++i) {
     ado::Field& field = probe->Fields(i);
     if (field.Attributes() & ado::adFldLong) longFields.push_back(field.Name());
-    else columns.push_back(QuoteField(field.Name()));
+    else columns.push_back(QuoteAliasName(*dbAlias_, field.Name()));
   }
   CloseIfOpen(probe);
   probe.reset();
@@ -156,7 +149,8 @@ void FormSubMain::CopySelectStatement() {
     std::string quotedName;
     probe = ProbeObject(selectedObject_, quotedName);
     std::vector<std::string> fields;
-    for (int32_t i = 0; i < probe->Fields().Count(); ++i) fields.push_back(QuoteField(probe->Fields(i).Name()));
+    for (int32_t i = 0; i < probe->Fields().Count(); ++i)
+      fields.push_back(QuoteAliasName(*dbAlias_, probe->Fields(i).Name()));
     QApplication::clipboard()->setText(QString::fromStdString("SELECT " + Joined(fields) + " FROM " + quotedName));
     CloseIfOpen(probe);
   } catch (const std::exception& e) {

@@ -16,13 +16,27 @@
 #include <filesystem>
 
 #include "ado/connection.h"
+#include "ado/recordset.h"
 #include "appdb/database.h"
 #include "fdk/foundation/db_alias.h"
+#include "ferrydesk/foundation/data_grid.h"
 #include "ferrydesk/foundation/program.h"
 #include "ferrydesk/querywindow/form_sub_main.h"
 #include "ferrydesk/testsupport/program_fixture.h"
 
 namespace ferrydesk::testing {
+
+using Texts = std::vector<std::string>;
+
+// The grid's column values, top to bottom (a clone reads them).
+inline Texts Column(DataGrid* grid, const std::string& field) {
+  Texts values;
+  auto recordset = grid->DataSource();
+  if (!recordset) return values;
+  auto view = recordset->Clone();
+  for (view->MoveFirst(); !view->Eof(); view->MoveNext()) values.push_back(vb::CStr(view->Fields(field).Value()));
+  return values;
+}
 
 class AliasWindowTest : public ProgramFixture {
  protected:
@@ -110,10 +124,13 @@ class AliasWindowTest : public ProgramFixture {
   // A real click or double click on the node.
   static void Click(FormSubMain& window, QTreeWidgetItem* node, bool twice) {
     window.DBOTree->scrollToItem(node);
+    // On the text's start: a long root text makes the column wider than
+    // the pane.
     const QRect rect = window.DBOTree->visualItemRect(node);
+    const QPoint at(rect.left() + 4, rect.center().y());
     QWidget* viewport = window.DBOTree->viewport();
-    QTest::mouseClick(viewport, Qt::LeftButton, {}, rect.center());
-    if (twice) QTest::mouseDClick(viewport, Qt::LeftButton, {}, rect.center());
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+    if (twice) QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
   }
 
  private:

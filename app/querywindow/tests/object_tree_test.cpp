@@ -17,7 +17,8 @@ namespace ferrydesk {
 namespace {
 
 using testing::AliasWindowTest;
-using Texts = std::vector<std::string>;
+using testing::Column;
+using testing::Texts;
 
 const Texts kGroups{"Table", "View", "Synonym", "Procedure"};
 
@@ -25,16 +26,6 @@ Texts Levels(const FormSubMain& window) {
   Texts levels;
   for (int i = 0; i <= window.lastLevel(); ++i) levels.push_back(window.levelNames()[i]);
   return levels;
-}
-
-// The grid's column values, top to bottom.
-Texts Column(DataGrid* grid, const std::string& field) {
-  Texts values;
-  auto recordset = grid->DataSource();
-  if (!recordset) return values;
-  auto view = recordset->Clone();
-  for (view->MoveFirst(); !view->Eof(); view->MoveNext()) values.push_back(vb::CStr(view->Fields(field).Value()));
-  return values;
 }
 
 TEST_F(AliasWindowTest, EachKindOfAliasGivesItsTreeShape) {

@@ -192,8 +192,6 @@ class FormSubMain : public QMainWindow, public WinMenuWindow {
   // "SELECT * FROM name WHERE 1=2" on the alias, the name quoted; the
   // tree's own object when the name is the selected one.
   std::shared_ptr<ado::Recordset> ProbeObject(const std::string& objectName, std::string& quotedName);
-  // A field name as the connection quotes it.
-  std::string QuoteField(const std::string& name) const;
 
   std::shared_ptr<fdk::IDbAlias> dbAlias_;
   std::shared_ptr<ado::Connection> conn_;
@@ -230,9 +228,12 @@ class FormSubMain : public QMainWindow, public WinMenuWindow {
 // Windows menu; failures reach the caller and leave no window.
 FormSubMain* OpenAliasWindow(QMdiArea* area, std::shared_ptr<fdk::IDbAlias> alias);
 
-// A tree object's name as statements write it: schema and object each
-// quoted the connection's way (always, their case kept).
-std::string QuoteObjectName(ado::Connection* connection, const std::string& schema, const std::string& object);
+// Names as the alias's statements write them, always quoted, their case
+// kept: in brackets where the statement goes through the application
+// database's Jet SQL (which reads "x" as a text), else with the
+// connection's own quote. The schema and the object are quoted apart.
+std::string QuoteAliasName(fdk::IDbAlias& alias, const std::string& name);
+std::string QuoteObjectName(fdk::IDbAlias& alias, const std::string& schema, const std::string& object);
 
 // Opens a help page shipped beside the executable ("fdk_help/...")
 // through the desktop; a missing page or a failed open gives a box naming
