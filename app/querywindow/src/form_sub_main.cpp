@@ -362,8 +362,8 @@ void FormSubMain::ShowTextResult(const vb::Variant& value) {
   txtQResult->raise();
   DataGridQuery->hide();
   const bool number = value.isString() ? vb::IsNumericText(value.str()) : value.isNumeric();
-  const std::string text = vb::CStr(value);
-  txtQResult->setPlainText(QString::fromStdString(number ? text + " rows affected" : text));
+  shownText_ = number ? vb::CStr(value) + " rows affected" : vb::CStr(value);
+  txtQResult->setPlainText(QString::fromStdString(shownText_));
 }
 
 void FormSubMain::ShowDbRecordset(std::shared_ptr<ado::Recordset> recordset) {

@@ -138,6 +138,9 @@ class FormSubMain : public QMainWindow, public WinMenuWindow {
   const std::array<std::string, 11>& levelNames() const { return levelNames_; }
   int16_t lastLevel() const { return lastLevel_; }
   int32_t resultIndex() const { return resultIndex_; }
+  // The text result as it was put in the text box (which shows CR LF as
+  // one line break).
+  const std::string& shownText() const { return shownText_; }
   // The results still to show; null when none are kept.
   const std::shared_ptr<vb::Collection>& queryResults() const { return queryResults_; }
 
@@ -200,6 +203,7 @@ class FormSubMain : public QMainWindow, public WinMenuWindow {
   std::map<std::string, std::shared_ptr<DbSpecInfo>> specInfoList_;  // upper-cased OBJECT_NAME
   std::string specInfoDbms_;                                         // the DBMS name the items were loaded for
   std::string viewSwitchState_;
+  std::string shownText_;
   std::vector<std::string> dataStatusTexts_;
   std::vector<std::string> structStatusTexts_;
   bool dataStatusMade_ = false;
