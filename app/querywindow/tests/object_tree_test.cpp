@@ -127,6 +127,7 @@ class PgObjects : public AliasWindowTest {
     if (!AddServerAlias("FD_TEST_PG_DSN")) return false;
     OnAlias("FdTestPg",
             {"create schema awsales", "create table awsales.orders (id integer primary key, item text, qty integer)",
+             "insert into awsales.orders values (1, 'pencils', 12), (2, 'paper', 500), (3, 'ink', 3)",
              "create function awsales.addup(a integer, inout b integer, out c integer) language plpgsql as "
              "$$ begin b := a + b; c := a * b; end $$"},
             {"drop schema if exists awsales cascade"});
@@ -171,6 +172,22 @@ TEST_F(PgObjects, DoubleClickOnAFunctionShowsItsParameterDirections) {
   EXPECT_EQ(window.viewSwitchState(), "");
   EXPECT_EQ(window.selectedObject(), "");
   EXPECT_FALSE(window.switchButton->isEnabled());
+  EXPECT_TRUE(desktop->Prompts().empty());
+}
+
+TEST_F(PgObjects, DataViewShowsTheTablesRows) {
+  if (!SetUpPg()) return;
+  FormSubMain& window = Open("FdTestPg");
+  window.resize(900, 560);
+  QTreeWidgetItem* orders = Walk(window, {"fdtest", "Table", "awsales", "orders"});
+  ASSERT_NE(orders, nullptr);
+  Click(window, orders, true);
+  window.ButtonMenuClick("switch", "dataV");
+  EXPECT_EQ(Column(window.DataGridQuery, "item"), (Texts{"pencils", "paper", "ink"}));
+  EXPECT_EQ(window.PanelText("ResCount"), "awsales.orders");
+  EXPECT_EQ(window.PanelText("RowCount"), "Record Count: 3");
+  window.txtQuery->setPlainText("select * from awsales.orders where qty > 10");
+  testing::SaveScreenshot(window, "alias_window_pg_data");
   EXPECT_TRUE(desktop->Prompts().empty());
 }
 
