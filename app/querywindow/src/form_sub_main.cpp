@@ -522,6 +522,7 @@ FormSubMain* OpenAliasWindow(QMdiArea* area, std::shared_ptr<fdk::IDbAlias> alia
     auto* open = qobject_cast<FormSubMain*>(sub->widget());
     if (open && open->dbAlias() && vb::SameName(open->dbAlias()->name(), alias->name())) {
       area->setActiveSubWindow(sub);
+      open->txtQuery->setFocus();
       return open;
     }
   }
@@ -540,6 +541,9 @@ FormSubMain* OpenAliasWindow(QMdiArea* area, std::shared_ptr<fdk::IDbAlias> alia
   }
   sub->show();
   area->setActiveSubWindow(sub);
+  // The focus stays where the activation put it, so the new window keeps
+  // the front when the frame's focus settles.
+  window->txtQuery->setFocus();
   return window;
 }
 
