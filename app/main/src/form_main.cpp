@@ -266,6 +266,8 @@ void FormMain::BuildMenus() {
   connect(Menu("mnuAbout"), &QAction::triggered, this, &FormMain::mnuAbout_Click);
   connect(Menu("mnuAppPath"), &QAction::triggered, this, &FormMain::mnuAppPath_Click);
   connect(Menu("mnuAddUser"), &QAction::triggered, this, &FormMain::mnuAddUser_Click);
+  connect(Menu("mnuGenH"), &QAction::triggered, this, [] { OpenHelpPage("fdk_help/GHelpIndex.html"); });
+  connect(Menu("mnuSynH"), &QAction::triggered, this, [] { OpenHelpPage("fdk_help/QStartIndex.html"); });
   // Until the workspace's alias list opens windows: the repository's alias
   // and the registered ones, each opening its alias window.
   auto* openAlias = menuBar()->findChild<QMenu*>("mnuOpenAlias");

@@ -82,6 +82,20 @@ TEST_F(AliasWindowTest, EachKindOfAliasGivesItsTreeShape) {
   EXPECT_TRUE(desktop->Prompts().empty());
 }
 
+TEST_F(AliasWindowTest, ATextFolderAliasOpensWithItsGroupsOnly) {
+  std::filesystem::create_directories(folder() + "texts");
+  fdtest::WriteFile(folder() + "texts/people.txt", "name,age\r\nann,31\r\n");
+  TheProgram().Man().AddDbAlias("texts", folder() + "texts/*.txt");
+  FormSubMain& window = Open("texts");
+  ASSERT_EQ(window.DBOTree->topLevelItemCount(), 1);
+  QTreeWidgetItem* root = window.DBOTree->topLevelItem(0);
+  EXPECT_EQ(root->text(0).toStdString(), "Database");
+  EXPECT_EQ(Children(root), kGroups);
+  EXPECT_EQ(Levels(window), (Texts{"CATALOG", "OBJECT", "LEAF"}));
+  Walk(window, {"Database", "Table"});
+  EXPECT_TRUE(desktop->Prompts().empty());
+}
+
 TEST_F(AliasWindowTest, TablesAreReadOnFirstExpansionAndAgainAfterRefresh) {
   const std::string file = AddLiteAlias({"create table alpha (id integer)", "create table beta (id integer)",
                                          "create view gamma as select id from alpha"});
