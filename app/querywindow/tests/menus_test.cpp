@@ -194,6 +194,11 @@ TEST_F(AliasWindowTest, WindowsOpenInTheFrameAndLeaveTheWindowsMenuWhenClosed) {
   EXPECT_EQ(captions(lite), (Texts{"MainWindow", liteCaption, otherCaption}));
   EXPECT_EQ(captions(other), (Texts{"MainWindow", liteCaption, otherCaption}));
 
+  // A Windows menu entry brings its window to the front.
+  for (QAction* element : WindowArray(other->WindowsMenu()))
+    if (ElementCaption(element) == liteCaption) element->trigger();
+  EXPECT_EQ(area->activeSubWindow()->widget(), lite);
+
   QPointer<QMdiSubWindow> otherSub = area->subWindowList()[1];
   otherSub->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

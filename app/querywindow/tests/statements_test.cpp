@@ -188,6 +188,21 @@ TEST_F(LongFields, PostgreSqlByteaIsLeftOutAndTextShowsWhole) {
         longText);
 }
 
+TEST_F(LongFields, MariaDbBlobIsLeftOutAndTextShowsWhole) {
+  if (!AddServerAlias("FD_TEST_MARIADB_DSN")) return;
+  const std::string longText(3000, 'z');
+  OnAlias("FdTestMaria",
+          {"create table awq_blobs (id integer, note text, pic blob)",
+           "insert into awq_blobs values (1, '" + longText + "', x'00ff00')"},
+          {"drop table if exists awq_blobs"});
+  Check({"FdTestMaria",
+         "awq_blobs",
+         {"Server", "fdtest", "Table"},
+         "awq_blobs",
+         "SELECT `id`, `note`, `pic` FROM `awq_blobs`"},
+        longText);
+}
+
 TEST_F(AliasWindowTest, AnObjectOfLongFieldsOnlyGivesTheMessageAlone) {
   const std::string file =
       AddLiteAlias({"create table pics (pic blob, raw blob)", "insert into pics values (x'01', x'02')"});
