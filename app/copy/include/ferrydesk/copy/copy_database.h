@@ -4,8 +4,8 @@
 // library. Plain C++: the wizard's windows live elsewhere in this folder.
 
 #include <cstdint>
+#include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -68,12 +68,12 @@ class CopyTable {
   std::string MakeReadQuery(const CopyDatabase& plan, std::string& errMsg) const;
   std::string MakeWriteQuery(const CopyDatabase& plan, std::string& errMsg) const;
   // The CREATE INDEX statements of the source indexes that can be carried
-  // over. `usedNames` holds the index names earlier tables of a run took on
-  // a target whose index names are shared; the names taken here are added.
+  // over. `usedNames` maps each index name (upper-cased) a run took to its
+  // target table (upper-cased); the names taken here are added.
   // `renamed` receives "source name -> target name" for each index that had
   // to take another name. Errors reading the indexes reach the caller.
   std::vector<std::string> MakeIndexQuery(const CopyDatabase& plan, std::string& errMsg,
-                                          std::set<std::string>* usedNames = nullptr,
+                                          std::map<std::string, std::string>* usedNames = nullptr,
                                           std::vector<std::string>* renamed = nullptr) const;
 
   static bool found(const vb::Variant& key, const vb::Collection& collection);
