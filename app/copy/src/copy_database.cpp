@@ -482,12 +482,11 @@ CopyRunOutcome CopyDatabase::CloneTables(const std::string& logFileName, const v
 
   for (const auto& table : CopyTables.Elements()) {
     const std::string qualified = "[" + tgtAlias + "]." + table->name;
-    std::vector<std::string> indexStatements;
+    std::vector<std::string> indexStatements, renamed;
     bool indexStep = false;
     try {
       if (table->copyIndex) {
         std::string errMsg;
-        std::vector<std::string> renamed;
         try {
           indexStatements = table->MakeIndexQuery(*this, errMsg, &usedIndexNames, &renamed);
           indexStep = errMsg.empty();
@@ -495,7 +494,6 @@ CopyRunOutcome CopyDatabase::CloneTables(const std::string& logFileName, const v
             ReportProgress(errMsg);
             failed(errMsg);
           }
-          for (const std::string& line : renamed) ReportProgress("index " + line + " on " + qualified);
         } catch (const fdk::Error& e) {
           // An unreadable index list costs the index step only.
           ReportProgress(e.description());
@@ -525,6 +523,7 @@ CopyRunOutcome CopyDatabase::CloneTables(const std::string& logFileName, const v
     if (!indexStep) continue;
     int32_t indexFailures = 0;
     man.WriteProgressTextbox("Creating index for " + qualified);
+    for (const std::string& line : renamed) ReportProgress("index " + line + " on " + qualified);
     for (const std::string& statement : indexStatements) {
       const std::string description = IndexDescription(statement);
       ShowProgStatus::SetProgressAction("Creating index " + description);
