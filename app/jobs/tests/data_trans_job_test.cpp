@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "ferrydesk/jobs/data_trans_job.h"
-#include "jobs_fixture.h"
+#include "job_dialogs_fixture.h"
 
 namespace ferrydesk {
 namespace {
 
-using testing::JobsFixture;
+using testing::JobDialogsFixture;
 
 TEST(DataTransJob, ParseTableSpec) {
   struct Case {
@@ -139,7 +139,7 @@ TEST(DataTransJob, BuildSourceTarget) {
   }
 }
 
-class DataTransRows : public JobsFixture {};
+class DataTransRows : public JobDialogsFixture {};
 
 TEST_F(DataTransRows, StatementsStoreTextsAsTypedAndReadThemBack) {
   fdk::IDbFerry& man = TheProgram().Man();

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ferrydesk/jobs/job_list.h"
-#include "jobs_fixture.h"
+#include "job_dialogs_fixture.h"
 
 namespace ferrydesk {
 namespace {
@@ -18,7 +18,7 @@ TEST(JobList, OnlyTheFourJobTablesMakeStatements) {
   }
 }
 
-class JobListRows : public testing::JobsFixture {};
+class JobListRows : public testing::JobDialogsFixture {};
 
 TEST_F(JobListRows, ListsTheUsersJobsAndFilters) {
   Repository(

@@ -2,12 +2,12 @@
 
 #include "ado/connection.h"
 #include "ferrydesk/jobs/validation_job.h"
-#include "jobs_fixture.h"
+#include "job_dialogs_fixture.h"
 
 namespace ferrydesk {
 namespace {
 
-class ValidationRows : public testing::JobsFixture {
+class ValidationRows : public testing::JobDialogsFixture {
  protected:
   ado::Connection& Repo() { return *TheProgram().GetFdkConnection(); }
   fdk::IDbFerry& Man() { return TheProgram().Man(); }

@@ -11,7 +11,7 @@
 
 namespace ferrydesk::testing {
 
-class JobsFixture : public ProgramFixture {
+class JobDialogsFixture : public ProgramFixture {
  protected:
   void SetUp() override {
     ProgramFixture::SetUp();
