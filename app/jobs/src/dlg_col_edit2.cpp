@@ -292,6 +292,11 @@ void DlgColEdit2::GetColumns() {
     std::vector<std::string> columns;
     for (; !rows->Eof(); rows->MoveNext()) columns.push_back(vb::CStr(rows->Fields("COLUMN_NAME").Value()));
     CloseIfOpen(rows);
+    // A table has columns: none means the library did not find it.
+    if (columns.empty()) {
+      MsgBox("Ferry Works cannot detect columns for table " + ref);
+      return;
+    }
     std::vector<std::string> keys;
     if (fdk::CollectionPtr keyNames = man.GetTablePrimaryKey(ref)) {
       for (const auto& entry : *keyNames) keys.push_back(vb::CStr(entry.value));

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QPointer>
 
+#include "ferrydesk/foundation/small_dialogs.h"
 #include "ferrydesk/jobs/data_trans_job.h"
 #include "ferrydesk/jobs/picker_client.h"
 
@@ -20,8 +21,6 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace ferrydesk {
-
-class myMsgBox;
 
 class DlgDataTrans : public QDialog, public PickerClient {
   Q_OBJECT
