@@ -18,6 +18,7 @@
 #include "ferrydesk/foundation/job_names.h"
 #include "ferrydesk/foundation/program.h"
 #include "ferrydesk/foundation/small_dialogs.h"
+#include "ferrydesk/jobs/busy_flag.h"
 #include "ferrydesk/jobs/dlg_col_edit2.h"
 #include "ferrydesk/jobs/dlg_get_job_item.h"
 #include "job_forms.h"
@@ -416,7 +417,7 @@ void DlgDataTrans::RunKind(const std::string& kind) {
     ShowStatus(texts.message);
     return;
   }
-  const jobruns::RunGuard guard;
+  const BusyGuard guard;
   if (!guard.Held()) {
     MsgBox("Another run is going on. Run this job when it has ended.");
     return;

@@ -22,10 +22,10 @@
 #include "ferrydesk/foundation/program.h"
 #include "ferrydesk/foundation/small_dialogs.h"
 #include "ferrydesk/foundation/twips.h"
+#include "ferrydesk/jobs/busy_flag.h"
 #include "ferrydesk/jobs/dlg_col_edit2.h"
 #include "ferrydesk/jobs/dlg_expr_editor.h"
 #include "job_forms.h"
-#include "job_runs.h"
 #include "progress_box.h"
 #include "vb/error.h"
 #include "vb/errors.h"
@@ -369,7 +369,7 @@ void DlgValidation::DoCmd_Click() {
   }
   HourGlassOn busy;
   busy.SetForm(this);
-  const jobruns::RunGuard guard;
+  const BusyGuard guard;
   if (!guard.Held()) {
     MsgBox("Another run is going on. Run this job when it has ended.");
     return;

@@ -1,6 +1,5 @@
 #pragma once
-// The dialogs' runs go through here: one place that reaches the
-// data-service runs and holds the program's busy flag for a run.
+// The data-service dialog's runs go through here to the data-service runs.
 
 #include <cstdint>
 #include <memory>
@@ -9,19 +8,6 @@
 #include "vb/variant.h"
 
 namespace ferrydesk::jobruns {
-
-// Holds TheProgram().FdkIsBusy for its life when it was free.
-class RunGuard {
- public:
-  RunGuard();
-  ~RunGuard();
-  RunGuard(const RunGuard&) = delete;
-  RunGuard& operator=(const RunGuard&) = delete;
-  bool Held() const { return held_; }
-
- private:
-  bool held_ = false;
-};
 
 // Runs one data-service kind ("COMPARE_DATA", "TRANSFER_DATA",
 // "RELOCATE_DATA", "DELETE_DATA") and answers the failure's description,
