@@ -181,7 +181,8 @@ bool dlgExprEditor::Init() {
   const QSignalBlocker quiet(DBAliasCmb);
   DBAliasCmb->clear();
   try {
-    for (const auto& entry : *GetAliasList()) DBAliasCmb->addItem(Q(vb::CStr(entry.value)));
+    const std::shared_ptr<vb::Collection> names = GetAliasList();
+    for (const auto& entry : *names) DBAliasCmb->addItem(Q(vb::CStr(entry.value)));
   } catch (const fdk::Error& e) {
     MsgBox(e.description());
   }
