@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ado/connection.h"
+#include "fdk/foundation/db_alias.h"
 #include "ferrydesk/jobs/dlg_col_edit2.h"
 #include "ferrydesk/jobs/dlg_data_trans.h"
 #include "ferrydesk/jobs/dlg_validation.h"
@@ -266,6 +268,25 @@ TEST_F(ColumnPicker, ApplyForTheDataServiceDialog) {
   desktop->boxes.clear();
   QTest::mouseClick(picker.CmdApply, Qt::LeftButton);
   EXPECT_TRUE(desktop->boxes.empty()) << "no question without a query source";
+}
+
+TEST_F(ColumnPicker, KeyMarksFromPostgreSql) {
+  if (!AddPgAlias("pg")) GTEST_SKIP() << "no PostgreSQL fixture here";
+  std::shared_ptr<ado::Connection> connection = TheProgram().Man().GetDbAlias("pg")->GetConnection();
+  connection->Execute("DROP TABLE IF EXISTS j37_keyed");
+  connection->Execute(
+      "CREATE TABLE j37_keyed (\"Id\" integer, id2 integer, \"Part\" integer, note text, "
+      "PRIMARY KEY (\"Id\", \"Part\"))");
+  DlgDataTrans dialog;
+  dialog.show();
+  dialog.EditorOn->setChecked(true);
+  DlgColEdit2& picker = DlgColEdit2::Instance();
+  Choose(picker.AliasNameCmb, "pg");
+  Choose(picker.TableNameCmb, "j37_keyed");
+  const std::vector<std::string> listed = Texts(picker.LstRemoved);
+  connection->Execute("DROP TABLE j37_keyed");
+  EXPECT_EQ(listed, (std::vector<std::string>{"*Id", "id2", "*Part", "note"}));
+  EXPECT_FALSE(picker.CmdPkStart->isEnabled());
 }
 
 TEST_F(ColumnPicker, MessagesForMissingNames) {

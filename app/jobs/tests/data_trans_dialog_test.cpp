@@ -152,6 +152,64 @@ TEST_F(DataTransDialog, SaveUpdateAndRename) {
   EXPECT_EQ(dialog->OpenedJobName(), "FIRST") << "saving keeps the opened name";
 }
 
+TEST_F(DataTransDialog, ActionCodeSavedAndReloaded) {
+  struct Case {
+    const char* kind;
+    bool extra, unlike, like;
+    int code;
+  };
+  const Case cases[] = {
+      {"TRANSFER_DATA", true, true, false, 3},   {"TRANSFER_DATA", false, true, true, 2},
+      {"TRANSFER_DATA", false, false, false, 0}, {"DELETE_DATA", true, false, true, 24},
+      {"DELETE_DATA", false, true, false, 32},   {"DELETE_DATA", true, true, true, 56},
+      {"COMPARE_DATA", true, true, true, 0},     {"RELOCATE_DATA", true, false, true, 0},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string name = "job" + std::to_string(++n);
+    {
+      DlgDataTrans dialog;
+      dialog.Init("7", "", c.kind);
+      Fill(dialog, name, c.kind, "[a].s(*k)", "[b].t(*k)");
+      dialog.ExtraCheck->setChecked(c.extra);
+      dialog.UnlikeCheck->setChecked(c.unlike);
+      dialog.LikeCheck->setChecked(c.like);
+      Save(dialog);
+    }
+    EXPECT_EQ(Rows("SELECT ACTION_CODE FROM DATA_TRANS_JOB WHERE JOB_NAME = '" + name + "'"),
+              std::vector<std::string>{std::to_string(c.code)})
+        << c.kind;
+    DlgDataTrans reloaded;
+    reloaded.Init("7", name, "");
+    EXPECT_EQ(reloaded.JobTypeCmb->currentText().toStdString(), c.kind);
+    if (c.code == 0 && std::string(c.kind) != "TRANSFER_DATA") continue;  // no boxes to read back
+    EXPECT_EQ(reloaded.ExtraCheck->isChecked(), c.extra) << name;
+    EXPECT_EQ(reloaded.UnlikeCheck->isChecked(), c.unlike) << name;
+    if (std::string(c.kind) == "DELETE_DATA") {
+      EXPECT_EQ(reloaded.LikeCheck->isChecked(), c.like) << name;
+    }
+  }
+  EXPECT_TRUE(desktop->Prompts().empty());
+}
+
+TEST_F(DataTransDialog, NoKindStoresAnEmptyType) {
+  DlgDataTrans dialog;
+  dialog.Init("7", "", "");
+  dialog.show();
+  dialog.jobNameTxt->setText("kindless");
+  dialog.TxtStable->setText("[a].s(*k)");
+  dialog.TxtDtable->setText("[b].t(*k)");
+  dialog.ExtraCheck->setChecked(true);
+  Save(dialog);
+  EXPECT_EQ(Rows("SELECT '[' || JOB_TYPE || ']' || ACTION_CODE FROM DATA_TRANS_JOB"), std::vector<std::string>{"[]0"});
+  QTest::mouseClick(dialog.SwitchCmd, Qt::LeftButton);
+  dialog.LogFileTxt->setText(QString::fromStdString(folder() + "none.log"));
+  dialog.txtResult->setPlainText("old");
+  QTest::mouseClick(dialog.RunCmd, Qt::LeftButton);
+  EXPECT_EQ(dialog.txtResult->toPlainText(), "") << "only the result box is emptied";
+  EXPECT_TRUE(desktop->Prompts().empty());
+}
+
 TEST_F(DataTransDialog, SaveRefusals) {
   DlgDataTrans dialog;
   ASSERT_TRUE(dialog.Init("7", "", "COMPARE_DATA"));
