@@ -166,6 +166,12 @@ void dlgExprEditor::ShowFor(ExprEditorCaller* caller) {
   jobforms::ShowOwnedBy(&Instance(), caller->ExprEditorWindow());
 }
 
+void dlgExprEditor::ExecFor(ExprEditorCaller* caller) {
+  dlgExprEditor& editor = Instance();
+  jobforms::OwnBy(&editor, caller->ExprEditorWindow());
+  editor.exec();
+}
+
 void dlgExprEditor::Release(ExprEditorCaller* caller) {
   dlgExprEditor* editor = Existing();
   if (!editor || editor->Caller() != caller) return;

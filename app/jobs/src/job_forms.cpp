@@ -50,11 +50,14 @@ void AddComboTextOnce(QComboBox* combo, const std::string& text) {
   if (combo->isEditable()) combo->setEditText(shown);
 }
 
+void OwnBy(QWidget* tool, QWidget* owner) {
+  if (tool->parentWidget() == owner) return;
+  const Qt::WindowFlags flags = tool->windowFlags();
+  tool->setParent(owner, flags | Qt::Dialog);
+}
+
 void ShowOwnedBy(QWidget* tool, QWidget* owner) {
-  if (tool->parentWidget() != owner) {
-    const Qt::WindowFlags flags = tool->windowFlags();
-    tool->setParent(owner, flags | Qt::Dialog);
-  }
+  OwnBy(tool, owner);
   tool->show();
   tool->raise();
 }

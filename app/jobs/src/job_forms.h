@@ -48,8 +48,9 @@ void AddListText(QListWidget* list, const std::string& text);
 // Appends the text unless an equal entry is listed already.
 void AddComboTextOnce(QComboBox* combo, const std::string& text);
 
-// Makes `owner` the tool's owner (a window of its own above it) and shows
-// it, modeless.
+// Makes `owner` the tool's owner: a window of its own above it.
+void OwnBy(QWidget* tool, QWidget* owner);
+// OwnBy, then shows the tool modeless.
 void ShowOwnedBy(QWidget* tool, QWidget* owner);
 
 // The prompt of a job dialog opened with no user; Yes shows the add-user

@@ -13,6 +13,7 @@
 
 #include "ferrydesk/jobs/dlg_expr_editor.h"
 #include "ferrydesk/jobs/dlg_validation.h"
+#include "ferrydesk/testsupport/modal.h"
 #include "ferrydesk/testsupport/screenshot.h"
 #include "job_dialogs_fixture.h"
 
@@ -183,6 +184,25 @@ TEST_F(ExprEditor, TablesAndColumnsFollowTheAlias) {
   EXPECT_EQ(editor.LoadedTable(), "");
   EXPECT_GE(editor.DBAliasCmb->findText("lite2"), 0);
   EXPECT_TRUE(desktop->Prompts().empty());
+}
+
+TEST_F(ExprEditor, ShownModalForAFilterAndEndedByExit) {
+  FilterLike filter;
+  filter.show();
+  filter.box->setChecked(true);
+  dlgExprEditor& editor = dlgExprEditor::Instance();
+  editor.Init();
+  editor.SetForm(&filter);
+  bool modal = false;
+  testing::OnNextModal([&](QWidget* shown) {
+    modal = shown == &editor;
+    QTest::mouseClick(editor.ExitCmd, Qt::LeftButton);
+  });
+  dlgExprEditor::ExecFor(&filter);
+  EXPECT_TRUE(modal);
+  EXPECT_EQ(editor.parentWidget(), &filter);
+  EXPECT_FALSE(filter.box->isChecked());
+  EXPECT_FALSE(editor.isVisible());
 }
 
 TEST_F(ExprEditor, HelpTexts) {

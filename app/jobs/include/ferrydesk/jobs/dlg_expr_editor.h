@@ -34,6 +34,9 @@ class dlgExprEditor : public QDialog {
   // Shows the editor owned by the caller, modeless (the caller binds it
   // first).
   static void ShowFor(ExprEditorCaller* caller);
+  // Shows the editor modal, owned by the caller, until it hides (a result
+  // filter dialog shows it so); the caller binds it first.
+  static void ExecFor(ExprEditorCaller* caller);
   // A caller that ends calls this: the editor lets it go and stays.
   static void Release(ExprEditorCaller* caller);
 
