@@ -79,6 +79,10 @@ DlgColEdit2::DlgColEdit2(QWidget* parent) : QDialog(parent) {
   CmdApply = Make<QPushButton>(this, "CmdApply", "Apply");
   CmdExit = Make<QPushButton>(this, "CmdExit", "Exit");
   for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
+  Label1->setBuddy(AliasNameCmb);
+  Label5->setBuddy(TableNameCmb);
+  Label2->setBuddy(LstRemoved);
+  Label3->setBuddy(LstSelected);
 
   auto* grid = new QGridLayout(this);
   auto* options = new QHBoxLayout;

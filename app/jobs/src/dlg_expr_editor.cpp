@@ -66,6 +66,9 @@ dlgExprEditor::dlgExprEditor(QWidget* parent) : QDialog(parent) {
   ColumnLst->setAccessibleName("columns");
   copyDbAliasCmd = Make<QPushButton>(FieldFrame, "copyDbAliasCmd", "copy db alias name ");
   CopyTableCmd = Make<QPushButton>(FieldFrame, "CopyTableCmd", "copy table name");
+  labelAlias->setBuddy(DBAliasCmb);
+  labelTable->setBuddy(TableCmb);
+  labelColumns->setBuddy(ColumnLst);
   auto* field = new QGridLayout(FieldFrame);
   field->addWidget(labelAlias, 0, 0);
   field->addWidget(DBAliasCmb, 0, 1);

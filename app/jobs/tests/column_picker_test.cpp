@@ -6,11 +6,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextCursor>
 
 #include <gtest/gtest.h>
 
 #include "ado/connection.h"
 #include "fdk/foundation/db_alias.h"
+#include "ferrydesk/foundation/common.h"
 #include "ferrydesk/jobs/dlg_col_edit2.h"
 #include "ferrydesk/jobs/dlg_data_trans.h"
 #include "ferrydesk/jobs/dlg_validation.h"
@@ -40,6 +42,21 @@ void ClickEntry(QListWidget* list, int row, bool add = false) {
   QTest::mouseClick(list->viewport(), Qt::LeftButton, add ? Qt::ControlModifier : Qt::NoModifier,
                     list->visualItemRect(item).center());
 }
+
+// A client that types the pick into its query box at the caret, as the
+// create-table dialog does.
+class TypingClient : public QDialog, public PickerClient {
+ public:
+  TypingClient() : editorOn(new QCheckBox("Use Editing Tool", this)), txtQuery(new QPlainTextEdit(this)) {}
+  QWidget* PickerWindow() override { return this; }
+  QCheckBox* EditorOnBox() override { return editorOn; }
+  PickerSetup PickerOptions() const override { return {true, "Insert Table", "Insert Field", 2, false}; }
+  void ApplyPick(const PickedColumns& pick, const std::string& target) override {
+    TypeIntoControl(target == "Insert Table" ? pick.TableRef() : pick.ColumnList(), txtQuery);
+  }
+  QCheckBox* editorOn;
+  QPlainTextEdit* txtQuery;
+};
 
 class ColumnPicker : public testing::JobDialogsFixture {
  protected:
@@ -287,6 +304,24 @@ TEST_F(ColumnPicker, KeyMarksFromPostgreSql) {
   connection->Execute("DROP TABLE j37_keyed");
   EXPECT_EQ(listed, (std::vector<std::string>{"*Id", "id2", "*Part", "note"}));
   EXPECT_FALSE(picker.CmdPkStart->isEnabled());
+}
+
+TEST_F(ColumnPicker, AClientWithAChosenOptionTypesAtTheCaret) {
+  TypingClient client;
+  client.show();
+  client.txtQuery->setPlainText("create table t as select  from x");
+  QTextCursor cursor = client.txtQuery->textCursor();
+  cursor.setPosition(25);
+  client.txtQuery->setTextCursor(cursor);
+  DlgColEdit2::ShowFor(&client);
+  DlgColEdit2& picker = DlgColEdit2::Instance();
+  EXPECT_EQ(picker.Option1->text(), "Insert Table");
+  EXPECT_TRUE(picker.Option2->isChecked());
+  Choose(picker.AliasNameCmb, "lite");
+  Choose(picker.TableNameCmb, "orders");
+  QTest::mouseClick(picker.sAddAll, Qt::LeftButton);
+  QTest::mouseClick(picker.CmdApply, Qt::LeftButton);
+  EXPECT_EQ(client.txtQuery->toPlainText(), "create table t as select *id, name, amount from x");
 }
 
 TEST_F(ColumnPicker, MessagesForMissingNames) {
