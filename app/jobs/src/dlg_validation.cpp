@@ -103,7 +103,8 @@ DlgValidation::DlgValidation(QWidget* parent) : QDialog(parent) {
   lists->addWidget(ErrorLst, 1, 1);
   rules->addLayout(lists, 3, 0, 1, 2);
   rules->setRowStretch(3, 1);
-  ResultFrame->setMinimumHeight(TwipsToPixels(kResultTopTwips + kResultHeightTwips) + 12);
+  // The frame is as high as the result box that covers it in the execution view.
+  ResultFrame->setFixedHeight(TwipsToPixels(kResultTopTwips + kResultHeightTwips) + 12);
   ResultFrame->installEventFilter(this);
 
   SaveCmd = Make<QPushButton>(this, "SaveCmd", "Save");
@@ -131,7 +132,7 @@ DlgValidation::DlgValidation(QWidget* parent) : QDialog(parent) {
   for (QPushButton* button : {DoCmd, SwitchCmd, ClearCmd, ExitCmd}) buttons->addWidget(button);
   auto* whole = new QVBoxLayout(this);
   whole->addLayout(top);
-  whole->addWidget(ResultFrame, 1);
+  whole->addWidget(ResultFrame);
   whole->addLayout(buttons);
 
   connect(AddRuleCmd, &QPushButton::clicked, this, &DlgValidation::AddRuleCmd_Click);
@@ -158,7 +159,7 @@ DlgValidation::DlgValidation(QWidget* parent) : QDialog(parent) {
   UserFunOption->hide();
   DeleteCmd->setEnabled(false);
   formLoaded = true;
-  resize(640, 600);
+  resize(640, sizeHint().height());
 }
 
 DlgValidation::~DlgValidation() {
