@@ -60,6 +60,7 @@ void FormSubMain::LoadSpecInfoMenu(const std::string& dbms) {
 }
 
 void FormSubMain::SpecInfoClick(int index) {
+  if (!dbAlias_ || !conn_) return;  // not bound to an alias yet
   if (index == 0) {
     DlgDbProp* properties = DlgDbProp::Instance();
     properties->TxtDbProp->setPlainText(QString::fromStdString(DescribeConnection()));
