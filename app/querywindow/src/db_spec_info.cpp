@@ -288,6 +288,7 @@ DlgDefineInfo::DlgDefineInfo(QWidget* parent) : QDialog(parent) {
     grid->addWidget(new QLabel(boxes[i].second, this), i, 0);
     *fields[i] = Named<QLineEdit>(this, boxes[i].first);
     (*fields[i])->setAccessibleName(boxes[i].second);
+    (*fields[i])->setMinimumWidth(360);  // queries are long
     grid->addWidget(*fields[i], i, 1);
   }
   Frame1 = Named<QGroupBox>(this, "Frame1");

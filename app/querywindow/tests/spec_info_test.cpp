@@ -13,6 +13,7 @@
 #include "ferrydesk/foundation/data_grid.h"
 #include "ferrydesk/querywindow/db_spec_info.h"
 #include "ferrydesk/testsupport/modal.h"
+#include "ferrydesk/testsupport/screenshot.h"
 #include "vb/text.h"
 
 namespace ferrydesk {
@@ -68,6 +69,20 @@ TEST(SpecInfoMarkers, NamesTakeTheMarkersOutsideQuotes) {
     EXPECT_EQ(sent, c.sent) << c.statement;
     EXPECT_EQ(bound, c.bound) << c.statement;
   }
+}
+
+TEST_F(AliasWindowTest, TheRowDefinitionDialogIsListedWhileItLives) {
+  {
+    DlgDefineInfo dialog;
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "Define Deabase Specific Info");
+    EXPECT_TRUE(TheProgram().LoadedForms.Exists("DlgDefineInfo"));
+    dialog.show();
+    testing::SaveScreenshot(dialog, "DlgDefineInfo");
+    dialog.OKButton->click();
+    EXPECT_TRUE(dialog.Confirmed);
+    EXPECT_TRUE(dialog.isHidden());
+  }
+  EXPECT_FALSE(TheProgram().LoadedForms.Exists("DlgDefineInfo"));
 }
 
 class SpecInfoOnPg : public AliasWindowTest {
@@ -195,6 +210,7 @@ TEST_F(SpecInfoOnPg, ATwoColumnListPicksAGroupThenAName) {
     emit dialog->Combo1->activated(1);
     for (int i = 0; i < dialog->Combo2->count(); ++i) members.push_back(dialog->Combo2->itemText(i).toStdString());
     dialog->Combo2->setCurrentText("qty");
+    testing::SaveScreenshot(*dialog, "dlgSpecificInfo");
     dialog->OKButton->click();
   });
   window.SpecInfoClick(IndexOf(window, "Columns"));
@@ -244,6 +260,7 @@ TEST_F(SpecInfoOnPg, DatabasePropertyDescribesTheConnection) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle().toStdString(), "Data Source Properties");
     text = dialog->TxtDbProp->toPlainText().toStdString();
+    testing::SaveScreenshot(*dialog, "DlgDbProp");
     dialog->OKButton->click();
   });
   window.SpecInfoClick(0);
