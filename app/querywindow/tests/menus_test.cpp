@@ -141,21 +141,24 @@ TEST_F(AliasWindowTest, HelpPagesOpenBesideTheProgramOrSayWhatIsMissing) {
   FormSubMain& window = Open("lite");
   const std::filesystem::path folder = QCoreApplication::applicationDirPath().toStdString() + "/fdk_help";
   const std::filesystem::path general = folder / "GHelpIndex.html";
-  std::filesystem::remove_all(folder);
-  window.MenuItem("mnuGenH")->trigger();
-  ASSERT_EQ(desktop->Prompts().size(), 1u);
-  EXPECT_NE(desktop->Prompts()[0].find(general.string()), std::string::npos) << desktop->Prompts()[0];
-  EXPECT_TRUE(desktop->urls.empty());
-
-  std::filesystem::create_directories(folder);
-  std::ofstream(general) << "<html></html>";
+  // Pages shipped beside the program are left as they are.
+  const bool shipped = std::filesystem::exists(general);
+  size_t boxes = 0;
+  if (!shipped) {
+    window.MenuItem("mnuGenH")->trigger();
+    ASSERT_EQ(desktop->Prompts().size(), ++boxes);
+    EXPECT_NE(desktop->Prompts().back().find(general.string()), std::string::npos) << desktop->Prompts().back();
+    EXPECT_TRUE(desktop->urls.empty());
+    std::filesystem::create_directories(folder);
+    std::ofstream(general) << "<html></html>";
+  }
   window.MenuItem("mnuGenH")->trigger();
   EXPECT_EQ(desktop->urls, Texts{general.string()});
   desktop->FailStarts();
   window.MenuItem("mnuGenH")->trigger();
-  ASSERT_EQ(desktop->Prompts().size(), 2u);
-  EXPECT_NE(desktop->Prompts()[1].find(general.string()), std::string::npos);
-  std::filesystem::remove_all(folder);
+  ASSERT_EQ(desktop->Prompts().size(), ++boxes);
+  EXPECT_NE(desktop->Prompts().back().find(general.string()), std::string::npos);
+  if (!shipped) std::filesystem::remove_all(folder);
 }
 
 // The main window as the Windows menus see it: registered first.
