@@ -90,7 +90,6 @@ bool& WindowlessHost::FdkIsBusy() { return TheProgram().FdkIsBusy; }
 void WindowlessHost::SetTaskStatus(const std::string& text) {
   taskStatus = text;
   statusHistory.push_back(text);
-  if (text == "Running Task") taskCountSeen = taskCol_.Count();
 }
 void WindowlessHost::ShowNotices(const std::vector<std::string>& shown) {
   notices.insert(notices.end(), shown.begin(), shown.end());

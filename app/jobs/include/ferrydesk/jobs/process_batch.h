@@ -125,8 +125,6 @@ class WindowlessHost : public RunnerHost {
   std::vector<std::string> statusHistory;
   std::vector<std::string> runningNotices;
   std::vector<std::string> notices;
-  // What TaskCol held while the stored jobs ran (the runner empties it).
-  int32_t taskCountSeen = 0;
 
  private:
   Clock& clock_;
