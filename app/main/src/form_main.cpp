@@ -247,6 +247,7 @@ FormMain::FormMain(QWidget* parent) : QMainWindow(parent) {
   RunTaskCmd = Put<QPushButton>(this, "RunTaskCmd");
   RunTaskCmd->setText("Run Task");
   RunTaskCmd->hide();
+  BuildJobControls();
   SetMainServices(this);
   TheProgram().AliasList = [this] { return AliasNames(); };
 }
@@ -457,6 +458,7 @@ bool FormMain::Form_Load() {
       Menu("mnuMakeRpt")->setEnabled(false);
       Menu("mnuRstToRpt")->setEnabled(false);
     }
+    ScheduleNextTask();
     program.AutoRun = !GetUserID().empty();
     if (program.AutoRun) JobTimer->start();
     else JobTimer->stop();
