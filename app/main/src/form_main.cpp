@@ -258,6 +258,7 @@ FormMain::~FormMain() {
   Program& program = TheProgram();
   program.AliasList = nullptr;
   if (TheMainServices() == this) SetMainServices(nullptr);
+  if (TheTaskSchedule() == this) SetTaskSchedule(nullptr);
   EndLogonDialog();
   program.FdkCon.reset();
   program.man.reset();

@@ -64,6 +64,7 @@ void FormMain::BuildJobControls() {
   connect(RunTaskCmd, &QPushButton::clicked, this, &FormMain::RunTaskCmd_Click);
   RunTaskCmd->installEventFilter(this);
   connect(menuBar()->findChild<QAction*>("mnuAutoRun"), &QAction::triggered, this, &FormMain::mnuAutoRun_Click);
+  SetTaskSchedule(this);
 }
 
 bool FormMain::eventFilter(QObject* watched, QEvent* event) {

@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include "../../jobs/tests/jobs_fixture.h"
+#include "ferrydesk/jobs/task_schedule_hook.h"
 #include "ferrydesk/main/form_main.h"
 #include "ferrydesk/main/task_notices.h"
 #include "ferrydesk/main/task_schedule.h"
@@ -82,7 +83,10 @@ TEST_F(Schedule, NextTask) {
     EXPECT_EQ(schedule.Due(), c.due);
     Write("DELETE FROM [fdk_default_dbalias].TASK");
   }
-  AddTask("A", "x.log", "WAITING", kNow);
+  AddTask("X", "x.log", "WAITING", Later(kNow, 60));
+  AddTask("Y", "x.log", "WAITING", Later(kNow, 60));
+  schedule.ScheduleNextTask();
+  EXPECT_TRUE(Scheduled() == "2026-06-01 08:01:00 X" || Scheduled() == "2026-06-01 08:01:00 Y") << Scheduled();
   TheProgram().userID.clear();
   schedule.ScheduleNextTask();
   EXPECT_EQ(Scheduled(), never) << "no user: the statement cannot run";
@@ -135,8 +139,6 @@ class TaskTimer : public testing::RepositoryFixture {
   }
   void Tick() {
     QMetaObject::invokeMethod(main.get(), "JobTimer_Timer", Qt::DirectConnection);
-    // The tick posted the button's handler; it runs once events are handled.
-    EXPECT_EQ(TaskRow("DUE"), "WAITING|NULL|NULL|NULL");
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
   }
@@ -155,11 +157,32 @@ TEST_F(TaskTimer, TickRunsTheDueTaskAndReschedules) {
   Tick();
   EXPECT_EQ(TaskRow("DUE"), "WAITING|NULL|NULL|NULL") << "not yet due";
   clock.now = Later(kNow, 60);
-  Tick();
+  QMetaObject::invokeMethod(main.get(), "JobTimer_Timer", Qt::DirectConnection);
+  EXPECT_EQ(TaskRow("DUE"), "WAITING|NULL|NULL|NULL") << "the tick only posts the button's handler";
+  QCoreApplication::processEvents();
   EXPECT_EQ(TaskRow("DUE"), "DONE|2026-06-01 08:01:00|0|NULL");
   EXPECT_EQ(TimeText(TheProgram().TaskRunTime) + " " + TheProgram().Task1Name, "2026-06-01 09:00:00 NEXT");
   EXPECT_EQ(Panel(), "AutoRun On");
   EXPECT_TRUE(desktop->boxes.empty());
+}
+
+// The scheduled task moved later: its old time comes, nothing is due, and
+// the schedule moves on to the new time.
+TEST_F(TaskTimer, AStaleScheduleRunsNothingAndMovesOn) {
+  AddBatchJob("MOVED", "WRITE ran");
+  AddTask("MOVED", folder() + "moved.log", "WAITING", Later(kNow, 60));
+  main->ScheduleNextTask();
+  Write("UPDATE [fdk_default_dbalias].TASK SET ASK_TIME='" + TimeText(Later(kNow, 3600)) + "'");
+  TheTaskSchedule()->UpdateTaskRunTime("MOVED", Later(kNow, 3600), false);
+  EXPECT_EQ(TimeText(TheProgram().TaskRunTime), "2026-06-01 08:01:00");
+  clock.now = Later(kNow, 60);
+  Tick();
+  EXPECT_EQ(TaskRow("MOVED"), "WAITING|NULL|NULL|NULL");
+  EXPECT_EQ(TimeText(TheProgram().TaskRunTime) + " " + TheProgram().Task1Name, "2026-06-01 09:00:00 MOVED");
+  TheTaskSchedule()->UpdateTaskRunTime("EARLY", Later(kNow, 120), false);
+  EXPECT_EQ(TheProgram().Task1Name, "EARLY") << "the task dialog reaches the window's schedule";
+  main.reset();
+  EXPECT_EQ(TheTaskSchedule(), nullptr);
 }
 
 TEST_F(TaskTimer, AutoRunSwitchKeepsTheSchedule) {

@@ -13,6 +13,7 @@
 #include "ferrydesk/foundation/main_services.h"
 #include "ferrydesk/foundation/win_menu.h"
 #include "ferrydesk/jobs/process_batch.h"
+#include "ferrydesk/jobs/task_schedule_hook.h"
 #include "ferrydesk/main/stored_job_runs.h"
 #include "ferrydesk/main/task_schedule.h"
 
@@ -43,7 +44,11 @@ class myMsgBox;
 class PanedWindow;
 class Stretchable;
 
-class FormMain : public QMainWindow, public WinMenuWindow, public MainServices, public RunnerHost {
+class FormMain : public QMainWindow,
+                 public WinMenuWindow,
+                 public MainServices,
+                 public RunnerHost,
+                 public TaskScheduleHook {
   Q_OBJECT
 
  public:
@@ -81,7 +86,7 @@ class FormMain : public QMainWindow, public WinMenuWindow, public MainServices, 
   // The task timer and the task runner's host (form_main_jobs.cpp).
   void SetTaskStatus(const std::string& text) override;
   std::string GetTaskStatus() override;
-  void UpdateTaskRunTime(const std::string& jname, vb::Date dt, bool Deleted);
+  void UpdateTaskRunTime(const std::string& jname, vb::Date dt, bool Deleted) override;
   void ScheduleNextTask();
   // Every "now" of the timer and the runs; null restores the system clock.
   void SetClock(Clock* clock);
