@@ -119,7 +119,8 @@ class Interpretation {
     if (word == "DOJOB") {
       const std::string name = CommandWord(at, line);
       const bool ok = DoJob2(host_, name, jobs_, nullptr, nullptr, depth_ + 1);
-      status_.SetStatus(vb::Upper(name), ok ? "TRUE" : "FALSE");
+      // A DOJOB without a name has nothing to record a result under.
+      if (!name.empty()) status_.SetStatus(vb::Upper(name), ok ? "TRUE" : "FALSE");
     } else if (word == "WRITE") {
       host_.Man().WriteLogFile(WriteText(line.substr(at)), false);
     } else if (word == "EXIT") {
