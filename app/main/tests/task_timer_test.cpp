@@ -13,10 +13,12 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
 
 #include "../../jobs/tests/jobs_fixture.h"
+#include "ferrydesk/foundation/small_dialogs.h"
 #include "ferrydesk/jobs/task_schedule_hook.h"
 #include "ferrydesk/main/form_main.h"
 #include "ferrydesk/main/task_notices.h"
@@ -183,6 +185,21 @@ TEST_F(TaskTimer, AStaleScheduleRunsNothingAndMovesOn) {
   EXPECT_EQ(TheProgram().Task1Name, "EARLY") << "the task dialog reaches the window's schedule";
   main.reset();
   EXPECT_EQ(TheTaskSchedule(), nullptr);
+}
+
+// The notice a run shows: its text without an OK button, gone after the run.
+TEST_F(TaskTimer, RunningNotice) {
+  main->ShowRunningNotice("Task NIGHTLY is running.");
+  auto* notice = main->findChild<myMsgBox*>("myMsgBox");
+  ASSERT_TRUE(notice);
+  EXPECT_TRUE(notice->isVisible());
+  EXPECT_FALSE(notice->isModal());
+  EXPECT_EQ(notice->findChild<QLabel*>("Message")->text(), "Task NIGHTLY is running.");
+  EXPECT_FALSE(notice->findChild<QPushButton*>("OKButton")->isVisible());
+  testing::SaveScreenshot(*notice, "running_notice");
+  main->EndRunningNotice();
+  EXPECT_EQ(main->findChild<myMsgBox*>("myMsgBox"), nullptr);
+  EXPECT_FALSE(TheProgram().LoadedForms.Exists("myMsgBox"));
 }
 
 TEST_F(TaskTimer, AutoRunSwitchKeepsTheSchedule) {
