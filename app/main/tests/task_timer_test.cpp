@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -166,6 +167,21 @@ TEST_F(TaskTimer, TickRunsTheDueTaskAndReschedules) {
   EXPECT_EQ(TimeText(TheProgram().TaskRunTime) + " " + TheProgram().Task1Name, "2026-06-01 09:00:00 NEXT");
   EXPECT_EQ(Panel(), "AutoRun On");
   EXPECT_TRUE(desktop->boxes.empty());
+}
+
+// A release of the run-task button, any button, runs the due tasks when
+// events are next handled; its click does nothing of its own.
+TEST_F(TaskTimer, ButtonReleaseRunsTheDueTasks) {
+  AddBatchJob("DUE", "WRITE ran");
+  AddTask("DUE", folder() + "due.log", "WAITING", kNow);
+  main->RunTaskCmd->click();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(TaskRow("DUE"), "WAITING|NULL|NULL|NULL");
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::RightButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QCoreApplication::sendEvent(main->RunTaskCmd, &release);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(TaskRow("DUE"), "DONE|2026-06-01 08:00:00|0|NULL");
 }
 
 // The scheduled task moved later: its old time comes, nothing is due, and
