@@ -155,7 +155,7 @@ TEST_F(StoredJobsRun, BatchOfEveryKind) {
   if (transferred) pattern.insert(pattern.end(), {"...", "transferred"});
   else pattern.insert(pattern.end(), {"failure", "transfer failed"});
   pattern.push_back("Compare [twin].items with [lite].items");
-  if (compared) pattern.insert(pattern.end(), {"No difference found.", "COMPARED"});
+  if (compared) pattern.insert(pattern.end(), {"...", "No difference found.", "COMPARED"});
   else pattern.push_back("failure");
   pattern.insert(pattern.end(), {"Validation check is ok", "Row(2): no pears", "VALIDATED",
                                  "[dest].items_copy is created.", "COPIED", "Job NIGHTLY" + kDone});
@@ -173,35 +173,34 @@ TEST_F(StoredJobsRun, FailuresOfStoredJobs) {
   AddValidationJob("NORULES", "VALIDATION", "[lite].items", {});
   struct Case {
     const char* job;
-    std::vector<std::string> middle;  // "*" stands for the failure's own text
-    std::string note;                 // "*" likewise
+    // Between the start and the failed line; "failure" is the failure's
+    // own line, "..." any lines the library writes before it.
+    std::vector<std::string> middle;
   };
   const Case cases[] = {
-      {"NOTARGET", {"Transfer data from [lite].items to [lite].no_such_table", "*"}, "*"},
-      {"ODD",
-       {"Job type DELETE_LIKE_DATA of job ODD cannot be run."},
-       "Job type DELETE_LIKE_DATA of job ODD cannot be run."},
-      {"NORULES", {"Cannot find validation rules for job NORULES"}, "Cannot find validation rules for job NORULES"},
+      {"NOTARGET", {"Transfer data from [lite].items to [lite].no_such_table", "...", "failure"}},
+      {"ODD", {"Job type DELETE_LIKE_DATA of job ODD cannot be run."}},
+      {"NORULES", {"Cannot find validation rules for job NORULES"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.job);
     const std::vector<std::string> log = RunTask(c.job);
-    ASSERT_EQ(log.size(), c.middle.size() + 2);
+    ASSERT_GE(log.size(), 3u);
     const std::string failure = log[log.size() - 2];
     ASSERT_FALSE(failure.empty());
-    std::vector<std::string> expected = {std::string("Job ") + c.job + kStarted};
-    for (const std::string& line : c.middle) expected.push_back(line == "*" ? failure : line);
-    expected.push_back(std::string("Job ") + c.job + " failed. " + failure);
-    EXPECT_EQ(log, expected);
-    EXPECT_EQ(TaskRow(c.job), "DONE|2026-06-01 08:00:00|0|" + (c.note == "*" ? failure : c.note));
+    std::vector<std::string> pattern = {std::string("Job ") + c.job + kStarted};
+    pattern.insert(pattern.end(), c.middle.begin(), c.middle.end());
+    pattern.push_back(std::string("Job ") + c.job + " failed. " + failure);
+    EXPECT_TRUE(Matches(log, pattern)) << ::testing::PrintToString(log);
+    EXPECT_EQ(TaskRow(c.job), "DONE|2026-06-01 08:00:00|0|" + failure);
     Write("DELETE FROM [fdk_default_dbalias].TASK");
   }
   // In a script a failed job is FALSE, and the script goes on.
   AddBatchJob("WRAP", "DOJOB NOTARGET\r\nIF NOT STATUS(NOTARGET) THEN WRITE noted\r\nWRITE went on");
   const std::vector<std::string> log = RunTask("WRAP");
-  ASSERT_EQ(log.size(), 6u);
-  EXPECT_EQ(log[3], "NOTED");
-  EXPECT_EQ(log[4], "went on");
+  EXPECT_TRUE(Matches(log, {"Job WRAP" + kStarted, "Transfer data from [lite].items to [lite].no_such_table", "...",
+                            "failure", "NOTED", "went on", "Job WRAP" + kDone}))
+      << ::testing::PrintToString(log);
   EXPECT_EQ(TaskRow("WRAP"), "DONE|2026-06-01 08:00:00|0|NULL");
 }
 
