@@ -218,6 +218,23 @@ TEST_F(TaskTimer, RunningNotice) {
   EXPECT_FALSE(TheProgram().LoadedForms.Exists("myMsgBox"));
 }
 
+// Notices of a later run join those still shown; once closed, a new run's
+// stand alone.
+TEST_F(TaskTimer, NoticesOfSeveralRuns) {
+  main->ShowNotices({"first"});
+  clock.now = Later(kNow, 60);
+  main->ShowNotices({"second", "third"});
+  DlgTaskNotices* notices = main->TaskNotices();
+  ASSERT_TRUE(notices);
+  EXPECT_EQ(notices->txtNotices->toPlainText().toStdString(),
+            "Task run of 2026-06-01 08:00:00:\nfirst\nTask run of 2026-06-01 08:01:00:\nsecond\nthird");
+  notices->findChild<QPushButton*>("OKButton")->click();
+  EXPECT_FALSE(notices->isVisible());
+  main->ShowNotices({"fourth"});
+  EXPECT_EQ(notices->txtNotices->toPlainText().toStdString(), "Task run of 2026-06-01 08:01:00:\nfourth");
+  EXPECT_EQ(main->TaskNotices(), notices);
+}
+
 TEST_F(TaskTimer, AutoRunSwitchKeepsTheSchedule) {
   AddTask("LATER", "x.log", "WAITING", Later(kNow, 600));
   main->ScheduleNextTask();
