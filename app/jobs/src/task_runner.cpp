@@ -201,6 +201,8 @@ void RunTaskList(RunnerHost& host) {
       const JobOutcome outcome = RunJobLogged(host, jobName, *jobs, status);
       if (outcome.failed) note = JoinNotes(note, outcome.description);
     } else {
+      // Without the job list no job can be found: the task says why.
+      man.WriteLogFile("Job " + jobName + " started at " + TimeText(host.clock().Now()), false);
       man.WriteLogFile("Job " + jobName + " failed. " + listFailure, false);
       note = JoinNotes(note, listFailure);
     }
