@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "appdb/database.h"
 #include "ferrydesk/jobs/process_batch.h"
 #include "jobs_fixture.h"
 
@@ -225,6 +226,22 @@ TEST_F(Runner, StoredJobsWithoutAWindow) {
             (std::vector<std::string>{"Job COPYROWS started at 2026-06-01 08:00:00", "Job COPYROWS failed. " + why}));
   EXPECT_EQ(TaskRow("WRAP"), "DONE|2026-06-01 08:00:00|0|NULL");
   EXPECT_EQ(TaskRow("COPYROWS"), "DONE|2026-06-01 08:00:00|0|" + why);
+}
+
+// A job list that cannot be read fails each due task, saying why.
+TEST_F(Runner, JobListThatCannotBeRead) {
+  AddBatchJob("JOB1", "WRITE x");
+  AddTask("JOB1", Log("job1.log"), "WAITING", kNow);
+  appdb::Database::Open(folder() + "FDK.mdb")->ExecuteSqlite("DROP VIEW Q_ALL_JOBS");
+  Run();
+  const std::vector<std::string> log = FileLines(Log("job1.log"));
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0], "Job JOB1 started at 2026-06-01 08:00:00");
+  const std::string prefix = "Job JOB1 failed. ";
+  ASSERT_EQ(log[1].rfind(prefix, 0), 0u) << log[1];
+  const std::string why = log[1].substr(prefix.size());
+  EXPECT_NE(why.find("Q_ALL_JOBS"), std::string::npos) << why;
+  EXPECT_EQ(TaskRow("JOB1"), "DONE|2026-06-01 08:00:00|0|" + why);
 }
 
 // The due-task read's own error keeps its box; nothing runs.
