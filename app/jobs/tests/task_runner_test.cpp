@@ -244,6 +244,21 @@ TEST_F(Runner, JobListThatCannotBeRead) {
   EXPECT_EQ(TaskRow("JOB1"), "DONE|2026-06-01 08:00:00|0|" + why);
 }
 
+// An update that fails leaves the row as it was; the task's log says why.
+TEST_F(Runner, FailedUpdateLeavesTheRow) {
+  AddBatchJob("JOB1", "WRITE x");
+  AddTask("JOB1", Log("job1.log"), "WAITING", kNow);
+  appdb::Database::Open(folder() + "FDK.mdb")
+      ->ExecuteSqlite(
+          "CREATE TRIGGER no_updates BEFORE UPDATE ON TASK BEGIN SELECT RAISE(ABORT, 'tasks are frozen'); END");
+  Run();
+  EXPECT_EQ(TaskRow("JOB1"), "WAITING|NULL|NULL|NULL");
+  const std::vector<std::string> log = FileLines(Log("job1.log"));
+  ASSERT_EQ(log.size(), 4u);
+  EXPECT_EQ(log[2], "Job JOB1 done at 2026-06-01 08:00:00");
+  EXPECT_NE(log[3].find("tasks are frozen"), std::string::npos) << log[3];
+}
+
 // The due-task read's own error keeps its box; nothing runs.
 TEST_F(Runner, ReadErrorShowsItsBox) {
   AddTask("JOB1", Log("job1.log"), "WAITING", kNow);
