@@ -74,7 +74,7 @@ void RunFramed(
   if (boxAttached) man.DetachProgressTextBox();
 }
 
-std::string TextBeforeBracket(const std::string& spec) { return TrimSpaces(spec.substr(0, spec.find('('))); }
+std::string TextBeforeBracket(const std::string& table) { return TrimSpaces(table.substr(0, table.find('('))); }
 
 }  // namespace
 
