@@ -27,8 +27,9 @@ class MainServices {
   virtual void ShowAddUser() = 0;
   // Opens the registered alias (fdk_default_dbalias too) in an alias window
   // of the frame, listed in every Windows menu; a window already open on it
-  // comes to the front. Failures show a box and give null.
-  virtual QWidget* OpenAlias(const std::string& aliasName) = 0;
+  // comes to the front. Failures show a box and give null; a windowless
+  // stand-in opens nothing.
+  virtual QWidget* OpenAlias(const std::string& /*aliasName*/) { return nullptr; }
 };
 
 // The main window's services; null while there is no main window.
