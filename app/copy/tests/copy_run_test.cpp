@@ -237,3 +237,60 @@ INSTANTIATE_TEST_SUITE_P(Routes, CopyRun,
 
 }  // namespace
 }  // namespace ferrydesk
+
+namespace ferrydesk {
+namespace {
+
+class CopyDecisions : public CopyRun {};
+
+// Each table's own outcome decides what follows it: rows the server refuses
+// (SQLite keeps a text longer than its declared width) are logged under the
+// failure head and the table still takes its indexes; a table that cannot
+// be made gets no index step; the next table starts afresh.
+TEST_F(CopyDecisions, EachTableDecidesFromItsOwnError) {
+  FD_REQUIRE_ENV(dsn, "FD_TEST_PG_DSN");
+  const std::string bad = N("bad"), good = N("good");
+  const std::string tBad = N("t_bad"), tTaken = N("t_taken"), tGood = N("t_good");
+  MakeAlias(Kind::Lite, "src",
+            {"create table " + bad + " (id integer primary key, n varchar(3))",
+             "insert into " + bad + " values (1, 'abc'), (2, 'longer than three')",
+             "create table " + good + " (id integer primary key, n integer)", "insert into " + good + " values (1, 5)"},
+            {});
+  MakeAlias(Kind::Pg, "tgt", {"create table " + tTaken + " (x integer)"}, {tTaken});
+  DropOnTarget(Kind::Pg, {tBad, tGood});
+  CopyDatabase& p = plan();
+  p.SetSrcDbAlias("src");
+  p.SetTgtDbAlias("tgt");
+  for (auto [source, target] : {std::pair{bad, tBad}, {good, tTaken}, {good, tGood}}) {
+    auto table = std::make_shared<CopyTable>();
+    table->Init(p, source, true, true);
+    table->name = target;
+    p.CopyTables.Add(table, target);
+    if (target != tTaken) continue;
+    // Two sources and no join: logged, no table made, the run goes on.
+    auto unjoined = std::make_shared<CopyTable>();
+    unjoined->name = N("t_unjoined");
+    unjoined->copyData = true;
+    for (const std::string& from : {bad, good}) {
+      auto field = std::make_shared<CopyField>();
+      field->Init("id_" + from, "id", from);
+      unjoined->copyFields.Add(field, field->name);
+    }
+    p.CopyTables.Add(unjoined, unjoined->name);
+  }
+  CopyRunOutcome outcome = p.CloneTables(folder() + "copy.log");
+  const std::string log = fdtest::ReadFile(folder() + "copy.log");
+  EXPECT_NE(log.find("***Insert Failure: 2, longer than three"), std::string::npos) << log;
+  EXPECT_EQ(Indexes(tBad), (std::vector<std::string>{"primarykey U id"})) << log;
+  EXPECT_EQ(log.find("indxe for [tgt]." + tTaken), std::string::npos) << log;
+  EXPECT_EQ(Indexes(tGood), (std::vector<std::string>{vb::Lower(tGood) + "_primarykey U id"})) << log;
+  EXPECT_EQ(Rows("select id, n from [tgt]." + tGood), (std::vector<std::string>{"1|5"}));
+  const size_t noJoin = log.find("ERROR: No join between tables");
+  EXPECT_LT(log.find("already exists"), noJoin) << log;
+  EXPECT_LT(noJoin, log.find("[tgt]." + tGood + " is created.")) << log;
+  EXPECT_EQ(outcome.failedSteps, 2) << log;
+  EXPECT_EQ(outcome.firstFailure.rfind("Failed to create table:", 0), 0u) << outcome.firstFailure;
+}
+
+}  // namespace
+}  // namespace ferrydesk
