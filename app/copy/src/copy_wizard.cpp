@@ -348,6 +348,7 @@ DlgCopyDB3::DlgCopyDB3(QWidget* parent) : QDialog(parent) {
   BaseFrame->hide();
   BaseButton->hide();
   runLayout->addWidget(panelArea, 4, 0, 1, 3);
+  runLayout->setRowStretch(3, 1);
   layout->addWidget(run, 1);
 
   auto* save = Make<QGroupBox>(this, "Frame2", "Save Job");

@@ -11,7 +11,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShowEvent>
+#include <QResizeEvent>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -46,11 +46,32 @@ void SetText(QPlainTextEdit* box, const std::string& text) {
   if (box->toPlainText() != Q(text)) box->setPlainText(Q(text));
 }
 
+// Keeps a list view's first two columns at a third of its width each, the
+// third the rest, whenever its viewport gets its size (hidden tabs get
+// theirs only when first shown).
+class ColumnThirds : public QObject {
+ public:
+  explicit ColumnThirds(QTreeWidget* view) : QObject(view), view_(view) { view->viewport()->installEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize && watched == view_->viewport()) {
+      const int third = (view_->viewport()->width() + 1) / 3;
+      view_->header()->resizeSection(0, third);
+      view_->header()->resizeSection(1, third);
+    }
+    return false;
+  }
+
+ private:
+  QTreeWidget* view_;
+};
+
 QTreeWidget* MappingList(QWidget* parent, const char* name, const char* accessible) {
   auto* view = Make<QTreeWidget>(parent, name);
   view->setRootIsDecorated(false);
   view->setHeaderLabels({"Target Column", "Source Column", "Source Table"});
   view->setAccessibleName(accessible);
+  view->header()->setStretchLastSection(true);
+  new ColumnThirds(view);
   return view;
 }
 
@@ -256,16 +277,6 @@ QWidget* DlgCopyDB2::BuildPane3() {
   connect(p3_deleteCmd, &QPushButton::clicked, this, &DlgCopyDB2::p3_deleteCmd_Click);
   connect(p3_nextCmd, &QPushButton::clicked, this, &DlgCopyDB2::NextCmd_Click);
   return page;
-}
-
-void DlgCopyDB2::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  for (QTreeWidget* view : {pane1.COlDefLv, pane2.COlDefLv, p3_dColumnLv}) {
-    const int third = (view->viewport()->width() + 1) / 3;
-    view->header()->resizeSection(0, third);
-    view->header()->resizeSection(1, third);
-    view->header()->setStretchLastSection(true);
-  }
 }
 
 bool DlgCopyDB2::Init() {

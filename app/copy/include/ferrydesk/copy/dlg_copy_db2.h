@@ -81,9 +81,6 @@ class DlgCopyDB2 : public QDialog {
   // True for a pane (by tab index) the plan changed under since its reset.
   std::array<bool, 3> paneStale{};
 
- protected:
-  void showEvent(QShowEvent* event) override;
-
  private slots:
   void SSTab1_Click(int tab);
   void p3_dTableLst_Click();
