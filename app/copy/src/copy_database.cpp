@@ -45,8 +45,10 @@ std::string Named(const std::string& name, const std::string& quote) {
   return vb::QuoteIdentifierIfNeeded(name, quote);
 }
 
-// A source table as the alias lists it, "owner.table" part by part.
-std::string TableNamed(const std::string& table, const std::string& quote) {
+// A source table as the alias lists it, "owner.table" part by part. A read
+// across aliases takes the name after "[alias]." bare or in brackets; a
+// statement on the alias alone, in the alias's own quotes.
+std::string TableNamed(const std::string& table, const std::string& quote = "[") {
   std::string out;
   size_t from = 0;
   for (;;) {
@@ -156,7 +158,7 @@ std::string CopyTable::MakeReadQuery(const CopyDatabase& plan, std::string& errM
   sql += " FROM ";
   for (size_t i = 0; i < tables.size(); ++i) {
     if (i > 0) sql += ", ";
-    sql += "[" + plan.srcAlias + "]." + TableNamed(tables[i].first, quote) + " " + tables[i].second;
+    sql += "[" + plan.srcAlias + "]." + TableNamed(tables[i].first) + " " + tables[i].second;
   }
 
   const bool hasFilter = !vb::Trim(filter).empty();
@@ -481,7 +483,7 @@ CopyRunOutcome CopyDatabase::CloneTables(const std::string& logFileName, const v
   std::map<std::string, std::string> usedIndexNames;
 
   for (const auto& table : CopyTables.Elements()) {
-    const std::string qualified = "[" + tgtAlias + "]." + table->name;
+    const std::string qualified = "[" + tgtAlias + "]." + Named(table->name, DialectOf(tgtAlias).quote);
     std::vector<std::string> indexStatements, renamed;
     bool indexStep = false;
     try {

@@ -294,3 +294,62 @@ TEST_F(CopyDecisions, EachTableDecidesFromItsOwnError) {
 
 }  // namespace
 }  // namespace ferrydesk
+
+namespace ferrydesk {
+namespace {
+
+// Names that are no plain identifiers, or are keywords, reach the source
+// and the target quoted, so they cannot change a statement. (The library
+// makes no target table whose name holds a blank.)
+TEST_F(CopyDecisions, QuotedNamesCopyWithTheirIndexes) {
+  FD_REQUIRE_ENV(dsn, "FD_TEST_PG_DSN");
+  const std::string source = N("order details"), target = N("ordercopy"), index = N("by select");
+  MakeAlias(Kind::Lite, "src",
+            {"create table \"" + source + "\" (id integer primary key, \"select\" varchar(20))",
+             "create index \"" + index + "\" on \"" + source + "\" (\"select\" desc)",
+             "insert into \"" + source + "\" values (1, 'x'), (2, 'y')"},
+            {});
+  MakeAlias(Kind::Pg, "tgt", {}, {});
+  DropOnTarget(Kind::Pg, {"\"" + target + "\""});
+  CopyDatabase& p = plan();
+  p.SetSrcDbAlias("src");
+  p.SetTgtDbAlias("tgt");
+  auto table = std::make_shared<CopyTable>();
+  table->Init(p, source, true, true);
+  table->name = target;
+  p.CopyTables.Add(table, target);
+  CopyRunOutcome outcome = p.CloneTables(folder() + "copy.log");
+  const std::string log = fdtest::ReadFile(folder() + "copy.log");
+  EXPECT_EQ(outcome.failedSteps, 0) << log;
+  EXPECT_EQ(Rows("select id, \"select\" from [tgt].\"" + target + "\" order by id"),
+            (std::vector<std::string>{"1|x", "2|y"}))
+      << log;
+  EXPECT_EQ(Indexes(target), (std::vector<std::string>{index + " - select DESC", "primarykey U id"})) << log;
+}
+
+TEST_F(CopyDecisions, QuotedNamesOfAServerSource) {
+  FD_REQUIRE_ENV(dsn, "FD_TEST_PG_DSN");
+  const std::string source = N("order details"), target = N("ordercopy");
+  MakeAlias(Kind::Pg, "src",
+            {"create table \"" + source + "\" (id integer primary key, \"select\" varchar(20))",
+             "insert into \"" + source + "\" values (1, 'x'), (2, 'y')"},
+            {"\"" + source + "\""});
+  MakeAlias(Kind::Lite, "tgt", {}, {});
+  CopyDatabase& p = plan();
+  p.SetSrcDbAlias("src");
+  p.SetTgtDbAlias("tgt");
+  auto table = std::make_shared<CopyTable>();
+  table->Init(p, source, false, true);
+  table->name = target;
+  p.CopyTables.Add(table, target);
+  CopyRunOutcome outcome = p.CloneTables(folder() + "copy.log");
+  const std::string log = fdtest::ReadFile(folder() + "copy.log");
+  EXPECT_EQ(outcome.failedSteps, 0) << log;
+  auto rows = TheProgram().Man().SQLRead("select * from [tgt]." + target + " order by id");
+  ASSERT_TRUE(rows);
+  EXPECT_EQ(rows->Fields(vb::Variant(int32_t{1})).Name(), "select");
+  EXPECT_EQ(testing::Lines(rows), (std::vector<std::string>{"1|x", "2|y"})) << log;
+}
+
+}  // namespace
+}  // namespace ferrydesk
