@@ -396,9 +396,16 @@ void DlgCopyDB3::Execute_Click() {
   if (!CheckFileName(logName, "W")) return;
   // A task due meanwhile must not start inside the run and take the
   // library's one log file.
-  Program& program = TheProgram();
-  const bool wasBusy = program.FdkIsBusy;
-  program.FdkIsBusy = true;
+  struct Busy {
+    bool& flag;
+    bool was;
+    QPushButton* button;
+    ~Busy() {
+      flag = was;
+      button->setEnabled(true);
+    }
+  } busyRun{TheProgram().FdkIsBusy, TheProgram().FdkIsBusy, Execute};
+  busyRun.flag = true;
   Execute->setEnabled(false);
   ProgressWindow panel;
   try {
@@ -410,8 +417,6 @@ void DlgCopyDB3::Execute_Click() {
     ShowProgStatus::StopProgress();
     MsgBox(e.description(), vbOKOnly, "");
   }
-  Execute->setEnabled(true);
-  program.FdkIsBusy = wasBusy;
 }
 
 void DlgCopyDB3::ReadLogCmd_Click() {

@@ -2,6 +2,7 @@
 // repository of a fresh program folder; boxes answered by the scripted
 // desktop, modal steps driven as they come up.
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -447,7 +448,13 @@ TEST_F(Wizard, StepThreeRunsSavesAndReadsTheLog) {
   desktop->boxes.clear();
   const std::string log = folder() + "wizard.log";
   step3.LogFileTxt->setText(QString::fromStdString("  " + log + " "));
+  std::vector<bool> busyWhileRunning;
+  QObject::connect(step3.ProgressTxt, &QPlainTextEdit::textChanged, step3.ProgressTxt,
+                   [&] { busyWhileRunning.push_back(TheProgram().FdkIsBusy && !step3.Execute->isEnabled()); });
   step3.Execute->click();
+  ASSERT_FALSE(busyWhileRunning.empty());
+  EXPECT_EQ(std::count(busyWhileRunning.begin(), busyWhileRunning.end(), false), 0)
+      << "a task due meanwhile must not start inside the run";
   EXPECT_TRUE(desktop->boxes.empty()) << desktop->Prompts().front();
   EXPECT_FALSE(TheProgram().FdkIsBusy);
   EXPECT_TRUE(step3.Execute->isEnabled());

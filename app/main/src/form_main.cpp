@@ -33,6 +33,7 @@
 #include "ado/connection.h"
 #include "fdk/foundation/db_alias.h"
 #include "fdk/foundation/program_folder.h"
+#include "ferrydesk/copy/copy_wizard.h"
 #include "ferrydesk/foundation/common.h"
 #include "ferrydesk/foundation/control_geometry.h"
 #include "ferrydesk/foundation/data_grid.h"
@@ -301,6 +302,8 @@ void FormMain::BuildMenus() {
   connect(Menu("mnuAbout"), &QAction::triggered, this, &FormMain::mnuAbout_Click);
   connect(Menu("mnuAppPath"), &QAction::triggered, this, &FormMain::mnuAppPath_Click);
   connect(Menu("mnuAddUser"), &QAction::triggered, this, &FormMain::mnuAddUser_Click);
+  connect(Menu("mnuCopyDB"), &QAction::triggered, this, [this] { NewCopyJob(this); });
+  connect(Menu("mnuOldCopyDB"), &QAction::triggered, this, [this] { EditCopyJob(this); });
 }
 
 void FormMain::BuildToolbar() {
