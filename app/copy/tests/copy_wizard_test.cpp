@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -497,6 +498,46 @@ TEST_F(Wizard, JobPickerListsTheUsersJobs) {
   picker.ExitCmd->click();
   EXPECT_FALSE(picker.Ok);
   EXPECT_EQ(picker.SelectedItem, "");
+}
+
+TEST_F(Wizard, ListRoutinesFindAndRenameEntries) {
+  QListWidget list;
+  list.addItems({"a", "b", "a"});
+  QComboBox combo;
+  combo.addItems({"x", "y"});
+  QTreeWidget view;
+  view.addTopLevelItem(new QTreeWidgetItem(QStringList{"first"}));
+  view.addTopLevelItem(new QTreeWidgetItem(QStringList{"second"}));
+  QLineEdit other;
+  struct Case {
+    QWidget* control;
+    const char* text;
+    int position;
+  } cases[] = {{&list, "a", 0},     {&list, "b", 1},      {&list, "A", -1},     {&combo, "y", 1},
+               {&view, "first", 1}, {&view, "second", 2}, {&view, "third", -1}, {&other, "", -1}};
+  for (const Case& c : cases) EXPECT_EQ(copyDB::FindListItem(c.control, c.text), c.position) << c.text;
+
+  copyDB::RenameListItem(&list, "a", "a", true);
+  EXPECT_EQ(Entries(&list), (std::vector<std::string>{"a", "b", "a"}));
+  EXPECT_EQ(list.currentRow(), -1);
+  copyDB::RenameListItem(&list, "c", "a", true);
+  EXPECT_EQ(Entries(&list), (std::vector<std::string>{"c", "b", "a"}));
+  EXPECT_EQ(list.currentRow(), 0);
+  copyDB::RenameListItem(&combo, "z", "x", false);
+  EXPECT_EQ(Entries(&combo), (std::vector<std::string>{"z", "y"}));
+}
+
+TEST_F(Wizard, StepThreeLogNameComesFromTheFileDialog) {
+  DlgCopyDB3 step3;
+  desktop->ChooseFileAnswer(folder() + "chosen.log");
+  step3.GetLogNameCmd1->click();
+  EXPECT_EQ(step3.LogFileTxt->text().toStdString(), folder() + "chosen.log");
+  ASSERT_EQ(desktop->fileRequests.size(), 1u);
+  EXPECT_TRUE(desktop->fileRequests[0].save);
+  EXPECT_EQ(desktop->fileRequests[0].filter, "(*.log)|*.log");
+  desktop->ChooseFileAnswer(std::nullopt);
+  step3.GetLogNameCmd1->click();
+  EXPECT_EQ(step3.LogFileTxt->text().toStdString(), folder() + "chosen.log") << "a cancel keeps the name";
 }
 
 // ---- the commands, step by step as a user goes
