@@ -46,7 +46,8 @@ int FindListItem(QWidget* control, const std::string& text) {
       if (list->item(i)->text() == wanted) return i;
     return -1;
   }
-  if (auto* combo = qobject_cast<QComboBox*>(control)) return combo->findText(wanted, Qt::MatchExactly);
+  if (auto* combo = qobject_cast<QComboBox*>(control))
+    return combo->findText(wanted, Qt::MatchExactly | Qt::MatchCaseSensitive);
   if (auto* view = qobject_cast<QTreeWidget*>(control)) {
     for (int i = 0; i < view->topLevelItemCount(); ++i)
       if (view->topLevelItem(i)->text(0) == wanted) return i + 1;

@@ -351,5 +351,29 @@ TEST_F(CopyDecisions, QuotedNamesOfAServerSource) {
   EXPECT_EQ(testing::Lines(rows), (std::vector<std::string>{"1|x", "2|y"})) << log;
 }
 
+// A run without a log file name writes into the log the library has open
+// (the task runner's) and leaves it open.
+TEST_F(CopyDecisions, WithoutALogNameTheOpenLogTakesTheLines) {
+  const std::string table = N("plain");
+  MakeAlias(Kind::Lite, "src",
+            {"create table " + table + " (id integer primary key)", "insert into " + table + " values (1)"}, {});
+  MakeAlias(Kind::Lite, "tgt", {}, {});
+  CopyDatabase& p = plan();
+  p.SetSrcDbAlias("src");
+  p.SetTgtDbAlias("tgt");
+  auto copy = std::make_shared<CopyTable>();
+  copy->Init(p, table, false, true);
+  p.CopyTables.Add(copy, copy->name);
+  fdk::IDbFerry& man = TheProgram().Man();
+  const std::string log = folder() + "task.log";
+  ASSERT_TRUE(man.OpenLogFile(log));
+  EXPECT_EQ(p.CloneTables("  ").failedSteps, 0);
+  EXPECT_TRUE(man.LogFileReady());
+  man.WriteLogFile("after the copy");
+  man.CloseLogFile();
+  EXPECT_EQ(SplitLines(fdtest::ReadFile(log)),
+            (std::vector<std::string>{"[tgt]." + table + " is created.", "after the copy"}));
+}
+
 }  // namespace
 }  // namespace ferrydesk

@@ -513,7 +513,7 @@ TEST_F(Wizard, ListRoutinesFindAndRenameEntries) {
     QWidget* control;
     const char* text;
     int position;
-  } cases[] = {{&list, "a", 0},     {&list, "b", 1},      {&list, "A", -1},     {&combo, "y", 1},
+  } cases[] = {{&list, "a", 0},     {&list, "b", 1},      {&list, "A", -1},     {&combo, "y", 1}, {&combo, "Y", -1},
                {&view, "first", 1}, {&view, "second", 2}, {&view, "third", -1}, {&other, "", -1}};
   for (const Case& c : cases) EXPECT_EQ(copyDB::FindListItem(c.control, c.text), c.position) << c.text;
 
