@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -475,6 +476,43 @@ TEST_F(Wizard, StepThreeRunsSavesAndReadsTheLog) {
   step3.ExitCmd->click();
   EXPECT_TRUE(step3.Ok);
   EXPECT_FALSE(step3.isVisible());
+}
+
+// A copy into a server moves its rows by the engine, whose progress shows
+// in step 3's panel while the run lasts.
+TEST_F(Wizard, StepThreeShowsTheEnginesProgressDuringAServerCopy) {
+  FD_REQUIRE_ENV(dsn, "FD_TEST_PG_DSN");
+  const std::string target = Unique("c35wiz");
+  {
+    // The engine reports progress for more rows than one array holds.
+    auto db = appdb::Database::Open(sourcePath, {});
+    db->ExecuteSqlite(
+        "create table MANY as with recursive c(g) as (select 1 union all select g + 1 from c where g < 2000) "
+        "select g as ID, 'row ' || g as NAME from c");
+  }
+  auto server = Connect(dsn);
+  DropAtEnd(server, target);
+  AddServerAlias("pg", dsn);
+  CopyDatabase& p = plan();
+  p.SetSrcDbAlias("src");
+  p.SetTgtDbAlias("pg");
+  auto table = std::make_shared<CopyTable>();
+  table->Init(p, "MANY", true, true);
+  table->name = target;
+  p.CopyTables.Add(table, target);
+  DlgCopyDB3 step3;
+  step3.show();
+  step3.LogFileTxt->setText(QString::fromStdString(folder() + "pg.log"));
+  bool panelSeen = false;
+  QObject::connect(step3.ProgressTxt, &QPlainTextEdit::textChanged, step3.ProgressTxt, [&] {
+    if (panelSeen || !step3.BaseFrame->isVisible()) return;
+    panelSeen = true;
+    testing::SaveScreenshot(step3, "CopyWizardStep3Running");
+  });
+  step3.Execute->click();
+  EXPECT_TRUE(panelSeen);
+  EXPECT_FALSE(step3.BaseFrame->isVisible()) << "the panel goes when the run ends";
+  EXPECT_NE(step3.ProgressTxt->toPlainText().indexOf("2000 rows inserted successfully."), -1);
 }
 
 TEST_F(Wizard, JobPickerListsTheUsersJobs) {
