@@ -415,7 +415,7 @@ void CopyDatabase::Save(const std::string& jobName) {
       for (const std::string& statement : table->MakeSaveColumnQuery(tableId)) man.SQLWrite(statement);
     }
     repository->CommitTrans();
-  } catch (const fdk::Error&) {
+  } catch (...) {
     CloseIfOpen(rows);
     repository->RollbackTrans();
     throw;
@@ -476,8 +476,16 @@ CopyRunOutcome CopyDatabase::CloneTables(const std::string& logFileName, const v
   auto failed = [&outcome](const std::string& description) {
     if (outcome.failedSteps++ == 0) outcome.firstFailure = description;
   };
-  const bool ownLog = !vb::Trim(logFileName).empty();
-  if (ownLog) man.OpenLogFile(logFileName);
+  // The log opened here is closed, and the box let go, on every way out.
+  struct RunLog {
+    fdk::IDbFerry& man;
+    bool own;
+    ~RunLog() {
+      if (own) man.CloseLogFile();
+      man.DetachProgressTextBox();
+    }
+  } runLog{man, !vb::Trim(logFileName).empty()};
+  if (runLog.own) man.OpenLogFile(logFileName);
   man.SetLogHead("***Insert Failure: ");
   man.AttachProgressTextbox(progressBox);
   std::map<std::string, std::string> usedIndexNames;
@@ -542,8 +550,6 @@ CopyRunOutcome CopyDatabase::CloneTables(const std::string& logFileName, const v
     if (indexFailures == 0) ReportProgress("indxe for " + qualified + " is created successfully.");
   }
 
-  if (ownLog) man.CloseLogFile();
-  man.DetachProgressTextBox();
   return outcome;
 }
 
