@@ -8,6 +8,7 @@
 #include "ado/recordset.h"
 #include "fdk/foundation/db_alias.h"
 #include "fdk/foundation/key_catalog.h"
+#include "fdk/foundation/text_scan.h"
 #include "ferrydesk/foundation/common.h"
 #include "ferrydesk/foundation/db_infor_store.h"
 #include "ferrydesk/foundation/desktop.h"
@@ -88,6 +89,27 @@ std::string IndexDescription(const std::string& statement) {
   const size_t at = statement.find(" INDEX ");
   return vb::Trim(at == std::string::npos ? statement : statement.substr(at + 7));
 }
+
+// Stands between the library and the caller's progress box (or none): the
+// lines go on to the caller's box, and rows the target refused are noted,
+// since the library reports them as lines rather than as an error.
+class RunBox : public vb::Object, public fdk::ProgressTextBox {
+ public:
+  explicit RunBox(const vb::Variant& callerBox)
+      : inner_(callerBox.isObject() ? callerBox.objectAs<fdk::ProgressTextBox>() : nullptr) {}
+  bool IsEmpty() const override { return inner_ ? inner_->IsEmpty() : !written_; }
+  void InsertAtEnd(std::string_view text) override {
+    written_ = true;
+    if (inner_) inner_->InsertAtEnd(text);
+    if (text.find(" rows failed to be inserted.") != std::string_view::npos && refused.empty())
+      refused = vb::Trim(std::string(text));
+  }
+  std::string refused;  // the first such line since the last look
+
+ private:
+  std::shared_ptr<fdk::ProgressTextBox> inner_;
+  bool written_ = false;
+};
 
 }  // namespace
 
@@ -487,7 +509,8 @@ CopyRunOutcome CopyDatabase::CloneTables(const std::string& logFileName, const v
   } runLog{man, !vb::Trim(logFileName).empty()};
   if (runLog.own) man.OpenLogFile(logFileName);
   man.SetLogHead("***Insert Failure: ");
-  man.AttachProgressTextbox(progressBox);
+  auto box = std::make_shared<RunBox>(progressBox);
+  man.AttachProgressTextbox(vb::Variant(std::static_pointer_cast<vb::Object>(box)));
   std::map<std::string, std::string> usedIndexNames;
 
   for (const auto& table : CopyTables.Elements()) {
@@ -519,7 +542,10 @@ CopyRunOutcome CopyDatabase::CloneTables(const std::string& logFileName, const v
       }
       ShowProgStatus::SetProgressTaskName("Creating table " + qualified);
       vb::Variant longFields{std::string()};
+      box->refused.clear();
       man.CreateTableAs(qualified, query, &longFields);
+      // Rows the target refused make the table's copy a failed step.
+      if (!box->refused.empty()) failed(box->refused);
       const std::string longText = vb::CStr(longFields);
       if (!longText.empty()) man.WriteProgressTextbox("Data not copied for longvar field: " + longText);
     } catch (const fdk::Error& e) {

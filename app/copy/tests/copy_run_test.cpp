@@ -245,7 +245,7 @@ class CopyDecisions : public CopyRun {};
 
 // Each table's own outcome decides what follows it: rows the server refuses
 // (SQLite keeps a text longer than its declared width) are logged under the
-// failure head and the table still takes its indexes; a table that cannot
+// failure head, count as a failed step, and the table still takes its indexes; a table that cannot
 // be made gets no index step; the next table starts afresh.
 TEST_F(CopyDecisions, EachTableDecidesFromItsOwnError) {
   FD_REQUIRE_ENV(dsn, "FD_TEST_PG_DSN");
@@ -288,8 +288,9 @@ TEST_F(CopyDecisions, EachTableDecidesFromItsOwnError) {
   const size_t noJoin = log.find("ERROR: No join between tables");
   EXPECT_LT(log.find("already exists"), noJoin) << log;
   EXPECT_LT(noJoin, log.find("[tgt]." + tGood + " is created.")) << log;
-  EXPECT_EQ(outcome.failedSteps, 2) << log;
-  EXPECT_EQ(outcome.firstFailure.rfind("Failed to create table:", 0), 0u) << outcome.firstFailure;
+  // The refused row fails its table's step: a task runs this job as failed.
+  EXPECT_EQ(outcome.failedSteps, 3) << log;
+  EXPECT_EQ(outcome.firstFailure, "1 rows failed to be inserted.");
 }
 
 }  // namespace
