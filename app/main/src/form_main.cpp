@@ -33,6 +33,7 @@
 #include "ado/connection.h"
 #include "fdk/foundation/db_alias.h"
 #include "fdk/foundation/program_folder.h"
+#include "ferrydesk/copy/copy_wizard.h"
 #include "ferrydesk/foundation/common.h"
 #include "ferrydesk/foundation/control_geometry.h"
 #include "ferrydesk/foundation/data_grid.h"
@@ -270,6 +271,8 @@ void FormMain::BuildMenus() {
   connect(Menu("mnuAddUser"), &QAction::triggered, this, &FormMain::mnuAddUser_Click);
   connect(Menu("mnuGenH"), &QAction::triggered, this, [] { OpenHelpPage("fdk_help/GHelpIndex.html"); });
   connect(Menu("mnuSynH"), &QAction::triggered, this, [] { OpenHelpPage("fdk_help/QStartIndex.html"); });
+  connect(Menu("mnuCopyDB"), &QAction::triggered, this, [this] { NewCopyJob(this); });
+  connect(Menu("mnuOldCopyDB"), &QAction::triggered, this, [this] { EditCopyJob(this); });
   // Until the workspace's alias list opens windows: the repository's alias
   // and the registered ones, each opening its alias window.
   auto* openAlias = menuBar()->findChild<QMenu*>("mnuOpenAlias");
