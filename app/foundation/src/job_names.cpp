@@ -18,7 +18,8 @@ std::optional<int64_t> UserIdNumber(const std::string& userId) {
   return value;
 }
 
-bool JobNameIsNew(const std::string& jobName, const std::string& /*kind*/) {
+bool JobNameIsNew(const std::string& jobName, const std::string& kind) {
+  if (kind != "JOB") return false;
   const std::optional<int64_t> user = UserIdNumber(TheProgram().userID);
   if (!user) return false;
   const std::string count =

@@ -271,6 +271,9 @@ void FormMain::BuildMenus() {
   connect(Menu("mnuAddUser"), &QAction::triggered, this, &FormMain::mnuAddUser_Click);
   connect(Menu("mnuGenH"), &QAction::triggered, this, [] { OpenHelpPage("fdk_help/GHelpIndex.html"); });
   connect(Menu("mnuSynH"), &QAction::triggered, this, [] { OpenHelpPage("fdk_help/QStartIndex.html"); });
+  connect(Menu("mnuSaveQuery"), &QAction::triggered, this, [this] { doSaveQuery(txtQuery); });
+  connect(Menu("mnuLoadQry"), &QAction::triggered, this, [this] { doLoadQuery(txtQuery); });
+  connect(Menu("mnuDeleteQuery"), &QAction::triggered, this, [this] { doDeleteQuery(); });
   connect(Menu("mnuCopyDB"), &QAction::triggered, this, [this] { NewCopyJob(this); });
   connect(Menu("mnuOldCopyDB"), &QAction::triggered, this, [this] { EditCopyJob(this); });
   // Until the workspace's alias list opens windows: the repository's alias
@@ -573,10 +576,6 @@ void FormMain::ShowAbout(QWidget* owner) {
   frmAbout about(owner ? owner : this);
   about.exec();
 }
-
-// Stored queries come with the query commands; until then nothing changes.
-void FormMain::doLoadQuery(QPlainTextEdit*) {}
-void FormMain::doSaveQuery(QPlainTextEdit*) {}
 
 std::vector<std::string> FormMain::AliasNames() {
   std::vector<std::string> names;

@@ -12,8 +12,8 @@ namespace ferrydesk {
 std::optional<int64_t> UserIdNumber(const std::string& userId);
 
 // True when a user is logged on and has no job of that name, of any kind
-// (the names compare without letter case). Kind "JOB" is the only kind
-// asked for. Library errors are raised.
+// (the names compare without letter case). Any kind but "JOB" answers
+// false. Library errors are raised.
 bool JobNameIsNew(const std::string& jobName, const std::string& kind = "JOB");
 
 }  // namespace ferrydesk

@@ -79,6 +79,8 @@ class FormMain : public QMainWindow,
   // MainServices.
   void doLoadQuery(QPlainTextEdit* queryBox) override;
   void doSaveQuery(QPlainTextEdit* queryBox) override;
+  // Deletes the user's stored queries through the delete picker.
+  void doDeleteQuery();
   std::vector<std::string> AliasNames() override;
   void ShowAbout(QWidget* owner) override;
   void ShowAddUser() override;

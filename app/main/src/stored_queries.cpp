@@ -1,0 +1,95 @@
+// The user's stored queries in the repository table QUERY: save the query
+// box's text under a new name, load one back, delete them.
+
+#include <exception>
+#include <optional>
+#include <string>
+
+#include <QPlainTextEdit>
+
+#include "ado/recordset.h"
+#include "ferrydesk/foundation/desktop.h"
+#include "ferrydesk/foundation/index_def.h"
+#include "ferrydesk/foundation/job_names.h"
+#include "ferrydesk/foundation/program.h"
+#include "ferrydesk/main/form_main.h"
+#include "ferrydesk/main/item_pickers.h"
+#include "vb/text.h"
+#include "vb/variant.h"
+
+namespace ferrydesk {
+
+namespace {
+
+const char kQueryTable[] = "[fdk_default_dbalias].QUERY";
+
+// The user id as statement text; none while nobody is identified.
+std::optional<std::string> UserId(FormMain& main) {
+  const std::optional<int64_t> id = UserIdNumber(main.GetUserID());
+  if (!id) return std::nullopt;
+  return std::to_string(*id);
+}
+
+std::string ListStatement(const std::string& u) {
+  return std::string("SELECT QUERY_NAME FROM ") + kQueryTable + " WHERE USER_ID=" + u;
+}
+
+}  // namespace
+
+void FormMain::doSaveQuery(QPlainTextEdit* queryBox) {
+  const std::optional<std::string> u = UserId(*this);
+  if (!u || !queryBox) return;
+  try {
+    DlgGetObjName prompt(this);
+    prompt.Init("Save Query", "Query Name",
+                std::string("SELECT COUNT(*) FROM ") + kQueryTable + " WHERE USER_ID=" + *u + " AND QUERY_NAME =");
+    prompt.exec();
+    if (!prompt.Ok) return;
+    const std::string text = queryBox->toPlainText().toStdString();
+    Man().SQLWrite(std::string("INSERT INTO ") + kQueryTable + "(USER_ID, QUERY_NAME, QUERY_DEF) VALUES(" + *u + ", " +
+                   vb::SqlQuote(prompt.objName) + ", " + vb::SqlQuote(text) + ")");
+  } catch (const std::exception& e) {
+    MsgBox(e.what(), vbOKOnly);
+  }
+}
+
+// A failed read is not reported: the box keeps its text.
+void FormMain::doLoadQuery(QPlainTextEdit* queryBox) {
+  const std::optional<std::string> u = UserId(*this);
+  if (!u || !queryBox) return;
+  std::string name;
+  {
+    DlgGetItem picker(this);
+    if (!picker.Init("Load Query", "choose query to load", ListStatement(*u))) return;
+    picker.exec();
+    if (!picker.Ok) return;
+    name = picker.item;
+  }
+  fdk::RecordsetPtr rows;
+  try {
+    rows = Man().SQLReadBlob(std::string("SELECT QUERY_DEF FROM ") + kQueryTable + " WHERE USER_ID=" + *u +
+                             " AND QUERY_NAME=" + vb::SqlQuote(name));
+    if (rows && rows->State() == ado::adStateOpen && !rows->Eof())
+      queryBox->setPlainText(QString::fromStdString(vb::CStr(rows->Fields(0).Value())));
+    CloseIfOpen(rows);
+  } catch (const std::exception&) {
+    try {
+      CloseIfOpen(rows);
+    } catch (const std::exception&) {}
+  }
+}
+
+void FormMain::doDeleteQuery() {
+  const std::optional<std::string> u = UserId(*this);
+  if (!u) return;
+  try {
+    DlgDelete picker(this);
+    if (picker.Init("Delete Query", "choose query to deleted", ListStatement(*u),
+                    std::string("DELETE * FROM ") + kQueryTable + " WHERE USER_ID=" + *u + " AND QUERY_NAME="))
+      picker.exec();
+  } catch (const std::exception& e) {
+    MsgBox(e.what(), vbOKOnly);
+  }
+}
+
+}  // namespace ferrydesk
