@@ -21,19 +21,6 @@ using registry_detail::IniValue;
 // unixODBC keeps values up to 1000 bytes.
 constexpr int kProfileBufferSize = 4096;
 
-// The data source files as unixODBC finds them, looked up anew on every call
-// (the driver manager itself keeps the locations for the whole process).
-std::string UserOdbcIni() {
-  if (const char* file = std::getenv("ODBCINI"); file && *file) return file;
-  const char* home = std::getenv("HOME");
-  return std::string(home ? home : "") + "/.odbc.ini";
-}
-
-std::string SystemOdbcIni() {
-  if (const char* dir = std::getenv("ODBCSYSINI"); dir && *dir) return std::string(dir) + "/odbc.ini";
-  return "/etc/odbc.ini";
-}
-
 std::optional<std::string> ReadProfile(const std::string& section, const std::string& entry, const std::string& file) {
   std::vector<char> buffer(kProfileBufferSize, '\0');
   int length =
@@ -133,6 +120,19 @@ std::optional<IniValue> LookUp(uint32_t root, const std::string& keyPath, const 
 std::string UpToNul(const std::string& text) { return text.substr(0, text.find('\0')); }
 
 }  // namespace
+
+// Looked up anew on every call (the driver manager itself keeps the
+// locations for the whole process).
+std::string UserOdbcIni() {
+  if (const char* file = std::getenv("ODBCINI"); file && *file) return file;
+  const char* home = std::getenv("HOME");
+  return std::string(home ? home : "") + "/.odbc.ini";
+}
+
+std::string SystemOdbcIni() {
+  if (const char* dir = std::getenv("ODBCSYSINI"); dir && *dir) return std::string(dir) + "/odbc.ini";
+  return "/etc/odbc.ini";
+}
 
 int32_t RegGetValue(RegRoot root, const std::string& keyPath, const std::string& valueName, std::string& text,
                     int32_t& number) {

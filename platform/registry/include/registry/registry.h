@@ -58,4 +58,9 @@ inline constexpr const char* kProgramLinuxExeName = "ferrydesk";
 // a version after Access 97, so the "00" first-run files are chosen.
 inline constexpr const char* kFixedAccessVersion = "Access.Application.10";
 
+// The data source files as unixODBC finds them: the user's ($ODBCINI, else
+// ~/.odbc.ini) and the system's ($ODBCSYSINI/odbc.ini, else /etc/odbc.ini).
+std::string UserOdbcIni();
+std::string SystemOdbcIni();
+
 }  // namespace fdk

@@ -106,6 +106,9 @@ class FormMain : public QMainWindow,
   void ShowNotices(const std::vector<std::string>& notices) override;
   StoredJobs& Jobs() override { return storedJobs_; }
 
+  // The toolbar's click handler, by the button's key (case counts).
+  void Toolbar1_ButtonClick(const std::string& key);
+
   QToolBar* Toolbar1;
   QStatusBar* StatusBar1;
   Stretchable* StretchMain;
@@ -138,6 +141,13 @@ class FormMain : public QMainWindow,
 
  private:
   void BuildJobControls();
+  // The Edit menu, copy formats, reports, data sources, help index and the
+  // toolbar handler (form_main_tools.cpp).
+  void BuildToolCommands();
+  void SetCopyFormat(const std::string& format);
+  void mnuMakeRpt_Click();
+  void mnuRstToRpt_Click();
+  void mnuEditCrystal_Click();
   void BuildMenus();
   void BuildToolbar();
   void BuildStatusBar();
@@ -154,6 +164,7 @@ class FormMain : public QMainWindow,
   QEventLoop* waitLoop_ = nullptr;
   bool abortStart_ = false;
   bool appPathShown_ = false;
+  bool designerLookedUp_ = false;
   std::string workspaceFile_;
   std::string repositoryName_;
   int resultIndex_ = 0;

@@ -1,0 +1,125 @@
+#include "ferrydesk/main/data_sources_window.h"
+
+#include <sql.h>
+#include <sqlext.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "ferrydesk/foundation/desktop.h"
+#include "form_parts.h"
+#include "odbc/handle.h"
+#include "registry/registry.h"
+
+namespace ferrydesk {
+
+namespace {
+
+const char kExample[] =
+    "; ODBC data sources of this user: one section per data source, its name\n"
+    "; in brackets. Remove the \"; \" before an example's lines and fill in the\n"
+    "; server, the database and the user; the password is asked when an alias\n"
+    "; connects, or give it in the alias.\n"
+    ";\n"
+    "; [MyPostgres]\n"
+    "; Driver=PostgreSQL Unicode\n"
+    "; Servername=db.example.org\n"
+    "; Port=5432\n"
+    "; Database=sales\n"
+    "; Username=me\n"
+    ";\n"
+    "; [MyMariaDB]\n"
+    "; Driver=MariaDB Unicode\n"
+    "; Server=db.example.org\n"
+    "; Port=3306\n"
+    "; Database=sales\n"
+    "; User=me\n";
+
+void AddSources(SQLHENV env, SQLUSMALLINT first, bool user, std::vector<DataSourceEntry>& into) {
+  SQLCHAR name[SQL_MAX_DSN_LENGTH + 1];
+  SQLCHAR driver[512];
+  SQLSMALLINT nameLength = 0, driverLength = 0;
+  for (SQLUSMALLINT direction = first;; direction = SQL_FETCH_NEXT) {
+    const SQLRETURN rc =
+        SQLDataSources(env, direction, name, sizeof name, &nameLength, driver, sizeof driver, &driverLength);
+    if (!SQL_SUCCEEDED(rc)) break;
+    into.push_back({reinterpret_cast<const char*>(name), reinterpret_cast<const char*>(driver), user});
+  }
+}
+
+}  // namespace
+
+std::vector<DataSourceEntry> ListDataSources() {
+  std::vector<DataSourceEntry> sources;
+  odbc::EnvHandle env = odbc::EnvHandle::Odbc3();
+  if (!env) return sources;
+  AddSources(env.env(), SQL_FETCH_FIRST_USER, true, sources);
+  AddSources(env.env(), SQL_FETCH_FIRST_SYSTEM, false, sources);
+  return sources;
+}
+
+void EnsureUserOdbcIni(const std::string& path) {
+  std::error_code error;
+  if (std::filesystem::exists(path, error)) return;
+  std::ofstream file(path, std::ios::binary);
+  if (!file) throw std::runtime_error("The file " + path + " cannot be made.");
+  ::chmod(path.c_str(), 0600);  // data sources may hold passwords
+  file << kExample;
+  file.close();
+  if (!file) throw std::runtime_error("The file " + path + " cannot be written.");
+}
+
+DlgDataSources::DlgDataSources(QWidget* parent) : QDialog(parent) {
+  setObjectName("DlgDataSources");
+  setWindowTitle("ODBC Data Sources");
+  SourceList = Named<QTreeWidget>(this, "SourceList");
+  SourceList->setAccessibleName("Data sources");
+  SourceList->setHeaderLabels({"Data Source", "Driver", "Defined In"});
+  SourceList->setRootIsDecorated(false);
+  SourceList->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  UserFileLbl = NamedLabel(this, "UserFileLbl", {});
+  SystemFileLbl = NamedLabel(this, "SystemFileLbl", {});
+  for (QLabel* label : {UserFileLbl, SystemFileLbl}) label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  EditCmd = NamedButton(this, "EditCmd", "Edit My Data Sources");
+  RefreshCmd = NamedButton(this, "RefreshCmd", "Refresh");
+  CloseCmd = NamedButton(this, "CloseCmd", "Close");
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(SourceList);
+  layout->addWidget(UserFileLbl);
+  layout->addWidget(SystemFileLbl);
+  layout->addLayout(ButtonRow({EditCmd, RefreshCmd}, {CloseCmd}));
+  connect(EditCmd, &QPushButton::clicked, this, &DlgDataSources::EditCmd_Click);
+  connect(RefreshCmd, &QPushButton::clicked, this, &DlgDataSources::Refresh);
+  connect(CloseCmd, &QPushButton::clicked, this, &QDialog::accept);
+  resize(560, 320);
+  Refresh();
+}
+
+void DlgDataSources::Refresh() {
+  SourceList->clear();
+  for (const DataSourceEntry& source : ListDataSources())
+    new QTreeWidgetItem(SourceList, {QString::fromStdString(source.name), QString::fromStdString(source.driver),
+                                     source.user ? "user" : "system"});
+  UserFileLbl->setText(QString::fromStdString("Your data sources: " + fdk::UserOdbcIni()));
+  SystemFileLbl->setText(QString::fromStdString("System data sources: " + fdk::SystemOdbcIni()));
+}
+
+void DlgDataSources::EditCmd_Click() {
+  const std::string path = fdk::UserOdbcIni();
+  try {
+    EnsureUserOdbcIni(path);
+    TheDesktop().OpenUrl(path);
+  } catch (const std::exception& e) {
+    MsgBox(e.what(), vbOKOnly | vbExclamation);
+  }
+}
+
+}  // namespace ferrydesk

@@ -1,0 +1,156 @@
+// The main window's smaller commands: the Edit menu and the copy format,
+// the report commands, the data-source window, the hidden Help Index and
+// the toolbar's click handler.
+
+#include <exception>
+#include <memory>
+#include <string>
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+
+#include "ado/recordset.h"
+#include "ferrydesk/foundation/clipboard.h"
+#include "ferrydesk/foundation/crystal_fun.h"
+#include "ferrydesk/foundation/data_grid.h"
+#include "ferrydesk/foundation/desktop.h"
+#include "ferrydesk/foundation/iebrowser.h"
+#include "ferrydesk/foundation/program.h"
+#include "ferrydesk/foundation/registry_paths.h"
+#include "ferrydesk/foundation/small_dialogs.h"
+#include "ferrydesk/main/data_sources_window.h"
+#include "ferrydesk/main/form_main.h"
+#include "vb/variant.h"
+
+namespace ferrydesk {
+
+namespace {
+
+// The toolbar keys whose command is a menu item's: the button does what
+// the item does, also while the item's menu is disabled.
+const std::pair<const char*, const char*> kButtonItems[] = {
+    {"refresh", "mnuRefresh"},   {"addDA", "mnuAddAlias"},   {"delDA", "mnuSubAlias"},    {"save_ws", "mnuSaveSpace"},
+    {"load_ws", "mnuLoadSpace"}, {"cut", "mnuCut"},          {"copy", "mnuCopy"},         {"paste", "mnuPaste"},
+    {"new_qry", "mnuClear"},     {"exe_qry", "mnuExecute"},  {"exe_blob", "mnuExecBlob"}, {"save_qry", "mnuSaveQuery"},
+    {"load_qry", "mnuLoadQry"},  {"next_res", "mnuNextRes"}, {"filterR", "mnuFilter"},    {"sortR", "mnuSort"},
+    {"save_res", "mnuSaveRes"},
+};
+
+// Asks DlgFileName for a report file; "" when cancelled or left empty.
+std::string AskReportFile(const char* caption) {
+  DlgFileName& dialog = DlgFileName::Instance();
+  dialog.SetFilter("rpt");
+  dialog.SetMode("R");
+  dialog.setWindowTitle(caption);
+  dialog.exec();
+  const std::string name = dialog.fileNameOk ? dialog.GetFileName() : std::string();
+  DlgFileName::Unload();
+  return name;
+}
+
+}  // namespace
+
+void FormMain::BuildToolCommands() {
+  connect(Toolbar1, &QToolBar::actionTriggered, this,
+          [this](QAction* button) { Toolbar1_ButtonClick(button->objectName().toStdString()); });
+  auto* edit = menuBar()->findChild<QMenu*>("mnuEdit");
+  connect(edit, &QMenu::aboutToShow, this,
+          [this] { UpdateEditMenu(Menu("mnuCut"), Menu("mnuCopy"), Menu("mnuPaste"), this); });
+  connect(Menu("mnuCut"), &QAction::triggered, this, [this] { CutActiveControl(this); });
+  connect(Menu("mnuCopy"), &QAction::triggered, this, [this] { CopyActiveControl(this); });
+  connect(Menu("mnuPaste"), &QAction::triggered, this, [this] { PasteToActiveControl(this); });
+  connect(Menu("mnuHTMLFormat"), &QAction::triggered, this, [this] { SetCopyFormat("HTML"); });
+  connect(Menu("mnuFixTextFormat"), &QAction::triggered, this, [this] { SetCopyFormat("FixedText"); });
+  connect(Menu("mnuVarTextFormat"), &QAction::triggered, this, [this] { SetCopyFormat("Text"); });
+  connect(Menu("mnuMakeRpt"), &QAction::triggered, this, &FormMain::mnuMakeRpt_Click);
+  connect(Menu("mnuRstToRpt"), &QAction::triggered, this, &FormMain::mnuRstToRpt_Click);
+  connect(Menu("mnuEditCrystal"), &QAction::triggered, this, &FormMain::mnuEditCrystal_Click);
+  connect(Menu("mnuNewODBC"), &QAction::triggered, this, [this] {
+    DlgDataSources sources(this);
+    sources.exec();
+  });
+  connect(Menu("mnuIndexH"), &QAction::triggered, this,
+          [] { MsgBox(vb::FormatIsoDateTime(TheProgram().TaskRunTime), vbOKOnly); });
+}
+
+void FormMain::Toolbar1_ButtonClick(const std::string& key) {
+  try {
+    for (const auto& [button, item] : kButtonItems) {
+      if (key != button) continue;
+      if (QAction* action = Menu(item)) emit action->triggered(false);
+      return;
+    }
+    // "create_table", the separators and the job keys have no command here.
+  } catch (const std::exception& e) {
+    MsgBox(e.what(), vbOKOnly);
+  }
+}
+
+void FormMain::SetCopyFormat(const std::string& format) {
+  try {
+    std::string& current = TheProgram().ClipboardFormat;
+    if (current == format) return;
+    const std::string former = current;
+    current = format;
+    if (format != "HTML") {
+      iebrowser::CloseHtmlBrowser();
+      return;
+    }
+    iebrowser::OpenHtmlBrowser();
+    if (!iebrowser::HtmlBrowserIsOpen()) {
+      MsgBox("Cannot start IE browser", vbOKOnly);
+      current = former;
+    }
+  } catch (const std::exception& e) {
+    MsgBox(e.what(), vbOKOnly);
+  }
+}
+
+void FormMain::mnuMakeRpt_Click() {
+  try {
+    fdk::RecordsetPtr rs = DataGridQuery->DataSource();
+    if (!rs) return;
+    const std::string name = AskReportFile("Crystal RPT File Name");
+    if (!name.empty()) Man().CreateCrystalReport(rs, name);
+  } catch (const std::exception& e) {
+    MsgBox(e.what(), vbOKOnly);
+  }
+}
+
+void FormMain::mnuRstToRpt_Click() {
+  try {
+    fdk::RecordsetPtr rs = DataGridQuery->DataSource();
+    if (!rs) return;
+    const std::string name = AskReportFile("Get Crystal RPT File Name");
+    if (name.empty()) return;
+    std::shared_ptr<CrystalFun::Report> report = CrystalFun::OpenReportWithRecordset(rs, name);
+    rs.reset();
+    CrystalFun::PreviewReport(report);
+  } catch (const std::exception& e) {
+    MsgBox(e.what(), vbOKOnly);
+  }
+}
+
+// The designer is looked up once per window; none found disables the item.
+// The file name goes as one argument, blanks and all.
+void FormMain::mnuEditCrystal_Click() {
+  try {
+    std::string& designer = TheProgram().CrystalExe;
+    if (designer.empty() && !designerLookedUp_) {
+      designer = GetCrystalDesignerPath();
+      designerLookedUp_ = true;
+    }
+    if (designer.empty()) {
+      Menu("mnuEditCrystal")->setEnabled(false);
+      return;
+    }
+    const std::string name = AskReportFile("Open Crystal RPT File");
+    if (!name.empty()) TheDesktop().StartProgram(designer, {name});
+  } catch (const std::exception& e) {
+    MsgBox(e.what(), vbOKOnly);
+  }
+}
+
+}  // namespace ferrydesk
