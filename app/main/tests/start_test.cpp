@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -39,6 +40,7 @@
 #include "ferrydesk/main/form_main.h"
 #include "ferrydesk/main/instance_marker.h"
 #include "ferrydesk/main/item_file.h"
+#include "ferrydesk/main/item_pickers.h"
 #include "ferrydesk/main/logon_dialog.h"
 #include "ferrydesk/querywindow/form_sub_main.h"
 #include "ferrydesk/testsupport/modal.h"
@@ -249,6 +251,55 @@ TEST_F(MainStart, AddUserDuringTheLogon) {
             (std::vector<std::string>{"Add user failed due to The repository connection is not open."}));
   EXPECT_EQ(TheProgram().userID, "");
   EXPECT_EQ(TheProgram().UserName, "ivan");
+}
+
+// What a new user does on a fresh program folder: start, log on, add the
+// first user, store a statement and load it back; after a new start the
+// stored statement is there again.
+TEST_F(MainStart, ANewUserStoresAQueryAndFindsItAfterARestart) {
+  const std::string statement = "lab: SELECT NAME FROM CUSTOMER WHERE CITY = 'Kingsport'";
+  ASSERT_TRUE(Start([](FDKLogonDlg* logon) { LogOn(logon, "nina", "n1na-pass"); }));
+  EXPECT_EQ(TheProgram().userID, "");
+  testing::OnNextModal([](QWidget* modal) {
+    EXPECT_EQ(modal->findChild<QLineEdit*>("UserTxt")->text(), "nina");
+    modal->findChild<QLineEdit*>("KeyTxt")->setText("n1na-pass");
+    modal->findChild<QPushButton*>("OKButton")->click();
+  });
+  MenuItem("mnuAddUser")->trigger();
+  ASSERT_FALSE(TheProgram().userID.empty());
+  const std::string nina = TheProgram().userID;
+
+  frame->Main()->txtQuery->setPlainText(QString::fromStdString(statement));
+  testing::OnNextModal([](QWidget* modal) {
+    auto* prompt = qobject_cast<DlgGetObjName*>(modal);
+    ASSERT_NE(prompt, nullptr);
+    prompt->NameTxt->setText("Kingsport customers");
+    prompt->OKButton->click();
+  });
+  MenuItem("mnuSaveQuery")->trigger();
+  frame->Main()->txtQuery->clear();
+  auto loadFirst = [] {
+    testing::OnNextModal([](QWidget* modal) {
+      auto* picker = qobject_cast<DlgGetItem*>(modal);
+      ASSERT_NE(picker, nullptr);
+      EXPECT_EQ(picker->ObjectCmb->count(), 1);
+      picker->OkCmd->click();
+    });
+  };
+  loadFirst();
+  MenuItem("mnuLoadQry")->trigger();
+  EXPECT_EQ(frame->Main()->txtQuery->toPlainText().toStdString(), statement);
+
+  frame.reset();
+  ResetProgram();
+  ReleaseInstanceMarker();
+  ASSERT_TRUE(Start([](FDKLogonDlg* logon) { LogOn(logon, "nina", "n1na-pass"); }));
+  EXPECT_EQ(TheProgram().userID, nina);
+  EXPECT_TRUE(frame->Main()->txtQuery->toPlainText().isEmpty());
+  loadFirst();
+  MenuItem("mnuLoadQry")->trigger();
+  EXPECT_EQ(frame->Main()->txtQuery->toPlainText().toStdString(), statement);
+  EXPECT_TRUE(desktop->boxes.empty()) << desktop->Prompts().front();
 }
 
 // A window that unloads another while the main window unloads them all.
