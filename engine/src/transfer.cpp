@@ -15,6 +15,7 @@
 #include "progress.h"
 #include "record_files.h"
 #include "statement_text.h"
+#include "vb/date_text.h"
 
 namespace vorx {
 namespace {
@@ -79,6 +80,10 @@ struct MovedColumn {
   std::vector<std::string> whole;
   std::vector<char> hasWhole;
   SQLLEN wholeIndicator = 0;
+  // A SQLite timestamp moved as its text: per row of the batch, whether that
+  // text is no date (the driver's conversion would give no value).
+  bool stampText = false;
+  std::vector<char> noDate;
 };
 
 class Transfer {
@@ -130,7 +135,12 @@ class Transfer {
     if (columns_.empty()) Raise(VORX_NO_COLUMN_INFO, select_.substr(0, 39));
     SQLLEN rowBytes = 0;
     for (auto& column : columns_) {
-      column.plan = PlanColumn(column.description, target_);
+      // The SQLite3 driver's timestamp conversion gives no value for a text
+      // that is no date: such columns move as their text.
+      column.stampText =
+          source_.family() == drivermap::DriverFamily::Sqlite && column.description.sqlType == SQL_TIMESTAMP;
+      column.plan =
+          column.stampText ? PlanResultColumn(column.description, source_) : PlanColumn(column.description, target_);
       if (column.plan.isLong) Raise(VORX_LONG_COLUMN);
       rowBytes += column.plan.width + static_cast<SQLLEN>(sizeof(SQLLEN));
     }
@@ -169,6 +179,7 @@ class Transfer {
       column.single.assign(static_cast<size_t>(column.plan.width), '\0');
       column.whole.assign(rows_, std::string());
       column.hasWhole.assign(rows_, 0);
+      column.noDate.assign(column.stampText ? rows_ : 0, 0);
       Source(SQLBindCol(s, static_cast<SQLUSMALLINT>(i + 1), CTypeForColumn(column.plan.bindType), column.data.data(),
                         column.plan.width, column.indicators.data()));
       batch_.push_back({column.description.name, column.description.sqlType, column.description.columnSize,
@@ -222,10 +233,14 @@ class Transfer {
     SQLULEN size = d.columnSize;
     if (IsCharacterBindType(column.plan.bindType) && size == 0) size = static_cast<SQLULEN>(column.plan.width - 1);
     const bool character = IsCharacterBindType(column.plan.bindType);
-    // Date and time columns travel as text; the target converts them.
+    // Date and time columns travel as text; the target converts them. A
+    // timestamp text goes as text, which the server reads: the PostgreSQL
+    // driver's own conversion turns a text that is no date into a zero date.
     const SQLSMALLINT cType = character ? SQL_C_CHAR : CTypeForParameter(column.plan.bindType);
-    Target(SQLBindParameter(statement, number, SQL_PARAM_INPUT, cType, DriverSqlType(d.sqlType), size, d.decimalDigits,
-                            data, character ? column.plan.width : 0, indicators),
+    const SQLSMALLINT sqlType = column.stampText ? SQL_VARCHAR : DriverSqlType(d.sqlType);
+    if (column.stampText) size = static_cast<SQLULEN>(column.plan.width - 1);
+    Target(SQLBindParameter(statement, number, SQL_PARAM_INPUT, cType, sqlType, size, d.decimalDigits, data,
+                            character ? column.plan.width : 0, indicators),
            statement);
   }
 
@@ -234,8 +249,9 @@ class Transfer {
     const ColumnDescription& d = column.description;
     column.wholeIndicator = static_cast<SQLLEN>(value.size());
     const SQLULEN size = std::max<SQLULEN>(d.columnSize, value.size());
-    Target(SQLBindParameter(statement, number, SQL_PARAM_INPUT, SQL_C_CHAR, DriverSqlType(d.sqlType), size,
-                            d.decimalDigits, value.data(), column.wholeIndicator + 1, &column.wholeIndicator),
+    Target(SQLBindParameter(statement, number, SQL_PARAM_INPUT, SQL_C_CHAR,
+                            column.stampText ? SQL_VARCHAR : DriverSqlType(d.sqlType), size, d.decimalDigits,
+                            value.data(), column.wholeIndicator + 1, &column.wholeIndicator),
            statement);
   }
 
@@ -255,6 +271,7 @@ class Transfer {
       if (target_.oracle()) ZeroNullDates(rows);
       std::fill(judged_.begin(), judged_.begin() + rows, SQL_PARAM_SUCCESS);
       bool needsRows = MarkUnreadable(rows);
+      DatesAsText(rows);
       if (!needsRows) needsRows = !ExecuteBatch(rows);
       if (needsRows) RetryRowByRow(rows);
       const int32_t okRows = Files().JudgeBatch(batch_, judged_.data(), rows);
@@ -286,6 +303,50 @@ class Transfer {
     }
     rowsBefore_ += rows;
     return any;
+  }
+
+  // A timestamp text in ISO form goes as it is; another date form is
+  // written in ISO form, which every target reads; a text that is no date
+  // goes as it is and is marked, so that a target that refuses it says why.
+  void DatesAsText(SQLULEN rows) {
+    for (auto& column : columns_) {
+      if (!column.stampText) continue;
+      for (SQLULEN r = 0; r < rows; ++r) {
+        column.noDate[r] = 0;
+        SQLLEN& indicator = column.indicators[r];
+        if (indicator == SQL_NULL_DATA) continue;
+        if (column.hasWhole[r]) {
+          column.noDate[r] = !vb::ReadDateText(column.whole[r]).has_value();
+          continue;
+        }
+        if (Overflows(column, r)) continue;  // its row is bad already
+        char* text = column.data.data() + r * column.plan.width;
+        const std::string_view value(text, static_cast<size_t>(indicator));
+        if (vb::ReadDateText(value, vb::DateForms::IsoOnly)) continue;
+        if (std::optional<vb::DateTimeParts> parts = vb::ReadDateText(value)) {
+          indicator = static_cast<SQLLEN>(vb::WriteDateText(*parts, text));
+          text[indicator] = '\0';
+        } else {
+          column.noDate[r] = 1;
+        }
+      }
+    }
+  }
+
+  // The log line for row r refused by the target while it held a text that
+  // is no date in a timestamp column.
+  void ReportNoDate(SQLULEN r, SQLULEN rows) {
+    for (const auto& column : columns_) {
+      if (!column.stampText || !column.noDate[r]) continue;
+      const std::string value = column.hasWhole[r] ? column.whole[r]
+                                                   : std::string(column.data.data() + r * column.plan.width,
+                                                                 static_cast<size_t>(column.indicators[r]));
+      const std::string line = "Row " + std::to_string(rowsBefore_ - rows + r + 1) + ": the value of " +
+                               column.description.name + ", \"" + value.substr(0, 64) +
+                               "\", is no date and the target did not take it as text: " + lastFailure_;
+      if (Files().LogReady() && Files().WriteLog(line, true) != 0) Raise(VORX_CANNOT_WRITE_FILE);
+      return;
+    }
   }
 
   static bool Overflows(const MovedColumn& column, SQLULEN r) {
@@ -447,6 +508,7 @@ class Transfer {
           StopIfLost(target_, s);
           judged_[r] = SQL_PARAM_ERROR;
           lastFailure_ = target_.DriverText(s);
+          ReportNoDate(r, rows);
           kept = policy_->UndoStep("vorx_row", savepoint, lastFailure_);
           again = !kept && written > 0;
         } else {
