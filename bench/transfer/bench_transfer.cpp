@@ -288,12 +288,15 @@ void Ratio(const std::map<std::string, Measure>& m, const std::string& ours, con
 int main(int argc, char** argv) {
   long rows = 1000000;
   long loopRows = -1;
-  bool textOnly = false;
+  std::string runs = "sqlite,postgresql,mariadb,text";
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--rows") == 0) rows = std::atol(argv[i + 1]);
     else if (std::strcmp(argv[i], "--loop-rows") == 0) loopRows = std::atol(argv[i + 1]);
-    else if (std::strcmp(argv[i], "--runs") == 0) textOnly = std::strcmp(argv[i + 1], "text") == 0;
+    else if (std::strcmp(argv[i], "--runs") == 0) runs = argv[i + 1];
   }
+  // Groups of runs, comma-separated: sqlite, postgresql, mariadb, text.
+  auto wanted = [&](const std::string& group) { return ("," + runs + ",").find("," + group + ",") != std::string::npos; };
+  const bool textOnly = !wanted("sqlite") && !wanted("postgresql") && !wanted("mariadb");
   if (loopRows < 0) loopRows = std::min(rows, 100000L);
   const fs::path dir = bench::MakeWorkFolder("vorx-bench-");
   const fs::path src = dir / "src.db", dst = dir / "dst.db", csv = dir / "rows.csv";
@@ -305,7 +308,7 @@ int main(int argc, char** argv) {
   std::map<std::string, Measure> m;
   auto keep = [&](Measure measure) { m[measure.name] = measure; };
 
-  if (!textOnly) {
+  if (wanted("sqlite")) {
     MakeSqliteTarget(dst);
     keep(Timed("vorx SQLite->SQLite", rows,
                [&] { return EngineTransfer(src.string(), dst.string(), "src", "dst", rows); }));
@@ -332,7 +335,7 @@ int main(int argc, char** argv) {
     };
     // TEXT against VARCHAR(255): the same values, SQLite -> PostgreSQL.
     const fs::path texts = dir / "texts.db";
-    if (MakeTextSources(texts, rows)) {
+    if (wanted("text") && MakeTextSources(texts, rows)) {
       for (const char* kind : {"varchar", "text"}) {
         const std::string type = std::string(kind) == "text" ? "text" : "varchar(255)";
         ExecuteDirect(c, "drop table if exists vorx_bench_txt");
@@ -345,7 +348,7 @@ int main(int argc, char** argv) {
       ExecuteDirect(c, "drop table if exists vorx_bench_txt");
     }
     reset("vorx_bench_src");
-    if (!textOnly) {
+    if (wanted("postgresql")) {
       reset("vorx_bench_arrays");
       keep(Timed("vorx SQLite->PostgreSQL (parameter arrays)", rows, [&] {
         setenv("FERRYDESK_TRANSFER_ARRAYS", "1", 1);
@@ -428,7 +431,7 @@ int main(int argc, char** argv) {
     }
     CloseDatabase(c);
   }
-  if (auto maria = Env("FD_TEST_MARIADB_DSN"); maria && user && password && !textOnly) {
+  if (auto maria = Env("FD_TEST_MARIADB_DSN"); maria && user && password && wanted("mariadb")) {
     const std::string text = "dsn=" + *maria + ";uid=" + *user + ";pwd=" + *password;
     const std::string loopText = "DSN=" + *maria + ";UID=" + *user + ";PWD=" + *password;
     Engine e;
