@@ -176,7 +176,7 @@ class Transfer {
     const bool arrays = source_.AcceptsArrays(false) && target_.AcceptsArrays(true);
     if (count > kArrayRows) {
       total_ = count;
-      rows_ = arrays ? kArrayRows : 1;
+      rows_ = arrays ? BatchRows(source_.traits(), target_.traits()) : 1;
     } else {
       total_ = kUnknownTotal;
       rows_ = arrays ? static_cast<SQLULEN>(count > 0 ? count : kArrayRows) : 1;
@@ -238,6 +238,8 @@ class Transfer {
         rows_ = perStatement;
       }
     }
+    // Parameter arrays stay at the rows they were measured with.
+    if (!multiRow_) rows_ = std::min<SQLULEN>(rows_, kArrayRows);
     rowStatus_.assign(rows_, SQL_ROW_SUCCESS);
     paramStatus_.assign(rows_, SQL_PARAM_SUCCESS);
     judged_.assign(rows_, SQL_PARAM_SUCCESS);
@@ -428,7 +430,7 @@ class Transfer {
       result_.bad += static_cast<int64_t>(rows) - okRows;
       result_.rowsRead += static_cast<int64_t>(rows);
       policy_->BatchDone(rows, result_);
-      if (total_ > 0) NotifyProgress(result_.rowsRead, 2);
+      if (total_ > 0) ReportProgress();
       if (overlap_) {
         SwapSets();
         rc = nextRc_;
@@ -437,6 +439,14 @@ class Transfer {
         rc = Fetch(false, rows);
       }
     }
+  }
+
+  // Progress every 500 rows, however many rows a batch holds.
+  void ReportProgress() {
+    for (int64_t at = (reported_ / kArrayRows + 1) * kArrayRows; at < result_.rowsRead; at += kArrayRows)
+      NotifyProgress(at, 2);
+    NotifyProgress(result_.rowsRead, 2);
+    reported_ = result_.rowsRead;
   }
 
   void Prefetch() {
@@ -784,6 +794,7 @@ class Transfer {
   OdbcHandle spareRemainder_;
   SQLULEN spareRemainderRows_ = 0;
   bool prefetched_ = false;
+  int64_t reported_ = 0;  // rows of the last progress call
   SQLRETURN nextRc_ = SQL_NO_DATA;
   SQLULEN nextRows_ = 0;
   std::vector<SQLUSMALLINT> rowStatus_;
@@ -806,6 +817,10 @@ void RunTransfer(const std::string& insert, OdbcConnection& target, const std::s
   transfer.Run();
 }
 
+SQLULEN BatchRows(const drivermap::DriverTraits& source, const drivermap::DriverTraits& target) {
+  return static_cast<SQLULEN>(std::max({kArrayRows, source.transferRows, target.transferRows}));
+}
+
 SQLULEN MultiRowsPerStatement(const drivermap::DriverTraits& traits, int columns, SQLULEN rows) {
   if (traits.statementParameters <= 0 || columns < 1) return 0;
   if (traits.family != drivermap::DriverFamily::Sqlite) {
@@ -814,7 +829,14 @@ SQLULEN MultiRowsPerStatement(const drivermap::DriverTraits& traits, int columns
   }
   const int widest = traits.statementParameters / columns;
   if (widest < traits.multiRowMinimum) return 0;
-  return std::min<SQLULEN>(rows, static_cast<SQLULEN>(widest));
+  SQLULEN fit = std::min<SQLULEN>(rows, static_cast<SQLULEN>(widest));
+  // Past 500 rows a batch, a size that the commit size is a multiple of, so
+  // that commits fall on the same rows as with 500.
+  if (fit > static_cast<SQLULEN>(kArrayRows)) {
+    fit -= fit % kArrayRows;
+    while (fit > static_cast<SQLULEN>(kArrayRows) && TransactionPolicy::kCommitRows % fit != 0) fit -= kArrayRows;
+  }
+  return fit;
 }
 
 int32_t WaitForRows(OdbcConnection& connection, const std::string& table, int32_t expected, int32_t budgetMs) {

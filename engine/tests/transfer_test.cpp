@@ -141,6 +141,19 @@ TEST_P(Transfers, LargeSourceMovesInArraysOf500WithProgress) {
   EXPECT_EQ(Scalar(target.connection, "select sum(id) from " + kDst), "720600");
 }
 
+// Batches of more than 500 rows (a PostgreSQL side moves 1,000 or 2,000 a
+// batch) still report progress every 500 rows, and the last rows once.
+TEST_P(Transfers, ProgressEvery500RowsWhateverTheBatch) {
+  Fill(4900);
+  EXPECT_EQ(Move("select id, name, amount, stamp, maybe from " + kSrc + " order by id"), 4900)
+      << enginetest::DriverError(target.connection);
+  std::vector<std::pair<int32_t, int32_t>> expected{{4900, 1}};
+  for (int32_t at = 500; at < 4900; at += 500) expected.emplace_back(at, 2);
+  expected.insert(expected.end(), {{4900, 2}, {4900, 3}});
+  EXPECT_EQ(gProgress, expected);
+  EXPECT_EQ(DistinctCount(), "4900");
+}
+
 TEST_P(Transfers, UnionMovesWithoutProgress) {
   Fill(1200);
   EXPECT_EQ(Move("select id, name, amount, stamp, maybe from " + kSrc +
