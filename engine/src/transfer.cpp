@@ -338,7 +338,13 @@ class Transfer {
   // The INSERT for `rows` rows, each row's markers bound to that row of the
   // column buffers.
   void PrepareMultiRow(SQLHSTMT statement, SQLULEN rows) {
-    auto text = CText(*MultiRowInsert(insert_, static_cast<int>(columns_.size()), static_cast<int>(rows)));
+    std::string sql = *MultiRowInsert(insert_, static_cast<int>(columns_.size()), static_cast<int>(rows));
+    // The SQLite3 driver keeps the compiled statement only for a text that
+    // reads as a query (it starts with SELECT or WITH); an INSERT it compiles
+    // again on every execution, a third of a transfer's time. A WITH in
+    // front keeps it compiled.
+    if (target_.family() == drivermap::DriverFamily::Sqlite) sql = "WITH vorx_multirow(n) AS (SELECT 1) " + sql;
+    auto text = CText(sql);
     Target(SQLPrepare(statement, text.data(), SQL_NTS), statement);
     SQLUSMALLINT number = 1;
     for (SQLULEN r = 0; r < rows; ++r) {
