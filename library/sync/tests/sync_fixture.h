@@ -67,6 +67,16 @@ class SyncFixture : public PathsFixture {
     return "[" + alias + "]." + table;
   }
 
+  // A table of a SQLite-file alias filled by SQLite statements (generated
+  // rows: "with recursive ... insert ...").
+  std::string MakeLiteTable(const std::string& alias, const std::string& table, const std::string& columns,
+                            const Texts& statements) {
+    const std::string reference = MakeTable(Db::LiteFile, alias, columns, {}, table);
+    auto file = appdb::Database::Open(folder() + alias + ".db");
+    for (const std::string& sql : statements) file->ExecuteSqlite(sql);
+    return reference;
+  }
+
   std::shared_ptr<ado::Connection> Connection(Db db) {
     auto& slot = connections_[static_cast<size_t>(db)];
     if (!slot) slot = Connect(*fdtest::Env(DsnVariable(db)), db != Db::SqliteDsn);
