@@ -24,7 +24,7 @@ SqlDialect DialectOf(const std::string& dbmsName) {
   const std::string name = vb::Upper(dbmsName);
   if (name.find("POSTGRES") != std::string::npos) return SqlDialect::Postgres;
   if (name.find("MYSQL") != std::string::npos || name.find("MARIA") != std::string::npos) return SqlDialect::Maria;
-  if (name.find("SQLITE") != std::string::npos || name == "ACCESS" || name.empty()) return SqlDialect::Sqlite;
+  if (name.find("SQLITE") != std::string::npos) return SqlDialect::Sqlite;
   return SqlDialect::Other;
 }
 
@@ -110,7 +110,9 @@ SideAccess ResolveTableConnection(DbFerry& ferry, const std::string& tableRef) {
     side.dialect = SqlDialect::Sqlite;
     return side;
   }
-  side.dialect = DialectOf(alias->DbmsName());
+  // Channel 2 is SQLite here: SQLite files (and Jet files) through the
+  // application-database engine, and the SQLite3 data source.
+  side.dialect = alias->ChannelType() == kChannelIsJet ? SqlDialect::Sqlite : DialectOf(alias->DbmsName());
   return side;
 }
 

@@ -70,6 +70,12 @@ bool RecordsetChain::OpenRecordset(std::string& query, const std::string& keyTab
   }
 }
 
+// A key column of the data query as compared: text by its bytes, so that a
+// case-blind column gives only the rows of the key itself.
+std::string RecordsetChain::DataKey(size_t column) const {
+  return BinaryExpression(columns_[column].name, IsTextType(columns_[column].type), dialect_);
+}
+
 void RecordsetChain::PrepareChain(std::string& query, const std::string& keyTable, const std::string& orderBy) {
   // The key table's columns.
   std::vector<ado::FieldInfo> keyColumns;
@@ -106,7 +112,7 @@ void RecordsetChain::PrepareChain(std::string& query, const std::string& keyTabl
         if (!SameKeyValue(low, high)) continue;
         constant[k] = true;
         if (!condition.empty()) condition += " AND ";
-        condition += "(" + columns_[k].name + "=" + ConstantLiteral(columns_[k].type, low, dialect_) + ")";
+        condition += "(" + DataKey(k) + "=" + ConstantLiteral(columns_[k].type, low, dialect_) + ")";
       }
     }
   }
@@ -135,7 +141,7 @@ void RecordsetChain::PrepareChain(std::string& query, const std::string& keyTabl
     markers += ")";
     for (size_t v = 0; v < varyingAt.size(); ++v) {
       if (!condition.empty()) condition += " AND ";
-      const std::string& name = columns_[varyingAt[v]].name;
+      const std::string name = DataKey(varyingAt[v]);
       condition += v + 1 == varyingAt.size() ? "(" + name + markers + ")" : "(" + name + "=? )";
     }
   }

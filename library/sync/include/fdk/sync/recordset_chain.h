@@ -59,6 +59,7 @@ class RecordsetChain final : public RowSource {
   // Runs the next batch that finds rows; false when the key rows are used up.
   bool FetchNextBatch();
   void CloseChain() noexcept;
+  std::string DataKey(size_t column) const;
 
   int32_t batchSize_ = 10;
   int32_t keyCount_ = 0;
