@@ -103,12 +103,18 @@ void RecordsetChain::PrepareChain(std::string& query, const std::string& keyTabl
   std::vector<bool> constant(keyColumns.size(), false);
   std::string condition;
   {
-    auto result = keyConnection_->Session().Execute("SELECT " + extremes + " FROM " + keyTable, {});
+    auto result = keyConnection_->Session().Execute("SELECT count(*), " + extremes + " FROM " + keyTable, {});
     std::vector<vb::Variant> row;
-    if (result->Fetch(row)) {
+    if (!result->Fetch(row) || vb::CLng(row[0]) == 0) {
+      // No key row: nothing is read.
+      keysDone_ = true;
+      keyTableEmpty_ = true;
+      return;
+    }
+    {
       for (size_t k = 0; k < keyColumns.size(); ++k) {
-        const vb::Variant& low = row[2 * k];
-        const vb::Variant& high = row[2 * k + 1];
+        const vb::Variant& low = row[1 + 2 * k];
+        const vb::Variant& high = row[2 + 2 * k];
         if (!SameKeyValue(low, high)) continue;
         constant[k] = true;
         if (!condition.empty()) condition += " AND ";
@@ -174,6 +180,7 @@ void RecordsetChain::PrepareChain(std::string& query, const std::string& keyTabl
 
 bool RecordsetChain::FetchNextBatch() {
   try {
+    if (keyTableEmpty_) return false;
     if (onlyLiterals_) {
       if (literalsRun_) return false;
       literalsRun_ = true;

@@ -78,6 +78,7 @@ class RecordsetChain final : public RowSource {
   std::string batchQuery_;
   // Without a varying key the query runs once, with its literals only.
   bool onlyLiterals_ = false;
+  bool keyTableEmpty_ = false;
   bool literalsRun_ = false;
   int32_t batchesRun_ = 0;
 };
