@@ -106,9 +106,9 @@ TEST_F(DbFerryTest, InertMembersDoNothing) {
 
 TEST_F(DbFerryTest, MembersOfLaterWorkSayWhoTheyAre) {
   std::string description;
+  // The data services are built: an unknown alias is their first error.
   EXPECT_EQ(ErrorNumberOf([&] { ferry->CompareData("[a].t(id*)", "[b].t(id*)"); }, &description),
-            LibErrorNumber(liberr::kInternalError));
-  EXPECT_EQ(description, "Internal Error: CompareData");
+            LibErrorNumber(liberr::kAliasNotDefined));
   EXPECT_EQ(ErrorNumberOf([&] { ferry->TestNewRoutine(); }, &description), LibErrorNumber(liberr::kInternalError));
   EXPECT_EQ(description, "Internal Error: TestNewRoutine");
 }

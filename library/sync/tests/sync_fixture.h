@@ -49,6 +49,7 @@ class SyncFixture : public PathsFixture {
     if (db == Db::LiteFile) {
       const std::string path = folder() + alias + ".db";
       auto file = appdb::Database::Open(path, {.create = true});
+      file->ExecuteSqlite("drop table if exists " + base);
       file->ExecuteSqlite("create table " + base + " (" + columns + ")");
       for (const std::string& row : rows) file->ExecuteSqlite("insert into " + base + " values " + row);
       if (added_.insert(alias).second) ferry->AddDbAlias(alias, path);
