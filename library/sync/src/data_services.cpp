@@ -173,29 +173,27 @@ void EnginePath(DbFerry& ferry, const SpecPair& pair, int32_t taskType, const Wo
   std::unique_ptr<OkFolder> okFolder;
   if (relocation) okFolder = std::make_unique<OkFolder>();
   Steps steps;
-  if (relocation || HasBit(taskType, 2)) {
-    if (counts.differing > 0) {
-      const std::string write = Expand("UPDATE {TARGET2} SET {TNOKEY=?,} WHERE {TKEY=?&}", pair);
-      const std::string read = Expand("SELECT {s.SNOKEY}, {s.SKEY} FROM {SourceUnlikeAll} s ", pair);
-      rowsUpdated = relocation ? RecordedEngineWrite(ferry, write, read, pair, okFolder->File(kUpdatedFile),
-                                                     "***Update Failure: ")
-                               : EngineWrite(ferry, write, read, pair.targetAlias, "***Update Failure: ");
-      steps.updateRan = true;
-    } else {
-      ferry.ReportLine("0 rows updated.");
+  // One step: a bulk transfer of one set, with its record file on a relocation.
+  auto step = [&](int32_t setRows, const char* write, const char* read, const char* file, const char* head,
+                  const char* none, int32_t& rows) {
+    if (setRows <= 0) {
+      ferry.ReportLine(none);
+      return false;
     }
+    rows = relocation
+               ? RecordedEngineWrite(ferry, Expand(write, pair), Expand(read, pair), pair, okFolder->File(file), head)
+               : EngineWrite(ferry, Expand(write, pair), Expand(read, pair), pair.targetAlias, head);
+    return true;
+  };
+  if (relocation || HasBit(taskType, 2)) {
+    steps.updateRan = step(counts.differing, "UPDATE {TARGET2} SET {TNOKEY=?,} WHERE {TKEY=?&}",
+                           "SELECT {s.SNOKEY}, {s.SKEY} FROM {SourceUnlikeAll} s ", kUpdatedFile,
+                           "***Update Failure: ", "0 rows updated.", rowsUpdated);
   }
   if (relocation || HasBit(taskType, 1)) {
-    if (counts.sourceOnly > 0) {
-      const std::string write = Expand("INSERT INTO {TARGET2}({TALL}) VALUES({?TALL})", pair);
-      const std::string read = Expand("SELECT {s.SALL} FROM {SourceExtraAll} s ", pair);
-      rowsInserted = relocation ? RecordedEngineWrite(ferry, write, read, pair, okFolder->File(kInsertedFile),
-                                                      "***Insert Failure: ")
-                                : EngineWrite(ferry, write, read, pair.targetAlias, "***Insert Failure: ");
-      steps.insertRan = true;
-    } else {
-      ferry.ReportLine("0 rows inserted.");
-    }
+    steps.insertRan = step(counts.sourceOnly, "INSERT INTO {TARGET2}({TALL}) VALUES({?TALL})",
+                           "SELECT {s.SALL} FROM {SourceExtraAll} s ", kInsertedFile,
+                           "***Insert Failure: ", "0 rows inserted.", rowsInserted);
   }
   if (!relocation) return;
 
