@@ -17,6 +17,7 @@
 #include "fdk/sync/work_tables.h"
 #include "sync_fixture.h"
 #include "vb/collection.h"
+#include "vb/text.h"
 
 namespace fdk::testing {
 namespace {
@@ -48,10 +49,11 @@ class DataServices : public SyncFixture, public ::testing::WithParamInterface<Pa
     const PairKind kind = GetParam();
     Texts source = kSource;
     if (kind.engine) source.push_back("(7, 'g', 5000)");
-    source_ = MakeTable(kind.source, kind.source == Db::LiteFile ? "lite" : "pg",
-                        "k integer, name varchar(10), amount integer", source, "orders");
-    target_ = MakeTable(kind.target, kind.target == Db::LiteFile ? "lite" : "pg", kColumns, kTarget, "orders");
+    source_ =
+        MakeTable(kind.source, AliasOf(kind.source), "k integer, name varchar(10), amount integer", source, "orders");
+    target_ = MakeTable(kind.target, AliasOf(kind.target), kColumns, kTarget, "orders");
   }
+  static std::string AliasOf(Db db) { return vb::Lower(NameOf(db)); }
   Texts TableRows(Db db, const std::string& table) {
     const std::string bare = table.substr(table.find("].") + 2);
     if (db == Db::LiteFile) {
@@ -214,7 +216,9 @@ TEST_P(DataServices, CompareDataListsEachDifference) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, DataServices,
-                         ::testing::Values(PairKind{Db::LiteFile, Db::Pg, true}, PairKind{Db::Pg, Db::LiteFile, false}),
+                         ::testing::Values(PairKind{Db::LiteFile, Db::Pg, true}, PairKind{Db::Pg, Db::LiteFile, false},
+                                           PairKind{Db::SqliteDsn, Db::Maria, true},
+                                           PairKind{Db::Maria, Db::SqliteDsn, false}),
                          [](const ::testing::TestParamInfo<PairKind>& info) {
                            return std::string(NameOf(info.param.source)) + "To" + NameOf(info.param.target);
                          });
