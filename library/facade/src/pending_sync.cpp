@@ -1,11 +1,10 @@
-// Data services and validation of the synchronization engine; those not
-// built yet say so.
+// Data services, validation and the templates' self-test of the
+// synchronization engine.
 
 #include "fdk/facade/db_ferry.h"
 #include "fdk/sync/data_services.h"
 #include "fdk/sync/validation.h"
 #include "fdk/sync/validation2.h"
-#include "not_yet_built.h"
 
 namespace fdk {
 
@@ -31,6 +30,6 @@ RecordsetPtr DbFerry::Validate2(std::string& tableName, std::string& keyFields, 
                                 std::string& errLogBuffer) {
   return ValidateTable2(*this, tableName, keyFields, rules, errLogBuffer);
 }
-void DbFerry::TestNewRoutine() { NotYetBuilt("TestNewRoutine"); }
+void DbFerry::TestNewRoutine() { TestTemplates(*this); }
 
 }  // namespace fdk

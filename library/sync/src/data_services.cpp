@@ -35,6 +35,40 @@ namespace {
 constexpr const char* kUpdatedFile = "UPDATED_REC.XML";
 constexpr const char* kInsertedFile = "INSERTED_REC.XML";
 
+// The templates of the data services, each written once: the operations
+// expand them and the self-test tries every one.
+constexpr const char* kEngineUpdate = "UPDATE {TARGET2} SET {TNOKEY=?,} WHERE {TKEY=?&}";
+constexpr const char* kEngineUpdateRead = "SELECT {s.SNOKEY}, {s.SKEY} FROM {SourceUnlikeAll} s ";
+constexpr const char* kEngineInsert = "INSERT INTO {TARGET2}({TALL}) VALUES({?TALL})";
+constexpr const char* kEngineInsertRead = "SELECT {s.SALL} FROM {SourceExtraAll} s ";
+constexpr const char* kRelocateDelete =
+    "DELETE FROM {SOURCE} s WHERE EXISTS(SELECT t.* FROM {SourceLikeKey} t WHERE {t.SKEY=s.SKEY})";
+constexpr const char* kRelocateInserted = " OR EXISTS(SELECT t.* FROM {SUCCESS_SEXTRA} t WHERE {t.SKEY=s.SKEY})";
+constexpr const char* kRelocateUpdated = " OR EXISTS(SELECT t.* FROM {SUCCESS_UNLIKE} t WHERE {t.SKEY=s.SKEY})";
+constexpr const char* kInsertedKeys = "SELECT {SKEY} FROM {SUCCESS_SEXTRA}";
+constexpr const char* kUpdatedKeys = "SELECT {SKEY} FROM {SUCCESS_UNLIKE}";
+constexpr const char* kEqualKeys = "SELECT {SKEY} FROM {SourceLikeKey}";
+constexpr const char* kEngineSourceDelete = "DELETE FROM {SOURCE2} WHERE {SKEY=?&}";
+constexpr const char* kSetUpdate =
+    "UPDATE {TARGET} t, {SourceUnlikeAll} s SET {t.TNOKEY=s.SNOKEY,} WHERE {t.TKEY=s.SKEY}";
+constexpr const char* kSetInsert = "INSERT INTO {TARGET}({TALL}) SELECT {s.SALL} FROM {SourceExtraAll} s";
+constexpr const char* kSourceOnlyKeys = "SELECT {SKEY} FROM {SourceExtraKey}";
+constexpr const char* kTargetOnlyKeys = "SELECT {TKEY} FROM {TargetExtraKey}";
+constexpr const char* kSourceDiffering = "SELECT {SALL} FROM {SourceUnlikeAll}";
+constexpr const char* kTargetDiffering = "SELECT {TALL} FROM {TargetUnlikeAll}";
+constexpr const char* kClearDelete = "DELETE FROM {TARGET} t WHERE ";
+constexpr const char* kClearCondition = "EXISTS(SELECT s.* FROM {$} s WHERE {s.TKEY=t.TKEY})";
+constexpr const char* kClearKeys = "SELECT {TKEY} FROM {$}";
+constexpr const char* kEngineTargetDelete = "DELETE FROM {TARGET2} WHERE {TKEY=?&}";
+constexpr const char* kClearedSets[] = {"TargetExtraKey", "TargetCommonKey", "TargetLikeKey", "TargetUnlikeKey"};
+
+// The template with its set's name in place of "$".
+std::string ForSet(const char* sqlTemplate, const std::string& set) {
+  std::string text = sqlTemplate;
+  text.replace(text.find('$'), 1, set);
+  return text;
+}
+
 [[noreturn]] void Refuse(const std::string& text) { RaiseLibError(liberr::kFreeText, text); }
 
 std::string Expand(std::string_view sqlTemplate, const SpecPair& pair) { return ExpandSqlTemplate(sqlTemplate, pair); }
@@ -186,13 +220,11 @@ void EnginePath(DbFerry& ferry, const SpecPair& pair, int32_t taskType, const Wo
     return true;
   };
   if (relocation || HasBit(taskType, 2)) {
-    steps.updateRan = step(counts.differing, "UPDATE {TARGET2} SET {TNOKEY=?,} WHERE {TKEY=?&}",
-                           "SELECT {s.SNOKEY}, {s.SKEY} FROM {SourceUnlikeAll} s ", kUpdatedFile,
+    steps.updateRan = step(counts.differing, kEngineUpdate, kEngineUpdateRead, kUpdatedFile,
                            "***Update Failure: ", "0 rows updated.", rowsUpdated);
   }
   if (relocation || HasBit(taskType, 1)) {
-    steps.insertRan = step(counts.sourceOnly, "INSERT INTO {TARGET2}({TALL}) VALUES({?TALL})",
-                           "SELECT {s.SALL} FROM {SourceExtraAll} s ", kInsertedFile,
+    steps.insertRan = step(counts.sourceOnly, kEngineInsert, kEngineInsertRead, kInsertedFile,
                            "***Insert Failure: ", "0 rows inserted.", rowsInserted);
   }
   if (!relocation) return;
@@ -207,10 +239,9 @@ void EnginePath(DbFerry& ferry, const SpecPair& pair, int32_t taskType, const Wo
   if (pair.sourceChannel == kChannelIsJet || pair.sourceChannel == kChannelThroughJet) {
     ferry.ReportLine("delete from " + pair.sourceShown);
     ferry.SetLogHead("***Delete Failure: ");
-    std::string statement =
-        "DELETE FROM {SOURCE} s WHERE EXISTS(SELECT t.* FROM {SourceLikeKey} t WHERE {t.SKEY=s.SKEY})";
-    if (steps.insertRan) statement += " OR EXISTS(SELECT t.* FROM {SUCCESS_SEXTRA} t WHERE {t.SKEY=s.SKEY})";
-    if (steps.updateRan) statement += " OR EXISTS(SELECT t.* FROM {SUCCESS_UNLIKE} t WHERE {t.SKEY=s.SKEY})";
+    std::string statement = kRelocateDelete;
+    if (steps.insertRan) statement += kRelocateInserted;
+    if (steps.updateRan) statement += kRelocateUpdated;
     try {
       rowsDeleted = ferry.SQLWrite(Expand(statement, pair));
     } catch (...) {
@@ -221,12 +252,11 @@ void EnginePath(DbFerry& ferry, const SpecPair& pair, int32_t taskType, const Wo
     if (rowsDeleted > 1) ReportCount(ferry, rowsDeleted, " rows deleted from " + pair.sourceShown);
   } else {
     std::string read;
-    if (steps.insertRan) read += Expand("SELECT {SKEY} FROM {SUCCESS_SEXTRA}", pair) + "\r\nUNION\r\n";
-    if (steps.updateRan) read += Expand("SELECT {SKEY} FROM {SUCCESS_UNLIKE}", pair) + "\r\nUNION\r\n";
-    read += Expand("SELECT {SKEY} FROM {SourceLikeKey}", pair);
+    if (steps.insertRan) read += Expand(kInsertedKeys, pair) + "\r\nUNION\r\n";
+    if (steps.updateRan) read += Expand(kUpdatedKeys, pair) + "\r\nUNION\r\n";
+    read += Expand(kEqualKeys, pair);
     ferry.ReportLine("Delete from " + pair.sourceShown);
-    rowsDeleted = EngineWrite(ferry, Expand("DELETE FROM {SOURCE2} WHERE {SKEY=?&}", pair), read, pair.sourceAlias,
-                              "***Delete Failure: ");
+    rowsDeleted = EngineWrite(ferry, Expand(kEngineSourceDelete, pair), read, pair.sourceAlias, "***Delete Failure: ");
   }
   ferry.SetLogHead("");
   if (steps.updateRan) ferry.SQLWrite("DROP TABLE [fdk_default_dbalias].SUCCESS_UNLIKE");
@@ -238,8 +268,7 @@ void SetBasedPath(DbFerry& ferry, const SpecPair& pair, int32_t taskType, const 
   const bool relocation = taskType == 4;
   if (relocation || HasBit(taskType, 2)) {
     if (counts.differing != 0) {
-      rowsUpdated = ferry.SQLWrite(
-          Expand("UPDATE {TARGET} t, {SourceUnlikeAll} s SET {t.TNOKEY=s.SNOKEY,} WHERE {t.TKEY=s.SKEY}", pair));
+      rowsUpdated = ferry.SQLWrite(Expand(kSetUpdate, pair));
       if (rowsUpdated > 0) ReportCount(ferry, rowsUpdated, " rows updated.");
     } else {
       ferry.ReportLine("0 rows updated.");
@@ -247,8 +276,7 @@ void SetBasedPath(DbFerry& ferry, const SpecPair& pair, int32_t taskType, const 
   }
   if (relocation || HasBit(taskType, 1)) {
     if (counts.sourceOnly > 0) {
-      rowsInserted =
-          ferry.SQLWrite(Expand("INSERT INTO {TARGET}({TALL}) SELECT {s.SALL} FROM {SourceExtraAll} s", pair));
+      rowsInserted = ferry.SQLWrite(Expand(kSetInsert, pair));
       if (rowsInserted > 0) ReportCount(ferry, rowsInserted, " rows inserted.");
     } else {
       ferry.ReportLine("0 rows inserted.");
@@ -313,13 +341,11 @@ CollectionPtr CompareRows(DbFerry& ferry, std::string source, std::string target
     return vb::Variant(std::static_pointer_cast<vb::Object>(rows));
   };
   const std::string outside = " does not have key values outside the common key value region.";
-  items->Add(counts.sourceOnly > 0 ? read("SELECT {SKEY} FROM {SourceExtraKey}")
-                                   : vb::Variant(pair.sourceShown + outside));
-  items->Add(counts.targetOnly > 0 ? read("SELECT {TKEY} FROM {TargetExtraKey}")
-                                   : vb::Variant(pair.targetShown + outside));
+  items->Add(counts.sourceOnly > 0 ? read(kSourceOnlyKeys) : vb::Variant(pair.sourceShown + outside));
+  items->Add(counts.targetOnly > 0 ? read(kTargetOnlyKeys) : vb::Variant(pair.targetShown + outside));
   if (counts.differing > 0) {
-    items->Add(read("SELECT {SALL} FROM {SourceUnlikeAll}"));
-    items->Add(read("SELECT {TALL} FROM {TargetUnlikeAll}"));
+    items->Add(read(kSourceDiffering));
+    items->Add(read(kTargetDiffering));
   } else {
     items->Add(vb::Variant("No difference found in non-key values."));
   }
@@ -343,30 +369,93 @@ int32_t ClearRows(DbFerry& ferry, std::string source, std::string target, int32_
   CountWorkTables(ferry, mask);
   std::vector<std::string> sets;
   if (HasBit(taskType, 8)) {
-    sets.push_back("TargetExtraKey");
+    sets.push_back(kClearedSets[0]);
     taskType -= 8;
   }
   const int32_t rest = taskType;
-  if (rest == 48) sets.push_back("TargetCommonKey");
-  if (rest == 16) sets.push_back("TargetLikeKey");
-  if (rest == 32) sets.push_back("TargetUnlikeKey");
+  if (rest == 48) sets.push_back(kClearedSets[1]);
+  if (rest == 16) sets.push_back(kClearedSets[2]);
+  if (rest == 32) sets.push_back(kClearedSets[3]);
   int32_t deleted = 0;
   if (pair.targetChannel != kChannelIsNonMsOdbc) {
-    std::string statement = "DELETE FROM {TARGET} t WHERE ";
-    for (size_t i = 0; i < sets.size(); ++i) {
-      statement += (i ? " OR " : "") + std::string("EXISTS(SELECT s.* FROM {") + sets[i] + "} s WHERE {s.TKEY=t.TKEY})";
-    }
+    std::string statement = kClearDelete;
+    for (size_t i = 0; i < sets.size(); ++i) statement += (i ? " OR " : "") + ForSet(kClearCondition, sets[i]);
     deleted = ferry.SQLWrite(Expand(statement, pair));
     if (deleted >= 0) ReportCount(ferry, deleted, " rows deleted from " + pair.targetShown);
   } else {
     std::vector<std::string> parts;
-    for (const std::string& set : sets) parts.push_back(Expand("SELECT {TKEY} FROM {" + set + "}", pair));
+    for (const std::string& set : sets) parts.push_back(Expand(ForSet(kClearKeys, set), pair));
     ferry.ReportLine("Delete from " + pair.targetShown);
-    deleted = EngineWrite(ferry, Expand("DELETE FROM {TARGET2} WHERE {TKEY=?&}", pair), UnionOf(parts),
-                          pair.targetAlias, "***Delete Failure: ");
+    deleted =
+        EngineWrite(ferry, Expand(kEngineTargetDelete, pair), UnionOf(parts), pair.targetAlias, "***Delete Failure: ");
   }
   DropTempTable(pair);
   return deleted;
+}
+
+void TestTemplates(DbFerry& ferry) {
+  WorkTableLock lock(&ferry, AppDbPath());
+  // A repository table every installation has, on both sides; short
+  // columns only.
+  const std::string spec = "[fdk_default_dbalias].DB_OBJECT(DBMS*, OBJECT_NAME*, PARAM_NAME, RESULT_TYPE)";
+  SpecPair pair = ParseColumnLists(spec, spec);
+  pair.sourceShown = pair.targetShown = NormalizeTableName(pair.sourceTable);
+  struct Dropper {
+    DbFerry& ferry;
+    ~Dropper() {
+      try {
+        DropWorkTables(ferry);
+      } catch (...) {}
+    }
+  } dropper{ferry};
+  DropWorkTables(ferry);
+  for (const int32_t bit : {1, 2, 4, 8, 16, 32, 64, 128, 256, 1024, 512}) CreateWorkTable(ferry, bit, pair);
+
+  std::vector<std::string> templates = {kEngineUpdate,
+                                        kEngineUpdateRead,
+                                        kEngineInsert,
+                                        kEngineInsertRead,
+                                        std::string(kRelocateDelete) + kRelocateInserted + kRelocateUpdated,
+                                        kInsertedKeys,
+                                        kUpdatedKeys,
+                                        kEqualKeys,
+                                        kEngineSourceDelete,
+                                        kSetUpdate,
+                                        kSetInsert,
+                                        kSourceOnlyKeys,
+                                        kTargetOnlyKeys,
+                                        kSourceDiffering,
+                                        kTargetDiffering,
+                                        kEngineTargetDelete};
+  std::vector<std::string> conditions;
+  std::vector<std::string> keyReads;
+  for (const char* set : kClearedSets) {
+    conditions.push_back(ForSet(kClearCondition, set));
+    keyReads.push_back(ForSet(kClearKeys, set));
+  }
+  std::string clear = kClearDelete;
+  for (size_t i = 0; i < conditions.size(); ++i) clear += (i ? " OR " : "") + conditions[i];
+  templates.push_back(clear);
+  templates.push_back(UnionOf(keyReads));
+
+  for (const std::string& sqlTemplate : templates) {
+    const std::string statement = Expand(sqlTemplate, pair);
+    ferry.ReportLine(statement);
+    // Only reads are tried (a DELETE as the read of its rows); writes and
+    // statements with markers are expanded only: nothing is changed.
+    std::string read;
+    if (vb::StartsWithNoCase(statement, "SELECT ")) read = statement;
+    if (vb::StartsWithNoCase(statement, "DELETE FROM ")) {
+      const std::string rest = statement.substr(12);
+      const size_t blank = rest.find(' ');
+      const size_t where = rest.find(" WHERE ");
+      const std::string correlation = blank < where ? vb::Trim(rest.substr(blank, where - blank)) : std::string();
+      read = "SELECT " + (correlation.empty() ? std::string("*") : correlation + ".*") + " FROM " + rest;
+    }
+    if (read.empty() || read.find('?') != std::string::npos) continue;
+    const ProbeOutcome probe = ProbeSpecQuery(ferry, read);
+    if (!probe.ok) ferry.ReportLine("***Failed, " + probe.error);
+  }
 }
 
 }  // namespace fdk

@@ -186,3 +186,35 @@ TEST_F(TextFolders, ATextFolderTargetTakesNewRows) {
 
 }  // namespace
 }  // namespace fdk::testing
+
+namespace fdk::testing {
+namespace {
+
+TEST_F(SyncFixture, TheTemplatesSelfTestTriesEveryTemplateAndChangesNothing) {
+  auto box = std::make_shared<RecordingBox>();
+  ferry->AttachProgressTextbox(vb::Variant(std::static_pointer_cast<vb::Object>(box)));
+  const vb::Variant before = ferry->SQLReadOne("select count(*) from [fdk_default_dbalias].DB_OBJECT");
+  ferry->TestNewRoutine();
+  EXPECT_EQ(box->text.find("***Failed"), std::string::npos) << box->text;
+  for (const std::string expected :
+       {"UPDATE DB_OBJECT SET PARAM_NAME = ?, RESULT_TYPE = ? WHERE DBMS = ? AND OBJECT_NAME = ?",
+        "DELETE FROM [fdk_default_dbalias].DB_OBJECT t WHERE EXISTS(SELECT s.* FROM "
+        "[fdk_default_dbalias].TargetExtraKey s WHERE s.DBMS=t.DBMS AND s.OBJECT_NAME=t.OBJECT_NAME)"}) {
+    EXPECT_NE(box->text.find(expected), std::string::npos) << expected << "\n" << box->text;
+  }
+  // The two engine paths' deletes, with their markers, are listed too.
+  size_t deletes = 0;
+  for (size_t at = box->text.find("DELETE FROM DB_OBJECT WHERE DBMS = ? AND OBJECT_NAME = ?"); at != std::string::npos;
+       at = box->text.find("DELETE FROM DB_OBJECT WHERE", at + 1)) {
+    ++deletes;
+  }
+  EXPECT_EQ(deletes, 2u);
+  for (const std::string& name : AllWorkTableNames()) EXPECT_FALSE(AppTableExists(name)) << name;
+  EXPECT_EQ(ferry->SQLReadOne("select count(*) from [fdk_default_dbalias].DB_OBJECT"), before);
+
+  WorkTableLock other(nullptr, AppDbPath());
+  EXPECT_EQ(ErrorOf([&] { ferry->TestNewRoutine(); }).number(), LibErrorNumber(liberr::kFreeText));
+}
+
+}  // namespace
+}  // namespace fdk::testing
