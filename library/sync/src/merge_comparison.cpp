@@ -2,6 +2,7 @@
 
 #include "fdk/sync/merge_comparison.h"
 
+#include <array>
 #include <cmath>
 
 #include "ado/connection.h"
@@ -91,8 +92,14 @@ std::string KeyText(const std::vector<vb::Variant>& key, size_t k) {
 }
 
 // One side of the merge: its current row, its key as compared and the last
-// key, for the order check.
+// key, for the order check. The two key buffers take turns, so that no row
+// copies a key.
 struct MergeSide {
+  MergeSide(RowSource& source, const std::string& name, size_t keys, size_t fields)
+      : rows(source), shown(name), keyCount(keys), fieldCount(fields) {
+    buffers[0].resize(keys);
+    buffers[1].resize(keys);
+  }
   RowSource& rows;
   const std::string& shown;
   size_t keyCount;
@@ -100,28 +107,36 @@ struct MergeSide {
   // Set for the side whose keys are brought to the other side's kinds.
   std::vector<KindClass> bridgeTo;
   std::vector<vb::Variant> row;
-  std::vector<vb::Variant> key;
-  std::vector<vb::Variant> last;
+  std::array<std::vector<vb::Variant>, 2> buffers;
+  int next = 0;
+  int lastAt = -1;
   bool has = false;
-  bool hasLast = false;
   bool nullKey = false;
+
+  // The current row's key (valid when it has no null).
+  const std::vector<vb::Variant>& key() const { return buffers[static_cast<size_t>(lastAt)]; }
 
   void Advance() {
     has = rows.Next(row);
     if (!has) return;
     if (row.size() < fieldCount) RaiseRuntimeError(kRuntimeSubscriptOutOfRange);
     nullKey = false;
+    std::vector<vb::Variant>& key = buffers[static_cast<size_t>(next)];
     for (size_t i = 0; i < keyCount; ++i) {
       if (IsNullish(row[i])) {
         nullKey = true;
+        break;
+      }
+      if (bridgeTo.empty()) {
         key[i] = row[i];
       } else {
-        key[i] = bridgeTo.empty() ? row[i] : Bridged(row[i], bridgeTo[i]);
+        key[i] = Bridged(row[i], bridgeTo[i]);
       }
     }
     // A null key never matches, and there may be several.
     if (nullKey) return;
-    if (hasLast) {
+    if (lastAt >= 0) {
+      const std::vector<vb::Variant>& last = buffers[static_cast<size_t>(lastAt)];
       const int c = CompareKeys(key, last, keyCount);
       if (c < 0) {
         RaiseLibError(liberr::kFreeText, "The rows of " + shown + " are not in ascending key order (" +
@@ -132,8 +147,8 @@ struct MergeSide {
                       "The key " + KeyText(key, keyCount) + " occurs more than once in " + shown + ".");
       }
     }
-    last = key;
-    hasLast = true;
+    lastAt = next;
+    next ^= 1;
   }
 };
 
@@ -298,8 +313,8 @@ void MergeStep(DbFerry& ferry, RowSource& source, RowSource& target, const SpecP
   const size_t n = pair.sourceColumns.size();
   const size_t k = KeyCountOf(pair);
 
-  MergeSide s{source, pair.sourceShown, k, n, {}, {}, std::vector<vb::Variant>(k), {}};
-  MergeSide t{target, pair.targetShown, k, n, {}, {}, std::vector<vb::Variant>(k), {}};
+  MergeSide s(source, pair.sourceShown, k, n);
+  MergeSide t(target, pair.targetShown, k, n);
   // The converted side's keys take the other side's kinds, by column type.
   MergeSide& converted = bridgingSide == 1 ? t : s;
   RowSource& other = bridgingSide == 1 ? source : target;
@@ -327,7 +342,7 @@ void MergeStep(DbFerry& ferry, RowSource& source, RowSource& target, const SpecP
       t.Advance();
       continue;
     }
-    const int c = CompareKeys(s.key, t.key, k);
+    const int c = CompareKeys(s.key(), t.key(), k);
     if (c == 0) {
       bool differ = false;
       for (size_t i = k; i < n && !differ; ++i) differ = !ValuesEqual(s.row[i], t.row[i]);

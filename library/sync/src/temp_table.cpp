@@ -33,19 +33,19 @@ int BitIndex(int32_t bit) {
   return -1;
 }
 
-// The wanted bits of a row set.
-std::vector<int32_t> BitsOf(RowSet set) {
+// The tables a row set feeds (0 for none).
+std::array<int32_t, 2> BitsOf(RowSet set) {
   using namespace workmask;
   switch (set) {
     case RowSet::kSourceExtra: return {kSourceExtraAll, kSourceExtraKey};
-    case RowSet::kTargetExtra: return {kTargetExtraKey};
-    case RowSet::kSourceUnlike: return {kSourceUnlikeAll};
+    case RowSet::kTargetExtra: return {kTargetExtraKey, 0};
+    case RowSet::kSourceUnlike: return {kSourceUnlikeAll, 0};
     case RowSet::kTargetUnlike: return {kTargetUnlikeAll, kTargetUnlikeKey};
-    case RowSet::kSourceLike: return {kSourceLikeKey};
-    case RowSet::kTargetLike: return {kTargetLikeKey};
-    case RowSet::kTargetCommon: return {kTargetCommonKey};
+    case RowSet::kSourceLike: return {kSourceLikeKey, 0};
+    case RowSet::kTargetLike: return {kTargetLikeKey, 0};
+    case RowSet::kTargetCommon: return {kTargetCommonKey, 0};
   }
-  return {};
+  return {0, 0};
 }
 
 // Positions of the side's key columns among the layout's fields, by name.
@@ -234,7 +234,7 @@ void RowSets::Create(const std::vector<ado::FieldInfo>& sourceLayout, const std:
 
 void RowSets::Add(RowSet set, const std::vector<vb::Variant>& row) {
   for (const int32_t bit : BitsOf(set)) {
-    TempTable* table = Table(bit);
+    TempTable* table = bit ? Table(bit) : nullptr;
     if (table) table->CopyOneRow(row);
   }
 }
