@@ -129,6 +129,28 @@ TEST_F(Strategies, RangesThatDoNotMeetDivideNothing) {
   EXPECT_EQ(ErrorOf([&] { Decide(pair, 1); }).number(), LibErrorNumber(liberr::kJobTooLarge));
 }
 
+TEST_F(Strategies, ATextKeysRegionIsFoundInBinaryOrder) {
+  // 'a1' sorts first case-blind but after every 'B...' key by its bytes.
+  auto keys = [](const std::string& table, int from, int to, const std::string& extra) {
+    return Texts{"with recursive c(x) as (select " + std::to_string(from) +
+                     " union all select x + 1 from c where x < " + std::to_string(to) + ") insert into " + table +
+                     " select 'B' || printf('%06d', x), 'n' from c",
+                 extra};
+  };
+  const std::string s = MakeLiteTable("src", "t", "k varchar(10) collate nocase, name varchar(20)",
+                                      keys("t", 1, 150000, "insert into t values ('a1', 'n')"));
+  const std::string t =
+      MakeLiteTable("dst", "t", "k varchar(10) collate nocase, name varchar(20)", keys("t", 70001, 190000, "select 1"));
+  const SpecPair pair = Parse(s + "(k*, name)", t + "(k*, name)");
+  const ComparisonStrategy update = Decide(pair, 2);
+  EXPECT_EQ(update.code, strategy::kFullMerge);
+  EXPECT_EQ(vb::CStr(update.low), "B070001");
+  EXPECT_EQ(vb::CStr(update.high), "B190000");
+  EXPECT_EQ(update.sourceCount, 80000);
+  EXPECT_EQ(update.targetCount, 120000);
+  EXPECT_EQ(update.sourceFilter, "((s.k COLLATE BINARY>='B070001') AND (s.k COLLATE BINARY<='B190000'))");
+}
+
 TEST_F(Strategies, EmptySidesAreSetBased) {
   const Texts three = {"insert into f values (1, 'a'), (2, 'b'), (3, NULL)"};
   {
