@@ -19,7 +19,9 @@
 #include "fdk/foundation/db_alias.h"
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/program_folder.h"
+#include "fdk/sync/comparison_strategy.h"
 #include "fdk/sync/merge_comparison.h"
+#include "fdk/sync/row_by_row_update.h"
 #include "fdk/sync/row_source.h"
 #include "fdk/sync/specification_pair.h"
 #include "fdk/sync/sql_template.h"
@@ -49,8 +51,11 @@ constexpr const char* kInsertedKeys = "SELECT {SKEY} FROM {SUCCESS_SEXTRA}";
 constexpr const char* kUpdatedKeys = "SELECT {SKEY} FROM {SUCCESS_UNLIKE}";
 constexpr const char* kEqualKeys = "SELECT {SKEY} FROM {SourceLikeKey}";
 constexpr const char* kEngineSourceDelete = "DELETE FROM {SOURCE2} WHERE {SKEY=?&}";
+// The work table stands left of each key equality: its binary collation,
+// not a case-blind one of the target column, decides which rows match.
 constexpr const char* kSetUpdate =
-    "UPDATE {TARGET} t, {SourceUnlikeAll} s SET {t.TNOKEY=s.SNOKEY,} WHERE {t.TKEY=s.SKEY}";
+    "UPDATE {TARGET} t, {SourceUnlikeAll} s SET {t.TNOKEY=s.SNOKEY,} WHERE {s.SKEY=t.TKEY}";
+constexpr const char* kRowUpdate = "UPDATE {TARGET2} SET {TNOKEY=?,} WHERE ";
 constexpr const char* kSetInsert = "INSERT INTO {TARGET}({TALL}) SELECT {s.SALL} FROM {SourceExtraAll} s";
 constexpr const char* kSourceOnlyKeys = "SELECT {SKEY} FROM {SourceExtraKey}";
 constexpr const char* kTargetOnlyKeys = "SELECT {TKEY} FROM {TargetExtraKey}";
@@ -263,12 +268,40 @@ void EnginePath(DbFerry& ferry, const SpecPair& pair, int32_t taskType, const Wo
   if (steps.insertRan) ferry.SQLWrite("DROP TABLE [fdk_default_dbalias].SUCCESS_SEXTRA");
 }
 
+// A target with its own connection (a SQLite file, the SQLite3 source) is
+// updated row by row from the differing rows, its keys matched by their
+// bytes (a case-blind key column would match 'AB' for 'ab'), in one
+// transaction of the target: all rows or none, and no sync per row.
+int32_t UpdateRowByRow(DbFerry& ferry, const SpecPair& pair) {
+  std::string write = Expand(kRowUpdate, pair);
+  bool first = true;
+  for (size_t i = 0; i < pair.targetColumns.size() && i < pair.keyFlags.size(); ++i) {
+    if (!pair.keyFlags[i]) continue;
+    write += (first ? "" : " AND ") + BinaryExpression(pair.targetColumns[i], true, SqlDialect::Sqlite) + " = ?";
+    first = false;
+  }
+  std::shared_ptr<ado::Connection> target = ferry.FindAlias(pair.targetAlias)->GetConnection();
+  target->BeginTrans();
+  try {
+    const int32_t changed =
+        ApplyRowByRowUpdate(*DbFerry::GetAppConnection(), *target, Expand(kEngineUpdateRead, pair), write);
+    target->CommitTrans();
+    return changed;
+  } catch (...) {
+    try {
+      target->RollbackTrans();
+    } catch (...) {}
+    ReRaiseError();
+  }
+}
+
 void SetBasedPath(DbFerry& ferry, const SpecPair& pair, int32_t taskType, const WorkTableCounts& counts,
                   int32_t& rowsUpdated, int32_t& rowsInserted) {
   const bool relocation = taskType == 4;
   if (relocation || HasBit(taskType, 2)) {
     if (counts.differing != 0) {
-      rowsUpdated = ferry.SQLWrite(Expand(kSetUpdate, pair));
+      rowsUpdated =
+          pair.targetChannel == kChannelIsJet ? UpdateRowByRow(ferry, pair) : ferry.SQLWrite(Expand(kSetUpdate, pair));
       if (rowsUpdated > 0) ReportCount(ferry, rowsUpdated, " rows updated.");
     } else {
       ferry.ReportLine("0 rows updated.");

@@ -155,6 +155,27 @@ TEST_F(Mends, AQuerySourceTransfersButIsNeverRelocated) {
   EXPECT_EQ(SourceRows(), (Texts{"1|a|10", "3|c|30", "4|d|40", "7|g|5000"}));
 }
 
+// Keys that differ only in case are two rows of a case-blind target: an
+// update of one leaves the other.
+TEST_F(Mends, KeysThatDifferInCaseAreUpdatedApart) {
+  for (const Db db : {Db::LiteFile, Db::SqliteDsn}) {
+    if (!Available(db)) continue;
+    SCOPED_TRACE(NameOf(db));
+    const std::string alias = db == Db::LiteFile ? "nocase" : "nocasedsn";
+    const std::string source =
+        MakeTable(Db::LiteFile, "casesrc", "k varchar(10), v integer", {"('ab', 9)", "('AB', 1)"}, "c");
+    const std::string target =
+        MakeTable(db, alias, "k varchar(10) collate nocase, v integer", {"('ab', 1)", "('AB', 1)"}, "c");
+    int32_t taskType = 2, u = 0, i = 0, d = 0;
+    ferry->TransferData(source + "(k*, v)", target + "(k*, v)", taskType, u, i, d);
+    EXPECT_EQ(u, 1);
+    const std::string bare = target.substr(target.find("].") + 2);
+    auto rows = db == Db::LiteFile ? ferry->SQLRead("select k, v from " + target + " order by k collate binary")
+                                   : Connection(db)->Execute("select k, v from " + bare + " order by k collate binary");
+    EXPECT_EQ(Lines(rows), (Texts{"AB|1", "ab|9"}));
+  }
+}
+
 class TextFolders : public SyncFixture {
  protected:
   void SetUp() override {
