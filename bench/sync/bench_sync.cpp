@@ -105,9 +105,9 @@ constexpr const char* kColumns =
 constexpr const char* kSpecColumns = "(k*, name, amount, stamp, maybe)";
 
 std::string SourceRows(long rows, const std::string& table, bool sqlite) {
-  const std::string series = sqlite ? "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < " +
-                                          std::to_string(rows) + ") "
-                                    : "";
+  const std::string series =
+      sqlite ? "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < " + std::to_string(rows) + ") "
+             : "";
   const std::string from = sqlite ? " FROM n" : " FROM generate_series(1, " + std::to_string(rows) + ") AS n(k)";
   const std::string text = sqlite ? "printf('%-40s', 'name ' || k)" : "rpad('name ' || k, 40)";
   const std::string stamp = sqlite ? "datetime('2026-01-01', '+' || (k % 100000) || ' seconds')"
