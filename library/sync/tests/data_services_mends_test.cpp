@@ -176,6 +176,32 @@ TEST_F(Mends, KeysThatDifferInCaseAreUpdatedApart) {
   }
 }
 
+// Equal rows stay equal across the kinds each side reads them in: a SQLite
+// file's texts and numbers against the servers' timestamps, doubles and
+// nullable integers.
+TEST_F(Mends, EqualRowsOfDifferentColumnTypesAreEqual) {
+  const Texts rows = {"(1, 'one', 0.5, '2026-01-01 00:00:01', 1)", "(2, 'two', 1.25, '2026-12-31 23:59:59', NULL)"};
+  const std::string source = MakeTable(Db::LiteFile, "lite",
+                                       "k integer, name varchar(40), amount double precision, "
+                                       "stamp datetime, maybe integer",
+                                       rows, "typed");
+  for (const Db db : {Db::Pg, Db::Maria}) {
+    if (!Available(db)) continue;
+    SCOPED_TRACE(NameOf(db));
+    const std::string target = MakeTable(db, NameOf(db) == std::string("Pg") ? "pgt" : "mariat",
+                                         "k integer, name varchar(40), amount double precision, stamp timestamp "
+                                         "null, maybe integer",
+                                         rows, "typed");
+    const std::string columns = "(k*, name, amount, stamp, maybe)";
+    CollectionPtr items = ferry->CompareData(source + columns, target + columns);
+    ASSERT_EQ(items->Count(), 1);
+    EXPECT_EQ(vb::CStr(items->Item(vb::Variant(int32_t{1}))), "No difference found.");
+    items = ferry->CompareData(target + columns, source + columns);
+    ASSERT_EQ(items->Count(), 1);
+    EXPECT_EQ(vb::CStr(items->Item(vb::Variant(int32_t{1}))), "No difference found.");
+  }
+}
+
 class TextFolders : public SyncFixture {
  protected:
   void SetUp() override {
