@@ -1,0 +1,239 @@
+// Copy runs between real aliases: SQLite files and the fixture servers,
+// each way. Rows and indexes are checked through the target's catalog,
+// the log file line by line, and the outcome the run hands back.
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "copy_fixture.h"
+#include "fdk/foundation/text_scan.h"
+#include "fdtest/fixtures.h"
+#include "ferrydesk/foundation/common.h"
+#include "vb/text.h"
+
+namespace ferrydesk {
+namespace {
+
+enum class Kind { Lite, Pg, Maria };
+
+const char* DsnVariable(Kind kind) { return kind == Kind::Pg ? "FD_TEST_PG_DSN" : "FD_TEST_MARIADB_DSN"; }
+
+// A progress box as the step-3 window's box takes the run's lines.
+class RecordingBox : public vb::Object, public fdk::ProgressTextBox {
+ public:
+  bool IsEmpty() const override { return text.empty(); }
+  void InsertAtEnd(std::string_view more) override { text += more; }
+  std::string text;
+};
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t from = 0;
+  while (from < text.size()) {
+    size_t end = text.find('\n', from);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(from, end - from);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    from = end + 1;
+  }
+  return lines;
+}
+
+struct Route {
+  const char* what;
+  Kind source, target;
+};
+
+class CopyRun : public testing::CopyFixture, public ::testing::WithParamInterface<Route> {
+ protected:
+  // Names of this process, lower case so every server keeps them as typed.
+  std::string N(const std::string& base) { return vb::Lower(Unique("c35" + base)); }
+
+  // Makes the alias `name` of the kind, running the statements on it.
+  void MakeAlias(Kind kind, const std::string& name, const std::vector<std::string>& statements,
+                 const std::vector<std::string>& tables) {
+    if (kind == Kind::Lite) {
+      AddLiteAlias(statements, name);
+      return;
+    }
+    const std::string dsn = *fdtest::Env(DsnVariable(kind));
+    auto connection = Connect(dsn);
+    for (const std::string& table : tables) DropAtEnd(connection, table);
+    for (const std::string& statement : statements) connection->Execute(statement);
+    AddServerAlias(name, dsn);
+    connections_.push_back(connection);
+  }
+  // Tables the run makes on a server are dropped at the end.
+  void DropOnTarget(Kind kind, const std::vector<std::string>& tables) {
+    if (kind == Kind::Lite) return;
+    auto connection = Connect(*fdtest::Env(DsnVariable(kind)));
+    for (const std::string& table : tables) DropAtEnd(connection, table);
+  }
+
+  // "name U col,col DESC" per index of the target table, as its catalog
+  // lists them, in name order.
+  static std::vector<std::string> Indexes(const std::string& table) {
+    std::vector<std::string> found;
+    auto indexes = LoadTableIndexes("tgt", table);
+    if (!indexes) return found;
+    for (const auto& index : indexes->Elements()) {
+      std::string text = vb::Lower(index->name) + (index->isUnique || index->isPrimaryKey ? " U " : " - ");
+      bool first = true;
+      for (const auto& column : index->columns.Elements()) {
+        text += (first ? "" : ",") + vb::Lower(vb::CStr(column->name)) + (column->isDesc ? " DESC" : "");
+        first = false;
+      }
+      found.push_back(text);
+    }
+    return found;
+  }
+  static std::vector<std::string> Rows(const std::string& statement) {
+    return testing::Lines(TheProgram().Man().SQLRead(statement));
+  }
+
+ private:
+  std::vector<std::shared_ptr<ado::Connection>> connections_;
+};
+
+TEST_P(CopyRun, TablesRowsAndIndexesArriveAndFailuresAreLogged) {
+  const Route route = GetParam();
+  for (Kind kind : {route.source, route.target}) {
+    if (kind != Kind::Lite) {
+      FD_REQUIRE_ENV(dsn, DsnVariable(kind));
+    }
+  }
+  const std::string ord = N("ord"), cus = N("cus");
+  const std::string tOrd = N("t_ord"), tCus = N("t_cus"), tShape = N("t_shape"), tJoin = N("t_join"),
+                    tExists = N("t_exists");
+  MakeAlias(route.source, "src",
+            {"create table " + ord + " (id integer primary key, cust integer, d varchar(40), amount integer)",
+             "create unique index " + ord + "_d on " + ord + " (d)",
+             "create index " + ord + "_amount on " + ord + " (amount desc)",
+             "insert into " + ord + " values (1, 1, 'a', 5), (2, 2, 'b', 15), (3, 1, 'c', 25), (4, 3, 'd', 35)",
+             "create table " + cus + " (id integer primary key, name varchar(40))",
+             "insert into " + cus + " values (1, 'O''Brien'), (2, 'Lee'), (3, 'Kim')"},
+            {ord, cus});
+  MakeAlias(route.target, "tgt", {"create table " + tExists + " (x integer)"}, {tExists});
+  DropOnTarget(route.target, {tOrd, tCus, tShape, tJoin});
+
+  CopyDatabase& p = plan();
+  p.SetSrcDbAlias("src");
+  p.SetTgtDbAlias("tgt");
+  auto add = [&](const std::string& source, const std::string& target, bool copyIndex, bool copyData) {
+    auto table = std::make_shared<CopyTable>();
+    table->Init(p, source, copyIndex, copyData);
+    table->name = target;
+    p.CopyTables.Add(table, target);
+    return table;
+  };
+  add(ord, tOrd, true, true);
+  add(cus, tCus, true, true);
+  add(ord, tShape, false, false);
+  auto joined = std::make_shared<CopyTable>();
+  joined->name = tJoin;
+  joined->copyIndex = true;
+  joined->copyData = true;
+  joined->join = ord + ".cust = " + cus + ".id";
+  joined->filter = ord + ".amount > 10";
+  for (auto [target, column, table] : {std::tuple{"oid", "id", ord}, {"cname", "name", cus}}) {
+    auto field = std::make_shared<CopyField>();
+    field->Init(target, column, table);
+    joined->copyFields.Add(field, target);
+  }
+  p.CopyTables.Add(joined, tJoin);
+  add(cus, tExists, true, true);
+
+  const std::string log = folder() + "copy.log";
+  auto box = std::make_shared<RecordingBox>();
+  CopyRunOutcome outcome = p.CloneTables(log, vb::Variant(std::static_pointer_cast<vb::Object>(box)));
+
+  EXPECT_EQ(Rows("select id, cust, d, amount from [tgt]." + tOrd + " order by id"),
+            (std::vector<std::string>{"1|1|a|5", "2|2|b|15", "3|1|c|25", "4|3|d|35"}));
+  EXPECT_EQ(Rows("select name from [tgt]." + tCus + " order by id"),
+            (std::vector<std::string>{"O'Brien", "Lee", "Kim"}));
+  EXPECT_EQ(Rows("select count(*) from [tgt]." + tShape), (std::vector<std::string>{"0"}));
+  EXPECT_EQ(Rows("select oid, cname from [tgt]." + tJoin + " order by oid"),
+            (std::vector<std::string>{"2|Lee", "3|O'Brien", "4|Kim"}));
+  EXPECT_EQ(Rows("select count(*) from [tgt]." + tExists), (std::vector<std::string>{"0"}));
+
+  // The source's key index keeps its name where the target takes it.
+  const std::string ordKey = route.source == Kind::Lite ? "PrimaryKey"
+                             : route.source == Kind::Pg ? ord + "_pkey"
+                                                        : "PRIMARY";
+  const std::string cusKey = route.source == Kind::Pg ? cus + "_pkey" : ordKey;
+  struct Keyed {
+    std::string table, source, target;
+  };
+  std::vector<Keyed> keys;
+  if (route.source == Kind::Maria) {
+    keys = {{tOrd, ordKey, tOrd + "_PRIMARY"}, {tCus, cusKey, tCus + "_PRIMARY"}, {tJoin, ordKey, tJoin + "_PRIMARY"}};
+  } else if (route.target == Kind::Maria) {
+    keys = {{tOrd, ordKey, ordKey}, {tCus, cusKey, cusKey}, {tJoin, ordKey, ordKey}};
+  } else {
+    // One name per schema or file: a later table's key takes its own name.
+    keys = {{tOrd, ordKey, ordKey},
+            {tCus, cusKey, route.source == Kind::Pg ? cusKey : tCus + "_" + cusKey},
+            {tJoin, ordKey, tJoin + "_" + ordKey}};
+  }
+  EXPECT_EQ(Indexes(tOrd), (std::vector<std::string>{ord + "_amount - amount DESC", ord + "_d U d",
+                                                     vb::Lower(keys[0].target) + " U id"}));
+  EXPECT_EQ(Indexes(tCus), (std::vector<std::string>{vb::Lower(keys[1].target) + " U id"}));
+  EXPECT_EQ(Indexes(tShape), std::vector<std::string>{});
+  EXPECT_EQ(Indexes(tJoin), (std::vector<std::string>{vb::Lower(keys[2].target) + " U oid"}));
+
+  // The log: each table's creation as the library writes it, its indexes,
+  // then the refused table with the server's own words.
+  const bool onServer = route.target != Kind::Lite;
+  std::vector<std::string> expected;
+  auto created = [&](const std::string& table, int rows) {
+    expected.push_back("[tgt]." + table + " is created.");
+    if (onServer) {
+      expected.push_back("Copying rows to [tgt]." + table);
+      expected.push_back(std::to_string(rows) + " rows inserted successfully.");
+    }
+  };
+  auto indexes = [&](const Keyed& key, const std::vector<std::string>& others, const std::string& column) {
+    const std::string on = " on [tgt]." + key.table;
+    if (key.source != key.target) expected.push_back("index " + key.source + " -> " + key.target + on);
+    for (const std::string& other : others) expected.push_back("index " + other + " created successfully");
+    expected.push_back("index " + key.target + on + "( " + column + ") created successfully");
+    expected.push_back("indxe for [tgt]." + key.table + " is created successfully.");
+  };
+  created(tOrd, 4);
+  indexes(keys[0], {ord + "_amount on [tgt]." + tOrd + "( amount DESC)", ord + "_d on [tgt]." + tOrd + "( d)"}, "id");
+  created(tCus, 3);
+  indexes(keys[1], {}, "id");
+  created(tShape, 0);
+  created(tJoin, 3);
+  indexes(keys[2], {}, "oid");
+  if (onServer) expected.push_back("Failed to create table [tgt]." + tExists + ".");
+
+  const std::vector<std::string> lines = SplitLines(fdtest::ReadFile(log));
+  ASSERT_GT(lines.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<long>(expected.size())), expected);
+  const std::string& refused = lines[expected.size()];
+  EXPECT_EQ(refused.rfind("Failed to create table:", 0), 0u) << refused;
+  EXPECT_NE(vb::Lower(refused).find("already exists"), std::string::npos) << refused;
+  EXPECT_EQ(lines.back().find("indxe"), std::string::npos) << "no index step for the refused table";
+
+  // One failed step, handed back; the box saw the lines the log did.
+  EXPECT_EQ(outcome.failedSteps, 1);
+  EXPECT_EQ(outcome.firstFailure.rfind("Failed to create table:", 0), 0u) << outcome.firstFailure;
+  EXPECT_NE(box->text.find("Creating index for [tgt]." + tOrd), std::string::npos);
+  EXPECT_NE(box->text.find("indxe for [tgt]." + tJoin + " is created successfully."), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, CopyRun,
+                         ::testing::Values(Route{"LiteToPg", Kind::Lite, Kind::Pg},
+                                           Route{"LiteToMaria", Kind::Lite, Kind::Maria},
+                                           Route{"PgToLite", Kind::Pg, Kind::Lite},
+                                           Route{"MariaToLite", Kind::Maria, Kind::Lite}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+}  // namespace
+}  // namespace ferrydesk
