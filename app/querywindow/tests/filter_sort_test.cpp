@@ -15,6 +15,7 @@
 #include "ferrydesk/testsupport/modal.h"
 #include "ferrydesk/testsupport/program_fixture.h"
 #include "ferrydesk/testsupport/screenshot.h"
+#include "shown_rows.h"
 
 namespace ferrydesk {
 namespace {
@@ -42,15 +43,7 @@ class GridResult : public testing::ProgramFixture {
     ProgramFixture::TearDown();
   }
 
-  // The grid's column of the named field, top to bottom.
-  std::vector<std::string> Shown(int column) const {
-    std::vector<std::string> values;
-    RecordsetModel* model = grid->Model();
-    while (model->canFetchMore({})) model->fetchMore({});
-    for (int row = 0; row < model->rowCount(); ++row)
-      values.push_back(model->data(model->index(row, column)).toString().toStdString());
-    return values;
-  }
+  std::vector<std::string> Shown(int column) const { return testing::ShownColumn(grid, column); }
 
   // Shows the filter dialog over the grid with the condition typed in.
   std::optional<int32_t> Filter(const std::string& condition, const char* button = "OKButton") {
