@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
+#include "add_alias_driver.h"
 #include "ado/recordset.h"
 #include "ferrydesk/foundation/common.h"
 #include "ferrydesk/querywindow/dlg_add_alias.h"
@@ -43,26 +44,12 @@ class AliasDialogs : public testing::ProgramFixture {
     ClearTextControls(&dialog);
     return dialog;
   }
-
-  void Fill(QWidget& dialog, const std::vector<std::pair<const char*, const char*>>& entries) {
-    for (const auto& [name, text] : entries) {
-      if (auto* box = dialog.findChild<QLineEdit*>(name)) {
-        box->setText(text);
-      } else if (auto* combo = dialog.findChild<QComboBox*>(name)) {
-        combo->setEditText(text);
-      } else if (auto* option = dialog.findChild<QRadioButton*>(name)) {
-        option->setChecked(true);
-      } else {
-        ADD_FAILURE() << "no control " << name;
-      }
-    }
-  }
 };
 
 TEST_F(AliasDialogs, OkTakesTheSelectedTabsEntriesOrNamesWhatIsMissing) {
   struct Case {
     int tab;
-    std::vector<std::pair<const char*, const char*>> entries;
+    testing::AliasEntries entries;
     const char* message = nullptr;  // nullptr: accepted
     const char* alias = "";
     const char* dsn = "";
@@ -135,7 +122,7 @@ TEST_F(AliasDialogs, OkTakesTheSelectedTabsEntriesOrNamesWhatIsMissing) {
     DlgAddAlias::AliasName = "before";
     desktop->boxes.clear();
     dialog.SSTab1->setCurrentIndex(c.tab);
-    Fill(dialog, c.entries);
+    testing::FillEntries(dialog, c.entries);
     dialog.show();
     dialog.cmdOK->click();
     if (c.message) {
@@ -162,7 +149,7 @@ TEST_F(AliasDialogs, PasswordsEchoHiddenAndCancelKeepsTheFields) {
     EXPECT_EQ(box->echoMode(), QLineEdit::Password) << box->objectName().toStdString();
   EXPECT_EQ(dialog.windowTitle(), "Define DbAlias");
   EXPECT_TRUE(TheProgram().LoadedForms.Exists("DlgAddAlias"));
-  Fill(dialog, {{"txtAliaName1", "kept"}, {"cboDSNList", "FdTestPg"}});
+  testing::FillEntries(dialog, {{"txtAliaName1", "kept"}, {"cboDSNList", "FdTestPg"}});
   dialog.show();
   dialog.cmdOK->click();
   ASSERT_TRUE(DlgAddAlias::Confirmed);
@@ -250,32 +237,15 @@ TEST_F(AliasDialogs, AliasesMadeFromTheEntriesOpen) {
   FD_REQUIRE_ENV(password, "FD_TEST_DB_PASSWORD");
   const std::string file =
       AddLiteAlias({"create table ad_fruit (name text)", "insert into ad_fruit values ('fig')"}, "seed");
-  // One showing as the main window makes it; the entries are typed (and
-  // browsed) while it is up.
-  auto add = [&](int tab, const std::vector<std::pair<const char*, const char*>>& entries,
-                 const std::function<void(DlgAddAlias&)>& more = {}) {
-    DlgAddAlias& dialog = Fresh();
-    OnNextModal([&](QWidget*) {
-      dialog.SSTab1->setCurrentIndex(tab);
-      Fill(dialog, entries);
-      if (more) more(dialog);
-      dialog.cmdOK->click();
-      if (dialog.isVisible()) dialog.close();  // a message: leave rather than wait
-    });
-    dialog.exec();
-    ASSERT_TRUE(DlgAddAlias::Confirmed) << ::testing::PrintToString(desktop->Prompts());
-    TheProgram().Man().AddDbAlias(DlgAddAlias::AliasName, DlgAddAlias::Database, DlgAddAlias::DSN, DlgAddAlias::UID,
-                                  DlgAddAlias::PWD);
-  };
   desktop->ChooseFileAnswer(file);
-  add(1, {{"txtAliaName2", " Shop "}, {"OptionMDB", ""}}, [](DlgAddAlias& d) { d.cmdBrowseFile->click(); });
+  ASSERT_TRUE(testing::AddAliasThroughDialog(1, {{"txtAliaName2", " Shop "}, {"OptionMDB", ""}}, [](DlgAddAlias& d) {
+    d.cmdBrowseFile->click();
+  })) << ::testing::PrintToString(desktop->Prompts());
   EXPECT_EQ(DlgAddAlias::Database, file);
   EXPECT_EQ(vb::CStr(TheProgram().Man().SQLReadOne("shop:select name from ad_fruit")), "fig");
 
-  add(0, {{"txtAliaName1", "PgShop"},
-          {"cboDSNList", pgDsn.c_str()},
-          {"txtUID1", user.c_str()},
-          {"txtPWD1", password.c_str()}});
+  ASSERT_TRUE(testing::AddAliasThroughDialog(
+      0, {{"txtAliaName1", "PgShop"}, {"cboDSNList", pgDsn}, {"txtUID1", user}, {"txtPWD1", password}}));
   EXPECT_EQ(DlgAddAlias::DSN, pgDsn);
   EXPECT_EQ(vb::CLng(TheProgram().Man().SQLReadOne("pgshop:select 40 + 2")), 42);
 }
