@@ -48,7 +48,7 @@ std::shared_ptr<ado::Recordset> SampleResult() {
   return rs;
 }
 
-fs::path GoldenFolder() { return fs::path(__FILE__).parent_path() / "golden"; }
+fs::path GoldenFolder() { return fs::path(FD_TESTS_DIR) / "golden"; }
 
 // Compares with the golden file; FD_UPDATE_GOLDEN=1 rewrites it instead.
 void ExpectGolden(const fs::path& written, const std::string& goldenName) {

@@ -1,0 +1,19 @@
+#pragma once
+// The repository checks every job dialog makes before it stores a job.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace ferrydesk {
+
+// The user id as the number a statement takes; none for an empty text or
+// anything but decimal digits (a user id never enters SQL as text).
+std::optional<int64_t> UserIdNumber(const std::string& userId);
+
+// True when a user is logged on and has no job of that name, of any kind
+// (the names compare without letter case). Kind "JOB" is the only kind
+// asked for. Library errors are raised.
+bool JobNameIsNew(const std::string& jobName, const std::string& kind = "JOB");
+
+}  // namespace ferrydesk
