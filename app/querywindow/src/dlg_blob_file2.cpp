@@ -12,11 +12,11 @@
 #include "ado/recordset.h"
 #include "fdk/facade/secrets.h"
 #include "fdk/foundation/db_alias.h"
-#include "fdk/foundation/key_catalog.h"
 #include "ferrydesk/foundation/common.h"
 #include "ferrydesk/foundation/db_infor_store.h"
 #include "ferrydesk/foundation/desktop.h"
 #include "ferrydesk/foundation/file_checks.h"
+#include "ferrydesk/querywindow/form_sub_main.h"
 #include "grid_result.h"
 #include "vb/text.h"
 
@@ -116,10 +116,10 @@ void DlgBlobFile2::DbTables_Click() {
   if (vb::Trim(table).empty()) return;
   fdk::RecordsetPtr columns;
   try {
-    // The table name quoted as its own database quotes names.
+    // The table name quoted as the alias's statements quote names.
     fdk::AliasPtr found = TheProgram().Man().GetDbAlias(alias);
     if (!found) vb::Raise(91);
-    const std::string quoted = fdk::QuotedTableName(*found->GetConnection(), table);
+    const std::string quoted = QuoteAliasName(*found, table);
     columns = TheProgram().Man().SQLRead("SELECT * FROM [ " + alias + " ]." + quoted + " WHERE 1=2");
     ColLongVar->clear();
     if (columns) {
