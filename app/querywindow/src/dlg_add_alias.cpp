@@ -13,8 +13,11 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "fdk/facade/secrets.h"
+#include "fdk/foundation/db_alias.h"
 #include "ferrydesk/foundation/common.h"
 #include "ferrydesk/foundation/desktop.h"
+#include "ferrydesk/foundation/small_dialogs.h"
 #include "grid_result.h"
 #include "odbc/handle.h"
 #include "vb/text.h"
@@ -282,5 +285,42 @@ void DlgAddAlias::cmdCancel_Click() {
 }
 
 void DlgAddAlias::reject() { cmdCancel_Click(); }
+
+std::string AddAliasByDialog(const std::function<void(const std::string& aliasName)>& open) {
+  DlgAddAlias& dialog = DlgAddAlias::Instance();
+  ClearTextControls(&dialog);
+  dialog.exec();
+  if (!DlgAddAlias::Confirmed) return {};
+  HourGlassOn busy;
+  const std::string name = DlgAddAlias::AliasName;
+  fdk::IDbFerry& man = TheProgram().Man();
+  try {
+    // The password goes to the library only, never to the trace.
+    TraceProcName("MainForm.doAddAlias");
+    TraceLine("call man.AddDbAlias for " + name);
+    man.AddDbAlias(name, DlgAddAlias::Database, DlgAddAlias::DSN, DlgAddAlias::UID, DlgAddAlias::PWD);
+    TraceLine("man.AddDbAlias Ok");
+  } catch (const std::exception& e) {
+    MsgBox(fdk::MaskPasswords(e.what()));
+    return {};
+  }
+  bool connected = false;
+  try {
+    fdk::AliasPtr alias = man.GetDbAlias(name);
+    connected = alias && alias->GetConnection();
+  } catch (const std::exception&) {
+    // Reported below as an alias that cannot be opened.
+  }
+  if (!connected) {
+    TraceLine("open connection failed");
+    try {
+      man.RemoveDbAlias(name);
+    } catch (const std::exception&) {}
+    MsgBox("Failed to add dbalias " + name + ", cannot open it");
+    return {};
+  }
+  if (open) open(name);
+  return name;
+}
 
 }  // namespace ferrydesk

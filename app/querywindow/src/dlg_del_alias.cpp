@@ -6,7 +6,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "fdk/facade/secrets.h"
+#include "ferrydesk/foundation/desktop.h"
 #include "grid_result.h"
+#include "vb/text.h"
 
 namespace ferrydesk {
 
@@ -52,5 +55,22 @@ void DlgDelAlias::Command1_Click() {
 }
 
 void DlgDelAlias::reject() { Command1_Click(); }
+
+std::string RemoveAliasByDialog(const std::vector<std::string>& names) {
+  DlgDelAlias& dialog = DlgDelAlias::Instance();
+  dialog.Combo1->clear();
+  for (const std::string& name : names) dialog.Combo1->addItem(QString::fromStdString(name));
+  dialog.exec();
+  if (!dialog.Confirmed) return {};
+  const std::string name = dialog.Combo1->currentText().toStdString();
+  if (vb::Trim(name).empty()) return {};
+  try {
+    TheProgram().Man().RemoveDbAlias(name);
+  } catch (const std::exception& e) {
+    MsgBox(fdk::MaskPasswords(e.what()));
+    return {};
+  }
+  return name;
+}
 
 }  // namespace ferrydesk

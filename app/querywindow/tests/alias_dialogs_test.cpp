@@ -279,3 +279,68 @@ TEST_F(AliasDialogs, RemovalReportsOkCancelAndTheFramesClose) {
 
 }  // namespace
 }  // namespace ferrydesk
+
+namespace ferrydesk {
+namespace {
+
+using AliasCommands = AliasDialogs;
+
+TEST_F(AliasCommands, AnAliasThatConnectsOpensAndOneThatCannotIsTakenBack) {
+  const std::string file = AddLiteAlias({"create table ac_t (a integer)"}, "seed");
+  std::vector<std::string> opened;
+  const auto open = [&](const std::string& name) { opened.push_back(name); };
+  const struct {
+    int tab;
+    testing::AliasEntries entries;
+    std::string added;
+    std::vector<std::string> prompts;  // the library's own reason comes first
+  } cases[] = {
+      {1, {{"txtAliaName2", " Shop "}, {"txtFileName", file}}, "shop", {}},
+      {0,
+       {{"txtAliaName1", "ghost"}, {"cboDSNList", "NoSuchDsnHere"}},
+       "",
+       {"Cannot open database", "Failed to add dbalias ghost, cannot open it"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.added);
+    desktop->boxes.clear();
+    opened.clear();
+    DlgAddAlias& dialog = DlgAddAlias::Instance();
+    OnNextModal([&](QWidget*) {
+      dialog.SSTab1->setCurrentIndex(c.tab);
+      testing::FillEntries(dialog, c.entries);
+      dialog.cmdOK->click();
+    });
+    EXPECT_EQ(AddAliasByDialog(open), c.added);
+    const std::vector<std::string> shown = desktop->Prompts();
+    ASSERT_EQ(shown.size(), c.prompts.size()) << ::testing::PrintToString(shown);
+    for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i].rfind(c.prompts[i], 0), 0u) << shown[i];
+    EXPECT_EQ(opened, c.added.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.added});
+  }
+  EXPECT_TRUE(TheProgram().Man().GetDbAlias("shop"));
+  EXPECT_NE(testing::ErrorNumberOf([] { TheProgram().Man().GetDbAlias("ghost"); }), 0);
+
+  // Cancel adds nothing.
+  OnNextModal([](QWidget* modal) { modal->close(); });
+  EXPECT_EQ(AddAliasByDialog(open), "");
+}
+
+TEST_F(AliasCommands, RemovingTakesTheChosenAliasOutOfTheLibrary) {
+  AddLiteAlias({"create table t (a integer)"}, "first");
+  AddLiteAlias({"create table t (a integer)"}, "second");
+  OnNextModal([](QWidget* modal) { modal->findChild<QPushButton*>("Command1")->click(); });
+  EXPECT_EQ(RemoveAliasByDialog({"first", "second"}), "");
+  OnNextModal([](QWidget* modal) {
+    auto* combo = modal->findChild<QComboBox*>("Combo1");
+    EXPECT_EQ(combo->count(), 2);
+    combo->setCurrentIndex(1);
+    modal->findChild<QPushButton*>("cmdOK")->click();
+  });
+  EXPECT_EQ(RemoveAliasByDialog({"first", "second"}), "second");
+  EXPECT_TRUE(TheProgram().Man().GetDbAlias("first"));
+  EXPECT_NE(testing::ErrorNumberOf([] { TheProgram().Man().GetDbAlias("second"); }), 0);
+  EXPECT_TRUE(desktop->boxes.empty()) << desktop->Prompts()[0];
+}
+
+}  // namespace
+}  // namespace ferrydesk

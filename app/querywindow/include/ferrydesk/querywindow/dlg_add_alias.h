@@ -3,6 +3,7 @@
 // database file or a folder of files. It only collects the entries; the
 // main window registers the alias.
 
+#include <functional>
 #include <string>
 
 #include <QDialog>
@@ -79,5 +80,12 @@ class DlgAddAlias : public QDialog, public SingleDialog<DlgAddAlias> {
   void cmdOK_Click();
   void cmdCancel_Click();
 };
+
+// The main window's "Add Alias": the dialog with its boxes emptied, the
+// alias registered with the library and, once its connection opens, shown
+// through `open`. An alias that cannot connect is removed again ("Failed
+// to add dbalias <name>, cannot open it"). Answers the new alias's name,
+// "" when none was added.
+std::string AddAliasByDialog(const std::function<void(const std::string& aliasName)>& open);
 
 }  // namespace ferrydesk

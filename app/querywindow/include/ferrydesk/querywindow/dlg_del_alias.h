@@ -2,6 +2,9 @@
 // The alias removal dialog: the caller fills Combo1 and removes the alias
 // named by its text when Confirmed.
 
+#include <string>
+#include <vector>
+
 #include <QDialog>
 
 #include "ferrydesk/querywindow/single_dialog.h"
@@ -34,5 +37,10 @@ class DlgDelAlias : public QDialog, public SingleDialog<DlgDelAlias> {
   void cmdOK_Click();
   void Command1_Click();
 };
+
+// The main window's "Remove Alias": the dialog listing the names; the
+// chosen alias removed from the library. Answers its name, "" on Cancel or
+// when the library refused (its box shown).
+std::string RemoveAliasByDialog(const std::vector<std::string>& names);
 
 }  // namespace ferrydesk
