@@ -48,6 +48,7 @@
 #include "ferrydesk/main/logon_dialog.h"
 #include "ferrydesk/querywindow/dlg_add_alias.h"
 #include "ferrydesk/querywindow/dlg_del_alias.h"
+#include "ferrydesk/querywindow/dlg_new_table.h"
 #include "ferrydesk/querywindow/form_sub_main.h"
 #include "form_parts.h"
 #include "vb/error.h"
@@ -277,6 +278,7 @@ void FormMain::BuildMenus() {
   connect(Menu("mnuAddAlias"), &QAction::triggered, this, [this] {
     if (!AddAliasByDialog([this](const std::string& name) { OpenAlias(name); }).empty()) SetMenuState("has_alias");
   });
+  connect(Menu("mnuNewTable2"), &QAction::triggered, this, [] { ShowNewTableDialog(); });
   connect(Menu("mnuSubAlias"), &QAction::triggered, this, [this] {
     std::vector<std::string> names;
     try {

@@ -81,4 +81,11 @@ void DlgNewTable::CancelButton_Click() {
 
 void DlgNewTable::reject() { CancelButton_Click(); }
 
+void ShowNewTableDialog() {
+  DlgNewTable& dialog = DlgNewTable::Instance();
+  ClearTextControls(&dialog);
+  dialog.show();
+  dialog.raise();
+}
+
 }  // namespace ferrydesk

@@ -100,8 +100,11 @@ TEST_F(NewTable, AJoinOfTwoAliasesMadeIntoATableOfEach) {
 }
 
 TEST_F(NewTable, MissingEntriesAreNamedAndExitHides) {
+  DlgNewTable::Instance().txtTable->setText("left from before");
+  ShowNewTableDialog();
   DlgNewTable& dialog = DlgNewTable::Instance();
-  dialog.show();
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_TRUE(dialog.txtTable->text().isEmpty());
   const struct {
     const char* table;
     const char* query;

@@ -39,4 +39,8 @@ class DlgNewTable : public QDialog, public SingleDialog<DlgNewTable> {
   void CancelButton_Click();
 };
 
+// The main window's "Create Table": the dialog with its boxes emptied,
+// shown without waiting.
+void ShowNewTableDialog();
+
 }  // namespace ferrydesk
