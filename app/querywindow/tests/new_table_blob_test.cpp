@@ -36,15 +36,17 @@ class ServerTables : public testing::ProgramFixture {
     DlgBlobFile2::Unload();
     ProgramFixture::TearDown();
   }
-  // The PostgreSQL fixture as the alias "pg"; false when it is missing.
-  bool AddPgAlias() {
-    const auto dsn = fdtest::Env("FD_TEST_PG_DSN");
+  // A fixture server as the alias; false when it is missing.
+  bool AddServerAlias(const std::string& alias, const char* dsnVariable) {
+    const auto dsn = fdtest::Env(dsnVariable);
     if (!dsn) return false;
-    TheProgram().Man().AddDbAlias("pg", "", *dsn, *fdtest::Env("FD_TEST_DB_USER"), *fdtest::Env("FD_TEST_DB_PASSWORD"));
+    TheProgram().Man().AddDbAlias(alias, "", *dsn, *fdtest::Env("FD_TEST_DB_USER"),
+                                  *fdtest::Env("FD_TEST_DB_PASSWORD"));
     return true;
   }
+  bool AddPgAlias() { return AddServerAlias("pg", "FD_TEST_PG_DSN"); }
   // Runs the statement on the server now and the cleanup at the end.
-  void OnPg(const std::string& statement, const std::string& undo) {
+  void OnServer(const std::string& statement, const std::string& undo) {
     cleanup.push_back(undo);
     TheProgram().Man().SQLExecute(undo);
     TheProgram().Man().SQLExecute(statement);
@@ -60,7 +62,7 @@ TEST_F(NewTable, AJoinOfTwoAliasesMadeIntoATableOfEach) {
   if (!AddPgAlias()) {
     FD_REQUIRE_ENV(dsn, "FD_TEST_PG_DSN");
   }
-  OnPg("pg:create table nt_stock (id integer primary key, qty integer)", "pg:drop table if exists nt_stock");
+  OnServer("pg:create table nt_stock (id integer primary key, qty integer)", "pg:drop table if exists nt_stock");
   TheProgram().Man().SQLExecute("pg:insert into nt_stock values (1, 10), (3, 30), (4, 40)");
   cleanup.push_back("pg:drop table if exists nt_made");
 
@@ -133,7 +135,10 @@ TEST_F(BlobFile, OnlyLongBinaryColumnsAreOffered) {
   AddLiteAlias({"create table bl_pics (id integer, note text, pic blob)", "create table bl_plain (id integer, t text)",
                 "create table \"bl odd\" (\"the pic\" blob)"});
   const bool pg = AddPgAlias();
-  if (pg) OnPg("pg:create table bl_bytes (id integer, memo text, data bytea)", "pg:drop table if exists bl_bytes");
+  if (pg) OnServer("pg:create table bl_bytes (id integer, memo text, data bytea)", "pg:drop table if exists bl_bytes");
+  const bool maria = AddServerAlias("maria", "FD_TEST_MARIADB_DSN");
+  if (maria)
+    OnServer("maria:create table bl_maria (id integer, memo text, data blob)", "maria:drop table if exists bl_maria");
 
   DlgBlobFile2& dialog = DlgBlobFile2::Instance();
   EXPECT_TRUE(TheProgram().LoadedForms.Exists("DlgBlobFile2"));
@@ -163,11 +168,13 @@ TEST_F(BlobFile, OnlyLongBinaryColumnsAreOffered) {
   EXPECT_EQ(desktop->Prompts(), std::vector<std::string>{"Must choose a long var column"});
   EXPECT_TRUE(dialog.isVisible());
 
-  if (!pg) {
-    FD_REQUIRE_ENV(dsn, "FD_TEST_PG_DSN");
+  if (!pg || !maria) {
+    FD_REQUIRE_ENV(pgDsn, "FD_TEST_PG_DSN");
+    FD_REQUIRE_ENV(mariaDsn, "FD_TEST_MARIADB_DSN");
   }
   EXPECT_EQ(columnsOf("pg", "bl_bytes"), QStringList{"data"});
-  EXPECT_TRUE(desktop->boxes.size() == 1) << desktop->Prompts().back();
+  EXPECT_EQ(columnsOf("maria", "bl_maria"), QStringList{"data"});
+  EXPECT_EQ(desktop->boxes.size(), 1u) << desktop->Prompts().back();
 }
 
 TEST_F(BlobFile, OkChecksInOrderAndLoadingNeedsAFile) {
