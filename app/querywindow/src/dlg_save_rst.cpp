@@ -143,16 +143,12 @@ DlgSaveRst::DlgSaveRst(QWidget* parent) : QDialog(parent), seam_(std::make_uniqu
   AddDialogButtons(layout, OKButton, CancelButton);
   resize(520, 220);
 
-  const std::pair<QPushButton*, std::pair<const char*, QLineEdit*>> browses[] = {
-      {cmdHtmlBrs, {"(*.html;*.htm)|*.html;*.htm", TxtHtmlFName}},
-      {cmdXmlBrs, {"(*.xml)|*.xml", TxtXmlFName}},
-      {cmdSxlBrs, {"(*.xsl)|*.xsl", TxtSxlFName}},
-      {cmdTextBrs, {"(*.txt)|*.txt", TxtTextFName}},
-      {CmdTextFixBrs, {"(*.txt)|*.txt", txtTextFixFName}},
-      {cmdXslBrs, {"(*.xls)|*.xls", TxtXslFName}},
-  };
-  for (const auto& [button, target] : browses)
-    connect(button, &QPushButton::clicked, this, [this, target] { Browse(target.first, target.second); });
+  connect(cmdHtmlBrs, &QPushButton::clicked, this, &DlgSaveRst::cmdHtmlBrs_Click);
+  connect(cmdXmlBrs, &QPushButton::clicked, this, &DlgSaveRst::cmdXmlBrs_Click);
+  connect(cmdSxlBrs, &QPushButton::clicked, this, &DlgSaveRst::cmdSxlBrs_Click);
+  connect(cmdTextBrs, &QPushButton::clicked, this, &DlgSaveRst::cmdTextBrs_Click);
+  connect(CmdTextFixBrs, &QPushButton::clicked, this, &DlgSaveRst::CmdTextFixBrs_Click);
+  connect(cmdXslBrs, &QPushButton::clicked, this, &DlgSaveRst::cmdXslBrs_Click);
   connect(OKButton, &QPushButton::clicked, this, &DlgSaveRst::OKButton_Click);
   connect(CancelButton, &QPushButton::clicked, this, &DlgSaveRst::CancelButton_Click);
   RegisterLoadedForm(this, "DlgSaveRst");
@@ -170,6 +166,13 @@ void DlgSaveRst::Browse(const char* filter, QLineEdit* box) {
   // A cancel keeps what the box held, not a name chosen elsewhere.
   if (chooser.ShowOpen()) box->setText(QString::fromStdString(chooser.FileName));
 }
+
+void DlgSaveRst::cmdHtmlBrs_Click() { Browse("(*.html;*.htm)|*.html;*.htm", TxtHtmlFName); }
+void DlgSaveRst::cmdXmlBrs_Click() { Browse("(*.xml)|*.xml", TxtXmlFName); }
+void DlgSaveRst::cmdSxlBrs_Click() { Browse("(*.xsl)|*.xsl", TxtSxlFName); }
+void DlgSaveRst::cmdTextBrs_Click() { Browse("(*.txt)|*.txt", TxtTextFName); }
+void DlgSaveRst::CmdTextFixBrs_Click() { Browse("(*.txt)|*.txt", txtTextFixFName); }
+void DlgSaveRst::cmdXslBrs_Click() { Browse("(*.xls)|*.xls", TxtXslFName); }
 
 void DlgSaveRst::OKButton_Click() {
   Confirmed = true;

@@ -60,6 +60,12 @@ class DlgSaveRst : public QDialog, public SingleDialog<DlgSaveRst> {
   void reject() override;
 
  private slots:
+  void cmdHtmlBrs_Click();
+  void cmdXmlBrs_Click();
+  void cmdSxlBrs_Click();
+  void cmdTextBrs_Click();
+  void CmdTextFixBrs_Click();
+  void cmdXslBrs_Click();
   void OKButton_Click();
   void CancelButton_Click();
 
