@@ -12,6 +12,7 @@
 
 #include "add_alias_driver.h"
 #include "ado/recordset.h"
+#include "fdtest/fixtures.h"
 #include "ferrydesk/foundation/common.h"
 #include "ferrydesk/querywindow/dlg_add_alias.h"
 #include "ferrydesk/querywindow/dlg_del_alias.h"
@@ -323,6 +324,24 @@ TEST_F(AliasCommands, AnAliasThatConnectsOpensAndOneThatCannotIsTakenBack) {
   // Cancel adds nothing.
   OnNextModal([](QWidget* modal) { modal->close(); });
   EXPECT_EQ(AddAliasByDialog(open), "");
+}
+
+TEST_F(AliasCommands, TheTraceNamesTheAliasButNeverItsPassword) {
+  fdtest::ScopedEnv trace("FdkDebugTrace", "1");
+  const std::string file = AddLiteAlias({"create table t (a integer)"}, "seed");
+  OnNextModal([&](QWidget*) {
+    DlgAddAlias& dialog = DlgAddAlias::Instance();
+    dialog.SSTab1->setCurrentIndex(1);
+    testing::FillEntries(
+        dialog,
+        {{"txtAliaName2", "traced"}, {"txtFileName", file}, {"txtUID2", "someone"}, {"txtPWD2", "Sesame7781x"}});
+    dialog.cmdOK->click();
+  });
+  ASSERT_EQ(AddAliasByDialog({}), "traced") << ::testing::PrintToString(desktop->Prompts());
+  CloseTraceFile();
+  const std::string text = fdtest::ReadFile(folder() + "FdkDebug.txt");
+  EXPECT_NE(text.find("In MainForm.doAddAlias, call man.AddDbAlias for traced"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Sesame7781x"), std::string::npos) << text;
 }
 
 TEST_F(AliasCommands, RemovingTakesTheChosenAliasOutOfTheLibrary) {
