@@ -33,6 +33,7 @@
 #include "ado/connection.h"
 #include "fdk/foundation/db_alias.h"
 #include "fdk/foundation/program_folder.h"
+#include "ferrydesk/copy/copy_wizard.h"
 #include "ferrydesk/foundation/common.h"
 #include "ferrydesk/foundation/control_geometry.h"
 #include "ferrydesk/foundation/data_grid.h"
@@ -299,6 +300,8 @@ void FormMain::BuildMenus() {
           other->close();
     if (names.size() == 1) SetMenuState("no_alias");
   });
+  connect(Menu("mnuCopyDB"), &QAction::triggered, this, [this] { NewCopyJob(this); });
+  connect(Menu("mnuOldCopyDB"), &QAction::triggered, this, [this] { EditCopyJob(this); });
   // Until the workspace's alias list opens windows: the repository's alias
   // and the registered ones, each opening its alias window.
   auto* openAlias = menuBar()->findChild<QMenu*>("mnuOpenAlias");
