@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QAction>
@@ -22,6 +23,8 @@
 #include "ferrydesk/foundation/small_dialogs.h"
 #include "ferrydesk/main/data_sources_window.h"
 #include "ferrydesk/main/form_main.h"
+#include "ferrydesk/querywindow/dlg_filter.h"
+#include "ferrydesk/querywindow/dlg_sort.h"
 #include "vb/variant.h"
 
 namespace ferrydesk {
@@ -64,6 +67,8 @@ void FormMain::BuildToolCommands() {
   connect(Menu("mnuHTMLFormat"), &QAction::triggered, this, [this] { SetCopyFormat("HTML"); });
   connect(Menu("mnuFixTextFormat"), &QAction::triggered, this, [this] { SetCopyFormat("FixedText"); });
   connect(Menu("mnuVarTextFormat"), &QAction::triggered, this, [this] { SetCopyFormat("Text"); });
+  connect(Menu("mnuFilter"), &QAction::triggered, this, &FormMain::FilterResult);
+  connect(Menu("mnuSort"), &QAction::triggered, this, &FormMain::SortResult);
   connect(Menu("mnuMakeRpt"), &QAction::triggered, this, &FormMain::mnuMakeRpt_Click);
   connect(Menu("mnuRstToRpt"), &QAction::triggered, this, &FormMain::mnuRstToRpt_Click);
   connect(Menu("mnuEditCrystal"), &QAction::triggered, this, &FormMain::mnuEditCrystal_Click);
@@ -107,6 +112,15 @@ void FormMain::SetCopyFormat(const std::string& format) {
     MsgBox(e.what(), vbOKOnly);
   }
 }
+
+// Filter and sort work on the shown recordset itself, on all its rows; a
+// hidden grid (a text result is shown) leaves them alone.
+void FormMain::FilterResult() {
+  if (const std::optional<int32_t> count = FilterGridResult(DataGridQuery))
+    SetPanel("RowCount", "Record Count: " + std::to_string(*count));
+}
+
+void FormMain::SortResult() { SortGridResult(DataGridQuery); }
 
 void FormMain::mnuMakeRpt_Click() {
   try {

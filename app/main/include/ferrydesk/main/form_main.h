@@ -145,6 +145,8 @@ class FormMain : public QMainWindow,
   // toolbar handler (form_main_tools.cpp).
   void BuildToolCommands();
   void SetCopyFormat(const std::string& format);
+  void FilterResult();
+  void SortResult();
   void mnuMakeRpt_Click();
   void mnuRstToRpt_Click();
   void mnuEditCrystal_Click();
