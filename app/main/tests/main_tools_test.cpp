@@ -4,10 +4,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -22,6 +25,8 @@
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -36,6 +41,8 @@
 #include "ferrydesk/main/data_sources_window.h"
 #include "ferrydesk/main/form_main.h"
 #include "ferrydesk/main/item_pickers.h"
+#include "ferrydesk/querywindow/dlg_filter.h"
+#include "ferrydesk/querywindow/dlg_sort.h"
 #include "ferrydesk/testsupport/modal.h"
 #include "ferrydesk/testsupport/program_fixture.h"
 #include "ferrydesk/testsupport/screenshot.h"
@@ -191,6 +198,96 @@ TEST_F(MainTools, CopyTheGridInEachFormat) {
     }
   }
   EXPECT_TRUE(desktop->boxes.empty());
+}
+
+// Answers the next filter or sort dialog: the text typed, then OK or
+// Cancel; `seen` receives the text the dialog offered.
+template <class Dialog>
+void AnswerResultDialog(const std::string& text, bool ok, std::string* seen = nullptr, bool* ascend = nullptr) {
+  OnNextModal([=](QWidget* modal) {
+    auto* dialog = qobject_cast<Dialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->Combo1->count(), 4);
+    EXPECT_EQ(dialog->Combo1->itemText(1), "NAME");
+    if (seen) *seen = dialog->Text1->text().toStdString();
+    if constexpr (std::is_same_v<Dialog, DlgSort>) {
+      if (ascend) *ascend = dialog->Option1->isChecked();
+      dialog->Option2->setChecked(true);
+    }
+    dialog->Text1->setText(QString::fromStdString(text));
+    (ok ? dialog->OKButton : dialog->CancelButton)->click();
+  });
+}
+
+QString RowCountPanel(FormMain& main) { return main.StatusBar1->findChild<QLabel*>("RowCount")->text(); }
+
+TEST_F(MainTools, FilterTheShownResult) {
+  fdk::RecordsetPtr rows = Show("lab: SELECT * FROM CUSTOMER");
+  const struct {
+    const char* condition;
+    bool ok;
+    const char* panel;
+    int shown;
+    const char* box;
+  } steps[] = {
+      {"CITY = 'Kingsport'", true, "Record Count: 2", 2, nullptr},
+      {"CITY = 'Nowhere'", true, "Record Count: 0", 0, nullptr},
+      {"CITY = 'Kingsport'", true, "Record Count: 2", 2, nullptr},
+      {"CITY === ", true, "Record Count: 2", 2, "Invalid condition. Setting filer failed."},
+      {"NAME = 'x'", false, "Record Count: 2", 2, nullptr},
+      {"  ", true, "Record Count: 4", 4, nullptr},
+  };
+  std::string offered;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.condition);
+    desktop->boxes.clear();
+    AnswerResultDialog<DlgFilter>(step.condition, step.ok, &offered);
+    Menu("mnuFilter")->trigger();
+    EXPECT_EQ(RowCountPanel(*main), step.panel);
+    EXPECT_EQ(rows->RecordCount(), step.shown);
+    EXPECT_EQ(main->DataGridQuery->model()->rowCount(), step.shown);
+    EXPECT_EQ(desktop->Prompts(), step.box ? std::vector<std::string>{step.box} : std::vector<std::string>{});
+  }
+  EXPECT_EQ(offered, "NAME = 'x'") << "the text typed last is offered again";
+  EXPECT_EQ(main->DataGridQuery->DataSource(), rows);
+}
+
+TEST_F(MainTools, SortTheShownResult) {
+  fdk::RecordsetPtr rows = Show("lab: SELECT * FROM CUSTOMER ORDER BY CUSTOMER_ID");
+  auto names = [&] {
+    std::vector<std::string> shown;
+    for (int r = 0; r < main->DataGridQuery->model()->rowCount(); ++r)
+      shown.push_back(main->DataGridQuery->model()->index(r, 1).data().toString().toStdString());
+    return shown;
+  };
+  std::vector<std::string> ascending = names();
+  ASSERT_EQ(ascending.size(), 4u);
+  std::sort(ascending.begin(), ascending.end());
+  const std::vector<std::string> descending(ascending.rbegin(), ascending.rend());
+
+  bool ascend = false;
+  AnswerResultDialog<DlgSort>("NAME DESC", true, nullptr, &ascend);
+  Menu("mnuSort")->trigger();
+  EXPECT_TRUE(ascend) << "the dialog opens on Ascend";
+  EXPECT_EQ(names(), descending);
+  AnswerResultDialog<DlgSort>("NAME", false, nullptr, &ascend);
+  Menu("mnuSort")->trigger();
+  EXPECT_TRUE(ascend);
+  EXPECT_EQ(names(), descending) << "Cancel changes nothing";
+  AnswerResultDialog<DlgSort>("NO_SUCH_COLUMN", true);
+  Menu("mnuSort")->trigger();
+  EXPECT_EQ(desktop->Prompts(), std::vector<std::string>{"Invalid order clause. Setting sort failed."});
+  EXPECT_EQ(names(), descending);
+  EXPECT_EQ(RowCountPanel(*main), "Record Count:");
+
+  // A text result hides the grid: neither command opens its dialog.
+  main->DataGridQuery->hide();
+  for (const char* item : {"mnuFilter", "mnuSort"}) {
+    Menu(item)->trigger();
+    main->Toolbar1_ButtonClick(std::string(item) == "mnuFilter" ? "filterR" : "sortR");
+  }
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(names(), descending);
 }
 
 TEST_F(MainTools, ReportDesignerGetsTheFileAsOneArgument) {
