@@ -8,8 +8,10 @@
 #include <string>
 
 #include <QAction>
+#include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStyle>
 #include <QToolBar>
 
 #include "ado/recordset.h"
@@ -41,6 +43,38 @@ const std::pair<const char*, const char*> kButtonItems[] = {
     {"save_res", "mnuSaveRes"},
 };
 
+// The buttons' pictures: the desktop theme's icon, else the style's.
+struct ButtonIcon {
+  const char* key;
+  const char* theme;
+  QStyle::StandardPixmap fallback;
+};
+const ButtonIcon kButtonIcons[] = {
+    {"refresh", "view-refresh", QStyle::SP_BrowserReload},
+    {"addDA", "list-add", QStyle::SP_FileDialogNewFolder},
+    {"delDA", "list-remove", QStyle::SP_TrashIcon},
+    {"save_ws", "document-save", QStyle::SP_DialogSaveButton},
+    {"load_ws", "document-open", QStyle::SP_DialogOpenButton},
+    {"cut", "edit-cut", QStyle::SP_DialogDiscardButton},
+    {"copy", "edit-copy", QStyle::SP_FileDialogListView},
+    {"paste", "edit-paste", QStyle::SP_DialogApplyButton},
+    {"new_qry", "edit-clear", QStyle::SP_DialogResetButton},
+    {"exe_qry", "media-playback-start", QStyle::SP_MediaPlay},
+    {"exe_blob", "media-seek-forward", QStyle::SP_MediaSeekForward},
+    {"save_qry", "document-save", QStyle::SP_DialogSaveButton},
+    {"load_qry", "document-open", QStyle::SP_DialogOpenButton},
+    {"next_res", "go-next", QStyle::SP_ArrowForward},
+    {"filterR", "view-filter", QStyle::SP_FileDialogContentsView},
+    {"sortR", "view-sort-ascending", QStyle::SP_ArrowDown},
+    {"save_res", "document-save-as", QStyle::SP_DriveFDIcon},
+    {"picture", "image-x-generic", QStyle::SP_FileDialogInfoView},
+    {"create_table", "document-new", QStyle::SP_FileIcon},
+    {"data_srv", "network-transmit-receive", QStyle::SP_ArrowRight},
+    {"validation", "dialog-ok-apply", QStyle::SP_DialogYesButton},
+    {"task", "appointment-new", QStyle::SP_FileDialogDetailedView},
+    {"copyDB", "edit-copy", QStyle::SP_DirLinkIcon},
+};
+
 // Asks DlgFileName for a report file; "" when cancelled or left empty.
 std::string AskReportFile(const char* caption) {
   DlgFileName& dialog = DlgFileName::Instance();
@@ -56,6 +90,10 @@ std::string AskReportFile(const char* caption) {
 }  // namespace
 
 void FormMain::BuildToolCommands() {
+  Toolbar1->setIconSize(QSize(20, 20));
+  for (const ButtonIcon& icon : kButtonIcons)
+    if (QAction* button = Toolbar1->findChild<QAction*>(icon.key))
+      button->setIcon(QIcon::fromTheme(icon.theme, style()->standardIcon(icon.fallback)));
   connect(Toolbar1, &QToolBar::actionTriggered, this,
           [this](QAction* button) { Toolbar1_ButtonClick(button->objectName().toStdString()); });
   auto* edit = menuBar()->findChild<QMenu*>("mnuEdit");

@@ -258,8 +258,8 @@ TEST_F(MainStart, AddUserDuringTheLogon) {
 }
 
 // What a new user does on a fresh program folder: start, log on, add the
-// first user, store a statement and load it back; after a new start the
-// stored statement is there again.
+// first user, add an alias of the example database, store a statement and
+// load it back; after a new start the stored statement is there again.
 TEST_F(MainStart, ANewUserStoresAQueryAndFindsItAfterARestart) {
   const std::string statement = "lab: SELECT NAME FROM CUSTOMER WHERE CITY = 'Kingsport'";
   ASSERT_TRUE(Start([](FDKLogonDlg* logon) { LogOn(logon, "nina", "n1na-pass"); }));
@@ -272,6 +272,23 @@ TEST_F(MainStart, ANewUserStoresAQueryAndFindsItAfterARestart) {
   MenuItem("mnuAddUser")->trigger();
   ASSERT_FALSE(TheProgram().userID.empty());
   const std::string nina = TheProgram().userID;
+
+  // An alias of the example database opens its window in the frame.
+  testing::OnNextModal([this](QWidget* modal) {
+    auto* dialog = qobject_cast<DlgAddAlias*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    dialog->SSTab1->setCurrentIndex(1);
+    dialog->txtAliaName2->setText("lab");
+    dialog->txtFileName->setText(QString::fromStdString(folder + "DataExample/mdb/Lab.mdb"));
+    dialog->cmdOK->click();
+  });
+  MenuItem("mnuAddAlias")->trigger();
+  bool browsing = false;
+  for (QMdiSubWindow* sub : frame->MdiArea()->subWindowList())
+    if (auto* window = qobject_cast<FormSubMain*>(sub->widget()); window && window->dbAlias())
+      browsing = window->dbAlias()->name() == "lab";
+  EXPECT_TRUE(browsing);
+  testing::SaveScreenshot(*frame, "new_user_alias_window");
 
   frame->Main()->txtQuery->setPlainText(QString::fromStdString(statement));
   testing::OnNextModal([](QWidget* modal) {
