@@ -25,6 +25,7 @@
 #include "ferrydesk/main/add_user_dialog.h"
 #include "ferrydesk/main/form_main.h"
 #include "ferrydesk/main/item_pickers.h"
+#include "ferrydesk/querywindow/form_sub_main.h"
 #include "ferrydesk/testsupport/modal.h"
 #include "ferrydesk/testsupport/program_fixture.h"
 #include "ferrydesk/testsupport/screenshot.h"
@@ -164,6 +165,31 @@ TEST_F(StoredQueries, SaveLoadAndDeleteEndToEnd) {
   EXPECT_TRUE(shown);
   EXPECT_TRUE(Rows(alice).empty());
   EXPECT_EQ(desktop->Prompts(), (std::vector<std::string>{"Invalid procedure call or argument"}));
+}
+
+// An alias window stores and loads its own query box through the main
+// window; the main window's box is left alone.
+TEST_F(StoredQueries, AliasWindowsUseTheirOwnQueryBox) {
+  AddItemsAlias();
+  auto window = std::make_unique<FormSubMain>();
+  window->Initialize(TheProgram().Man().GetDbAlias("lite"));
+  main->txtQuery->setPlainText("main box");
+  window->txtQuery->setPlainText("SELECT name FROM items WHERE name <> 'pear'");
+  OnNextModal([](QWidget* modal) {
+    auto* prompt = qobject_cast<DlgGetObjName*>(modal);
+    ASSERT_NE(prompt, nullptr);
+    prompt->NameTxt->setText("no pears");
+    prompt->OKButton->click();
+  });
+  window->MenuItem("mnuSaveQuery")->trigger();
+  EXPECT_EQ(
+      Rows(alice),
+      (std::vector<std::pair<std::string, std::string>>{{"no pears", "SELECT name FROM items WHERE name <> 'pear'"}}));
+  window->txtQuery->clear();
+  OnNextModal([](QWidget* modal) { qobject_cast<DlgGetItem*>(modal)->OkCmd->click(); });
+  window->ButtonClick("load_qry");
+  EXPECT_EQ(window->txtQuery->toPlainText(), "SELECT name FROM items WHERE name <> 'pear'");
+  EXPECT_EQ(main->txtQuery->toPlainText(), "main box");
 }
 
 TEST_F(StoredQueries, NamesArePerUserAndCancelStoresNothing) {
