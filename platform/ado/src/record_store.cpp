@@ -1,5 +1,7 @@
 #include "record_store.h"
 
+#include "ado/row_sink.h"
+
 #include <algorithm>
 #include <bit>
 #include <iterator>
@@ -296,5 +298,15 @@ size_t RecordStore::HeldBytes() const {
   }
   return n;
 }
+
+// ---- RowSink ---------------------------------------------------------------
+
+void RowSink::Null(size_t field) { store_.columns[field].AppendNull(); }
+
+void RowSink::Value(size_t field, const vb::Variant& value) { store_.columns[field].Append(value); }
+
+void RowSink::Text(size_t field, std::string_view utf8) { store_.columns[field].AppendBytes(VarType::String, utf8); }
+
+void RowSink::EndRow() { store_.status.push_back(RowStatus::Unchanged); }
 
 }  // namespace ado

@@ -7,6 +7,7 @@
 
 #include "ado/connection.h"
 #include "ado/provider.h"
+#include "ado/row_sink.h"
 #include "chunks.h"
 #include "criteria.h"
 #include "persist_xml.h"
@@ -297,7 +298,9 @@ std::shared_ptr<RecordStore> NewStore(std::vector<FieldInfo> fields) {
 // Reads the rest of the current result into the store.
 void FillFromResult(ProviderResult& result, RecordStore& store) {
   auto* direct = dynamic_cast<DirectFill*>(&result);
-  if (!direct || !direct->FillStore(store)) {
+  auto* fills = dynamic_cast<FillsRows*>(&result);
+  RowSink sink(store);
+  if ((!direct || !direct->FillStore(store)) && (!fills || !fills->FillRows(sink))) {
     std::vector<vb::Variant> row(store.fields.size());
     while (result.Fetch(row)) store.AppendRow(row);
   }
