@@ -87,11 +87,7 @@ vb::Variant ValueOfText(int32_t type, std::string_view text) {
 }
 
 // The types whose value is the engine's text as it stands.
-bool IsTextType(int32_t type) {
-  constexpr int32_t kTypes[] = {ado::adChar,        ado::adWChar,        ado::adVarChar, ado::adVarWChar,
-                                ado::adLongVarChar, ado::adLongVarWChar, ado::adBSTR,    ado::adGUID};
-  return std::find(std::begin(kTypes), std::end(kTypes), type) != std::end(kTypes);
-}
+bool IsTextType(int32_t type) { return ado::IsTextType(type) || type == ado::adGUID; }
 
 template <typename T>
 T Load(const char* at) {

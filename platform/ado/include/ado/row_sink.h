@@ -3,13 +3,16 @@
 // the recordset's columns, a text as its bytes (no Variant is made for it).
 
 #include <cstddef>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 #include "vb/variant.h"
 
 namespace ado {
 
 struct RecordStore;
+class RowBuffer;
 
 class RowSink {
  public:
@@ -21,9 +24,33 @@ class RowSink {
   void Text(size_t field, std::string_view utf8);
   // Ends a row that has had one value for every field, in order.
   void EndRow();
+  // Takes the rows a buffer holds as they are (no copy), in place of any
+  // given here; the buffer is left empty.
+  void TakeRows(RowBuffer& buffer);
 
  private:
   RecordStore& store_;
+};
+
+// Rows gathered before the fields of their result are known (a statement
+// whose columns take their types from their values as it steps), for a
+// recordset to take whole.
+class RowBuffer {
+ public:
+  explicit RowBuffer(size_t fields);
+  ~RowBuffer();
+  RowBuffer(const RowBuffer&) = delete;
+  RowBuffer& operator=(const RowBuffer&) = delete;
+  RowSink& sink() { return *sink_; }
+  size_t fields() const;
+  size_t rows() const;
+  // The values of a row given, for a caller that fetches them one by one.
+  void Values(size_t row, std::vector<vb::Variant>& out) const;
+
+ private:
+  friend class RowSink;
+  std::unique_ptr<RecordStore> store_;
+  std::unique_ptr<RowSink> sink_;
 };
 
 // A provider result that fills the rows of its current result itself,
