@@ -4,7 +4,9 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ado/types.h"
@@ -120,13 +122,13 @@ bool IsRightAligned(int32_t type) {
 
 // The text of a value in delimited text: Null as one blank, and a value
 // that holds a delimiter, a quote or a line break quoted with doubled quotes.
-void AppendDelimitedValue(std::string& out, const vb::Variant& value, const std::string& fieldDelimiter,
+void AppendDelimitedValue(std::string& out, std::optional<std::string_view> value, const std::string& fieldDelimiter,
                           const std::string& recordDelimiter) {
-  if (value.isNull() || value.isEmpty()) {
+  if (!value) {
     out += ' ';
     return;
   }
-  const std::string text = vb::CStr(value);
+  const std::string_view text = *value;
   const bool needsQuotes = text.find_first_of("\"\r\n") != std::string::npos ||
                            text.find(fieldDelimiter) != std::string::npos ||
                            text.find(recordDelimiter) != std::string::npos;
@@ -323,12 +325,13 @@ bool WriteDelimitedFile(ado::Recordset& rst, const std::string& fileName, std::s
   }
   out.Line(header);
   const int32_t count = rst.Fields().Count();
-  std::string row;
+  std::string row, room;
   while (!rst.Eof()) {
     row.clear();
     for (int32_t i = 0; i < count; ++i) {
       if (i > 0) row += fieldDelimiter;
-      AppendDelimitedValue(row, rst.Fields().Item(i).Value(), fieldDelimiter, recordDelimiter);
+      // The value's text straight from the recordset's columns.
+      AppendDelimitedValue(row, rst.Fields().Item(i).Text(room), fieldDelimiter, recordDelimiter);
     }
     row += recordDelimiter;
     out.Write(row);

@@ -153,6 +153,21 @@ int64_t Field::ActualSize() const {
 
 const vb::Variant& Field::Value() const { return owner_->ValueAt(owner_->CurrentRow(), index_); }
 
+std::optional<std::string_view> Field::Text(std::string& room) const {
+  const uint32_t row = owner_->CurrentRow();
+  const RecordStore& store = *owner_->store_;
+  const Column& column = store.columns[index_];
+  if (!store.EditOf(row) && column.rep() != Column::Rep::Any) {
+    if (column.IsNull(row)) return std::nullopt;
+    if (column.rep() == Column::Rep::Arena && column.kind() == vb::VarType::String) return column.Bytes(row);
+  }
+  const vb::Variant& v = owner_->ValueAt(row, index_);
+  if (v.isNull() || v.isEmpty()) return std::nullopt;
+  if (v.isString()) return v.str();
+  room = vb::CStr(v);
+  return room;
+}
+
 void Field::SetValue(const vb::Variant& value) {
   uint32_t row = owner_->CurrentRow();
   if (owner_->lockType_ == adLockReadOnly) RaiseAdo(adErrFeatureNotAvailable, kSource);
@@ -678,11 +693,7 @@ void Recordset::Save(const std::string& path, int32_t format) {
   rows.reserve(view_.size());
   for (uint32_t i : view_)
     if (IsLive(store_->status[i])) rows.push_back(i);
-  std::vector<vb::Variant> values;
-  SaveRowsetXml(path, store_->fields, rows.size(), [&](size_t i) -> const std::vector<vb::Variant>& {
-    store_->RowValues(rows[i], values);
-    return values;
-  });
+  SaveRowsetXml(path, *store_, rows);
 }
 
 std::shared_ptr<Recordset> Recordset::NextRecordset(int64_t* recordsAffected) {
