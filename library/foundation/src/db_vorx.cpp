@@ -536,22 +536,27 @@ std::shared_ptr<vb::Collection> DbVorx::CollectResults(int16_t query, int32_t li
             const int32_t g = ::GetColumnBlock(handle_, query, i + 1, &blocks[static_cast<size_t>(i)]);
             if (g < 0) RaiseEngine(query, g);
           }
-          for (int32_t r = 0; r < n; ++r) {
-            for (int32_t i = 0; i < fieldCount; ++i) {
-              const auto f = static_cast<size_t>(i);
-              const VorxColumnBlock& block = blocks[f];
-              if (block.kind == VORX_BLOCK_TEXT && block.lengths[r] != VORX_BLOCK_NULL && IsTextType(types[f])) {
+          // Column by column: each column's values of the block in row order.
+          for (int32_t i = 0; i < fieldCount; ++i) {
+            const auto f = static_cast<size_t>(i);
+            const VorxColumnBlock& block = blocks[f];
+            const int32_t type = types[f];
+            const bool asText = block.kind == VORX_BLOCK_TEXT && IsTextType(type);
+            for (int32_t r = 0; r < n; ++r) {
+              if (block.lengths[r] == VORX_BLOCK_NULL) {
+                sink.Null(f);
+              } else if (asText) {
                 sink.Text(f, std::string_view(block.texts[r], static_cast<size_t>(block.lengths[r])));
-              } else if (std::optional<vb::Variant> v = BlockValue(types[f], block, r)) {
+              } else if (std::optional<vb::Variant> v = BlockValue(type, block, r)) {
                 sink.Value(f, *v);
               } else {
-                sink.Value(f, textValue(values[f], types[f], [&](char* buffer, int32_t size) {
+                sink.Value(f, textValue(values[f], type, [&](char* buffer, int32_t size) {
                              return ::GetBlockFieldText(handle_, query, i + 1, r, buffer, size);
                            }));
               }
             }
-            sink.EndRow();
           }
+          sink.EndRows(static_cast<size_t>(n));
           taken += n;
         }
         return true;

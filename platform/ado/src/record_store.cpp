@@ -311,6 +311,8 @@ void RowSink::Text(size_t field, std::string_view utf8) { store_.columns[field].
 
 void RowSink::EndRow() { store_.status.push_back(RowStatus::Unchanged); }
 
+void RowSink::EndRows(size_t n) { store_.status.insert(store_.status.end(), n, RowStatus::Unchanged); }
+
 void RowSink::TakeRows(RowBuffer& buffer) {
   RecordStore& from = *buffer.store_;
   if (from.columns.size() != store_.fields.size())

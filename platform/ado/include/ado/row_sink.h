@@ -24,6 +24,9 @@ class RowSink {
   void Text(size_t field, std::string_view utf8);
   // Ends a row that has had one value for every field, in order.
   void EndRow();
+  // Ends n rows whose values every field has had, each field's in row
+  // order (the fields one after another).
+  void EndRows(size_t n);
   // Takes the rows a buffer holds as they are (no copy), in place of any
   // given here; the buffer is left empty.
   void TakeRows(RowBuffer& buffer);
