@@ -418,7 +418,9 @@ std::vector<BlockSource> BlockSources() {
         "2147483647), (-2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL), "
         "(-3, 0, 0, '-0', 0, '', '', 0, '0050-01-01 10:00:00', '0050-01-01', 0)"},
        {select, "SELECT id, amount FROM (VALUES (1, 'Infinity'::float8), (2, '-Infinity'::float8)) v(id, amount)"},
-       {"SELECT n, 1 / (n - 4100) FROM generate_series(1, 6000) n"}},
+       {"SELECT n, 1 / (n - 4100) FROM generate_series(1, 6000) n",
+        // A long column, which the engine does not read.
+        "SELECT id, CAST(name AS bytea) FROM fd_vorx_blocks"}},
       {"MariaDB",
        "FD_TEST_MARIADB_DSN",
        true,
