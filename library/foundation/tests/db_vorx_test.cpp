@@ -380,26 +380,29 @@ struct BlockSource {
 std::vector<BlockSource> BlockSources() {
   const std::string rows = "WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < 1500) ";
   const std::string select =
-      "SELECT id, small, big, amount, ratio, name, memo, price, stamp, day, maybe FROM fd_vorx_blocks ORDER BY id";
+      "SELECT id, small, big, amount, ratio, name, memo, price, stamp, day, maybe, flag FROM fd_vorx_blocks ORDER BY "
+      "id";
   return {
       {"SQLite",
        "FD_TEST_SQLITE_DSN",
        false,
        {"DROP TABLE IF EXISTS fd_vorx_blocks",
         "CREATE TABLE fd_vorx_blocks (id INTEGER, small SMALLINT, big BIGINT, amount DOUBLE, ratio REAL, "
-        "name VARCHAR(40), memo VARCHAR(10), price NUMERIC(12,2), stamp TIMESTAMP, day DATE, maybe INTEGER)",
+        "name VARCHAR(40), memo VARCHAR(10), price NUMERIC(12,2), stamp TIMESTAMP, day DATE, maybe INTEGER, flag "
+        "BOOLEAN)",
         "INSERT INTO fd_vorx_blocks " + rows +
             "SELECT n, n % 65535 - 32767, n * 6148914691236517, n / 7.0, n / 3.0, 'row ' || n || ' Grüße €', "
             "CASE WHEN n % 500 = 0 THEN replace(hex(zeroblob(3000)), '00', 'é') ELSE 'm' || n END, n * 1.25, "
             "strftime('%Y-%m-%d %H:%M:%f', '2001-05-17 08:30:00.125', '+' || n || ' seconds'), "
-            "date('2001-05-17', '+' || n || ' days'), CASE WHEN n % 10 = 0 THEN NULL ELSE n END FROM g",
+            "date('2001-05-17', '+' || n || ' days'), CASE WHEN n % 10 = 0 THEN NULL ELSE n END, n % 3 = 0 FROM g",
         // The driver's 15-digit text of the largest double reads back as no
         // double at all: the SQLite row stops short of it.
         "INSERT INTO fd_vorx_blocks VALUES (0, -32768, -9223372036854775808, -1.0e308, -3.4e38, '', "
-        "'', -9999999999.99, '0100-01-01 00:00:00', '0100-01-01', -2147483648), (-1, 32767, 9223372036854775807, "
-        "4.9e-324, 1.2e-38, 'x', 'x', 9999999999.99, '9999-12-31 23:59:59.999', '9999-12-31', 2147483647), "
-        "(-2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL), "
-        "(-3, 0, 0, -0.0, 0, 'no date', 'no date', 0, 'not a date', 'not a date', 0)"},
+        "'', -9999999999.99, '0100-01-01 00:00:00', '0100-01-01', -2147483648, FALSE), (-1, 32767, "
+        "9223372036854775807, "
+        "4.9e-324, 1.2e-38, 'x', 'x', 9999999999.99, '9999-12-31 23:59:59.999', '9999-12-31', 2147483647, TRUE), "
+        "(-2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL), "
+        "(-3, 0, 0, -0.0, 0, 'no date', 'no date', 0, 'not a date', 'not a date', 0, FALSE)"},
        {select},
        {rows + "SELECT n, CASE WHEN n = 700 THEN abs(-9223372036854775807 - 1 + n - n) ELSE n END FROM g"}},
       {"PostgreSQL",
@@ -407,16 +410,17 @@ std::vector<BlockSource> BlockSources() {
        true,
        {"DROP TABLE IF EXISTS fd_vorx_blocks",
         "CREATE TABLE fd_vorx_blocks (id INTEGER, small SMALLINT, big BIGINT, amount DOUBLE PRECISION, ratio REAL, "
-        "name VARCHAR(40), memo TEXT, price NUMERIC(12,2), stamp TIMESTAMP(3), day DATE, maybe INTEGER)",
+        "name VARCHAR(40), memo TEXT, price NUMERIC(12,2), stamp TIMESTAMP(3), day DATE, maybe INTEGER, flag BOOLEAN)",
         "INSERT INTO fd_vorx_blocks SELECT n, n % 65535 - 32767, n * 6148914691236517, n / 7.0, n / 3.0, "
         "'row ' || n || ' Grüße €', CASE WHEN n % 500 = 0 THEN repeat('é', 3000) ELSE 'm' || n END, n * 1.25, "
         "TIMESTAMP '2001-05-17 08:30:00.125' + n * INTERVAL '1 second', DATE '2001-05-17' + n, "
-        "CASE WHEN n % 10 = 0 THEN NULL ELSE n END FROM generate_series(1, 1500) n",
+        "CASE WHEN n % 10 = 0 THEN NULL ELSE n END, n % 3 = 0 FROM generate_series(1, 1500) n",
         "INSERT INTO fd_vorx_blocks VALUES (0, -32768, -9223372036854775808, -1.7976931348623157e308, -3.4e38, '', "
-        "'', -9999999999.99, '0100-01-01 00:00:00', '0100-01-01', -2147483648), (-1, 32767, 9223372036854775807, "
+        "'', -9999999999.99, '0100-01-01 00:00:00', '0100-01-01', -2147483648, FALSE), (-1, 32767, "
+        "9223372036854775807, "
         "4.9e-324, 1.2e-38, 'x', repeat('x', 100000), 9999999999.99, '9999-12-31 23:59:59.999', '9999-12-31', "
-        "2147483647), (-2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL), "
-        "(-3, 0, 0, '-0', 0, '', '', 0, '0050-01-01 10:00:00', '0050-01-01', 0)"},
+        "2147483647, TRUE), (-2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL), "
+        "(-3, 0, 0, '-0', 0, '', '', 0, '0050-01-01 10:00:00', '0050-01-01', 0, FALSE)"},
        {select, "SELECT id, amount FROM (VALUES (1, 'Infinity'::float8), (2, '-Infinity'::float8)) v(id, amount)"},
        {"SELECT n, 1 / (n - 4100) FROM generate_series(1, 6000) n",
         // A long column, which the engine does not read.
@@ -427,17 +431,19 @@ std::vector<BlockSource> BlockSources() {
        {"SET SESSION sql_mode = ''", "SET SESSION max_recursive_iterations = 100000",
         "DROP TABLE IF EXISTS fd_vorx_blocks",
         "CREATE TABLE fd_vorx_blocks (id INTEGER, small SMALLINT, big BIGINT, amount DOUBLE, ratio FLOAT, "
-        "name VARCHAR(40), memo VARCHAR(3000), price NUMERIC(12,2), stamp DATETIME(3), day DATE, maybe INTEGER)",
+        "name VARCHAR(40), memo VARCHAR(3000), price NUMERIC(12,2), stamp DATETIME(3), day DATE, maybe INTEGER, flag "
+        "BOOLEAN)",
         "INSERT INTO fd_vorx_blocks " + rows +
             "SELECT n, n % 65535 - 32767, n * 6148914691236517, n / 7.0, n / 3.0, CONCAT('row ', n, ' Grüße €'), "
             "CASE WHEN n % 500 = 0 THEN REPEAT('é', 3000) ELSE CONCAT('m', n) END, n * 1.25, "
             "TIMESTAMP '2001-05-17 08:30:00.125' + INTERVAL n SECOND, DATE '2001-05-17' + INTERVAL n DAY, "
-            "CASE WHEN n % 10 = 0 THEN NULL ELSE n END FROM g",
+            "CASE WHEN n % 10 = 0 THEN NULL ELSE n END, n % 3 = 0 FROM g",
         "INSERT INTO fd_vorx_blocks VALUES (0, -32768, -9223372036854775808, -1.7976931348623157e308, -3.4e38, '', "
-        "'', -9999999999.99, '1000-01-01 00:00:00', '1000-01-01', -2147483648), (-1, 32767, 9223372036854775807, "
-        "4.9e-324, 1.2e-38, 'x', 'x', 9999999999.99, '9999-12-31 23:59:59.999', '9999-12-31', 2147483647), "
-        "(-2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL), "
-        "(-3, 0, 0, 0, 0, '', '', 0, '0000-00-00 00:00:00', '0000-00-00', 0)"},
+        "'', -9999999999.99, '1000-01-01 00:00:00', '1000-01-01', -2147483648, FALSE), (-1, 32767, "
+        "9223372036854775807, "
+        "4.9e-324, 1.2e-38, 'x', 'x', 9999999999.99, '9999-12-31 23:59:59.999', '9999-12-31', 2147483647, TRUE), "
+        "(-2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL), "
+        "(-3, 0, 0, 0, 0, '', '', 0, '0000-00-00 00:00:00', '0000-00-00', 0, FALSE)"},
        {select},
        {rows + "SELECT n, (SELECT 1 UNION ALL SELECT 2 FROM DUAL WHERE n = 700) FROM g"}},
   };
