@@ -120,6 +120,19 @@ bool IsRightAligned(int32_t type) {
   }
 }
 
+// True when text holds a quote, a line break or one of the delimiters
+// (an empty delimiter is in every text), found in one pass.
+bool NeedsQuotes(std::string_view text, std::string_view fieldDelimiter, std::string_view recordDelimiter) {
+  if (fieldDelimiter.empty() || recordDelimiter.empty()) return true;
+  for (size_t at = 0; at < text.size(); ++at) {
+    const char ch = text[at];
+    if (ch == '"' || ch == '\r' || ch == '\n') return true;
+    if (ch == fieldDelimiter[0] && text.substr(at, fieldDelimiter.size()) == fieldDelimiter) return true;
+    if (ch == recordDelimiter[0] && text.substr(at, recordDelimiter.size()) == recordDelimiter) return true;
+  }
+  return false;
+}
+
 // The text of a value in delimited text: Null as one blank, and a value
 // that holds a delimiter, a quote or a line break quoted with doubled quotes.
 void AppendDelimitedValue(std::string& out, std::optional<std::string_view> value, const std::string& fieldDelimiter,
@@ -129,10 +142,7 @@ void AppendDelimitedValue(std::string& out, std::optional<std::string_view> valu
     return;
   }
   const std::string_view text = *value;
-  const bool needsQuotes = text.find_first_of("\"\r\n") != std::string::npos ||
-                           text.find(fieldDelimiter) != std::string::npos ||
-                           text.find(recordDelimiter) != std::string::npos;
-  if (!needsQuotes) {
+  if (!NeedsQuotes(text, fieldDelimiter, recordDelimiter)) {
     out += text;
     return;
   }
