@@ -50,13 +50,14 @@ void RunFramed(
   bool logOpened = false;
   bool boxAttached = false;
   try {
-    if (!logFileName.empty()) {
-      if (!man.OpenLogFile(logFileName)) vb::Raise(75, "DataService", "Cannot open log file " + logFileName + ".");
-      logOpened = true;
-    }
+    // The box first, so that a log that cannot be opened is told there.
     if (box) {
       man.AttachProgressTextbox(vb::Variant(box));
       boxAttached = true;
+    }
+    if (!logFileName.empty()) {
+      if (!man.OpenLogFile(logFileName)) vb::Raise(75, "DataService", "Cannot open log file " + logFileName + ".");
+      logOpened = true;
     }
     const std::string sourceName = SourceDisplayName(source);
     const std::string targetName = TargetDisplayName(target);
@@ -73,7 +74,7 @@ void RunFramed(
   if (boxAttached) man.DetachProgressTextBox();
 }
 
-std::string TextBeforeBracket(const std::string& spec) { return TrimSpaces(spec.substr(0, spec.find('('))); }
+std::string TextBeforeBracket(const std::string& table) { return TrimSpaces(table.substr(0, table.find('('))); }
 
 }  // namespace
 

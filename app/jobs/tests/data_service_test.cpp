@@ -188,6 +188,7 @@ TEST_F(DataServiceRuns, LogNames) {
   const std::string unopenable = folder() + "no-such-folder/x.log";
   DataService::DoTransferData("[lite].src(id*, name)", "[lite].dst(id*, name)", 3, failure, unopenable, box);
   EXPECT_EQ(failure, "Cannot open log file " + unopenable + ".");
+  EXPECT_EQ(box->text, failure);
   EXPECT_FALSE(man().LogFileReady());
   auto rows = Rows("SELECT COUNT(*) AS n FROM [lite].dst WHERE id=2");
   EXPECT_EQ(vb::CLng((*rows)["n"]), 0) << "nothing was transferred";

@@ -247,6 +247,7 @@ FormMain::FormMain(QWidget* parent) : QMainWindow(parent) {
   RunTaskCmd = Put<QPushButton>(this, "RunTaskCmd");
   RunTaskCmd->setText("Run Task");
   RunTaskCmd->hide();
+  BuildJobControls();
   SetMainServices(this);
   TheProgram().AliasList = [this] { return AliasNames(); };
 }
@@ -257,6 +258,7 @@ FormMain::~FormMain() {
   Program& program = TheProgram();
   program.AliasList = nullptr;
   if (TheMainServices() == this) SetMainServices(nullptr);
+  if (TheTaskSchedule() == this) SetTaskSchedule(nullptr);
   EndLogonDialog();
   program.FdkCon.reset();
   program.man.reset();
@@ -457,6 +459,7 @@ bool FormMain::Form_Load() {
       Menu("mnuMakeRpt")->setEnabled(false);
       Menu("mnuRstToRpt")->setEnabled(false);
     }
+    ScheduleNextTask();
     program.AutoRun = !GetUserID().empty();
     if (program.AutoRun) JobTimer->start();
     else JobTimer->stop();

@@ -1,5 +1,5 @@
 #pragma once
-// The four data-service runs between a source and a target table spec:
+// The four data-service runs between a source and a target table text:
 // compare, transfer, relocate and delete. Each brackets one library call
 // with the library's log file and an optional progress box, reports a
 // heading that names the two tables, and hands a failure back as a text
@@ -27,7 +27,7 @@ void DoRelocateData(const std::string& source, const std::string& target, std::s
 void DoDeleteData(const std::string& source, const std::string& target, int32_t taskType, std::string& failure,
                   const std::string& logFileName, const ProgressBox& box);
 
-// The name a heading shows for a table spec: the text before its first "(",
+// The name a heading shows for a table text: the text before its first "(",
 // trimmed. Without a "(" a source is "Source"; a target raises 5.
 std::string SourceDisplayName(const std::string& source);
 std::string TargetDisplayName(const std::string& target);

@@ -12,6 +12,10 @@
 
 #include "ferrydesk/foundation/main_services.h"
 #include "ferrydesk/foundation/win_menu.h"
+#include "ferrydesk/jobs/process_batch.h"
+#include "ferrydesk/jobs/task_schedule_hook.h"
+#include "ferrydesk/main/stored_job_runs.h"
+#include "ferrydesk/main/task_schedule.h"
 
 class QAction;
 class QComboBox;
@@ -34,11 +38,17 @@ namespace ferrydesk {
 
 class DataGrid;
 class DlgAddUser;
+class DlgTaskNotices;
 class FDKLogonDlg;
+class myMsgBox;
 class PanedWindow;
 class Stretchable;
 
-class FormMain : public QMainWindow, public WinMenuWindow, public MainServices {
+class FormMain : public QMainWindow,
+                 public WinMenuWindow,
+                 public MainServices,
+                 public RunnerHost,
+                 public TaskScheduleHook {
   Q_OBJECT
 
  public:
@@ -73,6 +83,26 @@ class FormMain : public QMainWindow, public WinMenuWindow, public MainServices {
   void ShowAbout(QWidget* owner) override;
   void ShowAddUser() override;
 
+  // The task timer and the task runner's host (form_main_jobs.cpp).
+  void SetTaskStatus(const std::string& text) override;
+  std::string GetTaskStatus() override;
+  void UpdateTaskRunTime(const std::string& jname, vb::Date dt, bool Deleted) override;
+  void ScheduleNextTask();
+  // Every "now" of the timer and the runs; null restores the system clock.
+  void SetClock(Clock* clock);
+  // The window that shows a run's notices, null until a run had some.
+  DlgTaskNotices* TaskNotices() const;
+  fdk::IDbFerry& Man() override;
+  std::string GetUserID() override;
+  bool& FdkIsBusy() override;
+  bool AutoRun() override;
+  Task_Collection& TaskCol() override { return taskCol_; }
+  void ShowRunningNotice(const std::string& text) override;
+  void EndRunningNotice() override;
+  Clock& clock() override { return *clock_; }
+  void ShowNotices(const std::vector<std::string>& notices) override;
+  StoredJobs& Jobs() override { return storedJobs_; }
+
   QToolBar* Toolbar1;
   QStatusBar* StatusBar1;
   Stretchable* StretchMain;
@@ -95,8 +125,16 @@ class FormMain : public QMainWindow, public WinMenuWindow, public MainServices {
   void mnuAbout_Click();
   void mnuAppPath_Click();
   void mnuAddUser_Click();
+  void JobTimer_Timer();
+  void RunTaskCmd_Click();
+  void RunTaskCmd_MouseUp();
+  void mnuAutoRun_Click();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void BuildJobControls();
   void BuildMenus();
   void BuildToolbar();
   void BuildStatusBar();
@@ -117,6 +155,13 @@ class FormMain : public QMainWindow, public WinMenuWindow, public MainServices {
   std::string repositoryName_;
   int resultIndex_ = 0;
   int resultCount_ = 0;
+  SystemClock systemClock_;
+  Clock* clock_ = &systemClock_;
+  TaskSchedule schedule_{systemClock_};
+  StoredJobRuns storedJobs_;
+  Task_Collection taskCol_;
+  QPointer<myMsgBox> runningNotice_;
+  QPointer<DlgTaskNotices> taskNotices_;
 };
 
 // The frame: "Ferry Works" around the MDI area that holds FormMain and the
