@@ -209,10 +209,19 @@ std::optional<std::string> MultiRowInsert(const std::string& insert, int columns
   const std::string lower = vb::Lower(text);
   if (lower.rfind("insert into ", 0) != 0 || columns < 1 || rows < 1) return std::nullopt;
   size_t open = lower.find('(');
-  size_t close = open == std::string::npos ? std::string::npos : lower.find(')', open);
-  if (close == std::string::npos) return std::nullopt;
-  size_t values = lower.find_first_not_of(" \t\r\n", close + 1);
-  if (values == std::string::npos || lower.compare(values, 6, "values") != 0) return std::nullopt;
+  if (open == std::string::npos) return std::nullopt;
+  // Without a column list the first "(" opens the tuple after VALUES (the
+  // form the library writes for a new table's rows).
+  size_t values = lower.find_last_not_of(" \t\r\n", open - 1);
+  if (values != std::string::npos && values >= 5 && lower.compare(values - 5, 6, "values") == 0 &&
+      (values == 5 || lower[values - 6] == ' ' || lower[values - 6] == ')')) {
+    values -= 5;
+  } else {
+    size_t close = lower.find(')', open);
+    if (close == std::string::npos) return std::nullopt;
+    values = lower.find_first_not_of(" \t\r\n", close + 1);
+    if (values == std::string::npos || lower.compare(values, 6, "values") != 0) return std::nullopt;
+  }
   size_t tupleOpen = lower.find_first_not_of(" \t\r\n", values + 6);
   if (tupleOpen == std::string::npos || lower[tupleOpen] != '(') return std::nullopt;
   size_t tupleClose = lower.find(')', tupleOpen);

@@ -40,9 +40,9 @@ std::string CountStatement(const std::string& select);
 // The table an INSERT writes (after " INTO ", up to "(" or a blank).
 std::string InsertTableName(const std::string& insert);
 
-// "insert into t (a, b) values (?, ?)" written for `rows` rows at once
-// ("... values (?, ?), (?, ?), ..."); nothing when the text is not of that
-// plain form with `columns` markers.
+// "insert into t (a, b) values (?, ?)", or the same without its column
+// list, written for `rows` rows at once ("... values (?, ?), (?, ?), ...");
+// nothing when the text is not of that plain form with `columns` markers.
 std::optional<std::string> MultiRowInsert(const std::string& insert, int columns, int rows);
 
 }  // namespace vorx

@@ -45,6 +45,34 @@ TEST(ParameterMarkers, CountsOnlyOutsideQuotes) {
   EXPECT_EQ(vorx::CountParameterMarkers("insert into t values (?, ?, ?)"), 3);
 }
 
+TEST(MultiRowInsert, PlainInsertsOnly) {
+  struct Case {
+    const char* text;
+    int columns;
+    const char* rows2;  // nullptr: none
+  };
+  const Case cases[] = {
+      {"insert into t (a, b) values (?, ?)", 2, "insert into t (a, b) values (?,?),(?,?)"},
+      {"INSERT INTO t VALUES(?, ?)", 2, "INSERT INTO t values (?,?),(?,?)"},
+      {"insert into t values (?, ?);", 2, "insert into t values (?,?),(?,?)"},
+      {"insert into myvalues (?, ?)", 2, nullptr},
+      {"insert into t values (?, ?)", 3, nullptr},
+      {"insert into t values (?, 1)", 2, nullptr},
+      {"insert into t (a, b) select a, b from s", 2, nullptr},
+      {"insert into t (a, b) values (?, ?) returning a", 2, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto text = vorx::MultiRowInsert(c.text, c.columns, 2);
+    if (!c.rows2) {
+      EXPECT_FALSE(text) << *text;
+    } else {
+      ASSERT_TRUE(text);
+      EXPECT_EQ(*text, c.rows2);
+    }
+  }
+}
+
 TEST(DescribingStatement, Rewrites) {
   struct Case {
     const char* text;

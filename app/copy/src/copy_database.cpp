@@ -8,6 +8,7 @@
 #include "ado/recordset.h"
 #include "fdk/foundation/db_alias.h"
 #include "fdk/foundation/key_catalog.h"
+#include "fdk/foundation/text_scan.h"
 #include "ferrydesk/foundation/common.h"
 #include "ferrydesk/foundation/db_infor_store.h"
 #include "ferrydesk/foundation/desktop.h"
@@ -45,8 +46,10 @@ std::string Named(const std::string& name, const std::string& quote) {
   return vb::QuoteIdentifierIfNeeded(name, quote);
 }
 
-// A source table as the alias lists it, "owner.table" part by part.
-std::string TableNamed(const std::string& table, const std::string& quote) {
+// A source table as the alias lists it, "owner.table" part by part. A read
+// across aliases takes the name after "[alias]." bare or in brackets; a
+// statement on the alias alone, in the alias's own quotes.
+std::string TableNamed(const std::string& table, const std::string& quote = "[") {
   std::string out;
   size_t from = 0;
   for (;;) {
@@ -86,6 +89,27 @@ std::string IndexDescription(const std::string& statement) {
   const size_t at = statement.find(" INDEX ");
   return vb::Trim(at == std::string::npos ? statement : statement.substr(at + 7));
 }
+
+// Stands between the library and the caller's progress box (or none): the
+// lines go on to the caller's box, and rows the target refused are noted,
+// since the library reports them as lines rather than as an error.
+class RunBox : public vb::Object, public fdk::ProgressTextBox {
+ public:
+  explicit RunBox(const vb::Variant& callerBox)
+      : inner_(callerBox.isObject() ? callerBox.objectAs<fdk::ProgressTextBox>() : nullptr) {}
+  bool IsEmpty() const override { return inner_ ? inner_->IsEmpty() : !written_; }
+  void InsertAtEnd(std::string_view text) override {
+    written_ = true;
+    if (inner_) inner_->InsertAtEnd(text);
+    if (text.find(" rows failed to be inserted.") != std::string_view::npos && refused.empty())
+      refused = vb::Trim(std::string(text));
+  }
+  std::string refused;  // the first such line since the last look
+
+ private:
+  std::shared_ptr<fdk::ProgressTextBox> inner_;
+  bool written_ = false;
+};
 
 }  // namespace
 
@@ -156,7 +180,7 @@ std::string CopyTable::MakeReadQuery(const CopyDatabase& plan, std::string& errM
   sql += " FROM ";
   for (size_t i = 0; i < tables.size(); ++i) {
     if (i > 0) sql += ", ";
-    sql += "[" + plan.srcAlias + "]." + TableNamed(tables[i].first, quote) + " " + tables[i].second;
+    sql += "[" + plan.srcAlias + "]." + TableNamed(tables[i].first) + " " + tables[i].second;
   }
 
   const bool hasFilter = !vb::Trim(filter).empty();
@@ -413,7 +437,7 @@ void CopyDatabase::Save(const std::string& jobName) {
       for (const std::string& statement : table->MakeSaveColumnQuery(tableId)) man.SQLWrite(statement);
     }
     repository->CommitTrans();
-  } catch (const fdk::Error&) {
+  } catch (...) {
     CloseIfOpen(rows);
     repository->RollbackTrans();
     throw;
@@ -474,14 +498,23 @@ CopyRunOutcome CopyDatabase::CloneTables(const std::string& logFileName, const v
   auto failed = [&outcome](const std::string& description) {
     if (outcome.failedSteps++ == 0) outcome.firstFailure = description;
   };
-  const bool ownLog = !vb::Trim(logFileName).empty();
-  if (ownLog) man.OpenLogFile(logFileName);
+  // The log opened here is closed, and the box let go, on every way out.
+  struct RunLog {
+    fdk::IDbFerry& man;
+    bool own;
+    ~RunLog() {
+      if (own) man.CloseLogFile();
+      man.DetachProgressTextBox();
+    }
+  } runLog{man, !vb::Trim(logFileName).empty()};
+  if (runLog.own) man.OpenLogFile(logFileName);
   man.SetLogHead("***Insert Failure: ");
-  man.AttachProgressTextbox(progressBox);
+  auto box = std::make_shared<RunBox>(progressBox);
+  man.AttachProgressTextbox(vb::Variant(std::static_pointer_cast<vb::Object>(box)));
   std::map<std::string, std::string> usedIndexNames;
 
   for (const auto& table : CopyTables.Elements()) {
-    const std::string qualified = "[" + tgtAlias + "]." + table->name;
+    const std::string qualified = "[" + tgtAlias + "]." + Named(table->name, DialectOf(tgtAlias).quote);
     std::vector<std::string> indexStatements, renamed;
     bool indexStep = false;
     try {
@@ -509,7 +542,10 @@ CopyRunOutcome CopyDatabase::CloneTables(const std::string& logFileName, const v
       }
       ShowProgStatus::SetProgressTaskName("Creating table " + qualified);
       vb::Variant longFields{std::string()};
+      box->refused.clear();
       man.CreateTableAs(qualified, query, &longFields);
+      // Rows the target refused make the table's copy a failed step.
+      if (!box->refused.empty()) failed(box->refused);
       const std::string longText = vb::CStr(longFields);
       if (!longText.empty()) man.WriteProgressTextbox("Data not copied for longvar field: " + longText);
     } catch (const fdk::Error& e) {
@@ -540,8 +576,6 @@ CopyRunOutcome CopyDatabase::CloneTables(const std::string& logFileName, const v
     if (indexFailures == 0) ReportProgress("indxe for " + qualified + " is created successfully.");
   }
 
-  if (ownLog) man.CloseLogFile();
-  man.DetachProgressTextBox();
   return outcome;
 }
 

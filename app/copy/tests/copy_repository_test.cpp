@@ -179,5 +179,16 @@ TEST_F(CopyJobs, SaveFailingMidwayLeavesTheOldJobWhole) {
   EXPECT_EQ(StoredRows(), before);
 }
 
+TEST_F(CopyJobs, LoadFailureShowsItsBoxAndKeepsWhatWasRead) {
+  BuildPlan(plan());
+  plan().Save("job");
+  TheProgram().Man().SQLWrite("UPDATE [fdk_default_dbalias].COPY_TABLE SET FILTER=NULL WHERE TGT_TABLE='ORDER_NAMES'");
+  copyDB::ResetCopyPlan(testing::kUser);
+  plan().Load("job");
+  ASSERT_EQ(desktop->boxes.size(), 1u);
+  EXPECT_EQ(plan().CopyTables.Count(), 1);
+  EXPECT_TRUE(plan().CopyTables.Exists("ORDERS"));
+}
+
 }  // namespace
 }  // namespace ferrydesk

@@ -237,3 +237,144 @@ INSTANTIATE_TEST_SUITE_P(Routes, CopyRun,
 
 }  // namespace
 }  // namespace ferrydesk
+
+namespace ferrydesk {
+namespace {
+
+class CopyDecisions : public CopyRun {};
+
+// Each table's own outcome decides what follows it: rows the server refuses
+// (SQLite keeps a text longer than its declared width) are logged under the
+// failure head, count as a failed step, and the table still takes its indexes; a table that cannot
+// be made gets no index step; the next table starts afresh.
+TEST_F(CopyDecisions, EachTableDecidesFromItsOwnError) {
+  FD_REQUIRE_ENV(dsn, "FD_TEST_PG_DSN");
+  const std::string bad = N("bad"), good = N("good");
+  const std::string tBad = N("t_bad"), tTaken = N("t_taken"), tGood = N("t_good");
+  MakeAlias(Kind::Lite, "src",
+            {"create table " + bad + " (id integer primary key, n varchar(3))",
+             "insert into " + bad + " values (1, 'abc'), (2, 'longer than three')",
+             "create table " + good + " (id integer primary key, n integer)", "insert into " + good + " values (1, 5)"},
+            {});
+  MakeAlias(Kind::Pg, "tgt", {"create table " + tTaken + " (x integer)"}, {tTaken});
+  DropOnTarget(Kind::Pg, {tBad, tGood});
+  CopyDatabase& p = plan();
+  p.SetSrcDbAlias("src");
+  p.SetTgtDbAlias("tgt");
+  for (auto [source, target] : {std::pair{bad, tBad}, {good, tTaken}, {good, tGood}}) {
+    auto table = std::make_shared<CopyTable>();
+    table->Init(p, source, true, true);
+    table->name = target;
+    p.CopyTables.Add(table, target);
+    if (target != tTaken) continue;
+    // Two sources and no join: logged, no table made, the run goes on.
+    auto unjoined = std::make_shared<CopyTable>();
+    unjoined->name = N("t_unjoined");
+    unjoined->copyData = true;
+    for (const std::string& from : {bad, good}) {
+      auto field = std::make_shared<CopyField>();
+      field->Init("id_" + from, "id", from);
+      unjoined->copyFields.Add(field, field->name);
+    }
+    p.CopyTables.Add(unjoined, unjoined->name);
+  }
+  CopyRunOutcome outcome = p.CloneTables(folder() + "copy.log");
+  const std::string log = fdtest::ReadFile(folder() + "copy.log");
+  EXPECT_NE(log.find("***Insert Failure: 2, longer than three"), std::string::npos) << log;
+  EXPECT_EQ(Indexes(tBad), (std::vector<std::string>{"primarykey U id"})) << log;
+  EXPECT_EQ(log.find("indxe for [tgt]." + tTaken), std::string::npos) << log;
+  EXPECT_EQ(Indexes(tGood), (std::vector<std::string>{vb::Lower(tGood) + "_primarykey U id"})) << log;
+  EXPECT_EQ(Rows("select id, n from [tgt]." + tGood), (std::vector<std::string>{"1|5"}));
+  const size_t noJoin = log.find("ERROR: No join between tables");
+  EXPECT_LT(log.find("already exists"), noJoin) << log;
+  EXPECT_LT(noJoin, log.find("[tgt]." + tGood + " is created.")) << log;
+  // The refused row fails its table's step: a task runs this job as failed.
+  EXPECT_EQ(outcome.failedSteps, 3) << log;
+  EXPECT_EQ(outcome.firstFailure, "1 rows failed to be inserted.");
+}
+
+}  // namespace
+}  // namespace ferrydesk
+
+namespace ferrydesk {
+namespace {
+
+// Names that are no plain identifiers, or are keywords, reach the source
+// and the target quoted, so they cannot change a statement. (The library
+// makes no target table whose name holds a blank.)
+TEST_F(CopyDecisions, QuotedNamesCopyWithTheirIndexes) {
+  FD_REQUIRE_ENV(dsn, "FD_TEST_PG_DSN");
+  const std::string source = N("order details"), target = N("ordercopy"), index = N("by select");
+  MakeAlias(Kind::Lite, "src",
+            {"create table \"" + source + "\" (id integer primary key, \"select\" varchar(20))",
+             "create index \"" + index + "\" on \"" + source + "\" (\"select\" desc)",
+             "insert into \"" + source + "\" values (1, 'x'), (2, 'y')"},
+            {});
+  MakeAlias(Kind::Pg, "tgt", {}, {});
+  DropOnTarget(Kind::Pg, {"\"" + target + "\""});
+  CopyDatabase& p = plan();
+  p.SetSrcDbAlias("src");
+  p.SetTgtDbAlias("tgt");
+  auto table = std::make_shared<CopyTable>();
+  table->Init(p, source, true, true);
+  table->name = target;
+  p.CopyTables.Add(table, target);
+  CopyRunOutcome outcome = p.CloneTables(folder() + "copy.log");
+  const std::string log = fdtest::ReadFile(folder() + "copy.log");
+  EXPECT_EQ(outcome.failedSteps, 0) << log;
+  EXPECT_EQ(Rows("select id, \"select\" from [tgt].\"" + target + "\" order by id"),
+            (std::vector<std::string>{"1|x", "2|y"}))
+      << log;
+  EXPECT_EQ(Indexes(target), (std::vector<std::string>{index + " - select DESC", "primarykey U id"})) << log;
+}
+
+TEST_F(CopyDecisions, QuotedNamesOfAServerSource) {
+  FD_REQUIRE_ENV(dsn, "FD_TEST_PG_DSN");
+  const std::string source = N("order details"), target = N("ordercopy");
+  MakeAlias(Kind::Pg, "src",
+            {"create table \"" + source + "\" (id integer primary key, \"select\" varchar(20))",
+             "insert into \"" + source + "\" values (1, 'x'), (2, 'y')"},
+            {"\"" + source + "\""});
+  MakeAlias(Kind::Lite, "tgt", {}, {});
+  CopyDatabase& p = plan();
+  p.SetSrcDbAlias("src");
+  p.SetTgtDbAlias("tgt");
+  auto table = std::make_shared<CopyTable>();
+  table->Init(p, source, false, true);
+  table->name = target;
+  p.CopyTables.Add(table, target);
+  CopyRunOutcome outcome = p.CloneTables(folder() + "copy.log");
+  const std::string log = fdtest::ReadFile(folder() + "copy.log");
+  EXPECT_EQ(outcome.failedSteps, 0) << log;
+  auto rows = TheProgram().Man().SQLRead("select * from [tgt]." + target + " order by id");
+  ASSERT_TRUE(rows);
+  EXPECT_EQ(rows->Fields(vb::Variant(int32_t{1})).Name(), "select");
+  EXPECT_EQ(testing::Lines(rows), (std::vector<std::string>{"1|x", "2|y"})) << log;
+}
+
+// A run without a log file name writes into the log the library has open
+// (the task runner's) and leaves it open.
+TEST_F(CopyDecisions, WithoutALogNameTheOpenLogTakesTheLines) {
+  const std::string table = N("plain");
+  MakeAlias(Kind::Lite, "src",
+            {"create table " + table + " (id integer primary key)", "insert into " + table + " values (1)"}, {});
+  MakeAlias(Kind::Lite, "tgt", {}, {});
+  CopyDatabase& p = plan();
+  p.SetSrcDbAlias("src");
+  p.SetTgtDbAlias("tgt");
+  auto copy = std::make_shared<CopyTable>();
+  copy->Init(p, table, false, true);
+  p.CopyTables.Add(copy, copy->name);
+  fdk::IDbFerry& man = TheProgram().Man();
+  const std::string log = folder() + "task.log";
+  ASSERT_TRUE(man.OpenLogFile(log));
+  EXPECT_EQ(p.CloneTables("  ").failedSteps, 0);
+  EXPECT_TRUE(man.LogFileReady());
+  man.WriteLogFile("after the copy");
+  man.CloseLogFile();
+  EXPECT_EQ(SplitLines(fdtest::ReadFile(log)),
+            (std::vector<std::string>{"[tgt]." + table + " is created.", "after the copy"}));
+}
+
+}  // namespace
+}  // namespace ferrydesk

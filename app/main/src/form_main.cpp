@@ -33,10 +33,12 @@
 #include "ado/connection.h"
 #include "fdk/foundation/db_alias.h"
 #include "fdk/foundation/program_folder.h"
+#include "ferrydesk/copy/copy_wizard.h"
 #include "ferrydesk/foundation/common.h"
 #include "ferrydesk/foundation/control_geometry.h"
 #include "ferrydesk/foundation/data_grid.h"
 #include "ferrydesk/foundation/desktop.h"
+#include "ferrydesk/foundation/form_building.h"
 #include "ferrydesk/foundation/paned_window.h"
 #include "ferrydesk/foundation/program.h"
 #include "ferrydesk/foundation/stretchable.h"
@@ -45,6 +47,7 @@
 #include "ferrydesk/main/instance_marker.h"
 #include "ferrydesk/main/item_file.h"
 #include "ferrydesk/main/logon_dialog.h"
+#include "ferrydesk/querywindow/form_sub_main.h"
 #include "form_parts.h"
 #include "vb/error.h"
 #include "vb/text.h"
@@ -53,13 +56,7 @@ namespace ferrydesk {
 
 namespace {
 
-enum class Line { Item, Hidden, Separator, HiddenSeparator, Sub, End };
-
-struct MenuLine {
-  Line kind;
-  const char* name;
-  const char* caption;
-};
+using Line = MenuLineKind;
 
 // The menu bar, top to bottom; a Sub line opens a menu that its End closes.
 const MenuLine kMenus[] = {
@@ -69,6 +66,8 @@ const MenuLine kMenus[] = {
     {Line::Item, "mnuLoadSpace", "Load WkSpace"},
     {Line::Item, "mnuAddAlias", "Add Alias"},
     {Line::Item, "mnuSubAlias", "Remove Alias"},
+    {Line::Sub, "mnuOpenAlias", "Open Alias"},
+    {Line::End, "", ""},
     {Line::Item, "mnuRefresh", "Refresh"},
     {Line::Item, "mnuAddUser", "Add User"},
     {Line::Separator, "", ""},
@@ -208,13 +207,6 @@ const std::vector<std::string> kBrowserLines = {
     "DBO_Label4, -74880, 480, 855, 255",           "DBO_Label1, 0, 0, 735, 255",
 };
 
-template <class T>
-T* Put(QWidget* parent, const char* name, const char* tag = "") {
-  T* control = Named<T>(parent, name);
-  SetWidgetTag(control, tag);
-  return control;
-}
-
 // The program folder, made private to the user when it is new.
 void EnterProgramFolder(const std::string& folder) {
   std::error_code error;
@@ -269,33 +261,7 @@ FormMain::~FormMain() {
 }
 
 void FormMain::BuildMenus() {
-  std::vector<QMenu*> open;
-  for (const MenuLine& line : kMenus) {
-    switch (line.kind) {
-      case Line::Sub: {
-        QMenu* menu = open.empty() ? menuBar()->addMenu(line.caption) : open.back()->addMenu(line.caption);
-        menu->setObjectName(line.name);
-        menu->menuAction()->setObjectName(line.name);
-        open.push_back(menu);
-        break;
-      }
-      case Line::End: open.pop_back(); break;
-      case Line::Separator:
-      case Line::HiddenSeparator: {
-        QAction* separator = open.back()->addSeparator();
-        separator->setObjectName(line.name);
-        separator->setVisible(line.kind == Line::Separator);
-        break;
-      }
-      case Line::Item:
-      case Line::Hidden: {
-        QAction* item = open.back()->addAction(line.caption);
-        item->setObjectName(line.name);
-        item->setVisible(line.kind == Line::Item);
-        break;
-      }
-    }
-  }
+  BuildMenuBar(menuBar(), kMenus);
   mnuWindows = menuBar()->findChild<QMenu*>("mnuWindows");
   AddWindowArray(mnuWindows);
   connect(mnuWindows, &QMenu::triggered, this, &FormMain::WindowArray_Click);
@@ -303,6 +269,40 @@ void FormMain::BuildMenus() {
   connect(Menu("mnuAbout"), &QAction::triggered, this, &FormMain::mnuAbout_Click);
   connect(Menu("mnuAppPath"), &QAction::triggered, this, &FormMain::mnuAppPath_Click);
   connect(Menu("mnuAddUser"), &QAction::triggered, this, &FormMain::mnuAddUser_Click);
+  connect(Menu("mnuGenH"), &QAction::triggered, this, [] { OpenHelpPage("fdk_help/GHelpIndex.html"); });
+  connect(Menu("mnuSynH"), &QAction::triggered, this, [] { OpenHelpPage("fdk_help/QStartIndex.html"); });
+  connect(Menu("mnuCopyDB"), &QAction::triggered, this, [this] { NewCopyJob(this); });
+  connect(Menu("mnuOldCopyDB"), &QAction::triggered, this, [this] { EditCopyJob(this); });
+  // Until the workspace's alias list opens windows: the repository's alias
+  // and the registered ones, each opening its alias window.
+  auto* openAlias = menuBar()->findChild<QMenu*>("mnuOpenAlias");
+  connect(openAlias, &QMenu::aboutToShow, this, [this, openAlias] {
+    openAlias->clear();
+    std::vector<std::string> names{"fdk_default_dbalias"};
+    if (TheProgram().man) {
+      try {
+        for (const auto& entry : *TheProgram().man->GetAllDbAliases())
+          if (fdk::AliasPtr alias = fdk::AliasFromItem(entry.value)) names.push_back(alias->name());
+      } catch (const std::exception& e) {
+        MsgBox(e.what());
+      }
+    }
+    for (const std::string& name : names) {
+      QAction* item = openAlias->addAction(QString::fromStdString(name));
+      item->setObjectName("mnuOpenAliasItem");
+      connect(item, &QAction::triggered, this, [this, name] { OpenAlias(name); });
+    }
+  });
+}
+
+QWidget* FormMain::OpenAlias(const std::string& aliasName) {
+  try {
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    return OpenAliasWindow(sub ? sub->mdiArea() : nullptr, TheProgram().Man().GetDbAlias(aliasName));
+  } catch (const std::exception& e) {
+    MsgBox(e.what());
+    return nullptr;
+  }
 }
 
 void FormMain::BuildToolbar() {

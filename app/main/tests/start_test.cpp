@@ -18,6 +18,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -26,16 +28,19 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeWidget>
 
 #include "ado/connection.h"
 #include "fdtest/fixtures.h"
 #include "ferrydesk/foundation/common.h"
 #include "ferrydesk/foundation/desktop.h"
 #include "ferrydesk/foundation/program.h"
+#include "ferrydesk/foundation/win_menu.h"
 #include "ferrydesk/main/form_main.h"
 #include "ferrydesk/main/instance_marker.h"
 #include "ferrydesk/main/item_file.h"
 #include "ferrydesk/main/logon_dialog.h"
+#include "ferrydesk/querywindow/form_sub_main.h"
 #include "ferrydesk/testsupport/modal.h"
 #include "ferrydesk/testsupport/screenshot.h"
 #include "ferrydesk/testsupport/scripted_desktop.h"
@@ -280,6 +285,35 @@ TEST_F(MainStart, ShutdownUnloadsEveryLoadedWindow) {
 
 // Run by the marker tests in a process of its own: holds the marker of
 // $FD_HOLD_MARKER until its standard input closes.
+// Management > Open Alias lists the repository's alias and the registered
+// ones; each opens its alias window in the frame, once.
+TEST_F(MainStart, OpenAliasOpensAnAliasWindowInTheFrame) {
+  ASSERT_TRUE(Start([](FDKLogonDlg* logon) {
+    logon->WksTxt->setText("  ");
+    LogOn(logon, "nobody", "");
+  }));
+  auto* open = frame->Main()->menuBar()->findChild<QMenu*>("mnuOpenAlias");
+  ASSERT_NE(open, nullptr);
+  emit open->aboutToShow();
+  ASSERT_FALSE(open->actions().isEmpty());
+  EXPECT_EQ(open->actions().front()->text().toStdString(), "fdk_default_dbalias");
+  open->actions().front()->trigger();
+  open->actions().front()->trigger();
+  const QList<QMdiSubWindow*> subs = frame->MdiArea()->subWindowList();
+  ASSERT_EQ(subs.size(), 2);
+  auto* window = qobject_cast<FormSubMain*>(subs[1]->widget());
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->windowTitle().toStdString().rfind("fdk_default_dbalias: ", 0), 0u);
+  EXPECT_NE(WindowMenu().MenuIndexOf(window->Caption()), -1);
+  EXPECT_EQ(window->DBOTree->topLevelItemCount(), 1);
+  QApplication::processEvents();
+  EXPECT_EQ(frame->MdiArea()->activeSubWindow(), subs[1]);
+  EXPECT_TRUE(subs[1]->isVisible());
+  EXPECT_TRUE(subs[1]->isMaximized());
+  testing::SaveScreenshot(*frame, "frame_with_alias_window");
+  EXPECT_TRUE(desktop->Prompts().empty());
+}
+
 TEST(MarkerHolder, Hold) {
   const char* folder = std::getenv("FD_HOLD_MARKER");
   if (!folder) GTEST_SKIP() << "only run by the marker tests";

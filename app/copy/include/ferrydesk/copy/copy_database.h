@@ -90,8 +90,8 @@ struct CopyTableKey {
 };
 using CopyTable_Collection = KeyedCollection<CopyTable, CopyTableKey, true>;
 
-// What a run hands back: the steps that failed (tables not built, indexes
-// not made, data not copied) and the first failure's description.
+// What a run hands back: the steps that failed (tables not built, rows the
+// target refused, indexes not made) and the first failure's description.
 struct CopyRunOutcome {
   int32_t failedSteps = 0;
   std::string firstFailure;

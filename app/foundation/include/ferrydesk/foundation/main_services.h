@@ -25,6 +25,11 @@ class MainServices {
   virtual void ShowAbout(QWidget* owner) = 0;
   // The add-user dialog, modal.
   virtual void ShowAddUser() = 0;
+  // Opens the registered alias (fdk_default_dbalias too) in an alias window
+  // of the frame, listed in every Windows menu; a window already open on it
+  // comes to the front. Failures show a box and give null; a windowless
+  // stand-in opens nothing.
+  virtual QWidget* OpenAlias(const std::string& /*aliasName*/) { return nullptr; }
 };
 
 // The main window's services; null while there is no main window.

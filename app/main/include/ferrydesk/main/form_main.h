@@ -82,6 +82,7 @@ class FormMain : public QMainWindow,
   std::vector<std::string> AliasNames() override;
   void ShowAbout(QWidget* owner) override;
   void ShowAddUser() override;
+  QWidget* OpenAlias(const std::string& aliasName) override;
 
   // The task timer and the task runner's host (form_main_jobs.cpp).
   void SetTaskStatus(const std::string& text) override;

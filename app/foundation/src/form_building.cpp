@@ -1,0 +1,42 @@
+#include "ferrydesk/foundation/form_building.h"
+
+#include <vector>
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace ferrydesk {
+
+void BuildMenuBar(QMenuBar* bar, std::span<const MenuLine> lines) {
+  using Line = MenuLineKind;
+  std::vector<QMenu*> open;
+  for (const MenuLine& line : lines) {
+    switch (line.kind) {
+      case Line::Sub: {
+        QMenu* menu = open.empty() ? bar->addMenu(line.caption) : open.back()->addMenu(line.caption);
+        menu->setObjectName(line.name);
+        menu->menuAction()->setObjectName(line.name);
+        open.push_back(menu);
+        break;
+      }
+      case Line::End: open.pop_back(); break;
+      case Line::Separator:
+      case Line::HiddenSeparator: {
+        QAction* separator = open.back()->addSeparator();
+        separator->setObjectName(line.name);
+        separator->setVisible(line.kind == Line::Separator);
+        break;
+      }
+      case Line::Item:
+      case Line::Hidden: {
+        QAction* item = open.back()->addAction(line.caption);
+        item->setObjectName(line.name);
+        item->setVisible(line.kind == Line::Item);
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace ferrydesk
