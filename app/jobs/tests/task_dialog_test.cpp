@@ -220,7 +220,7 @@ TEST_F(TaskDialog, UpdateWritesOnlyAChange) {
 }
 
 TEST_F(TaskDialog, ADoneTaskOffersDoneAndGoesBackToWaiting) {
-  AddTask("Feed", folder() + "done run.log", "DONE", At("2026-05-31 07:00:00"));
+  AddTask("Feed", folder() + "done run's.log", "DONE", At("2026-05-31 07:00:00"));
   Write("UPDATE [fdk_default_dbalias].TASK SET RUN_TIME='2026-05-31 07:00:05', TIME_USED=12 WHERE JOB_NAME='Feed'");
   std::unique_ptr<DlgTask> d = Open();
   Choose(*d, "Feed");
@@ -231,7 +231,7 @@ TEST_F(TaskDialog, ADoneTaskOffersDoneAndGoesBackToWaiting) {
   EXPECT_TRUE(d->ReadLogCmd->isEnabled());
   testing::SaveScreenshot(*d, "DlgTask");
   QTest::mouseClick(d->ReadLogCmd, Qt::LeftButton);
-  EXPECT_EQ(desktop->urls, std::vector<std::string>{folder() + "done run.log"});
+  EXPECT_EQ(desktop->urls, std::vector<std::string>{folder() + "done run's.log"});
 
   d->StatusCombo->setCurrentIndex(d->StatusCombo->findText("WAITING"));
   EXPECT_EQ(d->RunTimeText->displayText(), "__-__-____ __:__:__");
@@ -240,7 +240,7 @@ TEST_F(TaskDialog, ADoneTaskOffersDoneAndGoesBackToWaiting) {
   EXPECT_EQ(desktop->Prompts(), std::vector<std::string>{"Asking time must be a later time."});
   d->AskingTimeText->setText("06-01-2026 08:05:00");
   Apply(*d);
-  EXPECT_EQ(Tasks(), std::vector<std::string>{"Feed|" + folder() + "done run.log|WAITING|2026-06-01 08:05:00"});
+  EXPECT_EQ(Tasks(), std::vector<std::string>{"Feed|" + folder() + "done run's.log|WAITING|2026-06-01 08:05:00"});
   EXPECT_FALSE(d->ReadLogCmd->isEnabled());
 }
 
@@ -313,6 +313,7 @@ TEST_F(TaskDialog, TheLogFileIsChosenFromLogFiles) {
   QTest::mouseClick(d->SelFileCmd, Qt::LeftButton);
   EXPECT_EQ(d->LogFileText->text().toStdString(), folder() + "chosen.log");
   ASSERT_EQ(desktop->fileRequests.size(), 1u);
+  EXPECT_EQ(desktop->fileRequests[0].filter, "(*.log)|*.log");
   desktop->ChooseFileAnswer(std::nullopt);
   QTest::mouseClick(d->SelFileCmd, Qt::LeftButton);
   EXPECT_EQ(d->LogFileText->text().toStdString(), folder() + "chosen.log") << "a cancel changes nothing";
