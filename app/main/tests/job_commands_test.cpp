@@ -33,6 +33,7 @@
 #include "ferrydesk/jobs/dlg_batch_job.h"
 #include "ferrydesk/jobs/dlg_check_key.h"
 #include "ferrydesk/jobs/dlg_data_trans.h"
+#include "ferrydesk/jobs/dlg_delete_job.h"
 #include "ferrydesk/jobs/dlg_get_job_item.h"
 #include "ferrydesk/jobs/dlg_task.h"
 #include "ferrydesk/jobs/dlg_validation.h"
@@ -228,6 +229,21 @@ TEST_F(JobCommands, EditJobOpensTheDialogOfEachKind) {
   PickJob("", "Edit Job");
   Menu("mnuEditJob");
   EXPECT_EQ(Open<DlgBatchJob>().size() + Open<DlgDataTrans>().size() + Open<DlgValidation>().size(), 3u);
+}
+
+TEST_F(JobCommands, DeleteJobShowsItsPickerModallyAndDeletes) {
+  AddJobsOfEachKind();
+  OnNextModal([](QWidget* modal) {
+    auto* picker = qobject_cast<DlgDeleteJob*>(modal);
+    ASSERT_NE(picker, nullptr);
+    picker->ObjectCmb->setCurrentText("Nightly");
+    picker->DeleteCmd->click();
+    picker->ExitCmd->click();
+  });
+  Menu("mnuDeleteJob");
+  EXPECT_EQ(testing::Lines(man().SQLRead("SELECT JOB_NAME FROM [fdk_default_dbalias].BATCH_JOB")),
+            std::vector<std::string>{});
+  EXPECT_TRUE(main->findChildren<DlgDeleteJob*>().empty());
 }
 
 TEST_F(JobCommands, CancellingTheFirstCopyStepLeavesNothingLoaded) {
