@@ -310,7 +310,8 @@ TEST_F(JobCommands, TheTaskDialogMovesTheNextTaskSchedule) {
 // the timer's tick once the clock gets there, and its log opened.
 TEST_F(JobCommands, ABatchJobDefinedSubmittedRunAndItsLogRead) {
   FD_REQUIRE_ENV(pgDsn, "FD_TEST_PG_DSN");
-  AddItemsAlias();
+  AddLiteAlias({"create table goods (id integer primary key, name varchar(20), price double)",
+                "insert into goods values (1, 'apple', 1.5), (2, 'pear', NULL), (3, 'plum', 12.25)"});
   auto pg = ado::Connection::Create();
   pg->Open("DSN=" + pgDsn + ";UID=" + *fdtest::Env("FD_TEST_DB_USER") + ";PWD=" + *fdtest::Env("FD_TEST_DB_PASSWORD"));
   const std::string table = "j38_items_" + std::to_string(getpid());
@@ -329,7 +330,7 @@ TEST_F(JobCommands, ABatchJobDefinedSubmittedRunAndItsLogRead) {
   Write(
       "INSERT INTO [fdk_default_dbalias].DATA_TRANS_JOB(USER_ID, JOB_NAME, JOB_TYPE, ACTION_CODE, SOURCE_TABLE, "
       "SOURCE_FIELDS, TARGET_TABLE, TARGET_FIELDS) VALUES(" +
-      User() + ", 'XFER', 'TRANSFER_DATA', 3, '[lite].items', '*id, name, price', '[pg]." + table +
+      User() + ", 'XFER', 'TRANSFER_DATA', 3, '[lite].goods', '*id, name, price', '[pg]." + table +
       "', '*id, name, price')");
 
   main->ScheduleNextTask();
@@ -381,16 +382,11 @@ TEST_F(JobCommands, ABatchJobDefinedSubmittedRunAndItsLogRead) {
     return std::find_if(lines.begin(), lines.end(),
                         [&](const std::string& line) { return line.find(text) != std::string::npos; }) != lines.end();
   };
-  EXPECT_TRUE(logged("Transfer data from [lite].items to [pg]." + table));
+  EXPECT_TRUE(logged("Transfer data from [lite].goods to [pg]." + table));
   EXPECT_TRUE(logged("night done"));
   EXPECT_TRUE(logged("Job NIGHT done at 2026-06-01 08:02:30"));
-  // The rows arrive once the library's transfer runs; until then its run
-  // reports the failure in the log.
-  const std::vector<std::string> arrived =
-      testing::Lines(man().SQLRead("SELECT id, name, price FROM [pg]." + table + " ORDER BY id"));
-  if (!logged("Internal Error: TransferData")) {
-    EXPECT_EQ(arrived, (std::vector<std::string>{"1|apple|1.5", "2|pear|NULL", "3|plum|12.25"}));
-  }
+  EXPECT_EQ(testing::Lines(man().SQLRead("SELECT id, name, price FROM [pg]." + table + " ORDER BY id")),
+            (std::vector<std::string>{"1|apple|1.5", "2|pear|NULL", "3|plum|12.25"}));
 
   QTest::mouseClick(task.RefreshCmd, Qt::LeftButton);
   EXPECT_EQ(task.StatusCombo->currentText(), "DONE");
