@@ -88,10 +88,13 @@ std::string DeclaredType(const ado::FieldInfo& field) {
     case ado::adWChar:
     case ado::adVarChar:
     case ado::adVarWChar:
-      if (field.definedSize > 0 && field.definedSize <= 65535 && !(field.attributes & ado::adFldLong)) {
+      if (field.attributes & ado::adFldLong) return "LONGTEXT COLLATE BINARY";
+      // Ordinary text past VARCHAR's width (SQLite TEXT, PostgreSQL text)
+      // stays ordinary: a long column would bar the engine's reads of it.
+      if (field.definedSize > 0 && field.definedSize <= 65535) {
         return "VARCHAR(" + std::to_string(field.definedSize) + ") COLLATE BINARY";
       }
-      return "LONGTEXT COLLATE BINARY";
+      return "TEXT COLLATE BINARY";
     default: return "VARCHAR(255) COLLATE BINARY";
   }
 }

@@ -49,8 +49,8 @@ class DataServices : public SyncFixture, public ::testing::WithParamInterface<Pa
     const PairKind kind = GetParam();
     Texts source = kSource;
     if (kind.engine) source.push_back("(7, 'g', 5000)");
-    source_ =
-        MakeTable(kind.source, AliasOf(kind.source), "k integer, name varchar(10), amount integer", source, "orders");
+    // The source's text column is ordinary text wider than any VARCHAR.
+    source_ = MakeTable(kind.source, AliasOf(kind.source), "k integer, name text, amount integer", source, "orders");
     target_ = MakeTable(kind.target, AliasOf(kind.target), kColumns, kTarget, "orders");
   }
   static std::string AliasOf(Db db) { return vb::Lower(NameOf(db)); }
