@@ -243,6 +243,7 @@ FormMain::FormMain(QWidget* parent) : QMainWindow(parent) {
   RunTaskCmd->setText("Run Task");
   RunTaskCmd->hide();
   BuildJobControls();
+  BuildJobCommands();
   SetMainServices(this);
   TheProgram().AliasList = [this] { return AliasNames(); };
 }
@@ -300,8 +301,6 @@ void FormMain::BuildMenus() {
           other->close();
     if (names.size() == 1) SetMenuState("no_alias");
   });
-  connect(Menu("mnuCopyDB"), &QAction::triggered, this, [this] { NewCopyJob(this); });
-  connect(Menu("mnuOldCopyDB"), &QAction::triggered, this, [this] { EditCopyJob(this); });
   // Until the workspace's alias list opens windows: the repository's alias
   // and the registered ones, each opening its alias window.
   auto* openAlias = menuBar()->findChild<QMenu*>("mnuOpenAlias");
