@@ -244,6 +244,7 @@ FormMain::FormMain(QWidget* parent) : QMainWindow(parent) {
   RunTaskCmd->hide();
   BuildJobControls();
   BuildToolCommands();
+  BuildJobCommands();
   SetMainServices(this);
   TheProgram().AliasList = [this] { return AliasNames(); };
 }
@@ -304,8 +305,6 @@ void FormMain::BuildMenus() {
           other->close();
     if (names.size() == 1) SetMenuState("no_alias");
   });
-  connect(Menu("mnuCopyDB"), &QAction::triggered, this, [this] { NewCopyJob(this); });
-  connect(Menu("mnuOldCopyDB"), &QAction::triggered, this, [this] { EditCopyJob(this); });
   // Until the workspace's alias list opens windows: the repository's alias
   // and the registered ones, each opening its alias window.
   auto* openAlias = menuBar()->findChild<QMenu*>("mnuOpenAlias");

@@ -125,7 +125,8 @@ void FormMain::Toolbar1_ButtonClick(const std::string& key) {
       if (QAction* action = Menu(item)) emit action->triggered(false);
       return;
     }
-    // "create_table", the separators and the job keys have no command here.
+    // "create_table" and the separators have no command; the job keys are
+    // the job commands' own.
   } catch (const std::exception& e) {
     MsgBox(e.what(), vbOKOnly);
   }

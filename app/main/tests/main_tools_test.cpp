@@ -140,8 +140,7 @@ TEST_F(MainTools, ToolbarKeysByEffect) {
   TheProgram().userID = "1";
   main->txtQuery->setPlainText("SELECT 1");
   // Keys compare with letter case; these, and the inert keys, do nothing.
-  for (const char* key : {"New_Qry", "NEW_QRY", "new_qry ", "create_table", "sep2", "data_srv", "validation", "task",
-                          "copyDB", "picture", ""})
+  for (const char* key : {"New_Qry", "NEW_QRY", "new_qry ", "create_table", "sep2", ""})
     main->Toolbar1_ButtonClick(key);
   EXPECT_EQ(main->txtQuery->toPlainText(), "SELECT 1");
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
