@@ -52,7 +52,13 @@ KeyTableDef ParseKeyTableDef(std::string_view definition) {
   KeyTableDef def;
   def.table = TrimSpaces(definition.substr(0, open));
   def.columns = SplitText(TrimSpaces(definition.substr(open + 1, close - open - 1)), ",");
-  for (std::string& column : def.columns) column = TrimSpaces(column);
+  // The column picker writes table specifications, whose key columns carry
+  // a "*" mark (in front or behind); a key check's columns are all keys.
+  for (std::string& column : def.columns) {
+    column = TrimSpaces(column);
+    if (!column.empty() && column.front() == '*') column = TrimSpaces(column.substr(1));
+    if (!column.empty() && column.back() == '*') column = TrimSpaces(column.substr(0, column.size() - 1));
+  }
   std::string rest = TrimSpaces(definition.substr(close + 1));
   if (!rest.empty()) {
     if (rest.size() < 3 || !vb::SameName(rest.substr(0, 3), "on "))

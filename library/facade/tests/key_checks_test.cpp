@@ -23,6 +23,8 @@ TEST(KeyTableDefs, ParseTableColumnsAndCondition) {
   EXPECT_EQ(def.columns, (std::vector<std::string>{"order_id", "line_no"}));
   EXPECT_EQ(def.condition, "status = 1");
   EXPECT_EQ(ParseKeyTableDef("[a].t(id)").condition, "");
+  // A table specification's key marks, as the column picker writes them.
+  EXPECT_EQ(ParseKeyTableDef("[a].t(*id, line*, * no)").columns, (std::vector<std::string>{"id", "line", "no"}));
   for (const char* bad : {"[a].t(id) where x=1", "[a].t id", "[a].t)id(", "[a].t(id) onx=1"}) {
     EXPECT_EQ(ErrorNumberOf([&] { ParseKeyTableDef(bad); }), LibErrorNumber(liberr::kBadKeyCheckArguments)) << bad;
   }
@@ -56,6 +58,9 @@ TEST_F(KeyChecks, UniquenessReportsNullAndRepeatedKeysOnEveryChannel) {
     EXPECT_FALSE(ferry->CheckUniqueness(tableDef + "(id) on kind = 0", bad)) << tableDef;
     EXPECT_EQ(Sorted(Lines(bad)), (std::vector<std::string>{"NULL"})) << tableDef << ": 2 is unique where kind = 0";
     EXPECT_FALSE(ferry->CheckUniqueness(tableDef + "(id)", bad)) << tableDef;
+    EXPECT_EQ(Sorted(Lines(bad)), (std::vector<std::string>{"2", "3", "NULL"})) << tableDef;
+    // The picker's text, key marks included, checks the same columns.
+    EXPECT_FALSE(ferry->CheckUniqueness(tableDef + "(*id)", bad)) << tableDef;
     EXPECT_EQ(Sorted(Lines(bad)), (std::vector<std::string>{"2", "3", "NULL"})) << tableDef;
     EXPECT_TRUE(ferry->CheckUniqueness(tableDef + "(id, kind) ON id < 3", bad)) << tableDef;
     ASSERT_TRUE(bad);
