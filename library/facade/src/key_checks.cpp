@@ -115,6 +115,10 @@ std::string KeyMappingStatement(const KeyTableDef& foreignKey, const std::vector
               ExpandKeyPattern(pattern, fkColumns, " or ") + ") and not(" +
               ExpandKeyPattern(pattern, fkColumns, " and ") + ")";
   }
+  // The foreign-key table's own condition narrows both parts: a row it
+  // leaves out is no bad row.
+  const std::string fkCondition = foreignKey.condition.empty() ? "" : " and (" + foreignKey.condition + ")";
+  if (!partial.empty()) partial += fkCondition;
 
   std::string keyUnion;
   for (size_t i = 0; i < keyTables.size() && i < kMaxKeyTables; ++i) {
@@ -132,7 +136,7 @@ std::string KeyMappingStatement(const KeyTableDef& foreignKey, const std::vector
   std::string main = "select " + fkList + " from " + foreignKey.table + " as a left join (\r\n" + keyUnion +
                      "\r\n) as b on " + ExpandKeyPattern2("a.$1=b.$2", fkColumns, names, " and ") + " where " +
                      NullOf(names.empty() ? std::string() : names.front(), nulls) + " and not (" +
-                     ExpandKeyPattern(pattern, fkColumns, " or ") + ")";
+                     ExpandKeyPattern(pattern, fkColumns, " or ") + ")" + fkCondition;
   return partial.empty() ? main : partial + " union " + main;
 }
 

@@ -91,11 +91,18 @@ TEST_F(KeyChecks, MappingReportsForeignKeysWithoutAMatch) {
       ferry->CheckKeyMapping("[lite].fp_lines(cust)", bad, "[pg]." + customers + "(id)", "[lite2].fp_extra(id)"));
   EXPECT_EQ(Sorted(Lines(bad)), (std::vector<std::string>{"15", "99"}));
   EXPECT_TRUE(ferry->CheckKeyMapping("[lite].fp_lines(cust) on region = 1", bad, "[lite].fp_lines(cust)"));
+  // The foreign-key table's condition leaves its other rows out.
+  EXPECT_FALSE(
+      ferry->CheckKeyMapping("[lite].fp_lines(cust) on region = 1", bad, "[pg]." + customers + "(id) on active = 1"));
+  EXPECT_EQ(Sorted(Lines(bad)), (std::vector<std::string>{"12", "99"}));
 
   // Two key columns: a row with one of them Null is reported as a partial key.
   EXPECT_FALSE(ferry->CheckKeyMapping("[lite].fp_lines(cust, region)", bad, "[pg]." + customers + "(id, region)",
                                       "[lite2].fp_extra(id, region)"));
   EXPECT_EQ(Sorted(Lines(bad)), (std::vector<std::string>{"10|NULL", "15|2", "99|1"}));
+  EXPECT_FALSE(ferry->CheckKeyMapping("[lite].fp_lines(cust, region) on order_id <> 8", bad,
+                                      "[pg]." + customers + "(id, region)", "[lite2].fp_extra(id, region)"));
+  EXPECT_EQ(Sorted(Lines(bad)), (std::vector<std::string>{"15|2", "99|1"}));
 
   EXPECT_EQ(
       ErrorNumberOf([&] { ferry->CheckKeyMapping("[lite].fp_lines(cust)", bad, "[lite2].fp_extra(id, region)"); }),
