@@ -240,6 +240,7 @@ FormMain::FormMain(QWidget* parent) : QMainWindow(parent) {
   RunTaskCmd->setText("Run Task");
   RunTaskCmd->hide();
   BuildJobControls();
+  BuildResultCommands();
   SetMainServices(this);
   TheProgram().AliasList = [this] { return AliasNames(); };
 }

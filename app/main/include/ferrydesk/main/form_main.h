@@ -32,7 +32,13 @@ class QTreeWidget;
 
 namespace ado {
 class Connection;
-}
+class Recordset;
+}  // namespace ado
+
+namespace vb {
+class Collection;
+class Variant;
+}  // namespace vb
 
 namespace ferrydesk {
 
@@ -104,6 +110,20 @@ class FormMain : public QMainWindow,
   void ShowNotices(const std::vector<std::string>& notices) override;
   StoredJobs& Jobs() override { return storedJobs_; }
 
+  // Statements and their results (form_main_results.cpp). An empty text
+  // runs the query box.
+  void RunQuery(const std::string& statement = {});
+  void NewQuery();
+  void ShowResult(const vb::Variant& result);
+  void ShowRecordset(std::shared_ptr<ado::Recordset> rs);
+  void ShowTextResult(const vb::Variant& value);
+  void ShowQueryList();
+  void ShowNextResult();
+  // The toolbar's "picture": the whole long value of the grid's current cell.
+  void ShowCellPicture();
+  // True while the shown recordset has long values kept out of the grid.
+  bool LongValuesPresent() const { return binaryPresent_ || longTextPresent_; }
+
   QToolBar* Toolbar1;
   QStatusBar* StatusBar1;
   Stretchable* StretchMain;
@@ -156,6 +176,18 @@ class FormMain : public QMainWindow,
   std::string repositoryName_;
   int resultIndex_ = 0;
   int resultCount_ = 0;
+
+  // The results of the last statement still to be shown (null when none).
+  std::shared_ptr<vb::Collection> queryResults_;
+  // The recordset whose long values are shown as stand-ins.
+  std::weak_ptr<ado::Recordset> preparedRecordset_;
+  bool binaryPresent_ = false;
+  bool longTextPresent_ = false;
+  void ShowResults(std::shared_ptr<vb::Collection> results, const char* noneMessage);
+  void PrepareLongFields(const std::shared_ptr<ado::Recordset>& rs);
+  bool ShowCellLongText(const vb::Variant& value);
+  void ToolEnabled(const char* key, bool enabled);
+  void BuildResultCommands();
   SystemClock systemClock_;
   Clock* clock_ = &systemClock_;
   TaskSchedule schedule_{systemClock_};

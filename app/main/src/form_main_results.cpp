@@ -1,0 +1,332 @@
+// The main window's statements and their results: the row-count guard
+// runs the statement, the first result shows, Next Result steps through the
+// others. Long values stay whole in the recordset; the grid shows stand-ins
+// for them and the view command shows the whole value of the current cell.
+
+#include <new>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTemporaryFile>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "ado/field.h"
+#include "ado/recordset.h"
+#include "ado/types.h"
+#include "ferrydesk/foundation/data_grid.h"
+#include "ferrydesk/foundation/desktop.h"
+#include "ferrydesk/foundation/file_checks.h"
+#include "ferrydesk/foundation/program.h"
+#include "ferrydesk/foundation/rendering.h"
+#include "ferrydesk/foundation/safe_sql.h"
+#include "ferrydesk/foundation/stretchable.h"
+#include "ferrydesk/main/form_main.h"
+#include "form_long_values.h"
+#include "vb/collection.h"
+#include "vb/errors.h"
+#include "vb/utf8.h"
+#include "vb/variant.h"
+
+namespace ferrydesk {
+
+namespace {
+
+constexpr size_t kKeptTextAbove = 5000;  // ordinary text counts as long only above this
+constexpr int kShownLongText = 500;
+const char kBinaryMarker[] = "Data is LongVarBinary";
+const char kTruncated[] = "...... (data is truncated)";
+
+bool HasLongField(ado::Recordset& rs) {
+  for (int32_t i = 0; i < rs.Fields().Count(); ++i) {
+    const int32_t type = rs.Fields(vb::Variant(i)).Type();
+    if (type == ado::adLongVarChar || type == ado::adLongVarWChar || type == ado::adLongVarBinary) return true;
+  }
+  return false;
+}
+
+QWidget* Owner(QWidget* fallback) {
+  return TheProgram().frame ? static_cast<QWidget*>(TheProgram().frame.data()) : fallback;
+}
+
+// The description of a keyed lookup that found nothing.
+std::string FailedLookup() {
+  try {
+    vb::Raise(5);
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+}
+
+}  // namespace
+
+LongValueKind KeptLongValue(const ado::Field& field) {
+  const vb::Variant& value = field.Value();
+  if (value.isNull() || value.isEmpty()) return LongValueKind::None;
+  switch (field.Type()) {
+    case ado::adLongVarBinary: return field.ActualSize() > 0 ? LongValueKind::Binary : LongValueKind::None;
+    case ado::adLongVarChar:
+    case ado::adLongVarWChar:
+      if (const auto* text = value.get_if<std::string>(); text && text->empty()) return LongValueKind::None;
+      return LongValueKind::Text;
+    case ado::adVarChar:
+    case ado::adVarWChar:
+      if (const auto* text = value.get_if<std::string>(); text && vb::Utf8Length(*text) > kKeptTextAbove)
+        return LongValueKind::Text;
+      return LongValueKind::None;
+    default: return LongValueKind::None;
+  }
+}
+
+QString LongValueStandIn(const ado::Field& field, LongValueKind kind) {
+  if (kind == LongValueKind::Binary) return QString::fromLatin1(kBinaryMarker);
+  QString text = QString::fromStdString(vb::CStr(field.Value()));
+  if (text.size() <= kShownLongText) return text;
+  qsizetype cut = kShownLongText;
+  if (text[cut - 1].isHighSurrogate()) --cut;
+  return text.left(cut) + QString::fromLatin1(kTruncated);
+}
+
+void FormMain::BuildResultCommands() {
+  connect(Menu("mnuExecute"), &QAction::triggered, this, [this] { RunQuery(); });
+  connect(Menu("mnuClear"), &QAction::triggered, this, &FormMain::NewQuery);
+  connect(Menu("mnuNextRes"), &QAction::triggered, this, &FormMain::ShowNextResult);
+}
+
+void FormMain::ToolEnabled(const char* key, bool enabled) {
+  if (QAction* button = Toolbar1->findChild<QAction*>(key)) button->setEnabled(enabled);
+}
+
+void FormMain::NewQuery() { txtQuery->clear(); }
+
+void FormMain::RunQuery(const std::string& statement) {
+  std::string text = statement.empty() ? txtQuery->toPlainText().toStdString() : statement;
+  queryResults_.reset();
+  resultIndex_ = 0;
+  try {
+    DataGrid* grid = DataGridQuery->isHidden() ? nullptr : DataGridQuery;
+    ShowResults(SafeSQL::RunSql(this, text, Man(), grid), "No result retained");
+  } catch (const std::exception& e) {
+    MsgBox(e.what());
+  }
+}
+
+// An empty collection counts as none.
+void FormMain::ShowResults(std::shared_ptr<vb::Collection> results, const char* noneMessage) {
+  binaryPresent_ = longTextPresent_ = false;
+  ToolEnabled("picture", false);
+  if (!results || results->Count() == 0) {
+    MsgBox(noneMessage);
+    return;
+  }
+  ShowResult(results->Item(1));
+  resultIndex_ = 1;
+  const int32_t count = results->Count();
+  if (count == 1) {
+    queryResults_.reset();
+    ToolEnabled("next_res", false);
+    SetPanel("ResCount", "Result Count: 1");
+  } else {
+    queryResults_ = std::move(results);
+    ToolEnabled("next_res", true);
+    SetPanel("ResCount", "Result Count: 1 of " + std::to_string(count));
+  }
+}
+
+void FormMain::ShowResult(const vb::Variant& result) {
+  if (result.isObject()) {
+    auto rs = result.objectAs<ado::Recordset>();
+    if (!rs) vb::Raise(vb::kErrTypeMismatch);
+    ShowRecordset(rs);
+    SetPanel("RowCount", "Record Count: " + std::to_string(rs->RecordCount()));
+    return;
+  }
+  ShowTextResult(result);
+  SetPanel("RowCount", "Record Count:");
+}
+
+void FormMain::ShowTextResult(const vb::Variant& value) {
+  txtQResult->show();
+  DataGridQuery->hide();
+  ListVQuery->hide();
+  const std::string text = value.isNumeric() && !value.isEmpty() ? vb::CStr(value) + " rows affected" : vb::CStr(value);
+  txtQResult->setPlainText(QString::fromStdString(text));
+  StretQryRst->Refresh();
+}
+
+void FormMain::ShowRecordset(std::shared_ptr<ado::Recordset> rs) {
+  const bool hasLong = rs && rs->State() == ado::adStateOpen && HasLongField(*rs);
+  BindGridToRecordset(DataGridQuery, rs);
+  if (hasLong) PrepareLongFields(rs);
+  txtQResult->hide();
+  ListVQuery->hide();
+  StretQryRst->Refresh();
+}
+
+void FormMain::ShowQueryList() {
+  txtQResult->hide();
+  DataGridQuery->hide();
+  ListVQuery->show();
+}
+
+// The stand-ins are display values of the grid's model, kept by the
+// record: the recordset's values stay whole for saving, copying, filter and
+// sort. The bound model shows the recordset's view in its order, so the
+// view's position names the model's row.
+void FormMain::PrepareLongFields(const std::shared_ptr<ado::Recordset>& rs) {
+  RecordsetModel* model = DataGridQuery->Model();
+  if (!model || model->recordset() != rs) return;
+  preparedRecordset_ = rs;
+  if (!rs->Bof() || rs->Eof()) {
+    if (rs->RecordCount() == 0) return;
+    rs->MoveFirst();
+  }
+  const int32_t columns = rs->Fields().Count();
+  int row = 0;
+  for (; !rs->Eof(); rs->MoveNext(), ++row) {
+    for (int32_t column = 0; column < columns; ++column) {
+      const ado::Field& field = rs->Fields(vb::Variant(column));
+      const LongValueKind kind = KeptLongValue(field);
+      if (kind == LongValueKind::None) continue;
+      bool& present = kind == LongValueKind::Binary ? binaryPresent_ : longTextPresent_;
+      if (!present) {
+        present = true;
+        ToolEnabled("picture", true);
+      }
+      const QString standIn = LongValueStandIn(field, kind);
+      if (kind == LongValueKind::Binary || standIn.size() > kShownLongText)
+        model->SetDisplaySubstitute(row, column, standIn);
+    }
+  }
+  rs->MoveFirst();
+}
+
+void FormMain::ShowNextResult() {
+  try {
+    if (!queryResults_) vb::Raise(91);
+    const int32_t count = queryResults_->Count();
+    if (resultIndex_ + 1 > count) return;
+    ++resultIndex_;
+    SetPanel("ResCount", "Result Count: " + std::to_string(resultIndex_) + " of " + std::to_string(count));
+    ShowResult(queryResults_->Item(resultIndex_));
+    if (resultIndex_ == count) {
+      queryResults_.reset();
+      resultIndex_ = 0;
+      ToolEnabled("next_res", false);
+    }
+  } catch (const std::exception& e) {
+    MsgBox(e.what());
+  }
+}
+
+// The cell is read from the record the grid shows at its current row, so
+// a filtered or sorted view gives that record's own value.
+void FormMain::ShowCellPicture() {
+  const int row = DataGridQuery->Row();
+  const int column = DataGridQuery->Col();
+  if (row < 0 || column < 0) return;
+  try {
+    std::shared_ptr<ado::Recordset> rs = DataGridQuery->DataSource();
+    if (!rs || rs != preparedRecordset_.lock()) {
+      MsgBox(FailedLookup());
+      return;
+    }
+    std::shared_ptr<ado::Recordset> view = rs->Clone();
+    view->SetFilter(rs->Filter());
+    view->SetSort(rs->Sort());
+    view->SetAbsolutePosition(row + 1);
+    const ado::Field& field = view->Fields(vb::Variant(int32_t{column}));
+    switch (KeptLongValue(field)) {
+      case LongValueKind::Binary: ShowPictureWindow(Owner(this), field.Value().bytes()); return;
+      case LongValueKind::Text:
+        if (ShowCellLongText(field.Value())) return;
+        break;
+      case LongValueKind::None: break;
+    }
+    MsgBox(FailedLookup());
+  } catch (const std::exception& e) {
+    MsgBox(e.what());
+  }
+}
+
+bool FormMain::ShowCellLongText(const vb::Variant& value) {
+  std::string text;
+  try {
+    text = vb::CStr(value);
+    ShowLongTextWindow(Owner(this), text);
+    return true;
+  } catch (const std::bad_alloc&) {
+    // Too long to show: offer it in a private file of its own.
+    QTemporaryFile file(QDir::tempPath() + "/TempLongText-XXXXXX.txt");
+    file.setAutoRemove(false);
+    if (!file.open()) return false;
+    const std::string name = file.fileName().toStdString();
+    if (MsgBox("The field value is too long. It can be saved in a temp\r\nfile " + name +
+                   " and the file will be shown on\r\nnotePad. Click YES to continue, or NO to exit.",
+               vbYesNo) == vbYes) {
+      file.write(text.data(), static_cast<qint64>(text.size()));
+      file.close();
+      try {
+        OpenInNotepad(name);
+      } catch (const std::exception& e) {
+        MsgBox(e.what());
+      }
+    } else {
+      file.remove();
+    }
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace ferrydesk
+
+namespace ferrydesk {
+
+namespace {
+
+// One window of each kind, kept on the owner and shown again.
+template <class View>
+QDialog* ViewWindow(QWidget* owner, const char* name, const char* viewName, const char* title) {
+  if (auto* open = owner->findChild<QDialog*>(name, Qt::FindDirectChildrenOnly)) return open;
+  auto* window = new QDialog(owner);
+  window->setObjectName(name);
+  window->setWindowTitle(title);
+  auto* view = new View(window);
+  view->setObjectName(viewName);
+  auto* layout = new QVBoxLayout(window);
+  layout->addWidget(view);
+  window->resize(520, 380);
+  return window;
+}
+
+}  // namespace
+
+void ShowPictureWindow(QWidget* owner, const vb::Bytes& bytes) {
+  QDialog* window = ViewWindow<QLabel>(owner, "DlgPicture", "Image1", "Picture");
+  auto* image = window->findChild<QLabel*>("Image1");
+  image->setAlignment(Qt::AlignCenter);
+  int32_t width = 0, height = 0;
+  ShowPictureBytes(bytes, image, width, height);
+  window->show();
+  window->raise();
+}
+
+void ShowLongTextWindow(QWidget* owner, const std::string& text) {
+  QDialog* window = ViewWindow<QPlainTextEdit>(owner, "DlgLongText", "Text1", "Long Text");
+  auto* box = window->findChild<QPlainTextEdit*>("Text1");
+  box->setReadOnly(true);
+  box->setPlainText(QString::fromStdString(text));
+  window->show();
+  window->raise();
+}
+
+}  // namespace ferrydesk
