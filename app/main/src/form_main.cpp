@@ -198,13 +198,14 @@ const std::vector<std::string> kBrowserLines = {
     "DBO_DsnText, -74880, 840, 2895, 315",         "DBO_DatabaseText, -74880, 1680, 2895, 315",
     "DBO_DbmsText, -74880, 2640, 2895, 315",       "DBO_AliasText, -74880, 3600, 2895, 315",
     "DBO_Label7, -74880, 360, 975, 255",           "DBO_Label8, -74880, 960, 735, 255",
-    "DBO_Label, -74880, 1560, 735, 255",           "DBO_Label9, -74880, 2160, 1215, 255",
+    "DBO_Label, -74880, 1560, 735, 255",           "DBO_Label9, -74880, 2160, 1455, 255",
     "DBO_IndexTableCombo, -74880, 600, 2895, 315", "DBO_IndexCombo, -74880, 1200, 2895, 315",
     "DBO_IndexPropText, -74880, 1800, 2895, 315",  "DBO_IndexColumnList, -74880, 2400, 2895, 1425",
     "DBO_TableCombo, -74880, 760, 2895, 315",      "DBO_Label1, -74880, 1320, 855, 255",
-    "DBO_Label3, -74880, 600, 855, 255",           "DBO_Label10, -74880, 1440, 855, 255",
-    "DBO_Label11, -74880, 2400, 855, 255",         "DBO_Label2, -74880, 3360, 855, 255",
+    "DBO_Label3, -74880, 600, 1455, 255",          "DBO_Label10, -74880, 1440, 1455, 255",
+    "DBO_Label11, -74880, 2400, 1455, 255",        "DBO_Label2, -74880, 3360, 1455, 255",
     "DBO_Label4, -74880, 480, 855, 255",           "DBO_Label1, 0, 0, 735, 255",
+    "txtFdkChannelType, -74880, 4080, 2895, 315",
 };
 
 // The program folder, made private to the user when it is new.
@@ -241,6 +242,7 @@ FormMain::FormMain(QWidget* parent) : QMainWindow(parent) {
   RunTaskCmd->hide();
   BuildJobControls();
   BuildResultCommands();
+  BuildBrowserCommands();
   SetMainServices(this);
   TheProgram().AliasList = [this] { return AliasNames(); };
 }

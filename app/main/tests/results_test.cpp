@@ -16,6 +16,7 @@
 #include "fdtest/fixtures.h"
 #include "ferrydesk/foundation/data_grid.h"
 #include "ferrydesk/foundation/rendering.h"
+#include "ferrydesk/testsupport/screenshot.h"
 #include "main_window_fixture.h"
 #include "vb/variant.h"
 
@@ -157,6 +158,7 @@ TEST_F(MainResults, ViewCommandShowsTheWholeValue) {
   SelectCell(0, 2);
   main().ShowCellPicture();
   EXPECT_EQ(LongTextShown(), std::string(200, 'm'));
+  testing::SaveScreenshot(*frame, "main_long_values");
 
   std::shared_ptr<ado::Recordset> rs = main().DataGridQuery->DataSource();
   rs->SetSort("id DESC");

@@ -3,6 +3,7 @@
 // the logon, menus, toolbar, status panels, the object browser and query
 // layout, and shutdown. FormMain's public variables are TheProgram()'s.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -124,6 +125,17 @@ class FormMain : public QMainWindow,
   // True while the shown recordset has long values kept out of the grid.
   bool LongValuesPresent() const { return binaryPresent_ || longTextPresent_; }
 
+  // The object browser (form_main_browser.cpp).
+  void DBO_AliasCombo_Click();
+  void DBO_TableList_DblClick();
+  void RefreshAlias();
+  // Menu Edit, Copy: the table list's SELECT, else the active control.
+  void CopyToClipboard();
+  // "[alias].table" of the table list's selection ("" when none).
+  const std::string& SelectedTable() const { return selectedTable_; }
+  // Index name to "PU", "P" or "U".
+  std::map<std::string, std::string> IndexPropertyCol;
+
   QToolBar* Toolbar1;
   QStatusBar* StatusBar1;
   Stretchable* StretchMain;
@@ -188,6 +200,14 @@ class FormMain : public QMainWindow,
   bool ShowCellLongText(const vb::Variant& value);
   void ToolEnabled(const char* key, bool enabled);
   void BuildResultCommands();
+
+  std::string selectedTable_;
+  void BuildBrowserCommands();
+  void DBO_TableList_Click();
+  void DBO_TableCombo_Click();
+  void DBO_IndexTableCombo_Click();
+  void DBO_IndexCombo_Click();
+  void CopySelectStatement();
   SystemClock systemClock_;
   Clock* clock_ = &systemClock_;
   TaskSchedule schedule_{systemClock_};
