@@ -66,8 +66,6 @@ const MenuLine kMenus[] = {
     {Line::Item, "mnuLoadSpace", "Load WkSpace"},
     {Line::Item, "mnuAddAlias", "Add Alias"},
     {Line::Item, "mnuSubAlias", "Remove Alias"},
-    {Line::Sub, "mnuOpenAlias", "Open Alias"},
-    {Line::End, "", ""},
     {Line::Item, "mnuRefresh", "Refresh"},
     {Line::Item, "mnuAddUser", "Add User"},
     {Line::Separator, "", ""},
@@ -243,6 +241,7 @@ FormMain::FormMain(QWidget* parent) : QMainWindow(parent) {
   BuildJobControls();
   BuildResultCommands();
   BuildBrowserCommands();
+  BuildAliasCommands();
   SetMainServices(this);
   TheProgram().AliasList = [this] { return AliasNames(); };
 }
@@ -276,26 +275,6 @@ void FormMain::BuildMenus() {
   connect(Menu("mnuSynH"), &QAction::triggered, this, [] { OpenHelpPage("fdk_help/QStartIndex.html"); });
   connect(Menu("mnuCopyDB"), &QAction::triggered, this, [this] { NewCopyJob(this); });
   connect(Menu("mnuOldCopyDB"), &QAction::triggered, this, [this] { EditCopyJob(this); });
-  // Until the workspace's alias list opens windows: the repository's alias
-  // and the registered ones, each opening its alias window.
-  auto* openAlias = menuBar()->findChild<QMenu*>("mnuOpenAlias");
-  connect(openAlias, &QMenu::aboutToShow, this, [this, openAlias] {
-    openAlias->clear();
-    std::vector<std::string> names{"fdk_default_dbalias"};
-    if (TheProgram().man) {
-      try {
-        for (const auto& entry : *TheProgram().man->GetAllDbAliases())
-          if (fdk::AliasPtr alias = fdk::AliasFromItem(entry.value)) names.push_back(alias->name());
-      } catch (const std::exception& e) {
-        MsgBox(e.what());
-      }
-    }
-    for (const std::string& name : names) {
-      QAction* item = openAlias->addAction(QString::fromStdString(name));
-      item->setObjectName("mnuOpenAliasItem");
-      connect(item, &QAction::triggered, this, [this, name] { OpenAlias(name); });
-    }
-  });
 }
 
 QWidget* FormMain::OpenAlias(const std::string& aliasName) {
@@ -453,8 +432,8 @@ bool FormMain::Form_Load() {
       ferrydesk::SetUserID();
     }
     InitJobTypeNames();
-    // The workspace named at logon is loaded here once aliases can be.
     EndLogonDialog();
+    if (!workspaceFile_.empty()) LoadWorkspace(workspaceFile_);
     resultIndex_ = 0;
     resultCount_ = 0;
     Toolbar1->findChild<QAction*>("picture")->setEnabled(false);

@@ -274,13 +274,9 @@ TEST_F(MainStart, OpenAliasOpensAnAliasWindowInTheFrame) {
     logon->WksTxt->setText("  ");
     LogOn(logon, "nobody", "");
   }));
-  auto* open = frame->Main()->menuBar()->findChild<QMenu*>("mnuOpenAlias");
-  ASSERT_NE(open, nullptr);
-  emit open->aboutToShow();
-  ASSERT_FALSE(open->actions().isEmpty());
-  EXPECT_EQ(open->actions().front()->text().toStdString(), "fdk_default_dbalias");
-  open->actions().front()->trigger();
-  open->actions().front()->trigger();
+  // Opening the alias again brings its one window up.
+  ASSERT_NE(frame->Main()->OpenAlias("fdk_default_dbalias"), nullptr);
+  ASSERT_NE(frame->Main()->OpenAlias("fdk_default_dbalias"), nullptr);
   const QList<QMdiSubWindow*> subs = frame->MdiArea()->subWindowList();
   ASSERT_EQ(subs.size(), 2);
   auto* window = qobject_cast<FormSubMain*>(subs[1]->widget());

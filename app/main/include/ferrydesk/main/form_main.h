@@ -36,6 +36,10 @@ class Connection;
 class Recordset;
 }  // namespace ado
 
+namespace fdk {
+class IDbAlias;
+}
+
 namespace vb {
 class Collection;
 class Variant;
@@ -45,6 +49,9 @@ namespace ferrydesk {
 
 class DataGrid;
 class DlgAddUser;
+class DlgLoadWS;
+class DlgSaveWS;
+class FormSubMain;
 class DlgTaskNotices;
 class FDKLogonDlg;
 class myMsgBox;
@@ -136,6 +143,25 @@ class FormMain : public QMainWindow,
   // Index name to "PU", "P" or "U".
   std::map<std::string, std::string> IndexPropertyCol;
 
+  // Aliases and the workspace (form_main_aliases.cpp).
+  struct AliasAnswers {
+    std::string alias, dsn, uid, pwd, database;
+  };
+  // Registers the alias, tests it unless it is listed only, lists it and
+  // opens its window; a failure leaves it unregistered.
+  void AddDefinedAlias(const AliasAnswers& answers);
+  // Unlists, unregisters and closes the alias (the first equal entry).
+  void CloseAlias(const std::string& name);
+  void RemoveAllAliases();
+  // "" asks in DlgLoadWS.
+  void LoadWorkspace(std::string fileName);
+  void SaveWorkspace();
+  FormSubMain* GetSubWindow(const std::string& aliasName) const;
+  DlgLoadWS* LoadWSDialog();
+  DlgSaveWS* SaveWSDialog();
+  // True for an alias without DSN whose database no window can open.
+  static bool ListedOnly(const std::string& dsn, const std::string& database);
+
   QToolBar* Toolbar1;
   QStatusBar* StatusBar1;
   Stretchable* StretchMain;
@@ -202,6 +228,15 @@ class FormMain : public QMainWindow,
   void BuildResultCommands();
 
   std::string selectedTable_;
+  std::vector<std::pair<std::string, QPointer<FormSubMain>>> aliasWindows_;
+  QPointer<DlgLoadWS> loadWS_;
+  QPointer<DlgSaveWS> saveWS_;
+  void BuildAliasCommands();
+  bool OpenConnectionOk(fdk::IDbAlias& alias);
+  // Lists the alias and opens its window; false, after saying why and
+  // closing the alias again, when the window cannot be made.
+  bool OpenAliasWindowFor(const std::shared_ptr<fdk::IDbAlias>& alias);
+  QMdiArea* AliasArea() const;
   void BuildBrowserCommands();
   void DBO_TableList_Click();
   void DBO_TableCombo_Click();
