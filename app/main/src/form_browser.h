@@ -8,6 +8,8 @@
 
 namespace ferrydesk {
 
+// The registered alias; raises 91 for a name the library does not hold.
+fdk::AliasPtr KnownAlias(fdk::IDbFerry& man, const std::string& aliasName);
 // "[alias]." and the table's name quoted for the alias.
 std::string QuotedTableReference(fdk::IDbAlias& alias, const std::string& table);
 // The SELECT of the table's columns. With `longFields`, the long columns

@@ -242,6 +242,7 @@ FormMain::FormMain(QWidget* parent) : QMainWindow(parent) {
   BuildResultCommands();
   BuildBrowserCommands();
   BuildAliasCommands();
+  BuildBlobCommands();
   SetMainServices(this);
   TheProgram().AliasList = [this] { return AliasNames(); };
 }

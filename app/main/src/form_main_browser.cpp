@@ -71,15 +71,15 @@ bool Chosen(const QComboBox* aliasBox, const QComboBox* tableBox, std::string& a
   return !table.empty();
 }
 
+bool IsJetChannel(const std::string& channel) { return channel == "THROUGH_JET" || channel == "IS_JET"; }
+
+}  // namespace
+
 fdk::AliasPtr KnownAlias(fdk::IDbFerry& man, const std::string& aliasName) {
   fdk::AliasPtr alias = man.GetDbAlias(aliasName);
   if (!alias) vb::Raise(91);
   return alias;
 }
-
-bool IsJetChannel(const std::string& channel) { return channel == "THROUGH_JET" || channel == "IS_JET"; }
-
-}  // namespace
 
 // Oracle lists another owner's table as "owner.table"; elsewhere a dot is
 // part of the name.

@@ -44,10 +44,16 @@ constexpr int kShownLongText = 500;
 const char kBinaryMarker[] = "Data is LongVarBinary";
 const char kTruncated[] = "...... (data is truncated)";
 
+// The binary-aware run reports a long binary as a binary marked long.
+bool IsLongBinary(const ado::Field& field) {
+  return field.Type() == ado::adLongVarBinary ||
+         (field.Type() == ado::adVarBinary && (field.Attributes() & ado::adFldLong) != 0);
+}
+
 bool HasLongField(ado::Recordset& rs) {
   for (int32_t i = 0; i < rs.Fields().Count(); ++i) {
-    const int32_t type = rs.Fields(vb::Variant(i)).Type();
-    if (type == ado::adLongVarChar || type == ado::adLongVarWChar || type == ado::adLongVarBinary) return true;
+    const ado::Field& field = rs.Fields(vb::Variant(i));
+    if (field.Type() == ado::adLongVarChar || field.Type() == ado::adLongVarWChar || IsLongBinary(field)) return true;
   }
   return false;
 }
@@ -70,8 +76,8 @@ std::string FailedLookup() {
 LongValueKind KeptLongValue(const ado::Field& field) {
   const vb::Variant& value = field.Value();
   if (value.isNull() || value.isEmpty()) return LongValueKind::None;
+  if (IsLongBinary(field)) return field.ActualSize() > 0 ? LongValueKind::Binary : LongValueKind::None;
   switch (field.Type()) {
-    case ado::adLongVarBinary: return field.ActualSize() > 0 ? LongValueKind::Binary : LongValueKind::None;
     case ado::adLongVarChar:
     case ado::adLongVarWChar:
       if (const auto* text = value.get_if<std::string>(); text && text->empty()) return LongValueKind::None;

@@ -159,6 +159,19 @@ class FormMain : public QMainWindow,
   FormSubMain* GetSubWindow(const std::string& aliasName) const;
   DlgLoadWS* LoadWSDialog();
   DlgSaveWS* SaveWSDialog();
+  // Binary column values (form_main_blobs.cpp).
+  struct BlobAnswers {
+    std::string alias, table, column, condition, fileName;
+  };
+  void ExecuteBlobQuery();
+  // The commands after their dialog: one value to a file, a file into the
+  // column of the rows the condition chooses.
+  void SaveBlobWithAnswers(const BlobAnswers& answers);
+  void LoadBlobWithAnswers(const BlobAnswers& answers);
+  // The statements, names quoted the alias's way, the condition as typed.
+  static std::string BlobSelectStatement(fdk::IDbFerry& man, const BlobAnswers& answers);
+  static std::string BlobUpdateStatement(fdk::IDbFerry& man, const BlobAnswers& answers);
+
   // True for an alias without DSN whose database no window can open.
   static bool ListedOnly(const std::string& dsn, const std::string& database);
 
@@ -232,6 +245,7 @@ class FormMain : public QMainWindow,
   QPointer<DlgLoadWS> loadWS_;
   QPointer<DlgSaveWS> saveWS_;
   void BuildAliasCommands();
+  void BuildBlobCommands();
   bool OpenConnectionOk(fdk::IDbAlias& alias);
   // Lists the alias and opens its window; false, after saying why and
   // closing the alias again, when the window cannot be made.
