@@ -288,12 +288,21 @@ void Ratio(const std::map<std::string, Measure>& m, const std::string& ours, con
 int main(int argc, char** argv) {
   long rows = 1000000;
   long loopRows = -1;
-  bool textOnly = false;
+  long memoryRows = -1;
+  std::string runs = "sqlite,postgresql,mariadb,text,memory";
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--rows") == 0) rows = std::atol(argv[i + 1]);
     else if (std::strcmp(argv[i], "--loop-rows") == 0) loopRows = std::atol(argv[i + 1]);
-    else if (std::strcmp(argv[i], "--runs") == 0) textOnly = std::strcmp(argv[i + 1], "text") == 0;
+    else if (std::strcmp(argv[i], "--memory-rows") == 0) memoryRows = std::atol(argv[i + 1]);
+    else if (std::strcmp(argv[i], "--runs") == 0) runs = argv[i + 1];
   }
+  if (memoryRows < 0) memoryRows = 5 * rows;
+  // Groups of runs, comma-separated: sqlite, postgresql, mariadb, text,
+  // memory (each engine pair again at --memory-rows, for its peak memory).
+  auto wanted = [&](const std::string& group) {
+    return ("," + runs + ",").find("," + group + ",") != std::string::npos;
+  };
+  const bool textOnly = !wanted("sqlite") && !wanted("postgresql") && !wanted("mariadb");
   if (loopRows < 0) loopRows = std::min(rows, 100000L);
   const fs::path dir = bench::MakeWorkFolder("vorx-bench-");
   const fs::path src = dir / "src.db", dst = dir / "dst.db", csv = dir / "rows.csv";
@@ -304,8 +313,18 @@ int main(int argc, char** argv) {
   // OpenDatabase takes a bare path for a SQLite file; the loops take the driver text.
   std::map<std::string, Measure> m;
   auto keep = [&](Measure measure) { m[measure.name] = measure; };
+  // The memory check: the same pairs on a source of memoryRows rows.
+  const bool memory = wanted("memory") && memoryRows > rows;
+  const fs::path big = dir / "big.db";
+  const std::string bigSuffix = " at " + std::to_string(memoryRows) + " rows";
+  if (memory && !MakeSqlite(big, memoryRows)) return 1;
+  if (memory && wanted("sqlite")) {
+    MakeSqliteTarget(dst);
+    keep(Timed("vorx SQLite->SQLite" + bigSuffix, memoryRows,
+               [&] { return EngineTransfer(big.string(), dst.string(), "src", "dst", memoryRows); }));
+  }
 
-  if (!textOnly) {
+  if (wanted("sqlite")) {
     MakeSqliteTarget(dst);
     keep(Timed("vorx SQLite->SQLite", rows,
                [&] { return EngineTransfer(src.string(), dst.string(), "src", "dst", rows); }));
@@ -332,7 +351,7 @@ int main(int argc, char** argv) {
     };
     // TEXT against VARCHAR(255): the same values, SQLite -> PostgreSQL.
     const fs::path texts = dir / "texts.db";
-    if (MakeTextSources(texts, rows)) {
+    if (wanted("text") && MakeTextSources(texts, rows)) {
       for (const char* kind : {"varchar", "text"}) {
         const std::string type = std::string(kind) == "text" ? "text" : "varchar(255)";
         ExecuteDirect(c, "drop table if exists vorx_bench_txt");
@@ -345,7 +364,7 @@ int main(int argc, char** argv) {
       ExecuteDirect(c, "drop table if exists vorx_bench_txt");
     }
     reset("vorx_bench_src");
-    if (!textOnly) {
+    if (wanted("postgresql")) {
       reset("vorx_bench_arrays");
       keep(Timed("vorx SQLite->PostgreSQL (parameter arrays)", rows, [&] {
         setenv("FERRYDESK_TRANSFER_ARRAYS", "1", 1);
@@ -353,6 +372,13 @@ int main(int argc, char** argv) {
       }));
       keep(Timed("vorx SQLite->PostgreSQL", rows,
                  [&] { return EngineTransfer(src.string(), pgText, "src", "vorx_bench_src", rows); }));
+      // The target writing while the source reads, against one after the other.
+      reset("vorx_bench_serial");
+      keep(Timed("vorx SQLite->PostgreSQL (serial)", rows, [&] {
+        setenv("FERRYDESK_TRANSFER_SERIAL", "1", 1);
+        return EngineTransfer(src.string(), pgText, "src", "vorx_bench_serial", rows);
+      }));
+      ExecuteDirect(c, "drop table if exists vorx_bench_serial");
       // The native load: psql's \copy of the same rows from a CSV file.
       {
         sqlite3* db = nullptr;
@@ -423,12 +449,21 @@ int main(int argc, char** argv) {
                    [&] { return EngineTransfer(declared, dst.string(), "vorx_bench_src", "dst", rows); }));
       }
     }
-    for (const char* t : {"vorx_bench_src", "vorx_bench_arrays", "vorx_bench_copy", "vorx_bench_loop"}) {
+    if (memory && wanted("postgresql")) {
+      reset("vorx_bench_big");
+      keep(Timed("vorx SQLite->PostgreSQL" + bigSuffix, memoryRows,
+                 [&] { return EngineTransfer(big.string(), pgText, "src", "vorx_bench_big", memoryRows); }));
+      MakeSqliteTarget(dst);
+      keep(Timed("vorx PostgreSQL->SQLite" + bigSuffix, memoryRows,
+                 [&] { return EngineTransfer(pgText, dst.string(), "vorx_bench_big", "dst", memoryRows); }));
+    }
+    for (const char* t :
+         {"vorx_bench_src", "vorx_bench_arrays", "vorx_bench_copy", "vorx_bench_loop", "vorx_bench_big"}) {
       ExecuteDirect(c, (std::string("drop table if exists ") + t).c_str());
     }
     CloseDatabase(c);
   }
-  if (auto maria = Env("FD_TEST_MARIADB_DSN"); maria && user && password && !textOnly) {
+  if (auto maria = Env("FD_TEST_MARIADB_DSN"); maria && user && password && wanted("mariadb")) {
     const std::string text = "dsn=" + *maria + ";uid=" + *user + ";pwd=" + *password;
     const std::string loopText = "DSN=" + *maria + ";UID=" + *user + ";PWD=" + *password;
     Engine e;
@@ -440,15 +475,39 @@ int main(int argc, char** argv) {
     reset("vorx_bench_dst");
     keep(Timed("vorx SQLite->MariaDB", rows,
                [&] { return EngineTransfer(src.string(), text, "src", "vorx_bench_dst", rows); }));
+    // The path before multi-row statements and overlapping reads: parameter
+    // arrays, one batch after the other.
     reset("vorx_bench_arrays");
-    keep(Timed("vorx SQLite->MariaDB (parameter arrays)", rows, [&] {
+    keep(Timed("vorx SQLite->MariaDB (parameter arrays, serial)", rows, [&] {
       setenv("FERRYDESK_TRANSFER_ARRAYS", "1", 1);
+      setenv("FERRYDESK_TRANSFER_SERIAL", "1", 1);
       return EngineTransfer(src.string(), text, "src", "vorx_bench_arrays", rows);
     }));
+    reset("vorx_bench_serial");
+    keep(Timed("vorx SQLite->MariaDB (serial)", rows, [&] {
+      setenv("FERRYDESK_TRANSFER_SERIAL", "1", 1);
+      return EngineTransfer(src.string(), text, "src", "vorx_bench_serial", rows);
+    }));
+    // A MariaDB source: the installed driver holds the whole result in
+    // memory; NO_CACHE=1 would read it from the server as it goes.
+    const auto port = Env("FD_TEST_MARIADB_PORT").value_or("3306");
+    const std::string driverText = "Driver={MariaDB Unicode};Server=127.0.0.1;Port=" + port +
+                                   ";Database=fdtest;UID=" + *user + ";PWD=" + *password;
+    for (const char* option : {"", ";NO_CACHE=1"}) {
+      MakeSqliteTarget(dst);
+      keep(Timed(std::string("vorx MariaDB->SQLite") + (*option ? " (NO_CACHE=1)" : ""), rows,
+                 [&] { return EngineTransfer(driverText + option, dst.string(), "vorx_bench_dst", "dst", rows); }));
+    }
+    if (memory) {
+      reset("vorx_bench_big");
+      keep(Timed("vorx SQLite->MariaDB" + bigSuffix, memoryRows,
+                 [&] { return EngineTransfer(big.string(), text, "src", "vorx_bench_big", memoryRows); }));
+    }
     reset("vorx_bench_loop");
     keep(Timed("odbc per-row loop SQLite->MariaDB", loopRows,
                [&] { return OdbcLoop(sqliteSource, loopText, "src", "vorx_bench_loop", loopRows); }));
-    for (const char* t : {"vorx_bench_dst", "vorx_bench_arrays", "vorx_bench_loop"})
+    for (const char* t :
+         {"vorx_bench_dst", "vorx_bench_arrays", "vorx_bench_loop", "vorx_bench_serial", "vorx_bench_big"})
       ExecuteDirect(c, (std::string("drop table if exists ") + t).c_str());
     CloseDatabase(c);
   }
@@ -459,11 +518,25 @@ int main(int argc, char** argv) {
   Ratio(m, "vorx SQLite->PostgreSQL", "odbc per-row loop SQLite->PostgreSQL");
   Ratio(m, "vorx SQLite->PostgreSQL", "pgloader SQLite->PostgreSQL");
   Ratio(m, "vorx SQLite->PostgreSQL", "vorx SQLite->PostgreSQL (parameter arrays)");
+  Ratio(m, "vorx SQLite->PostgreSQL", "vorx SQLite->PostgreSQL (serial)");
   Ratio(m, "vorx PostgreSQL->SQLite", "native psql \\copy to file");
   Ratio(m, "vorx PostgreSQL->SQLite", "odbc per-row loop PostgreSQL->SQLite");
   Ratio(m, "vorx SQLite->MariaDB", "odbc per-row loop SQLite->MariaDB");
-  Ratio(m, "vorx SQLite->MariaDB", "vorx SQLite->MariaDB (parameter arrays)");
+  Ratio(m, "vorx SQLite->MariaDB", "vorx SQLite->MariaDB (parameter arrays, serial)");
+  Ratio(m, "vorx SQLite->MariaDB", "vorx SQLite->MariaDB (serial)");
+  Ratio(m, "vorx MariaDB->SQLite (NO_CACHE=1)", "vorx MariaDB->SQLite");
   Ratio(m, "vorx SQLite->PostgreSQL two TEXT", "vorx SQLite->PostgreSQL two VARCHAR(255)");
+  if (memory) {
+    std::printf("peak memory at %ld rows against %ld rows (flat: within 10%%):\n", memoryRows, rows);
+    for (const char* pair :
+         {"vorx SQLite->SQLite", "vorx SQLite->PostgreSQL", "vorx SQLite->MariaDB", "vorx PostgreSQL->SQLite"}) {
+      auto small = m.find(pair), large = m.find(pair + bigSuffix);
+      if (small == m.end() || large == m.end() || !small->second.ok || !large->second.ok) continue;
+      const double ratio = static_cast<double>(large->second.peakKb) / static_cast<double>(small->second.peakKb);
+      std::printf("  %-42s %.2f x (%ld KiB against %ld KiB)%s\n", pair, ratio, large->second.peakKb,
+                  small->second.peakKb, ratio <= 1.10 ? "" : "  NOT FLAT");
+    }
+  }
   fs::remove_all(dir);
   bool allOk = true;
   for (const auto& [name, measure] : m) allOk = allOk && measure.ok;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "progress.h"
 #include "record_files.h"
 #include "statement_text.h"
+#include "vb/date_text.h"
 
 namespace vorx {
 namespace {
@@ -79,6 +82,81 @@ struct MovedColumn {
   std::vector<std::string> whole;
   std::vector<char> hasWhole;
   SQLLEN wholeIndicator = 0;
+  // A SQLite timestamp moved as its text: per row of the batch, whether that
+  // text is no date (the driver's conversion would give no value).
+  bool stampText = false;
+  std::vector<char> noDate;
+  // The second set of a batch's buffers, filled by the source while the
+  // target writes the first.
+  struct Set {
+    std::vector<char> data;
+    std::vector<SQLLEN> indicators;
+    std::vector<std::string> whole;
+    std::vector<char> hasWhole;
+    std::vector<char> noDate;
+  } spare;
+  void SwapSets() {
+    data.swap(spare.data);
+    indicators.swap(spare.indicators);
+    whole.swap(spare.whole);
+    hasWhole.swap(spare.hasWhole);
+    noDate.swap(spare.noDate);
+  }
+};
+
+// One target execution at a time on a thread of its own: the source fills
+// the other set of buffers meanwhile. The thread makes no other call, so
+// each connection is used by one thread at a time.
+class BackgroundExecute {
+ public:
+  ~BackgroundExecute() {
+    if (!thread_.joinable()) return;
+    Wait();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+  void Start(SQLHSTMT statement) {
+    if (!thread_.joinable()) thread_ = std::thread([this] { Serve(); });
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      statement_ = statement;
+      pending_ = true;
+    }
+    wake_.notify_all();
+  }
+  SQLRETURN Wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [this] { return !pending_; });
+    return rc_;
+  }
+
+ private:
+  void Serve() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (true) {
+      wake_.wait(lock, [this] { return pending_ || stop_; });
+      if (stop_) return;
+      SQLHSTMT statement = statement_;
+      lock.unlock();
+      const SQLRETURN rc = SQLExecute(statement);
+      lock.lock();
+      rc_ = rc;
+      pending_ = false;
+      done_.notify_all();
+    }
+  }
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  std::thread thread_;
+  SQLHSTMT statement_ = SQL_NULL_HSTMT;
+  SQLRETURN rc_ = SQL_SUCCESS;
+  bool pending_ = false;
+  bool stop_ = false;
 };
 
 class Transfer {
@@ -98,12 +176,19 @@ class Transfer {
     const bool arrays = source_.AcceptsArrays(false) && target_.AcceptsArrays(true);
     if (count > kArrayRows) {
       total_ = count;
-      rows_ = arrays ? kArrayRows : 1;
+      rows_ = arrays ? BatchRows(source_.traits(), target_.traits()) : 1;
     } else {
       total_ = kUnknownTotal;
       rows_ = arrays ? static_cast<SQLULEN>(count > 0 ? count : kArrayRows) : 1;
     }
     arrays_ = arrays;
+    // Two connections can work at once where one of them waits on a server;
+    // two SQLite files in one process contend for the library's own locks
+    // and move slower side by side (measured by bench_transfer).
+    using drivermap::DriverFamily;
+    const bool bothSqlite = source_.family() == DriverFamily::Sqlite && target_.family() == DriverFamily::Sqlite;
+    const char* serial = std::getenv("FERRYDESK_TRANSFER_SERIAL");
+    overlap_ = arrays_ && &source_ != &target_ && !bothSqlite && !(serial && std::strcmp(serial, "1") == 0);
     Start();
     Loop();
     Finish();
@@ -130,12 +215,18 @@ class Transfer {
     if (columns_.empty()) Raise(VORX_NO_COLUMN_INFO, select_.substr(0, 39));
     SQLLEN rowBytes = 0;
     for (auto& column : columns_) {
-      column.plan = PlanColumn(column.description, target_);
+      // The SQLite3 driver's timestamp conversion gives no value for a text
+      // that is no date: such columns move as their text.
+      column.stampText =
+          source_.family() == drivermap::DriverFamily::Sqlite && column.description.sqlType == SQL_TIMESTAMP;
+      column.plan =
+          column.stampText ? PlanResultColumn(column.description, source_) : PlanColumn(column.description, target_);
       if (column.plan.isLong) Raise(VORX_LONG_COLUMN);
       rowBytes += column.plan.width + static_cast<SQLLEN>(sizeof(SQLLEN));
     }
     // Wide rows: fewer rows per array, so one array stays within its budget.
-    if (rowBytes > 0) rows_ = std::clamp<SQLULEN>(kArrayBudgetBytes / static_cast<size_t>(rowBytes), 1, rows_);
+    const size_t budget = overlap_ ? kArrayBudgetBytes / 2 : kArrayBudgetBytes;
+    if (rowBytes > 0) rows_ = std::clamp<SQLULEN>(budget / static_cast<size_t>(rowBytes), 1, rows_);
     // One INSERT of many rows, prepared once per batch size: the SQLite3
     // driver prepares anew for every parameter row, and the servers' drivers
     // send an array as one statement per row.
@@ -147,6 +238,8 @@ class Transfer {
         rows_ = perStatement;
       }
     }
+    // Parameter arrays stay at the rows they were measured with.
+    if (!multiRow_) rows_ = std::min<SQLULEN>(rows_, kArrayRows);
     rowStatus_.assign(rows_, SQL_ROW_SUCCESS);
     paramStatus_.assign(rows_, SQL_PARAM_SUCCESS);
     judged_.assign(rows_, SQL_PARAM_SUCCESS);
@@ -155,13 +248,6 @@ class Transfer {
       Source(SQLSetStmtAttr(s, SQL_ATTR_ROW_STATUS_PTR, rowStatus_.data(), 0));
       Source(SQLSetStmtAttr(s, SQL_ATTR_ROWS_FETCHED_PTR, &fetched_, 0));
     }
-    if (arrays_ && !multiRow_) {
-      Target(SQLSetStmtAttr(t, SQL_ATTR_PARAM_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0));
-      SetParamsetSize(t, rows_);
-      Target(SQLSetStmtAttr(t, SQL_ATTR_PARAM_STATUS_PTR, paramStatus_.data(), 0));
-      Target(SQLSetStmtAttr(t, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed_, 0));
-    }
-    batch_.clear();
     for (size_t i = 0; i < columns_.size(); ++i) {
       MovedColumn& column = columns_[i];
       column.data.assign(static_cast<size_t>(column.plan.width) * rows_, '\0');
@@ -169,21 +255,24 @@ class Transfer {
       column.single.assign(static_cast<size_t>(column.plan.width), '\0');
       column.whole.assign(rows_, std::string());
       column.hasWhole.assign(rows_, 0);
-      Source(SQLBindCol(s, static_cast<SQLUSMALLINT>(i + 1), CTypeForColumn(column.plan.bindType), column.data.data(),
-                        column.plan.width, column.indicators.data()));
-      batch_.push_back({column.description.name, column.description.sqlType, column.description.columnSize,
-                        column.description.decimalDigits, column.plan.bindType, column.data.data(), column.plan.width,
-                        column.indicators.data(), column.whole.data(), column.hasWhole.data()});
-    }
-    if (multiRow_) {
-      PrepareMultiRow(t, rows_);
-    } else {
-      auto insertText = CText(insert_);
-      Target(SQLPrepare(t, insertText.data(), SQL_NTS));
-      for (size_t i = 0; i < columns_.size(); ++i) {
-        BindParameter(t, static_cast<SQLUSMALLINT>(i + 1), columns_[i], columns_[i].data.data(),
-                      columns_[i].indicators.data());
+      column.noDate.assign(column.stampText ? rows_ : 0, 0);
+      if (overlap_) {
+        column.spare.data.assign(column.data.size(), '\0');
+        column.spare.indicators.assign(rows_, 0);
+        column.spare.whole.assign(rows_, std::string());
+        column.spare.hasWhole.assign(rows_, 0);
+        column.spare.noDate.assign(column.noDate.size(), 0);
       }
+    }
+    Source(BindSourceTo(false));
+    batch_ = MakeBatch();
+    PrepareTarget(t);
+    if (overlap_) {
+      for (auto& column : columns_) column.SwapSets();
+      spareBatch_ = MakeBatch();
+      spareStatement_ = target_.NewStatement();
+      PrepareTarget(spareStatement_.get());
+      for (auto& column : columns_) column.SwapSets();
     }
     // Each batch is all or nothing on the target, inside a savepoint of the
     // caller's transaction or of the engine's own one.
@@ -193,10 +282,69 @@ class Transfer {
     policy_->FollowFiles(Files());
   }
 
+  // The source's columns bound to the current or the spare set of buffers.
+  SQLRETURN BindSourceTo(bool spare) {
+    SQLRETURN rc = SQL_SUCCESS;
+    for (size_t i = 0; i < columns_.size() && SQL_SUCCEEDED(rc); ++i) {
+      MovedColumn& column = columns_[i];
+      rc = SQLBindCol(sourceStatement_.get(), static_cast<SQLUSMALLINT>(i + 1), CTypeForColumn(column.plan.bindType),
+                      spare ? column.spare.data.data() : column.data.data(), column.plan.width,
+                      spare ? column.spare.indicators.data() : column.indicators.data());
+    }
+    return rc;
+  }
+
+  // The current set of buffers as the record files read it.
+  std::vector<BatchColumn> MakeBatch() {
+    std::vector<BatchColumn> batch;
+    for (auto& column : columns_) {
+      batch.push_back({column.description.name, column.description.sqlType, column.description.columnSize,
+                       column.description.decimalDigits, column.plan.bindType, column.data.data(), column.plan.width,
+                       column.indicators.data(), column.whole.data(), column.hasWhole.data()});
+    }
+    return batch;
+  }
+
+  // The INSERT prepared on `statement` with its markers bound to the current
+  // set of buffers.
+  void PrepareTarget(SQLHSTMT t) {
+    if (multiRow_) {
+      PrepareMultiRow(t, rows_);
+      return;
+    }
+    if (arrays_) {
+      Target(SQLSetStmtAttr(t, SQL_ATTR_PARAM_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0), t);
+      SetParamsetSize(t, rows_);
+      Target(SQLSetStmtAttr(t, SQL_ATTR_PARAM_STATUS_PTR, paramStatus_.data(), 0), t);
+      Target(SQLSetStmtAttr(t, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed_, 0), t);
+    }
+    auto insertText = CText(insert_);
+    Target(SQLPrepare(t, insertText.data(), SQL_NTS), t);
+    for (size_t i = 0; i < columns_.size(); ++i) {
+      BindParameter(t, static_cast<SQLUSMALLINT>(i + 1), columns_[i], columns_[i].data.data(),
+                    columns_[i].indicators.data());
+    }
+  }
+
+  // Swaps the current set of buffers (with its statements) for the spare one.
+  void SwapSets() {
+    for (auto& column : columns_) column.SwapSets();
+    std::swap(batch_, spareBatch_);
+    std::swap(targetStatement_, spareStatement_);
+    std::swap(remainderStatement_, spareRemainder_);
+    std::swap(remainderRows_, spareRemainderRows_);
+  }
+
   // The INSERT for `rows` rows, each row's markers bound to that row of the
   // column buffers.
   void PrepareMultiRow(SQLHSTMT statement, SQLULEN rows) {
-    auto text = CText(*MultiRowInsert(insert_, static_cast<int>(columns_.size()), static_cast<int>(rows)));
+    std::string sql = *MultiRowInsert(insert_, static_cast<int>(columns_.size()), static_cast<int>(rows));
+    // The SQLite3 driver keeps the compiled statement only for a text that
+    // reads as a query (it starts with SELECT or WITH); an INSERT it compiles
+    // again on every execution, a third of a transfer's time. A WITH in
+    // front keeps it compiled.
+    if (target_.family() == drivermap::DriverFamily::Sqlite) sql = "WITH vorx_multirow(n) AS (SELECT 1) " + sql;
+    auto text = CText(sql);
     Target(SQLPrepare(statement, text.data(), SQL_NTS), statement);
     SQLUSMALLINT number = 1;
     for (SQLULEN r = 0; r < rows; ++r) {
@@ -222,10 +370,14 @@ class Transfer {
     SQLULEN size = d.columnSize;
     if (IsCharacterBindType(column.plan.bindType) && size == 0) size = static_cast<SQLULEN>(column.plan.width - 1);
     const bool character = IsCharacterBindType(column.plan.bindType);
-    // Date and time columns travel as text; the target converts them.
+    // Date and time columns travel as text; the target converts them. A
+    // timestamp text goes as text, which the server reads: the PostgreSQL
+    // driver's own conversion turns a text that is no date into a zero date.
     const SQLSMALLINT cType = character ? SQL_C_CHAR : CTypeForParameter(column.plan.bindType);
-    Target(SQLBindParameter(statement, number, SQL_PARAM_INPUT, cType, DriverSqlType(d.sqlType), size, d.decimalDigits,
-                            data, character ? column.plan.width : 0, indicators),
+    const SQLSMALLINT sqlType = column.stampText ? SQL_VARCHAR : DriverSqlType(d.sqlType);
+    if (column.stampText) size = static_cast<SQLULEN>(column.plan.width - 1);
+    Target(SQLBindParameter(statement, number, SQL_PARAM_INPUT, cType, sqlType, size, d.decimalDigits, data,
+                            character ? column.plan.width : 0, indicators),
            statement);
   }
 
@@ -234,8 +386,9 @@ class Transfer {
     const ColumnDescription& d = column.description;
     column.wholeIndicator = static_cast<SQLLEN>(value.size());
     const SQLULEN size = std::max<SQLULEN>(d.columnSize, value.size());
-    Target(SQLBindParameter(statement, number, SQL_PARAM_INPUT, SQL_C_CHAR, DriverSqlType(d.sqlType), size,
-                            d.decimalDigits, value.data(), column.wholeIndicator + 1, &column.wholeIndicator),
+    Target(SQLBindParameter(statement, number, SQL_PARAM_INPUT, SQL_C_CHAR,
+                            column.stampText ? SQL_VARCHAR : DriverSqlType(d.sqlType), size, d.decimalDigits,
+                            value.data(), column.wholeIndicator + 1, &column.wholeIndicator),
            statement);
   }
 
@@ -243,27 +396,68 @@ class Transfer {
     Target(SQLSetStmtAttr(statement, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(size), 0), statement);
   }
 
+  // The next block into the current set of buffers, or into the spare one;
+  // its row count in `rows`. Raises nothing: the caller judges the code
+  // once the batch before is done.
+  SQLRETURN Fetch(bool spare, SQLULEN& rows) {
+    rows = 0;
+    if (spare) {
+      const SQLRETURN rc = BindSourceTo(true);
+      if (!SQL_SUCCEEDED(rc)) return rc;
+    }
+    fetched_ = 0;
+    const SQLRETURN rc =
+        arrays_ ? SQLFetchScroll(sourceStatement_.get(), SQL_FETCH_NEXT, 0) : SQLFetch(sourceStatement_.get());
+    rows = arrays_ ? fetched_ : 1;
+    return rc;
+  }
+
   void Loop() {
-    while (true) {
-      fetched_ = 0;
-      SQLRETURN rc =
-          arrays_ ? SQLFetchScroll(sourceStatement_.get(), SQL_FETCH_NEXT, 0) : SQLFetch(sourceStatement_.get());
-      if (rc == SQL_NO_DATA) break;
+    SQLULEN rows = 0;
+    SQLRETURN rc = Fetch(false, rows);
+    while (rc != SQL_NO_DATA) {
       if (rc == SQL_ERROR) Source(rc);
-      const SQLULEN rows = arrays_ ? fetched_ : 1;
-      if (rows == 0) continue;
+      if (rows == 0) {
+        rc = Fetch(false, rows);
+        continue;
+      }
       if (target_.oracle()) ZeroNullDates(rows);
       std::fill(judged_.begin(), judged_.begin() + rows, SQL_PARAM_SUCCESS);
       bool needsRows = MarkUnreadable(rows);
+      DatesAsText(rows);
+      // While the target writes this batch, the source reads the next one
+      // into the spare buffers.
+      prefetched_ = false;
       if (!needsRows) needsRows = !ExecuteBatch(rows);
+      if (overlap_ && !prefetched_) Prefetch();
       if (needsRows) RetryRowByRow(rows);
       const int32_t okRows = Files().JudgeBatch(batch_, judged_.data(), rows);
       result_.ok += okRows;
       result_.bad += static_cast<int64_t>(rows) - okRows;
       result_.rowsRead += static_cast<int64_t>(rows);
       policy_->BatchDone(rows, result_);
-      if (total_ > 0) NotifyProgress(result_.rowsRead, 2);
+      if (total_ > 0) ReportProgress();
+      if (overlap_) {
+        SwapSets();
+        rc = nextRc_;
+        rows = nextRows_;
+      } else {
+        rc = Fetch(false, rows);
+      }
     }
+  }
+
+  // Progress every 500 rows, however many rows a batch holds.
+  void ReportProgress() {
+    for (int64_t at = (reported_ / kArrayRows + 1) * kArrayRows; at < result_.rowsRead; at += kArrayRows)
+      NotifyProgress(at, 2);
+    NotifyProgress(result_.rowsRead, 2);
+    reported_ = result_.rowsRead;
+  }
+
+  void Prefetch() {
+    nextRc_ = Fetch(true, nextRows_);
+    prefetched_ = true;
   }
 
   // Rows that the source could not read are bad. A value that did not fit
@@ -286,6 +480,50 @@ class Transfer {
     }
     rowsBefore_ += rows;
     return any;
+  }
+
+  // A timestamp text in ISO form goes as it is; another date form is
+  // written in ISO form, which every target reads; a text that is no date
+  // goes as it is and is marked, so that a target that refuses it says why.
+  void DatesAsText(SQLULEN rows) {
+    for (auto& column : columns_) {
+      if (!column.stampText) continue;
+      for (SQLULEN r = 0; r < rows; ++r) {
+        column.noDate[r] = 0;
+        SQLLEN& indicator = column.indicators[r];
+        if (indicator == SQL_NULL_DATA) continue;
+        if (column.hasWhole[r]) {
+          column.noDate[r] = !vb::ReadDateText(column.whole[r]).has_value();
+          continue;
+        }
+        if (Overflows(column, r)) continue;  // its row is bad already
+        char* text = column.data.data() + r * column.plan.width;
+        const std::string_view value(text, static_cast<size_t>(indicator));
+        if (vb::ReadDateText(value, vb::DateForms::IsoOnly)) continue;
+        if (std::optional<vb::DateTimeParts> parts = vb::ReadDateText(value)) {
+          indicator = static_cast<SQLLEN>(vb::WriteDateText(*parts, text));
+          text[indicator] = '\0';
+        } else {
+          column.noDate[r] = 1;
+        }
+      }
+    }
+  }
+
+  // The log line for row r refused by the target while it held a text that
+  // is no date in a timestamp column.
+  void ReportNoDate(SQLULEN r, SQLULEN rows) {
+    for (const auto& column : columns_) {
+      if (!column.stampText || !column.noDate[r]) continue;
+      const std::string value = column.hasWhole[r] ? column.whole[r]
+                                                   : std::string(column.data.data() + r * column.plan.width,
+                                                                 static_cast<size_t>(column.indicators[r]));
+      const std::string line = "Row " + std::to_string(rowsBefore_ - rows + r + 1) + ": the value of " +
+                               column.description.name + ", \"" + value.substr(0, 64) +
+                               "\", is no date and the target did not take it as text: " + lastFailure_;
+      if (Files().LogReady() && Files().WriteLog(line, true) != 0) Raise(VORX_CANNOT_WRITE_FILE);
+      return;
+    }
   }
 
   static bool Overflows(const MovedColumn& column, SQLULEN r) {
@@ -381,7 +619,14 @@ class Transfer {
     if (arrays_ && !multiRow_) SetParamsetSize(t, rows);
     const bool savepoint = policy_->BeginStep("vorx_batch");
     processed_ = 0;
-    SQLRETURN rc = SQLExecute(t);
+    SQLRETURN rc;
+    if (overlap_) {
+      background_.Start(t);
+      Prefetch();
+      rc = background_.Wait();
+    } else {
+      rc = SQLExecute(t);
+    }
     bool ok = SQL_SUCCEEDED(rc) && (!arrays_ || multiRow_ || processed_ == 0 || processed_ == rows);
     // A driver that reports rows one by one may still have failed some.
     if (ok && arrays_ && !multiRow_ && rc == SQL_SUCCESS_WITH_INFO) {
@@ -447,6 +692,7 @@ class Transfer {
           StopIfLost(target_, s);
           judged_[r] = SQL_PARAM_ERROR;
           lastFailure_ = target_.DriverText(s);
+          ReportNoDate(r, rows);
           kept = policy_->UndoStep("vorx_row", savepoint, lastFailure_);
           again = !kept && written > 0;
         } else {
@@ -475,8 +721,10 @@ class Transfer {
     Files().WriteRecordFooters();
     sourceStatement_.reset();
     targetStatement_.reset();
+    spareStatement_.reset();
     singleStatement_.reset();
     remainderStatement_.reset();
+    spareRemainder_.reset();
     refetch_.reset();
     if (total_ > 0) NotifyProgress(total_, 3);
     if (zeroDatesWritten_) RestoreNullDates();
@@ -544,6 +792,17 @@ class Transfer {
   bool multiRow_ = false;
   std::vector<MovedColumn> columns_;
   std::vector<BatchColumn> batch_;
+  // The spare set of buffers and its statements, where source and target
+  // overlap; the next block's fetch code and rows.
+  bool overlap_ = false;
+  std::vector<BatchColumn> spareBatch_;
+  OdbcHandle spareStatement_;
+  OdbcHandle spareRemainder_;
+  SQLULEN spareRemainderRows_ = 0;
+  bool prefetched_ = false;
+  int64_t reported_ = 0;  // rows of the last progress call
+  SQLRETURN nextRc_ = SQL_NO_DATA;
+  SQLULEN nextRows_ = 0;
   std::vector<SQLUSMALLINT> rowStatus_;
   std::vector<SQLUSMALLINT> paramStatus_;
   std::vector<SQLUSMALLINT> judged_;
@@ -552,6 +811,8 @@ class Transfer {
   std::optional<TransactionPolicy> policy_;
   bool zeroDatesWritten_ = false;
   std::string lastFailure_;
+  // Last: it waits for a running execution before the statements go.
+  BackgroundExecute background_;
 };
 
 }  // namespace
@@ -562,6 +823,10 @@ void RunTransfer(const std::string& insert, OdbcConnection& target, const std::s
   transfer.Run();
 }
 
+SQLULEN BatchRows(const drivermap::DriverTraits& source, const drivermap::DriverTraits& target) {
+  return static_cast<SQLULEN>(std::max({kArrayRows, source.transferRows, target.transferRows}));
+}
+
 SQLULEN MultiRowsPerStatement(const drivermap::DriverTraits& traits, int columns, SQLULEN rows) {
   if (traits.statementParameters <= 0 || columns < 1) return 0;
   if (traits.family != drivermap::DriverFamily::Sqlite) {
@@ -570,7 +835,14 @@ SQLULEN MultiRowsPerStatement(const drivermap::DriverTraits& traits, int columns
   }
   const int widest = traits.statementParameters / columns;
   if (widest < traits.multiRowMinimum) return 0;
-  return std::min<SQLULEN>(rows, static_cast<SQLULEN>(widest));
+  SQLULEN fit = std::min<SQLULEN>(rows, static_cast<SQLULEN>(widest));
+  // Past 500 rows a batch, a size that the commit size is a multiple of, so
+  // that commits fall on the same rows as with 500.
+  if (fit > static_cast<SQLULEN>(kArrayRows)) {
+    fit -= fit % kArrayRows;
+    while (fit > static_cast<SQLULEN>(kArrayRows) && TransactionPolicy::kCommitRows % fit != 0) fit -= kArrayRows;
+  }
+  return fit;
 }
 
 int32_t WaitForRows(OdbcConnection& connection, const std::string& table, int32_t expected, int32_t budgetMs) {

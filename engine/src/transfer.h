@@ -21,6 +21,9 @@ constexpr int32_t kUnknownTotal = -100;
 void RunTransfer(const std::string& insert, OdbcConnection& target, const std::string& select, OdbcConnection& source,
                  TransferResult& result);
 
+// Rows per batch between drivers of these traits (at least 500).
+SQLULEN BatchRows(const drivermap::DriverTraits& source, const drivermap::DriverTraits& target);
+
 // Rows per multi-row INSERT into a target of these traits for a row of
 // `columns` values, at most `rows`; 0 where its parameter arrays are used
 // instead (too wide a row, or FERRYDESK_TRANSFER_ARRAYS=1 on a server).

@@ -141,6 +141,19 @@ TEST_P(Transfers, LargeSourceMovesInArraysOf500WithProgress) {
   EXPECT_EQ(Scalar(target.connection, "select sum(id) from " + kDst), "720600");
 }
 
+// Batches of more than 500 rows (a PostgreSQL side moves 1,000 or 2,000 a
+// batch) still report progress every 500 rows, and the last rows once.
+TEST_P(Transfers, ProgressEvery500RowsWhateverTheBatch) {
+  Fill(4900);
+  EXPECT_EQ(Move("select id, name, amount, stamp, maybe from " + kSrc + " order by id"), 4900)
+      << enginetest::DriverError(target.connection);
+  std::vector<std::pair<int32_t, int32_t>> expected{{4900, 1}};
+  for (int32_t at = 500; at < 4900; at += 500) expected.emplace_back(at, 2);
+  expected.insert(expected.end(), {{4900, 2}, {4900, 3}});
+  EXPECT_EQ(gProgress, expected);
+  EXPECT_EQ(DistinctCount(), "4900");
+}
+
 TEST_P(Transfers, UnionMovesWithoutProgress) {
   Fill(1200);
   EXPECT_EQ(Move("select id, name, amount, stamp, maybe from " + kSrc +
@@ -650,6 +663,97 @@ TEST(TransferEdges, OracleTargetGetsItsNullDatesBack) {
   EXPECT_EQ(Rows(target, "select id, stamp from t order by id"),
             (std::vector<std::string>{"1|<null>", "2|2001/05/17 08:30:00"}));
   EXPECT_TRUE(vorx::State().connections[target.get()]->AutocommitOn());
+}
+
+}  // namespace
+
+namespace {
+
+// A SQLite TIMESTAMP value that is text but no date is never written as
+// NULL: a target column that takes text gets the text, one that does not
+// makes the row bad with a log line saying why. The dates around it move as
+// dates, inside one multi-row batch.
+TEST(TransferEdges, SqliteTimestampTextThatIsNoDateIsNeverNull) {
+  struct Case {
+    const char* target;  // "sqlite" or a server's data source variable
+    const char* type;    // the target column's type
+    bool takesText;
+  };
+  const Case cases[] = {{"sqlite", "timestamp", true},
+                        {"sqlite", "varchar(40)", true},
+                        {"FD_TEST_PG_DSN", "varchar(40)", true},
+                        {"FD_TEST_PG_DSN", "timestamp", false},
+                        {"FD_TEST_MARIADB_DSN", "varchar(40)", true},
+                        {"FD_TEST_MARIADB_DSN", "datetime(3)", false}};
+  fdtest::ScratchDir dir;
+  enginetest::MakeSqliteFile(dir / "s.db",
+                             "create table s (id integer, stamp timestamp);"
+                             "insert into s values (1, '2001-05-17 08:30:00'), (2, 'not a date'), (3, NULL),"
+                             "(4, '2001-05-17T08:30:00.250'), (5, ''), (6, '2001-05-17 08:30:01'),"
+                             "(7, '2001/05/17 08:30:02');");
+  Connection source(OpenDatabase((dir / "s.db").c_str()));
+  ASSERT_GE(source.get(), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.target) + " " + c.type);
+    std::string text;
+    if (std::string(c.target) == "sqlite") {
+      text = (dir / "t.db").string();
+      std::filesystem::remove(dir / "t.db");
+      enginetest::MakeSqliteFile(dir / "t.db", "pragma user_version = 1;");
+    } else if (auto name = fdtest::Env(c.target)) {
+      text = enginetest::DsnText(*name);
+    } else {
+      if (fdtest::InCi()) ADD_FAILURE() << c.target << " missing";
+      continue;
+    }
+    Connection target(OpenDatabase(text.c_str()));
+    ASSERT_GE(target.get(), 0);
+    const std::string table = enginetest::Unique("vorx_nodate");
+    ExecuteDirect(target, "drop table if exists " + table);
+    Exec(target, "create table " + table + " (id integer, stamp " + c.type + ")");
+    const auto log = dir / "nodate.log";
+    ASSERT_EQ(OpenLogFile(log.c_str()), 0);
+    ASSERT_EQ(SetLogHead("bad row: "), 0);
+    ASSERT_EQ(SetLogFields("id"), 0);
+    int32_t ok = 0, bad = 0;
+    EXPECT_EQ(TransferData("insert into " + table + " (id, stamp) values (?, ?)", target,
+                           "select id, stamp from s order by id", source, &ok, &bad),
+              7)
+        << enginetest::DriverError(target);
+    CloseLogFile();
+    const std::string logText = fdtest::ReadFile(log);
+    const auto rows = Rows(target, "select id, stamp from " + table + " order by id");
+    // However the target writes a date, it reads back in the engine's form.
+    const bool stampColumn = std::string(c.type) != "varchar(40)";
+    const std::string first = stampColumn ? "1|2001/05/17 08:30:00" : "1|2001-05-17 08:30:00";
+    const std::string fourth = stampColumn ? "4|2001/05/17 08:30:00.250" : "4|2001-05-17T08:30:00.250";
+    // Another date form arrives in ISO form.
+    const std::string seventh = stampColumn ? "7|2001/05/17 08:30:02" : "7|2001-05-17 08:30:02";
+    if (c.takesText) {
+      EXPECT_EQ(ok, 7);
+      EXPECT_EQ(bad, 0);
+      EXPECT_EQ(rows.size(), 7u);
+      if (rows.size() == 7u) {
+        EXPECT_EQ(rows[0], first);
+        EXPECT_EQ(rows[1], "2|not a date");
+        EXPECT_EQ(rows[2], "3|<null>");
+        EXPECT_EQ(rows[3], fourth);
+        EXPECT_EQ(rows[4], "5|");
+        EXPECT_EQ(rows[6], seventh);
+      }
+      EXPECT_EQ(logText, "");
+    } else {
+      EXPECT_EQ(ok, 5);
+      EXPECT_EQ(bad, 2);
+      EXPECT_EQ(rows, (std::vector<std::string>{first, "3|<null>", fourth, "6|2001/05/17 08:30:01", seventh}));
+      // The usual line per bad row, and one saying which value was no date.
+      EXPECT_NE(logText.find("bad row: 2\n"), std::string::npos) << logText;
+      EXPECT_NE(logText.find("bad row: 5\n"), std::string::npos) << logText;
+      EXPECT_NE(logText.find("Row 2: the value of stamp, \"not a date\", is no date"), std::string::npos) << logText;
+      EXPECT_NE(logText.find("Row 5: the value of stamp, \"\", is no date"), std::string::npos) << logText;
+    }
+    ExecuteDirect(target, "drop table " + table);
+  }
 }
 
 }  // namespace

@@ -444,10 +444,11 @@ void CopyDatabase::Save(const std::string& jobName) {
   }
 }
 
-void CopyDatabase::Load(const std::string& jobName) {
+bool CopyDatabase::Load(const std::string& jobName, std::string* failure) {
   CopyDBInit(TheProgram().userID);
   jname = jobName;
   std::shared_ptr<ado::Recordset> jobs, tables, columns;
+  bool loaded = true;
   try {
     fdk::IDbFerry& man = TheProgram().Man();
     const std::string& user = CheckedUserId(uid);
@@ -457,7 +458,8 @@ void CopyDatabase::Load(const std::string& jobName) {
                            {Text(user), Text(Doubled(jname))}));
     if (!jobs || jobs->Eof()) {
       CloseIfOpen(jobs);
-      return;
+      if (failure) *failure = "Cannot find job " + jobName;
+      return false;
     }
     const std::string jobId = FieldText(*jobs, "JOB_ID");
     tgtAlias = FieldText(*jobs, "TGT_DB_ALIAS");
@@ -486,10 +488,13 @@ void CopyDatabase::Load(const std::string& jobName) {
     }
   } catch (const fdk::Error& e) {
     MsgBox(e.description(), vbOKOnly, "");
+    if (failure) *failure = e.description();
+    loaded = false;
   }
   CloseIfOpen(jobs);
   CloseIfOpen(tables);
   CloseIfOpen(columns);
+  return loaded;
 }
 
 CopyRunOutcome CopyDatabase::CloneTables(const std::string& logFileName, const vb::Variant& progressBox) {

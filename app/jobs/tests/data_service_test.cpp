@@ -152,11 +152,14 @@ TEST_F(DataServiceRuns, HeadingsAndFailures) {
     c.run(failure, box);
     ASSERT_NE(failure, "");
     EXPECT_FALSE(man().LogFileReady());
-    std::vector<std::string> expected = c.headings;
-    expected.push_back(failure);
-    EXPECT_EQ(FileLines(log), expected);
+    // The headings first and the failure last; lines between are the
+    // library's own (a query source's temporary table, say).
+    const std::vector<std::string> lines = FileLines(log);
+    ASSERT_GT(lines.size(), c.headings.size());
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + c.headings.size()), c.headings);
+    EXPECT_EQ(lines.back(), failure);
     std::string boxText;
-    for (const std::string& line : expected) boxText += (boxText.empty() ? "" : "\r\n") + line;
+    for (const std::string& line : lines) boxText += (boxText.empty() ? "" : "\r\n") + line;
     EXPECT_EQ(box->text, boxText);
     man().WriteProgressTextbox("after");
     EXPECT_EQ(box->text, boxText) << "the box is detached";

@@ -160,7 +160,8 @@ JobOutcome StoredJobRuns::TestRunCopyDbJob(const std::string& jobName) {
   std::vector<fdk::RecordsetPtr> open;
   return Guarded(open, [&] {
     copyDB::ResetCopyPlan(UserId());
-    copyDB::copyPlan().Load(jobName);
+    std::string failure;
+    if (!copyDB::copyPlan().Load(jobName, &failure)) return Failed(failure);
     const CopyRunOutcome run = copyDB::copyPlan().CloneTables("", vb::Variant());
     if (run.failedSteps > 0) return JobOutcome::Failure(run.firstFailure);
     return JobOutcome{};

@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -31,6 +32,8 @@
 #include <QTreeWidget>
 
 #include "ado/connection.h"
+#include "appdb/database.h"
+#include "fdk/foundation/db_alias.h"
 #include "fdtest/fixtures.h"
 #include "ferrydesk/foundation/common.h"
 #include "ferrydesk/foundation/desktop.h"
@@ -40,8 +43,10 @@
 #include "ferrydesk/main/instance_marker.h"
 #include "ferrydesk/main/item_file.h"
 #include "ferrydesk/main/logon_dialog.h"
+#include "ferrydesk/querywindow/dlg_add_alias.h"
 #include "ferrydesk/querywindow/form_sub_main.h"
 #include "ferrydesk/testsupport/modal.h"
+#include "ferrydesk/testsupport/program_fixture.h"
 #include "ferrydesk/testsupport/screenshot.h"
 #include "ferrydesk/testsupport/scripted_desktop.h"
 #include "main_window_fixture.h"
@@ -290,6 +295,45 @@ TEST_F(MainStart, OpenAliasOpensAnAliasWindowInTheFrame) {
   EXPECT_TRUE(subs[1]->isMaximized());
   testing::SaveScreenshot(*frame, "frame_with_alias_window");
   EXPECT_TRUE(desktop->Prompts().empty());
+}
+
+// Management > Add Alias registers what the dialog collected and opens the
+// alias's window; Remove Alias takes it out and closes the window.
+TEST_F(MainStart, AddAliasOpensItsWindowAndRemoveAliasClosesIt) {
+  ASSERT_TRUE(Start([](FDKLogonDlg* logon) {
+    logon->WksTxt->setText("  ");
+    LogOn(logon, "nobody", "");
+  }));
+  const std::string file = (scratch / "shop.db").string();
+  appdb::Database::Open(file, {.create = true})->ExecuteSqlite("create table t (a integer)");
+  testing::OnNextModal([&](QWidget*) {
+    DlgAddAlias& dialog = DlgAddAlias::Instance();
+    dialog.SSTab1->setCurrentIndex(1);
+    dialog.txtAliaName2->setText("Shop");
+    dialog.txtFileName->setText(QString::fromStdString(file));
+    dialog.cmdOK->click();
+  });
+  frame->Main()->menuBar()->findChild<QAction*>("mnuAddAlias")->trigger();
+  ASSERT_TRUE(desktop->Prompts().empty()) << desktop->Prompts().front();
+  QList<QMdiSubWindow*> subs = frame->MdiArea()->subWindowList();
+  ASSERT_EQ(subs.size(), 2);
+  auto* window = qobject_cast<FormSubMain*>(subs[1]->widget());
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->dbAlias()->name(), "shop");
+  QAction* remove = frame->Main()->menuBar()->findChild<QAction*>("mnuSubAlias");
+  EXPECT_TRUE(remove->isEnabled());
+
+  testing::OnNextModal([](QWidget* modal) {
+    auto* combo = modal->findChild<QComboBox*>("Combo1");
+    combo->setCurrentIndex(combo->findText("shop"));
+    modal->findChild<QPushButton*>("cmdOK")->click();
+  });
+  remove->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(frame->MdiArea()->subWindowList().size(), 1);
+  EXPECT_NE(testing::ErrorNumberOf([] { TheProgram().Man().GetDbAlias("shop"); }), 0);
+  EXPECT_FALSE(remove->isEnabled());
+  EXPECT_TRUE(desktop->Prompts().empty()) << desktop->Prompts().front();
 }
 
 TEST(MarkerHolder, Hold) {

@@ -216,13 +216,17 @@ TEST_F(StoredJobsRun, MissingJobsAndValidationKinds) {
       "'n < 5')");
   AddValidationJob("It's UDF", "VALIDATION_UDF", "[lite].items", {{"Small(id)", " "}});
   const JobOutcome udf = runs.TestRunValidationJob("it's udf");
+  const JobOutcome noCopy = runs.TestRunCopyDbJob("absent");
   man().CloseLogFile();
   EXPECT_TRUE(noData.failed);
   EXPECT_EQ(noData.description, "Cannot find job nope");
   EXPECT_TRUE(noValidation.failed);
   EXPECT_FALSE(udf.failed) << udf.description;
-  EXPECT_EQ(FileLines(log),
-            (std::vector<std::string>{"Cannot find job nope", "Cannot find job O'Neil", "Validation check is ok"}));
+  // A copy job that is not there fails instead of copying an empty plan.
+  EXPECT_TRUE(noCopy.failed);
+  EXPECT_EQ(noCopy.description, "Cannot find job absent");
+  EXPECT_EQ(FileLines(log), (std::vector<std::string>{"Cannot find job nope", "Cannot find job O'Neil",
+                                                      "Validation check is ok", "Cannot find job absent"}));
 }
 
 TEST(StoredJobTexts, SourceAndTarget) {

@@ -1,19 +1,27 @@
-// Data services and validation of the synchronization engine; those not
-// built yet say so.
+// Data services, validation and the templates' self-test of the
+// synchronization engine.
 
 #include "fdk/facade/db_ferry.h"
+#include "fdk/sync/data_services.h"
 #include "fdk/sync/validation.h"
 #include "fdk/sync/validation2.h"
-#include "not_yet_built.h"
 
 namespace fdk {
 
-void DbFerry::TransferData(std::string, std::string, int32_t&, int32_t&, int32_t&, int32_t&) {
-  NotYetBuilt("TransferData");
+void DbFerry::TransferData(std::string source, std::string target, int32_t& TaskType, int32_t& rowsUpdated,
+                           int32_t& rowsInserted, int32_t& rowsDeleted) {
+  TransferRows(*this, std::move(source), std::move(target), TaskType, rowsUpdated, rowsInserted, rowsDeleted);
 }
-void DbFerry::RelocateData(std::string, std::string, int32_t&, int32_t&, int32_t&) { NotYetBuilt("RelocateData"); }
-CollectionPtr DbFerry::CompareData(std::string, std::string) { NotYetBuilt("CompareData"); }
-int16_t DbFerry::ClearData(std::string, std::string, int32_t&) { NotYetBuilt("ClearData"); }
+void DbFerry::RelocateData(std::string source, std::string target, int32_t& rowsUpdated, int32_t& rowsInserted,
+                           int32_t& rowsDeleted) {
+  TransferRows(*this, std::move(source), std::move(target), 4, rowsUpdated, rowsInserted, rowsDeleted);
+}
+CollectionPtr DbFerry::CompareData(std::string source, std::string target) {
+  return CompareRows(*this, std::move(source), std::move(target));
+}
+int16_t DbFerry::ClearData(std::string source, std::string target, int32_t& TaskType) {
+  return ClearDataResult(ClearRows(*this, std::move(source), std::move(target), TaskType));
+}
 RecordsetPtr DbFerry::Validate(std::string TableOrQuery, std::string& keyFields, std::vector<std::string>& rules,
                                std::vector<std::string>& errMessages, std::string& logMessage) {
   return ValidateTable(*this, std::move(TableOrQuery), keyFields, rules, errMessages, logMessage);
@@ -22,6 +30,6 @@ RecordsetPtr DbFerry::Validate2(std::string& tableName, std::string& keyFields, 
                                 std::string& errLogBuffer) {
   return ValidateTable2(*this, tableName, keyFields, rules, errLogBuffer);
 }
-void DbFerry::TestNewRoutine() { NotYetBuilt("TestNewRoutine"); }
+void DbFerry::TestNewRoutine() { TestTemplates(*this); }
 
 }  // namespace fdk

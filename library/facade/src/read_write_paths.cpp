@@ -322,6 +322,13 @@ int32_t DbFerry::WriteInJet(std::string statement) {
 
 int32_t DbFerry::FastTransfer(std::string targetStatement, std::string sourceStatement,
                               const std::string& targetAlias) {
+  int32_t written = 0;
+  int32_t rejected = 0;
+  return FastTransferCounted(std::move(targetStatement), std::move(sourceStatement), targetAlias, written, rejected);
+}
+
+int32_t DbFerry::FastTransferCounted(std::string targetStatement, std::string sourceStatement,
+                                     const std::string& targetAlias, int32_t& written, int32_t& rejected) {
   if (HasEmptyValues(targetStatement)) {
     RecordsetPtr probe = SQLRead(EmptyResultProbe(sourceStatement));
     int32_t columns = probe ? probe->Fields().Count() : 0;
@@ -340,8 +347,8 @@ int32_t DbFerry::FastTransfer(std::string targetStatement, std::string sourceSta
   }
   std::shared_ptr<DbVorx> targetEngine = FindAlias(targetAlias)->EngineConnection();
 
-  int32_t written = 0;
-  int32_t rejected = 0;
+  written = 0;
+  rejected = 0;
   int32_t result =
       targetEngine->FastDataTransfer(targetStatement, *targetEngine, sourceStatement, *sourceEngine, written, rejected);
 

@@ -171,6 +171,22 @@ std::string GetSupplementOption(std::string_view supplement, std::string_view ke
   if (p >= supplement.size() || supplement[p] != '=') return {};
   ++p;
   while (p < supplement.size() && IsOptionBlank(supplement[p])) ++p;
+  if (p < supplement.size() && supplement[p] == '"') {
+    // A quoted value runs to its closing quote, blanks and commas included;
+    // a doubled quote inside stands for one.
+    std::string value;
+    for (++p; p < supplement.size(); ++p) {
+      if (supplement[p] != '"') {
+        value += supplement[p];
+      } else if (p + 1 < supplement.size() && supplement[p + 1] == '"') {
+        value += '"';
+        ++p;
+      } else {
+        break;
+      }
+    }
+    return value;
+  }
   size_t end = supplement.find_first_of(", ", p);
   if (end == std::string_view::npos) end = supplement.size();
   return TrimSpaces(supplement.substr(p, end - p));

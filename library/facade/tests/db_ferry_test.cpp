@@ -104,13 +104,11 @@ TEST_F(DbFerryTest, InertMembersDoNothing) {
   ferry->SetDebug(true);
 }
 
-TEST_F(DbFerryTest, MembersOfLaterWorkSayWhoTheyAre) {
+TEST_F(DbFerryTest, TheDataServicesReachTheEngine) {
   std::string description;
+  // The data services are built: an unknown alias is their first error.
   EXPECT_EQ(ErrorNumberOf([&] { ferry->CompareData("[a].t(id*)", "[b].t(id*)"); }, &description),
-            LibErrorNumber(liberr::kInternalError));
-  EXPECT_EQ(description, "Internal Error: CompareData");
-  EXPECT_EQ(ErrorNumberOf([&] { ferry->TestNewRoutine(); }, &description), LibErrorNumber(liberr::kInternalError));
-  EXPECT_EQ(description, "Internal Error: TestNewRoutine");
+            LibErrorNumber(liberr::kAliasNotDefined));
 }
 
 TEST_F(DbFerryTest, RegistryNamesAndErrors) {

@@ -117,6 +117,15 @@ TEST(SupplementOptions, KeysValuesAndTheirEnds) {
       {"sheet\r\n=\tData$", "sheet", "Data$"},
       {"sheet", "sheet", ""},
       {"", "xsl", ""},
+      // A value in double quotes keeps its blanks, commas and quotes.
+      {"xsl=\"out/my style.xsl\"", "xsl", "out/my style.xsl"},
+      {"TableName=\" Sales, 2024 \"", "TableName", " Sales, 2024 "},
+      {"fldStop=\"\t\", recstop=\"\"\"\"", "fldStop", "\t"},
+      {"fldStop=\"\t\", recstop=\"\"\"\"", "recstop", "\""},
+      {"fldStop=\"'\", recstop=|", "recstop", "|"},
+      {"fldStop=\" \", recstop=", "fldStop", " "},
+      {"sheet=\"open to the end", "sheet", "open to the end"},
+      {"sheet=\"\"", "sheet", ""},
   };
   for (const Case& c : cases)
     EXPECT_EQ(GetSupplementOption(c.supplement, c.key), c.value) << c.supplement << " / " << c.key;

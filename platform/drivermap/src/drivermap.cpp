@@ -464,6 +464,10 @@ DriverTraits TraitsOfDriver(const std::string& driverName) {
       // on MariaDB it also keeps the widest multi-row table (255 columns)
       // within InnoDB's 1,017.
       t.multiRowMinimum = t.family == DriverFamily::PostgreSql ? 64 : 128;
+      // A PostgreSQL source reads 2,000 rows a round trip (Fetch=2000), and
+      // a target takes more rows a statement faster; MariaDB moved no faster
+      // past 500 (bench_transfer).
+      if (t.family == DriverFamily::PostgreSql) t.transferRows = 2000;
       break;
     case DriverFamily::MdbTools:
       t.fillsRowStatus = false;

@@ -85,6 +85,7 @@ struct DriverTraits {
   bool failureEndsTransaction = false;  // a failed statement batch may undo the whole transaction
   int statementParameters = 0;          // markers one statement may hold; 0: no multi-row INSERT
   int multiRowMinimum = 2;              // fewer rows per multi-row INSERT than this: parameter arrays
+  int transferRows = 500;               // rows per bulk transfer batch that move fastest, on either side
   bool readOnly = false;
 };
 

@@ -122,8 +122,11 @@ class CopyDatabase {
   // raised again after the rollback.
   void Save(const std::string& jobName);
   // Rebuilds the plan from the user's job of that name (empty when none).
-  // A failure shows its box and keeps what was read before it.
-  void Load(const std::string& jobName);
+  // A failure shows its box and keeps what was read before it. Returns
+  // false when no job of that name was found or reading it failed, with
+  // the reason in failure when given, so a scheduled run never copies an
+  // empty or half-read plan as a success.
+  bool Load(const std::string& jobName, std::string* failure = nullptr);
   // Runs the plan. progressBox: an object that is a fdk::ProgressTextBox,
   // or empty. An empty log file name writes into the log file the library
   // has open.

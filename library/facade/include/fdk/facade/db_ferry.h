@@ -175,6 +175,10 @@ class DbFerry final : public IDbFerry, public AliasItemStore, public AliasDirect
   // Bulk transfer of the source statement's rows into the target alias
   // through the engine; reports the counts with ReportLine.
   int32_t FastTransfer(std::string targetStatement, std::string sourceStatement, const std::string& targetAlias);
+  // The same, handing back the rows the engine wrote and those it rejected
+  // (the result counts both).
+  int32_t FastTransferCounted(std::string targetStatement, std::string sourceStatement, const std::string& targetAlias,
+                              int32_t& written, int32_t& rejected);
 
   // Table creation from a query's structure: the column count.
   int32_t CreateTableFromQuery(const std::string& query, const std::string& tableName);

@@ -1,0 +1,101 @@
+#include "ferrydesk/querywindow/dlg_filter.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ado/recordset.h"
+#include "ferrydesk/foundation/data_grid.h"
+#include "grid_result.h"
+#include "vb/text.h"
+
+namespace ferrydesk {
+
+DlgFilter::DlgFilter(QWidget* parent) : QDialog(parent) {
+  setObjectName("DlgFilter");
+  setWindowTitle("Filtering Result");
+  setModal(true);
+  Combo1 = new QComboBox(this);
+  Combo1->setObjectName("Combo1");
+  Combo1->setEditable(true);
+  Combo1->setEditText("Combo1");
+  Combo1->setAccessibleName("Column");
+  addColumn = new QPushButton("Add Filtering Field", this);
+  addColumn->setObjectName("addColumn");
+  Text1 = new QLineEdit(this);
+  Text1->setObjectName("Text1");
+  Text1->setAccessibleName("Condition");
+  cmdClear = new QPushButton("Clear", this);
+  cmdClear->setObjectName("cmdClear");
+  // The expression editor comes with the job dialogs; until then the box
+  // stays hidden.
+  ExprEditorOn = new QCheckBox("Use Expression Editor", this);
+  ExprEditorOn->setObjectName("ExprEditorOn");
+  ExprEditorOn->hide();
+  OKButton = new QPushButton("OK", this);
+  OKButton->setObjectName("OKButton");
+  OKButton->setDefault(true);
+  CancelButton = new QPushButton("Cancel", this);
+  CancelButton->setObjectName("CancelButton");
+
+  auto* grid = new QGridLayout;
+  grid->addWidget(Combo1, 0, 0);
+  grid->addWidget(addColumn, 0, 1);
+  grid->addWidget(Text1, 1, 0);
+  grid->addWidget(cmdClear, 1, 1);
+  grid->setColumnStretch(0, 1);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(grid);
+  layout->addWidget(ExprEditorOn);
+  layout->addStretch();
+  AddDialogButtons(layout, OKButton, CancelButton);
+  resize(520, 120);
+
+  connect(addColumn, &QPushButton::clicked, this, &DlgFilter::addColumn_Click);
+  connect(cmdClear, &QPushButton::clicked, this, &DlgFilter::cmdClear_Click);
+  connect(OKButton, &QPushButton::clicked, this, &DlgFilter::OKButton_Click);
+  connect(CancelButton, &QPushButton::clicked, this, &DlgFilter::CancelButton_Click);
+  RegisterLoadedForm(this, "DlgFilter");
+}
+
+void DlgFilter::addColumn_Click() {
+  const QString column = QString::fromStdString(vb::Trim(Combo1->currentText().toStdString()));
+  if (column.isEmpty()) return;
+  Text1->setText(Text1->text() + " " + column);
+}
+
+void DlgFilter::cmdClear_Click() { Text1->clear(); }
+
+void DlgFilter::OKButton_Click() {
+  Confirmed = true;
+  hide();
+}
+
+void DlgFilter::CancelButton_Click() {
+  Confirmed = false;
+  hide();
+}
+
+void DlgFilter::reject() { CancelButton_Click(); }
+
+std::optional<int32_t> FilterGridResult(DataGrid* grid) {
+  std::shared_ptr<ado::Recordset> result = ShownResult(grid);
+  if (!result) return std::nullopt;
+  DlgFilter& dialog = DlgFilter::Instance();
+  ListFieldNames(dialog.Combo1, *result);
+  dialog.exec();
+  if (!dialog.Confirmed) return std::nullopt;
+  const vb::Variant before = result->Filter();
+  const std::string condition = vb::Trim(dialog.Text1->text().toStdString());
+  const bool changed = ChangeShownResult(
+      grid, *result,
+      [&] { result->SetFilter(condition.empty() ? vb::Variant(ado::adFilterNone) : vb::Variant(condition)); },
+      [&] { result->SetFilter(before); }, "Invalid condition. Setting filer failed.");
+  if (!changed) return std::nullopt;
+  return result->RecordCount();
+}
+
+}  // namespace ferrydesk

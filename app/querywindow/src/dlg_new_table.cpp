@@ -1,0 +1,91 @@
+#include "ferrydesk/querywindow/dlg_new_table.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "fdk/facade/secrets.h"
+#include "ferrydesk/foundation/common.h"
+#include "ferrydesk/foundation/desktop.h"
+#include "grid_result.h"
+
+namespace ferrydesk {
+
+DlgNewTable::DlgNewTable(QWidget* parent) : QDialog(parent) {
+  setObjectName("DlgNewTable");
+  setWindowTitle("Create Table");
+  Label1 = new QLabel("Name of New Table:", this);
+  Label1->setObjectName("Label1");
+  txtTable = new QLineEdit(this);
+  txtTable->setObjectName("txtTable");
+  txtTable->setAccessibleName("Name of New Table:");
+  Label1->setBuddy(txtTable);
+  Frame1 = new QGroupBox("Query to Provide Structure and Data", this);
+  Frame1->setObjectName("Frame1");
+  txtQuery = new QPlainTextEdit(Frame1);
+  txtQuery->setObjectName("txtQuery");
+  txtQuery->setAccessibleName("Query to Provide Structure and Data");
+  auto* inFrame = new QVBoxLayout(Frame1);
+  inFrame->addWidget(txtQuery);
+  // The table and column picker comes with the job dialogs.
+  EditorOn = new QCheckBox("Use Editing Tool", this);
+  EditorOn->setObjectName("EditorOn");
+  EditorOn->setEnabled(false);
+  OKButton = new QPushButton("Execute", this);
+  OKButton->setObjectName("OKButton");
+  CancelButton = new QPushButton("Exit", this);
+  CancelButton->setObjectName("CancelButton");
+
+  auto* nameRow = new QHBoxLayout;
+  nameRow->addWidget(Label1);
+  nameRow->addWidget(txtTable, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(EditorOn);
+  buttons->addStretch();
+  buttons->addWidget(OKButton);
+  buttons->addWidget(CancelButton);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(nameRow);
+  layout->addWidget(Frame1, 1);
+  layout->addLayout(buttons);
+  resize(560, 360);
+
+  connect(OKButton, &QPushButton::clicked, this, &DlgNewTable::OKButton_Click);
+  connect(CancelButton, &QPushButton::clicked, this, &DlgNewTable::CancelButton_Click);
+  RegisterLoadedForm(this, "DlgNewTable");
+}
+
+void DlgNewTable::OKButton_Click() {
+  if (RequireText(txtTable, "Target table name not specified.")) return;
+  if (RequireText(txtQuery, "Query to copy structure/data not specified.")) return;
+  // Both as typed: they are the user's own statement texts.
+  const std::string table = txtTable->text().toStdString();
+  std::string query = txtQuery->toPlainText().toStdString();
+  try {
+    TheProgram().Man().CreateTableAs(table, query);
+    MsgBox("Table " + table + " is created successfully.");
+  } catch (const std::exception& e) {
+    MsgBox(fdk::MaskPasswords(e.what()));
+  }
+}
+
+void DlgNewTable::CancelButton_Click() {
+  Confirmed = false;
+  hide();
+}
+
+void DlgNewTable::reject() { CancelButton_Click(); }
+
+void ShowNewTableDialog() {
+  DlgNewTable& dialog = DlgNewTable::Instance();
+  ClearTextControls(&dialog);
+  dialog.show();
+  dialog.raise();
+}
+
+}  // namespace ferrydesk

@@ -1,0 +1,108 @@
+#include "ferrydesk/querywindow/dlg_sort.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "ado/recordset.h"
+#include "ferrydesk/foundation/data_grid.h"
+#include "grid_result.h"
+#include "vb/text.h"
+
+namespace ferrydesk {
+
+DlgSort::DlgSort(QWidget* parent) : QDialog(parent) {
+  setObjectName("DlgSort");
+  setWindowTitle("Sort Result");
+  setModal(true);
+  Combo1 = new QComboBox(this);
+  Combo1->setObjectName("Combo1");
+  Combo1->setEditable(true);
+  Combo1->setEditText("Combo1");
+  Combo1->setAccessibleName("Column");
+  Frame1 = new QGroupBox(this);
+  Frame1->setObjectName("Frame1");
+  Option1 = new QRadioButton("Ascend", Frame1);
+  Option1->setObjectName("Option1");
+  Option1->setChecked(true);
+  Option2 = new QRadioButton("Descend", Frame1);
+  Option2->setObjectName("Option2");
+  auto* options = new QHBoxLayout(Frame1);
+  options->addWidget(Option1);
+  options->addWidget(Option2);
+  addColumn = new QPushButton("Add Sorting Field", this);
+  addColumn->setObjectName("addColumn");
+  Text1 = new QLineEdit(this);
+  Text1->setObjectName("Text1");
+  Text1->setAccessibleName("Sort clause");
+  cmdClear = new QPushButton("Clear", this);
+  cmdClear->setObjectName("cmdClear");
+  OKButton = new QPushButton("OK", this);
+  OKButton->setObjectName("OKButton");
+  OKButton->setDefault(true);
+  CancelButton = new QPushButton("Cancel", this);
+  CancelButton->setObjectName("CancelButton");
+
+  auto* grid = new QGridLayout;
+  grid->addWidget(Combo1, 0, 0);
+  grid->addWidget(Frame1, 0, 1);
+  grid->addWidget(addColumn, 0, 2);
+  grid->addWidget(Text1, 1, 0, 1, 2);
+  grid->addWidget(cmdClear, 1, 2);
+  grid->setColumnStretch(0, 1);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(grid);
+  layout->addStretch();
+  AddDialogButtons(layout, OKButton, CancelButton);
+  resize(560, 150);
+
+  connect(addColumn, &QPushButton::clicked, this, &DlgSort::addColumn_Click);
+  connect(cmdClear, &QPushButton::clicked, this, &DlgSort::cmdClear_Click);
+  connect(OKButton, &QPushButton::clicked, this, &DlgSort::OKButton_Click);
+  connect(CancelButton, &QPushButton::clicked, this, &DlgSort::CancelButton_Click);
+  RegisterLoadedForm(this, "DlgSort");
+}
+
+void DlgSort::addColumn_Click() {
+  std::string column = vb::Trim(Combo1->currentText().toStdString());
+  if (column.empty()) return;
+  if (!Option1->isChecked()) column += " DESC";
+  const QString entry = QString::fromStdString(column);
+  if (vb::Trim(Text1->text().toStdString()).empty()) Text1->setText(entry);
+  else Text1->setText(Text1->text() + ", " + entry);
+}
+
+void DlgSort::cmdClear_Click() { Text1->clear(); }
+
+void DlgSort::OKButton_Click() {
+  Confirmed = true;
+  hide();
+}
+
+void DlgSort::CancelButton_Click() {
+  Confirmed = false;
+  hide();
+}
+
+void DlgSort::reject() { CancelButton_Click(); }
+
+bool SortGridResult(DataGrid* grid) {
+  std::shared_ptr<ado::Recordset> result = ShownResult(grid);
+  if (!result) return false;
+  DlgSort& dialog = DlgSort::Instance();
+  ListFieldNames(dialog.Combo1, *result);
+  dialog.Option1->setChecked(true);
+  dialog.exec();
+  if (!dialog.Confirmed) return false;
+  const std::string before = result->Sort();
+  const std::string clause = vb::Trim(dialog.Text1->text().toStdString());
+  return ChangeShownResult(
+      grid, *result, [&] { result->SetSort(clause); }, [&] { result->SetSort(before); },
+      "Invalid order clause. Setting sort failed.");
+}
+
+}  // namespace ferrydesk

@@ -1,0 +1,50 @@
+#pragma once
+// The merge comparison: source and target rows walked side by side in
+// ascending key order and sorted into row sets, which the work-table writer
+// stores. Every merge input is read in binary key order; a side whose keys
+// do not rise strictly stops the merge before a wrong row is classified.
+// BuildDifferenceSets is the one entry of the operations.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fdk/sync/comparison_strategy.h"
+#include "fdk/sync/row_source.h"
+#include "fdk/sync/table_specification.h"
+#include "vb/variant.h"
+
+namespace fdk {
+
+class DbFerry;
+
+// -1, 0 or 1 for a source and a target key value; with bridging side 1 the
+// target value is brought to the source value's kind, else the reverse. A
+// Null on either side gives -1.
+int16_t CompareKeyValues(const vb::Variant& a, const vb::Variant& b, int16_t bridgingSide);
+bool ValuesEqual(const vb::Variant& a, const vb::Variant& b);
+bool NumbersClose(const vb::Variant& a, const vb::Variant& b);
+// 16- and 32-bit integers, single and double precision.
+bool IsNumberType(const vb::Variant& value);
+
+// The loop over two sides whose first k fields are the keys (k = the set key
+// flags of the pair), filling the work tables of the mask. Raises library
+// error 65 for a side whose keys fall or repeat; the tables are then dropped.
+void MergeStep(DbFerry& ferry, RowSource& source, RowSource& target, const SpecPair& pair, int32_t mask,
+               int16_t bridgingSide);
+
+// Both sides read whole in binary key order.
+void MergeCompare(DbFerry& ferry, const SpecPair& pair, int32_t mask);
+// The smaller side's keys go into KEY_REGION; the larger side is read only
+// for them, through a RecordsetChain (one key per query when single >= 1).
+void MergeCompareByRegion(DbFerry& ferry, int32_t sourceCount, int32_t targetCount, const SpecPair& pair, int32_t mask,
+                          int32_t single);
+
+// One side empty: every row of the other is an extra row.
+void BuildSetBasedSets(DbFerry& ferry, int32_t sourceCount, int32_t targetCount, int32_t mask, const SpecPair& pair);
+
+// Fills the work tables of the task type's mask (handed back in mask). The
+// pair's filters come back narrowed when a key region was used.
+void BuildDifferenceSets(DbFerry& ferry, int32_t taskType, int32_t& mask, SpecPair& pair);
+
+}  // namespace fdk

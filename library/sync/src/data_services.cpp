@@ -1,0 +1,494 @@
+// TransferData, RelocateData, CompareData and ClearData on the difference sets.
+
+#include "fdk/sync/data_services.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "ado/connection.h"
+#include "ado/recordset.h"
+#include "fdk/facade/alias_record.h"
+#include "fdk/facade/db_ferry.h"
+#include "fdk/foundation/db_alias.h"
+#include "fdk/foundation/errors.h"
+#include "fdk/foundation/program_folder.h"
+#include "fdk/sync/comparison_strategy.h"
+#include "fdk/sync/merge_comparison.h"
+#include "fdk/sync/row_by_row_update.h"
+#include "fdk/sync/row_source.h"
+#include "fdk/sync/specification_pair.h"
+#include "fdk/sync/sql_template.h"
+#include "fdk/sync/temp_table.h"
+#include "fdk/sync/work_tables.h"
+#include "vb/collection.h"
+#include "vb/text.h"
+
+namespace fdk {
+
+namespace {
+
+constexpr const char* kUpdatedFile = "UPDATED_REC.XML";
+constexpr const char* kInsertedFile = "INSERTED_REC.XML";
+
+// The templates of the data services, each written once: the operations
+// expand them and the self-test tries every one.
+constexpr const char* kEngineUpdate = "UPDATE {TARGET2} SET {TNOKEY=?,} WHERE {TKEY=?&}";
+constexpr const char* kEngineUpdateRead = "SELECT {s.SNOKEY}, {s.SKEY} FROM {SourceUnlikeAll} s ";
+constexpr const char* kEngineInsert = "INSERT INTO {TARGET2}({TALL}) VALUES({?TALL})";
+constexpr const char* kEngineInsertRead = "SELECT {s.SALL} FROM {SourceExtraAll} s ";
+constexpr const char* kRelocateDelete =
+    "DELETE FROM {SOURCE} s WHERE EXISTS(SELECT t.* FROM {SourceLikeKey} t WHERE {t.SKEY=s.SKEY})";
+constexpr const char* kRelocateInserted = " OR EXISTS(SELECT t.* FROM {SUCCESS_SEXTRA} t WHERE {t.SKEY=s.SKEY})";
+constexpr const char* kRelocateUpdated = " OR EXISTS(SELECT t.* FROM {SUCCESS_UNLIKE} t WHERE {t.SKEY=s.SKEY})";
+constexpr const char* kInsertedKeys = "SELECT {SKEY} FROM {SUCCESS_SEXTRA}";
+constexpr const char* kUpdatedKeys = "SELECT {SKEY} FROM {SUCCESS_UNLIKE}";
+constexpr const char* kEqualKeys = "SELECT {SKEY} FROM {SourceLikeKey}";
+constexpr const char* kEngineSourceDelete = "DELETE FROM {SOURCE2} WHERE {SKEY=?&}";
+// The work table stands left of each key equality: its binary collation,
+// not a case-blind one of the target column, decides which rows match.
+constexpr const char* kSetUpdate =
+    "UPDATE {TARGET} t, {SourceUnlikeAll} s SET {t.TNOKEY=s.SNOKEY,} WHERE {s.SKEY=t.TKEY}";
+constexpr const char* kRowUpdate = "UPDATE {TARGET2} SET {TNOKEY=?,} WHERE ";
+constexpr const char* kSetInsert = "INSERT INTO {TARGET}({TALL}) SELECT {s.SALL} FROM {SourceExtraAll} s";
+constexpr const char* kSourceOnlyKeys = "SELECT {SKEY} FROM {SourceExtraKey}";
+constexpr const char* kTargetOnlyKeys = "SELECT {TKEY} FROM {TargetExtraKey}";
+constexpr const char* kSourceDiffering = "SELECT {SALL} FROM {SourceUnlikeAll}";
+constexpr const char* kTargetDiffering = "SELECT {TALL} FROM {TargetUnlikeAll}";
+constexpr const char* kClearDelete = "DELETE FROM {TARGET} t WHERE ";
+constexpr const char* kClearCondition = "EXISTS(SELECT s.* FROM {$} s WHERE {s.TKEY=t.TKEY})";
+constexpr const char* kClearKeys = "SELECT {TKEY} FROM {$}";
+constexpr const char* kEngineTargetDelete = "DELETE FROM {TARGET2} WHERE {TKEY=?&}";
+constexpr const char* kClearedSets[] = {"TargetExtraKey", "TargetCommonKey", "TargetLikeKey", "TargetUnlikeKey"};
+
+// The template with its set's name in place of "$".
+std::string ForSet(const char* sqlTemplate, const std::string& set) {
+  std::string text = sqlTemplate;
+  text.replace(text.find('$'), 1, set);
+  return text;
+}
+
+[[noreturn]] void Refuse(const std::string& text) { RaiseLibError(liberr::kFreeText, text); }
+
+std::string Expand(std::string_view sqlTemplate, const SpecPair& pair) { return ExpandSqlTemplate(sqlTemplate, pair); }
+
+// The TEMP_ table of a query source goes when the operation ends.
+void DropTempTable(const SpecPair& pair) {
+  if (pair.tempTable.empty()) return;
+  DbFerry::GetAppConnection()->Execute("drop table " + pair.tempTable, nullptr, ado::adExecuteNoRecords);
+}
+
+// The engine's record files of a relocation live in a folder of their own
+// (mode 0700), gone with its files on every path: a file of an earlier run
+// can never stand for this run's confirmation.
+class OkFolder {
+ public:
+  OkFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string base = tmp && *tmp ? tmp : "/tmp";
+    std::string pattern = base + "/fdk-ok-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (!::mkdtemp(buffer.data())) {
+      Refuse("No private folder for the engine's record files can be made in " + base + ": " + std::strerror(errno));
+    }
+    path_ = buffer.data();
+  }
+  ~OkFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  OkFolder(const OkFolder&) = delete;
+  OkFolder& operator=(const OkFolder&) = delete;
+  std::string File(const char* name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// A source whose rows cannot be deleted: the file kinds reached through the
+// application database, and Jet files (read through their reader only).
+bool CannotDeleteRows(DbFerry& ferry, const SpecPair& pair) {
+  if (pair.sourceChannel == kChannelThroughJet) return true;
+  if (pair.sourceChannel != kChannelIsJet) return false;
+  std::shared_ptr<DbAlias> alias = ferry.FindAlias(pair.sourceAlias);
+  if (!alias->DSN().empty() || alias.get() == ferry.DefaultDbAlias().get()) return false;
+  std::ifstream file(alias->FileDbPath(), std::ios::binary);
+  char head[16] = {};
+  file.read(head, sizeof head);
+  return std::string(head, 15) != "SQLite format 3";
+}
+
+std::string KeyNames(const SpecPair& pair) { return Expand("{SKEY}", pair); }
+
+void ReportCount(DbFerry& ferry, int32_t count, const std::string& what) {
+  ferry.ReportLine(std::to_string(count) + what);
+}
+
+// One bulk transfer of a set into a table reached through the engine, with
+// its log head; the rows written.
+int32_t EngineWrite(DbFerry& ferry, const std::string& write, const std::string& read, const std::string& alias,
+                    const char* logHead) {
+  ferry.SetLogHead(logHead);
+  int32_t written = 0;
+  int32_t rejected = 0;
+  try {
+    ferry.FastTransferCounted(write, read, alias, written, rejected);
+  } catch (...) {
+    ferry.SetLogHead("");
+    ReRaiseError();
+  }
+  ferry.SetLogHead("");
+  return written;
+}
+
+// One engine step of a relocation: the transfer with its ok-record file.
+int32_t RecordedEngineWrite(DbFerry& ferry, const std::string& write, const std::string& read, const SpecPair& pair,
+                            const std::string& okFile, const char* logHead) {
+  if (!ferry.OpenOkRecordFile(okFile, KeyNames(pair))) {
+    RaiseLibError(liberr::kEngine, "The engine cannot open its record file " + okFile + ".");
+  }
+  int32_t written = 0;
+  try {
+    written = EngineWrite(ferry, write, read, pair.targetAlias, logHead);
+  } catch (...) {
+    ferry.CloseOkRecordFile();
+    ReRaiseError();
+  }
+  if (!ferry.CloseOkRecordFile()) {
+    RaiseLibError(liberr::kEngine, "The engine cannot close its record file " + okFile + ".");
+  }
+  return written;
+}
+
+// The keys the engine confirmed, into a work table whose text compares in
+// binary; the file must hold exactly the rows written.
+void SaveConfirmedKeys(DbFerry& ferry, const std::string& okFile, int32_t written, const std::string& table,
+                       const SpecPair& pair) {
+  auto keys = ado::Recordset::Create();
+  keys->Open(vb::Variant(okFile), nullptr, ado::adOpenUnspecified, ado::adLockUnspecified, ado::adCmdFile);
+  const int32_t held = keys->RecordCount();
+  if (held != written) {
+    keys->Close();
+    Refuse("The engine's record of the rows written to " + pair.targetShown + " holds " + std::to_string(held) +
+           " keys; " + std::to_string(written) + " rows were written. Nothing is deleted from " + pair.sourceShown +
+           ".");
+  }
+  std::shared_ptr<ado::Connection> app = DbFerry::GetAppConnection();
+  app->BeginTrans();
+  try {
+    TempTable saved;
+    saved.Initialize(app, keys->FieldInfos(), table);
+    if (held > 0) keys->MoveFirst();
+    RecordsetRows rows(keys);
+    std::vector<vb::Variant> row;
+    while (rows.Next(row)) saved.CopyOneRow(row);
+    saved.Dump();
+    app->CommitTrans();
+    WaitForRowCount(ferry, table, saved.rowCount());
+  } catch (...) {
+    try {
+      app->RollbackTrans();
+    } catch (...) {}
+    ReRaiseError();
+  }
+  keys->Close();
+}
+
+struct Steps {
+  bool updateRan = false;
+  bool insertRan = false;
+};
+
+void EnginePath(DbFerry& ferry, const SpecPair& pair, int32_t taskType, const WorkTableCounts& counts,
+                int32_t& rowsUpdated, int32_t& rowsInserted, int32_t& rowsDeleted) {
+  const bool relocation = taskType == 4;
+  std::unique_ptr<OkFolder> okFolder;
+  if (relocation) okFolder = std::make_unique<OkFolder>();
+  Steps steps;
+  // One step: a bulk transfer of one set, with its record file on a relocation.
+  auto step = [&](int32_t setRows, const char* write, const char* read, const char* file, const char* head,
+                  const char* none, int32_t& rows) {
+    if (setRows <= 0) {
+      ferry.ReportLine(none);
+      return false;
+    }
+    rows = relocation
+               ? RecordedEngineWrite(ferry, Expand(write, pair), Expand(read, pair), pair, okFolder->File(file), head)
+               : EngineWrite(ferry, Expand(write, pair), Expand(read, pair), pair.targetAlias, head);
+    return true;
+  };
+  if (relocation || HasBit(taskType, 2)) {
+    steps.updateRan = step(counts.differing, kEngineUpdate, kEngineUpdateRead, kUpdatedFile,
+                           "***Update Failure: ", "0 rows updated.", rowsUpdated);
+  }
+  if (relocation || HasBit(taskType, 1)) {
+    steps.insertRan = step(counts.sourceOnly, kEngineInsert, kEngineInsertRead, kInsertedFile,
+                           "***Insert Failure: ", "0 rows inserted.", rowsInserted);
+  }
+  if (!relocation) return;
+
+  // Only rows that reached the target leave the source.
+  if (steps.updateRan) {
+    SaveConfirmedKeys(ferry, okFolder->File(kUpdatedFile), rowsUpdated, "SUCCESS_UNLIKE", pair);
+  }
+  if (steps.insertRan) {
+    SaveConfirmedKeys(ferry, okFolder->File(kInsertedFile), rowsInserted, "SUCCESS_SEXTRA", pair);
+  }
+  if (pair.sourceChannel == kChannelIsJet || pair.sourceChannel == kChannelThroughJet) {
+    ferry.ReportLine("delete from " + pair.sourceShown);
+    ferry.SetLogHead("***Delete Failure: ");
+    std::string statement = kRelocateDelete;
+    if (steps.insertRan) statement += kRelocateInserted;
+    if (steps.updateRan) statement += kRelocateUpdated;
+    try {
+      rowsDeleted = ferry.SQLWrite(Expand(statement, pair));
+    } catch (...) {
+      ferry.SetLogHead("");
+      ReRaiseError();
+    }
+    if (rowsDeleted == 1) ferry.ReportLine("1 row deleted from " + pair.sourceShown);
+    if (rowsDeleted > 1) ReportCount(ferry, rowsDeleted, " rows deleted from " + pair.sourceShown);
+  } else {
+    std::string read;
+    if (steps.insertRan) read += Expand(kInsertedKeys, pair) + "\r\nUNION\r\n";
+    if (steps.updateRan) read += Expand(kUpdatedKeys, pair) + "\r\nUNION\r\n";
+    read += Expand(kEqualKeys, pair);
+    ferry.ReportLine("Delete from " + pair.sourceShown);
+    rowsDeleted = EngineWrite(ferry, Expand(kEngineSourceDelete, pair), read, pair.sourceAlias, "***Delete Failure: ");
+  }
+  ferry.SetLogHead("");
+  if (steps.updateRan) ferry.SQLWrite("DROP TABLE [fdk_default_dbalias].SUCCESS_UNLIKE");
+  if (steps.insertRan) ferry.SQLWrite("DROP TABLE [fdk_default_dbalias].SUCCESS_SEXTRA");
+}
+
+// A target with its own connection (a SQLite file, the SQLite3 source) is
+// updated row by row from the differing rows, its keys matched by their
+// bytes (a case-blind key column would match 'AB' for 'ab'), in one
+// transaction of the target: all rows or none, and no sync per row.
+int32_t UpdateRowByRow(DbFerry& ferry, const SpecPair& pair) {
+  std::string write = Expand(kRowUpdate, pair);
+  bool first = true;
+  for (size_t i = 0; i < pair.targetColumns.size() && i < pair.keyFlags.size(); ++i) {
+    if (!pair.keyFlags[i]) continue;
+    write += (first ? "" : " AND ") + BinaryExpression(pair.targetColumns[i], true, SqlDialect::Sqlite) + " = ?";
+    first = false;
+  }
+  std::shared_ptr<ado::Connection> target = ferry.FindAlias(pair.targetAlias)->GetConnection();
+  target->BeginTrans();
+  try {
+    const int32_t changed =
+        ApplyRowByRowUpdate(*DbFerry::GetAppConnection(), *target, Expand(kEngineUpdateRead, pair), write);
+    target->CommitTrans();
+    return changed;
+  } catch (...) {
+    try {
+      target->RollbackTrans();
+    } catch (...) {}
+    ReRaiseError();
+  }
+}
+
+void SetBasedPath(DbFerry& ferry, const SpecPair& pair, int32_t taskType, const WorkTableCounts& counts,
+                  int32_t& rowsUpdated, int32_t& rowsInserted) {
+  const bool relocation = taskType == 4;
+  if (relocation || HasBit(taskType, 2)) {
+    if (counts.differing != 0) {
+      rowsUpdated =
+          pair.targetChannel == kChannelIsJet ? UpdateRowByRow(ferry, pair) : ferry.SQLWrite(Expand(kSetUpdate, pair));
+      if (rowsUpdated > 0) ReportCount(ferry, rowsUpdated, " rows updated.");
+    } else {
+      ferry.ReportLine("0 rows updated.");
+    }
+  }
+  if (relocation || HasBit(taskType, 1)) {
+    if (counts.sourceOnly > 0) {
+      rowsInserted = ferry.SQLWrite(Expand(kSetInsert, pair));
+      if (rowsInserted > 0) ReportCount(ferry, rowsInserted, " rows inserted.");
+    } else {
+      ferry.ReportLine("0 rows inserted.");
+    }
+  }
+}
+
+std::string UnionOf(const std::vector<std::string>& parts) {
+  std::string out;
+  for (const std::string& part : parts) out += (out.empty() ? "" : "\r\nUNION\r\n") + part;
+  return out;
+}
+
+}  // namespace
+
+int16_t ClearDataResult(int32_t deleted) { return static_cast<int16_t>(std::clamp(deleted, -32768, 32767)); }
+
+void TransferRows(DbFerry& ferry, std::string source, std::string target, int32_t taskType, int32_t& rowsUpdated,
+                  int32_t& rowsInserted, int32_t& rowsDeleted) {
+  WorkTableLock lock(&ferry, AppDbPath());
+  rowsUpdated = 0;
+  rowsInserted = 0;
+  rowsDeleted = 0;
+  const std::string passedSource = source;
+  const std::string passedTarget = target;
+  SpecPair pair = ParseTableInfo(ferry, source, target);
+  const bool relocation = taskType == 4;
+  if (relocation && !pair.tempTable.empty()) {
+    DropTempTable(pair);
+    RaiseLibError(liberr::kRelocateFromQuery);
+  }
+  if (relocation && CannotDeleteRows(ferry, pair)) {
+    Refuse("RelocateData cannot delete rows from " + pair.sourceAlias + ": its tables only take new rows.");
+  }
+  int32_t mask = 0;
+  BuildDifferenceSets(ferry, taskType, mask, pair);
+  const WorkTableCounts counts = CountWorkTables(ferry, mask);
+  if (pair.targetChannel == kChannelIsNonMsOdbc) {
+    EnginePath(ferry, pair, taskType, counts, rowsUpdated, rowsInserted, rowsDeleted);
+  } else {
+    SetBasedPath(ferry, pair, taskType, counts, rowsUpdated, rowsInserted);
+    if (relocation) {
+      DropWorkTables(ferry);
+      int32_t clearType = 16;
+      rowsDeleted = ClearRows(ferry, passedTarget, passedSource, clearType);
+      return;
+    }
+  }
+  DropWorkTables(ferry);
+  DropTempTable(pair);
+}
+
+CollectionPtr CompareRows(DbFerry& ferry, std::string source, std::string target) {
+  WorkTableLock lock(&ferry, AppDbPath());
+  SpecPair pair = ParseTableInfo(ferry, source, target);
+  int32_t mask = 0;
+  BuildDifferenceSets(ferry, 448, mask, pair);
+  const WorkTableCounts counts = CountWorkTables(ferry, mask);
+  auto items = std::make_shared<vb::Collection>();
+  auto read = [&](std::string_view statement) {
+    RecordsetPtr rows = ferry.SQLRead(Expand(statement, pair));
+    return vb::Variant(std::static_pointer_cast<vb::Object>(rows));
+  };
+  const std::string outside = " does not have key values outside the common key value region.";
+  items->Add(counts.sourceOnly > 0 ? read(kSourceOnlyKeys) : vb::Variant(pair.sourceShown + outside));
+  items->Add(counts.targetOnly > 0 ? read(kTargetOnlyKeys) : vb::Variant(pair.targetShown + outside));
+  if (counts.differing > 0) {
+    items->Add(read(kSourceDiffering));
+    items->Add(read(kTargetDiffering));
+  } else {
+    items->Add(vb::Variant("No difference found in non-key values."));
+  }
+  if (counts.sourceOnly <= 0 && counts.targetOnly <= 0 && counts.differing <= 0) {
+    items = std::make_shared<vb::Collection>();
+    items->Add(vb::Variant("No difference found."));
+  }
+  DropWorkTables(ferry);
+  DropTempTable(pair);
+  return items;
+}
+
+int32_t ClearRows(DbFerry& ferry, std::string source, std::string target, int32_t& taskType) {
+  WorkTableLock lock(&ferry, AppDbPath());
+  if ((taskType & (8 | 16 | 32)) == 0) {
+    Refuse("ClearData needs TaskType 8, 16, 32 or a sum of them, not " + std::to_string(taskType) + ".");
+  }
+  SpecPair pair = ParseTableInfo(ferry, source, target);
+  int32_t mask = 0;
+  BuildDifferenceSets(ferry, taskType, mask, pair);
+  CountWorkTables(ferry, mask);
+  std::vector<std::string> sets;
+  if (HasBit(taskType, 8)) {
+    sets.push_back(kClearedSets[0]);
+    taskType -= 8;
+  }
+  const int32_t rest = taskType;
+  if (rest == 48) sets.push_back(kClearedSets[1]);
+  if (rest == 16) sets.push_back(kClearedSets[2]);
+  if (rest == 32) sets.push_back(kClearedSets[3]);
+  int32_t deleted = 0;
+  if (pair.targetChannel != kChannelIsNonMsOdbc) {
+    std::string statement = kClearDelete;
+    for (size_t i = 0; i < sets.size(); ++i) statement += (i ? " OR " : "") + ForSet(kClearCondition, sets[i]);
+    deleted = ferry.SQLWrite(Expand(statement, pair));
+    if (deleted >= 0) ReportCount(ferry, deleted, " rows deleted from " + pair.targetShown);
+  } else {
+    std::vector<std::string> parts;
+    for (const std::string& set : sets) parts.push_back(Expand(ForSet(kClearKeys, set), pair));
+    ferry.ReportLine("Delete from " + pair.targetShown);
+    deleted =
+        EngineWrite(ferry, Expand(kEngineTargetDelete, pair), UnionOf(parts), pair.targetAlias, "***Delete Failure: ");
+  }
+  DropTempTable(pair);
+  return deleted;
+}
+
+void TestTemplates(DbFerry& ferry) {
+  WorkTableLock lock(&ferry, AppDbPath());
+  // A repository table every installation has, on both sides; short
+  // columns only.
+  const std::string spec = "[fdk_default_dbalias].DB_OBJECT(DBMS*, OBJECT_NAME*, PARAM_NAME, RESULT_TYPE)";
+  SpecPair pair = ParseColumnLists(spec, spec);
+  pair.sourceShown = pair.targetShown = NormalizeTableName(pair.sourceTable);
+  struct Dropper {
+    DbFerry& ferry;
+    ~Dropper() {
+      try {
+        DropWorkTables(ferry);
+      } catch (...) {}
+    }
+  } dropper{ferry};
+  DropWorkTables(ferry);
+  for (const int32_t bit : {1, 2, 4, 8, 16, 32, 64, 128, 256, 1024, 512}) CreateWorkTable(ferry, bit, pair);
+
+  std::vector<std::string> templates = {kEngineUpdate,
+                                        kEngineUpdateRead,
+                                        kEngineInsert,
+                                        kEngineInsertRead,
+                                        std::string(kRelocateDelete) + kRelocateInserted + kRelocateUpdated,
+                                        kInsertedKeys,
+                                        kUpdatedKeys,
+                                        kEqualKeys,
+                                        kEngineSourceDelete,
+                                        kSetUpdate,
+                                        kSetInsert,
+                                        kSourceOnlyKeys,
+                                        kTargetOnlyKeys,
+                                        kSourceDiffering,
+                                        kTargetDiffering,
+                                        kEngineTargetDelete};
+  std::vector<std::string> conditions;
+  std::vector<std::string> keyReads;
+  for (const char* set : kClearedSets) {
+    conditions.push_back(ForSet(kClearCondition, set));
+    keyReads.push_back(ForSet(kClearKeys, set));
+  }
+  std::string clear = kClearDelete;
+  for (size_t i = 0; i < conditions.size(); ++i) clear += (i ? " OR " : "") + conditions[i];
+  templates.push_back(clear);
+  templates.push_back(UnionOf(keyReads));
+
+  for (const std::string& sqlTemplate : templates) {
+    const std::string statement = Expand(sqlTemplate, pair);
+    ferry.ReportLine(statement);
+    // Only reads are tried (a DELETE as the read of its rows); writes and
+    // statements with markers are expanded only: nothing is changed.
+    std::string read;
+    if (vb::StartsWithNoCase(statement, "SELECT ")) read = statement;
+    if (vb::StartsWithNoCase(statement, "DELETE FROM ")) {
+      const std::string rest = statement.substr(12);
+      const size_t blank = rest.find(' ');
+      const size_t where = rest.find(" WHERE ");
+      const std::string correlation = blank < where ? vb::Trim(rest.substr(blank, where - blank)) : std::string();
+      read = "SELECT " + (correlation.empty() ? std::string("*") : correlation + ".*") + " FROM " + rest;
+    }
+    if (read.empty() || read.find('?') != std::string::npos) continue;
+    const ProbeOutcome probe = ProbeSpecQuery(ferry, read);
+    if (!probe.ok) ferry.ReportLine("***Failed, " + probe.error);
+  }
+}
+
+}  // namespace fdk
