@@ -24,6 +24,7 @@ LongValueKind KeptLongValue(const ado::Field& field);
 // The marker for a binary; a text cut to 500 characters with a note.
 QString LongValueStandIn(const ado::Field& field, LongValueKind kind);
 
+// The picture and long-text windows, shown without waiting.
 void ShowPictureWindow(QWidget* owner, const vb::Bytes& bytes);
 void ShowLongTextWindow(QWidget* owner, const std::string& text);
 

@@ -47,9 +47,6 @@
 #include "ferrydesk/main/instance_marker.h"
 #include "ferrydesk/main/item_file.h"
 #include "ferrydesk/main/logon_dialog.h"
-#include "ferrydesk/querywindow/dlg_add_alias.h"
-#include "ferrydesk/querywindow/dlg_del_alias.h"
-#include "ferrydesk/querywindow/dlg_new_table.h"
 #include "ferrydesk/querywindow/form_sub_main.h"
 #include "form_parts.h"
 #include "vb/error.h"
@@ -277,32 +274,6 @@ void FormMain::BuildMenus() {
   connect(Menu("mnuAddUser"), &QAction::triggered, this, &FormMain::mnuAddUser_Click);
   connect(Menu("mnuGenH"), &QAction::triggered, this, [] { OpenHelpPage("fdk_help/GHelpIndex.html"); });
   connect(Menu("mnuSynH"), &QAction::triggered, this, [] { OpenHelpPage("fdk_help/QStartIndex.html"); });
-  // Until the workspace's alias list takes them over: an alias defined in
-  // the dialog opens its window; a removed one closes it.
-  connect(Menu("mnuAddAlias"), &QAction::triggered, this, [this] {
-    if (!AddAliasByDialog([this](const std::string& name) { OpenAlias(name); }).empty()) SetMenuState("has_alias");
-  });
-  connect(Menu("mnuNewTable2"), &QAction::triggered, this, [] { ShowNewTableDialog(); });
-  connect(Menu("mnuSubAlias"), &QAction::triggered, this, [this] {
-    std::vector<std::string> names;
-    try {
-      for (const auto& entry : *TheProgram().Man().GetAllDbAliases())
-        if (fdk::AliasPtr alias = fdk::AliasFromItem(entry.value);
-            alias && !vb::SameName(alias->name(), "fdk_default_dbalias"))
-          names.push_back(alias->name());
-    } catch (const std::exception& e) {
-      MsgBox(e.what());
-      return;
-    }
-    const std::string removed = RemoveAliasByDialog(names);
-    if (removed.empty()) return;
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub->mdiArea())
-      for (QMdiSubWindow* other : sub->mdiArea()->subWindowList())
-        if (auto* window = qobject_cast<FormSubMain*>(other->widget());
-            window && window->dbAlias() && vb::SameName(window->dbAlias()->name(), removed))
-          other->close();
-    if (names.size() == 1) SetMenuState("no_alias");
-  });
   connect(Menu("mnuCopyDB"), &QAction::triggered, this, [this] { NewCopyJob(this); });
   connect(Menu("mnuOldCopyDB"), &QAction::triggered, this, [this] { EditCopyJob(this); });
 }

@@ -14,6 +14,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 
+#include "fdk/facade/secrets.h"
 #include "fdk/foundation/db_alias.h"
 #include "fdk/foundation/notifier.h"
 #include "ferrydesk/foundation/common.h"
@@ -24,6 +25,9 @@
 #include "ferrydesk/foundation/win_menu.h"
 #include "ferrydesk/main/form_main.h"
 #include "ferrydesk/main/workspace_dialogs.h"
+#include "ferrydesk/querywindow/dlg_add_alias.h"
+#include "ferrydesk/querywindow/dlg_del_alias.h"
+#include "ferrydesk/querywindow/dlg_new_table.h"
 #include "ferrydesk/querywindow/form_sub_main.h"
 #include "vb/collection.h"
 #include "vb/text.h"
@@ -57,6 +61,32 @@ void FormMain::BuildAliasCommands() {
   connect(Menu("mnuNewSpace"), &QAction::triggered, this, &FormMain::RemoveAllAliases);
   connect(Menu("mnuSaveSpace"), &QAction::triggered, this, &FormMain::SaveWorkspace);
   connect(Menu("mnuLoadSpace"), &QAction::triggered, this, [this] { LoadWorkspace({}); });
+  connect(Menu("mnuAddAlias"), &QAction::triggered, this, &FormMain::doAddAlias);
+  connect(Menu("mnuSubAlias"), &QAction::triggered, this, &FormMain::doRemoveAlias);
+  connect(Menu("mnuNewTable2"), &QAction::triggered, this, [] { ShowNewTableDialog(); });
+}
+
+void FormMain::doAddAlias() {
+  DlgAddAlias& dialog = DlgAddAlias::Instance();
+  ClearTextControls(&dialog);
+  dialog.exec();
+  if (!DlgAddAlias::Confirmed) return;
+  AddDefinedAlias(
+      {DlgAddAlias::AliasName, DlgAddAlias::DSN, DlgAddAlias::UID, DlgAddAlias::PWD, DlgAddAlias::Database});
+}
+
+void FormMain::doRemoveAlias() {
+  try {
+    DlgDelAlias& dialog = DlgDelAlias::Instance();
+    dialog.Combo1->clear();
+    for (const std::string& name : AliasNames()) dialog.Combo1->addItem(QString::fromStdString(name));
+    dialog.exec();
+    const std::string name = dialog.Combo1->currentText().toStdString();
+    if (!dialog.Confirmed || vb::Trim(name).empty()) return;
+    CloseAlias(name);
+  } catch (const std::exception& e) {
+    MsgBox(e.what());
+  }
 }
 
 QMdiArea* FormMain::AliasArea() const {
@@ -127,8 +157,10 @@ void FormMain::AddDefinedAlias(const AliasAnswers& answers) {
     TraceLine("OpenConnectionOk ok");
     if (OpenAliasWindowFor(alias)) SetMenuState("has_alias");
   } catch (const std::exception& e) {
-    TraceLine(std::string("Get Exception: ") + e.what());
-    MsgBox(e.what());
+    // A connection text in the library's words keeps its password hidden.
+    const std::string description = fdk::MaskPasswords(e.what());
+    TraceLine("Get Exception: " + description);
+    MsgBox(description);
   }
 }
 
@@ -147,8 +179,11 @@ void FormMain::CloseAlias(const std::string& name) {
     aliasWindows_.erase(it);
     if (window) {
       const std::string caption = window->Caption();
+      QPointer<QMdiSubWindow> sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
       if (WindowMenu().MenuIndexOf(caption) >= 0) WindowMenu().DelWindow(caption);
       else window->Unload();
+      // Off the MDI area at once, not only when the deletion comes round.
+      if (sub) sub->close();
     }
     break;
   }

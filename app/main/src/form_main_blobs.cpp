@@ -2,9 +2,12 @@
 // library's binary-aware run, one value of a table into a file, and a
 // file into a column of the rows a condition chooses.
 
+#include <optional>
 #include <string>
 
 #include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 
 #include "fdk/foundation/db_alias.h"
@@ -12,6 +15,7 @@
 #include "ferrydesk/foundation/file_checks.h"
 #include "ferrydesk/foundation/small_dialogs.h"
 #include "ferrydesk/main/form_main.h"
+#include "ferrydesk/querywindow/dlg_blob_file2.h"
 #include "ferrydesk/querywindow/form_sub_main.h"
 #include "form_browser.h"
 #include "vb/collection.h"
@@ -43,6 +47,37 @@ std::string FormMain::BlobUpdateStatement(fdk::IDbFerry& man, const BlobAnswers&
 
 void FormMain::BuildBlobCommands() {
   connect(Menu("mnuExecBlob"), &QAction::triggered, this, &FormMain::ExecuteBlobQuery);
+  connect(Menu("mnySaveBlob"), &QAction::triggered, this, &FormMain::SaveBlobToFile);
+  connect(Menu("mnuLoadBlob"), &QAction::triggered, this, &FormMain::LoadBlobFromFile);
+}
+
+namespace {
+
+// The dialog's answers, or none when it was cancelled; the dialog is
+// unloaded either way.
+std::optional<FormMain::BlobAnswers> AskBlobAnswers(const char* caption) {
+  DlgBlobFile2& dialog = DlgBlobFile2::Instance();
+  dialog.setWindowTitle(caption);
+  dialog.Init();
+  dialog.exec();
+  std::optional<FormMain::BlobAnswers> answers;
+  if (dialog.Confirmed)
+    answers = FormMain::BlobAnswers{
+        dialog.AliasCmb->currentText().toStdString(), dialog.DbTables->currentText().toStdString(),
+        dialog.ColLongVar->currentText().toStdString(), dialog.ConditionText->text().toStdString(),
+        dialog.FileNameText->text().toStdString()};
+  DlgBlobFile2::Unload();
+  return answers;
+}
+
+}  // namespace
+
+void FormMain::SaveBlobToFile() {
+  if (auto answers = AskBlobAnswers("Save Blob To File")) SaveBlobWithAnswers(*answers);
+}
+
+void FormMain::LoadBlobFromFile() {
+  if (auto answers = AskBlobAnswers("Load Blob From File")) LoadBlobWithAnswers(*answers);
 }
 
 // No row-count guard: the text goes to the library as typed.

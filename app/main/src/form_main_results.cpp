@@ -7,20 +7,18 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDialog>
 #include <QDir>
-#include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTemporaryFile>
 #include <QToolBar>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 #include "ado/field.h"
 #include "ado/recordset.h"
 #include "ado/types.h"
+#include "ferrydesk/foundation/common.h"
 #include "ferrydesk/foundation/data_grid.h"
 #include "ferrydesk/foundation/desktop.h"
 #include "ferrydesk/foundation/file_checks.h"
@@ -29,6 +27,9 @@
 #include "ferrydesk/foundation/safe_sql.h"
 #include "ferrydesk/foundation/stretchable.h"
 #include "ferrydesk/main/form_main.h"
+#include "ferrydesk/querywindow/dlg_long_text.h"
+#include "ferrydesk/querywindow/dlg_picture.h"
+#include "ferrydesk/querywindow/dlg_save_rst.h"
 #include "form_long_values.h"
 #include "vb/collection.h"
 #include "vb/errors.h"
@@ -104,6 +105,7 @@ void FormMain::BuildResultCommands() {
   connect(Menu("mnuExecute"), &QAction::triggered, this, [this] { RunQuery(); });
   connect(Menu("mnuClear"), &QAction::triggered, this, &FormMain::NewQuery);
   connect(Menu("mnuNextRes"), &QAction::triggered, this, &FormMain::ShowNextResult);
+  connect(Menu("mnuSaveRes"), &QAction::triggered, this, &FormMain::SaveResult);
 }
 
 void FormMain::ToolEnabled(const char* key, bool enabled) {
@@ -297,42 +299,24 @@ bool FormMain::ShowCellLongText(const vb::Variant& value) {
 
 namespace ferrydesk {
 
-namespace {
-
-// One window of each kind, kept on the owner and shown again.
-template <class View>
-QDialog* ViewWindow(QWidget* owner, const char* name, const char* viewName, const char* title) {
-  if (auto* open = owner->findChild<QDialog*>(name, Qt::FindDirectChildrenOnly)) return open;
-  auto* window = new QDialog(owner);
-  window->setObjectName(name);
-  window->setWindowTitle(title);
-  auto* view = new View(window);
-  view->setObjectName(viewName);
-  auto* layout = new QVBoxLayout(window);
-  layout->addWidget(view);
-  window->resize(520, 380);
-  return window;
+void ShowPictureWindow(QWidget*, const vb::Bytes& bytes) {
+  DlgPicture& window = DlgPicture::Instance();
+  ShowPictureBytes(bytes, window.Image1, window.ImageWidth, window.ImageHeight);
+  window.show();
+  window.raise();
 }
 
-}  // namespace
-
-void ShowPictureWindow(QWidget* owner, const vb::Bytes& bytes) {
-  QDialog* window = ViewWindow<QLabel>(owner, "DlgPicture", "Image1", "Picture");
-  auto* image = window->findChild<QLabel*>("Image1");
-  image->setAlignment(Qt::AlignCenter);
-  int32_t width = 0, height = 0;
-  ShowPictureBytes(bytes, image, width, height);
-  window->show();
-  window->raise();
+void ShowLongTextWindow(QWidget*, const std::string& text) {
+  DlgLongText& window = DlgLongText::Instance();
+  window.Text1->setPlainText(QString::fromStdString(text));
+  window.show();
+  window.raise();
 }
 
-void ShowLongTextWindow(QWidget* owner, const std::string& text) {
-  QDialog* window = ViewWindow<QPlainTextEdit>(owner, "DlgLongText", "Text1", "Long Text");
-  auto* box = window->findChild<QPlainTextEdit*>("Text1");
-  box->setReadOnly(true);
-  box->setPlainText(QString::fromStdString(text));
-  window->show();
-  window->raise();
+void FormMain::SaveResult() {
+  if (DataGridQuery->isHidden()) return;
+  DlgSaveRst& dialog = DlgSaveRst::Instance();
+  SaveRecordsetByDialog(DataGridQuery, Man(), dialog.AsSaveResultDialog());
 }
 
 }  // namespace ferrydesk

@@ -22,6 +22,8 @@
 
 #include "appdb/database.h"
 #include "fdk/foundation/db_alias.h"
+#include "fdtest/fixtures.h"
+#include "ferrydesk/foundation/common.h"
 #include "ferrydesk/foundation/win_menu.h"
 #include "ferrydesk/main/workspace_dialogs.h"
 #include "ferrydesk/querywindow/form_sub_main.h"
@@ -259,6 +261,36 @@ TEST_F(MainAliases, BrowseForAWorkspace) {
   EXPECT_EQ(dialog->txtFileName->text().toStdString(), folder() + "chosen.fdk");
   ASSERT_FALSE(desktop->fileRequests.empty());
   EXPECT_NE(desktop->fileRequests.back().filter.find("*.fdk"), std::string::npos);
+}
+
+// The trace names the alias; the password reaches no trace and no box.
+TEST_F(MainAliases, TraceWithoutThePassword) {
+  StartCancelled();
+  fdtest::ScopedEnv trace("FdkDebugTrace", "1");
+  CloseTraceFile();
+  main().AddDefinedAlias({"secretive", "no_such_dsn_here", "someone", "Sekret99", ""});
+  CloseTraceFile();
+  const std::string text = fdtest::ReadFile(fs::path(folder()) / "FdkDebug.txt");
+  EXPECT_NE(text.find("In MainForm.doAddAlias, call man.AddDbAlias for secretive"), std::string::npos) << text;
+  EXPECT_NE(text.find("open connection failed"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Sekret99"), std::string::npos) << text;
+  for (const std::string& prompt : desktop->Prompts()) EXPECT_EQ(prompt.find("Sekret99"), std::string::npos);
+  EXPECT_FALSE(Registered("secretive"));
+}
+
+// Cancelled blob dialogs and an empty save leave everything as it was.
+TEST_F(MainAliases, BlobDialogsCancelled) {
+  StartCancelled();
+  for (auto command : {&FormMain::SaveBlobToFile, &FormMain::LoadBlobFromFile}) {
+    testing::OnNextModal([](QWidget* modal) {
+      EXPECT_FALSE(modal->windowTitle().isEmpty());
+      modal->findChild<QPushButton*>("CancelButton")->click();
+    });
+    (main().*command)();
+  }
+  EXPECT_EQ(desktop->Prompts(), std::vector<std::string>{});
+  main().SaveResult();  // a text result or none: nothing to save
+  EXPECT_EQ(desktop->Prompts(), std::vector<std::string>{});
 }
 
 class MainWorkspaceAtLogon : public MainAliases {};

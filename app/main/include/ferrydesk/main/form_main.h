@@ -127,6 +127,8 @@ class FormMain : public QMainWindow,
   void ShowTextResult(const vb::Variant& value);
   void ShowQueryList();
   void ShowNextResult();
+  // The grid's recordset through the save-result dialog; nothing for a text.
+  void SaveResult();
   // The toolbar's "picture": the whole long value of the grid's current cell.
   void ShowCellPicture();
   // True while the shown recordset has long values kept out of the grid.
@@ -147,6 +149,9 @@ class FormMain : public QMainWindow,
   struct AliasAnswers {
     std::string alias, dsn, uid, pwd, database;
   };
+  // Management > Add Alias and Remove Alias, through their dialogs.
+  void doAddAlias();
+  void doRemoveAlias();
   // Registers the alias, tests it unless it is listed only, lists it and
   // opens its window; a failure leaves it unregistered.
   void AddDefinedAlias(const AliasAnswers& answers);
@@ -164,6 +169,9 @@ class FormMain : public QMainWindow,
     std::string alias, table, column, condition, fileName;
   };
   void ExecuteBlobQuery();
+  // Through DlgBlobFile2: "Save Blob To File" and "Load Blob From File".
+  void SaveBlobToFile();
+  void LoadBlobFromFile();
   // The commands after their dialog: one value to a file, a file into the
   // column of the rows the condition chooses.
   void SaveBlobWithAnswers(const BlobAnswers& answers);
