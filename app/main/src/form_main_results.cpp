@@ -3,7 +3,9 @@
 // others. Long values stay whole in the recordset; the grid shows stand-ins
 // for them and the view command shows the whole value of the current cell.
 
+#include <algorithm>
 #include <new>
+#include <optional>
 
 #include <QAction>
 #include <QApplication>
@@ -184,36 +186,37 @@ void FormMain::ShowQueryList() {
   ListVQuery->show();
 }
 
-// The stand-ins are display values of the grid's model, kept by the
-// record: the recordset's values stay whole for saving, copying, filter and
-// sort. The bound model shows the recordset's view in its order, so the
-// view's position names the model's row.
+// The stand-ins are display values of the grid's model, decided from each
+// field as it is painted: the recordset keeps its values whole for saving,
+// copying, filter and sort, and no cell gets an entry of its own. The pass
+// over the rows only finds which kinds of long value there are.
 void FormMain::PrepareLongFields(const std::shared_ptr<ado::Recordset>& rs) {
   RecordsetModel* model = DataGridQuery->Model();
   if (!model || model->recordset() != rs) return;
   preparedRecordset_ = rs;
-  if (!rs->Bof() || rs->Eof()) {
-    if (rs->RecordCount() == 0) return;
-    rs->MoveFirst();
-  }
-  const int32_t columns = rs->Fields().Count();
-  int row = 0;
-  for (; !rs->Eof(); rs->MoveNext(), ++row) {
+  model->SetDisplayOverride([](const ado::Field& field) -> std::optional<QString> {
+    const LongValueKind kind = KeptLongValue(field);
+    if (kind == LongValueKind::None) return std::nullopt;
+    QString standIn = LongValueStandIn(field, kind);
+    if (kind == LongValueKind::Text && standIn.size() <= kShownLongText) return std::nullopt;
+    return standIn;
+  });
+  if (rs->RecordCount() == 0) return;
+  std::shared_ptr<ado::Recordset> scan = rs->Clone();
+  const int32_t columns = scan->Fields().Count();
+  for (scan->MoveFirst(); !scan->Eof() && !(binaryPresent_ && longTextPresent_); scan->MoveNext()) {
     for (int32_t column = 0; column < columns; ++column) {
-      const ado::Field& field = rs->Fields(vb::Variant(column));
-      const LongValueKind kind = KeptLongValue(field);
-      if (kind == LongValueKind::None) continue;
-      bool& present = kind == LongValueKind::Binary ? binaryPresent_ : longTextPresent_;
-      if (!present) {
-        present = true;
-        ToolEnabled("picture", true);
-      }
-      const QString standIn = LongValueStandIn(field, kind);
-      if (kind == LongValueKind::Binary || standIn.size() > kShownLongText)
-        model->SetDisplaySubstitute(row, column, standIn);
+      const LongValueKind kind = KeptLongValue(scan->Fields(vb::Variant(column)));
+      if (kind == LongValueKind::Binary) binaryPresent_ = true;
+      if (kind == LongValueKind::Text) longTextPresent_ = true;
     }
   }
-  rs->MoveFirst();
+  if (LongValuesPresent()) ToolEnabled("picture", true);
+  // The grid sized its columns by the values; a binary column shows the marker.
+  const int markerWidth = DataGridQuery->fontMetrics().horizontalAdvance(QString::fromLatin1(kBinaryMarker)) + 12;
+  for (int32_t column = 0; column < columns; ++column)
+    if (IsLongBinary(rs->Fields(vb::Variant(column))))
+      DataGridQuery->setColumnWidth(column, std::max(DataGridQuery->columnWidth(column), markerWidth));
 }
 
 void FormMain::ShowNextResult() {

@@ -161,6 +161,33 @@ TEST_F(MainAliases, RemovingTheLastAlias) {
   EXPECT_FALSE(HasAliasState());
 }
 
+// A window that cannot be made (here: the Window menu is full) says why
+// and leaves the alias neither listed nor registered.
+TEST_F(MainAliases, AWindowThatCannotBeMadeClosesItsAlias) {
+  StartCancelled();
+  std::vector<std::string> listed;
+  for (int i = 1; i < WinMenu::kSlots; ++i) {
+    const std::string name = "w" + std::to_string(i);
+    {
+      auto db = appdb::Database::Open(folder() + name + ".db", {.create = true});
+      db->ExecuteSqlite("create table t (n integer)");
+    }
+    Add(name, folder() + name + ".db");
+    listed.push_back(name);
+  }
+  ASSERT_EQ(desktop->Prompts(), std::vector<std::string>{});
+  {
+    auto db = appdb::Database::Open(folder() + "last.db", {.create = true});
+    db->ExecuteSqlite("create table t (n integer)");
+  }
+  Add("last", folder() + "last.db");
+  ASSERT_EQ(desktop->Prompts().size(), 1u);
+  EXPECT_EQ(Listed(), listed);
+  EXPECT_FALSE(Registered("last"));
+  EXPECT_EQ(main().GetSubWindow("last"), nullptr);
+  EXPECT_EQ(AliasWindows().size(), listed.size());
+}
+
 // Of two equal entries closing removes the first.
 TEST_F(MainAliases, EqualEntries) {
   StartCancelled();

@@ -158,6 +158,7 @@ TEST_F(MainResults, ViewCommandShowsTheWholeValue) {
   SelectCell(0, 2);
   main().ShowCellPicture();
   EXPECT_EQ(LongTextShown(), std::string(200, 'm'));
+  QApplication::processEvents();
   testing::SaveScreenshot(*frame, "main_long_values");
 
   std::shared_ptr<ado::Recordset> rs = main().DataGridQuery->DataSource();
