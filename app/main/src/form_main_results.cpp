@@ -96,7 +96,15 @@ LongValueKind KeptLongValue(const ado::Field& field) {
 
 QString LongValueStandIn(const ado::Field& field, LongValueKind kind) {
   if (kind == LongValueKind::Binary) return QString::fromLatin1(kBinaryMarker);
-  QString text = QString::fromStdString(vb::CStr(field.Value()));
+  // Only the head is decoded: 500 characters take at most 2000 bytes, so a
+  // longer text has more than 500 characters in its first 2004 bytes.
+  QString text;
+  if (const auto* whole = field.Value().get_if<std::string>()) {
+    const size_t head = 4 * static_cast<size_t>(kShownLongText) + 4;
+    text = QString::fromUtf8(whole->data(), static_cast<qsizetype>(std::min(whole->size(), head)));
+  } else {
+    text = QString::fromStdString(vb::CStr(field.Value()));
+  }
   if (text.size() <= kShownLongText) return text;
   qsizetype cut = kShownLongText;
   if (text[cut - 1].isHighSurrogate()) --cut;

@@ -147,6 +147,21 @@ TEST_F(MainResults, LongValuesAreDisplayValuesOnly) {
   EXPECT_EQ(text.str().find("data is truncated"), std::string::npos);
 }
 
+// Texts are cut at characters, not bytes.
+TEST_F(MainResults, LongTextsCutAtCharacters) {
+  AddLiteAlias({"create table wide (id integer primary key, memo longtext)",
+                "insert into wide values (1, replace(printf('%.500c', 'x'), 'x', 'é'))",
+                "insert into wide values (2, replace(printf('%.600c', 'x'), 'x', 'é'))",
+                "insert into wide values (3, replace(printf('%.3000c', 'x'), 'x', 'é'))"},
+               "wide");
+  Run("SELECT * FROM [wide].wide ORDER BY id");
+  std::string e500;
+  for (int i = 0; i < 500; ++i) e500 += "é";
+  EXPECT_EQ(Cell(0, 1), e500);
+  EXPECT_EQ(Cell(1, 1), e500 + "...... (data is truncated)");
+  EXPECT_EQ(Cell(2, 1), e500 + "...... (data is truncated)");
+}
+
 // The view command reads the record under the current cell, also after
 // the view was sorted.
 TEST_F(MainResults, ViewCommandShowsTheWholeValue) {
