@@ -120,4 +120,22 @@ TEST(ResultBlocks, LongColumnsAndBadArguments) {
   });
 }
 
+// Each result of a statement with several is read in blocks from its start:
+// the end of one is not the end of the next.
+TEST(ResultBlocks, EveryResultOfSeveral) {
+  OnEveryServer([](int32_t c, const std::string& name) {
+    if (name != "postgresql") return;  // one result per statement text elsewhere
+    int32_t q = MakeSQL(c, "SELECT 1 AS a; SELECT 2 AS b UNION ALL SELECT 3; SELECT 4 AS c");
+    ASSERT_GE(Execute(c, q, -1), 0) << enginetest::DriverError(c, q);
+    char path[4200] = {};
+    int32_t affected = 0;
+    for (const int32_t rows : {1, 2, 1}) {
+      ASSERT_EQ(NextResult(c, q, path, &affected), 1);
+      EXPECT_EQ(NextRecordBlock(c, q, 10), rows);
+      EXPECT_EQ(NextRecordBlock(c, q, 10), 0);
+    }
+    FreeSQL(c, q);
+  });
+}
+
 }  // namespace
