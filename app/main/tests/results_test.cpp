@@ -10,12 +10,16 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
 
 #include "ado/recordset.h"
 #include "fdtest/fixtures.h"
 #include "ferrydesk/foundation/data_grid.h"
 #include "ferrydesk/foundation/rendering.h"
+#include "ferrydesk/testsupport/modal.h"
 #include "ferrydesk/testsupport/screenshot.h"
 #include "main_window_fixture.h"
 #include "vb/variant.h"
@@ -137,9 +141,17 @@ TEST_F(MainResults, LongValuesAreDisplayValuesOnly) {
   EXPECT_EQ(rs->Fields(vb::Variant(int32_t{3})).Value().bytes(), (vb::Bytes{1, 2}));
   rs->MoveFirst();
 
-  fdk::RecordsetPtr saved = rs;
+  // Save Result through its dialog, as a delimited text file.
   const std::string file = folder() + "saved.txt";
-  ASSERT_TRUE(TheProgram().Man().SaveRecordsetToFile(saved, file));
+  testing::OnNextModal([file](QWidget* modal) {
+    auto* tabs = modal->findChild<QTabWidget*>("SSTab1");
+    for (int i = 0; i < tabs->count(); ++i)
+      if (tabs->tabText(i) == "TEXT(Free)") tabs->setCurrentIndex(i);
+    modal->findChild<QLineEdit*>("TxtTextFName")->setText(QString::fromStdString(file));
+    modal->findChild<QPushButton*>("OKButton")->click();
+  });
+  MenuItem("mnuSaveRes")->trigger();
+  EXPECT_EQ(desktop->Prompts(), std::vector<std::string>{});
   std::ifstream in(file);
   std::stringstream text;
   text << in.rdbuf();
