@@ -300,7 +300,7 @@ int32_t OdbcQuery::NextResult(char* path, int32_t* rowsAffected, int32_t connect
   if (path) std::memcpy(path, filePath.c_str(), filePath.size() + 1);
   ++resultNumber_;
   ReleaseResult();
-  // The last result's end is not this one's.
+  // The end of the last result is not the end of this one.
   atEnd_ = false;
   if (resultNumber_ > 1) {
     if (!connection_.multipleResults()) return 0;

@@ -101,6 +101,31 @@ TEST(ResultBlocks, BlocksGiveTheValuesOfARowByRowRead) {
   });
 }
 
+// Each result of a batch is read in blocks from its first row, after the
+// one before it was read to its end.
+TEST(ResultBlocks, EveryResultOfABatchIsReadWhole) {
+  OnEveryServer([](int32_t c, const std::string& name) {
+    if (name != "postgresql") return;  // the MariaDB driver here gives one result
+    int32_t q = MakeSQL(c, "SELECT 1 AS n UNION ALL SELECT 2; SELECT 3 AS n; SELECT 4 AS n");
+    ASSERT_GE(Execute(c, q, -1), 0) << enginetest::DriverError(c, q);
+    char path[4200] = {};
+    int32_t affected = 0;
+    std::vector<char> buffer(100);
+    std::vector<std::vector<std::string>> results;
+    while (NextResult(c, q, path, &affected) == 1 && HasResult(c, q) > 0) {
+      std::vector<std::string>& rows = results.emplace_back();
+      for (int32_t n; (n = NextRecordBlock(c, q, 10)) > 0;) {
+        for (int32_t r = 0; r < n; ++r) {
+          ASSERT_EQ(GetBlockFieldText(c, q, 1, r, buffer.data(), 100), 1);
+          rows.emplace_back(buffer.data());
+        }
+      }
+    }
+    FreeSQL(c, q);
+    EXPECT_EQ(results, (std::vector<std::vector<std::string>>{{"1", "2"}, {"3"}, {"4"}}));
+  });
+}
+
 // A result with a long column says so, as NextRecord does.
 TEST(ResultBlocks, LongColumnsAndBadArguments) {
   OnEveryServer([](int32_t c, const std::string& name) {
@@ -117,24 +142,6 @@ TEST(ResultBlocks, LongColumnsAndBadArguments) {
     EXPECT_EQ(NextRecordBlock(c, q, 10), VORX_LONG_COLUMN);
     FreeSQL(c, q);
     ExecuteDirect(c, "DROP TABLE " + table);
-  });
-}
-
-// Each result of a statement with several is read in blocks from its start:
-// the end of one is not the end of the next.
-TEST(ResultBlocks, EveryResultOfSeveral) {
-  OnEveryServer([](int32_t c, const std::string& name) {
-    if (name != "postgresql") return;  // one result per statement text elsewhere
-    int32_t q = MakeSQL(c, "SELECT 1 AS a; SELECT 2 AS b UNION ALL SELECT 3; SELECT 4 AS c");
-    ASSERT_GE(Execute(c, q, -1), 0) << enginetest::DriverError(c, q);
-    char path[4200] = {};
-    int32_t affected = 0;
-    for (const int32_t rows : {1, 2, 1}) {
-      ASSERT_EQ(NextResult(c, q, path, &affected), 1);
-      EXPECT_EQ(NextRecordBlock(c, q, 10), rows);
-      EXPECT_EQ(NextRecordBlock(c, q, 10), 0);
-    }
-    FreeSQL(c, q);
   });
 }
 

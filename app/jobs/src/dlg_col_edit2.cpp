@@ -176,12 +176,15 @@ void DlgColEdit2::HideIfShown() {
 
 void DlgColEdit2::Release(PickerClient* caller) {
   DlgColEdit2* picker = Existing();
-  if (!picker || picker->Caller() != caller) return;
-  picker->caller_ = nullptr;
-  picker->callerWindow_.clear();
-  picker->hide();
-  // Out of the ending window, so the picker and its lists outlive it.
-  picker->setParent(nullptr, picker->windowFlags());
+  if (!picker) return;
+  if (picker->Caller() == caller) {
+    picker->caller_ = nullptr;
+    picker->callerWindow_.clear();
+    picker->hide();
+  }
+  // Out of the ending window, so the picker and its lists outlive it; an
+  // Exit unbinds the caller but leaves the picker owned by it.
+  if (picker->parentWidget() == caller->PickerWindow()) picker->setParent(nullptr, picker->windowFlags());
 }
 
 PickerClient* DlgColEdit2::Caller() const { return callerWindow_ ? caller_ : nullptr; }

@@ -175,13 +175,32 @@ void dlgExprEditor::ExecFor(ExprEditorCaller* caller) {
   editor.exec();
 }
 
+void dlgExprEditor::Toggle(ExprEditorCaller* caller, bool on, bool& initDone, bool modal) {
+  if (!on) {
+    if (dlgExprEditor* editor = Existing(); editor && editor->Caller() == caller) editor->hide();
+    return;
+  }
+  dlgExprEditor& editor = Instance();
+  if (!initDone) initDone = editor.Init();
+  editor.SetForm(caller);
+  if (modal) {
+    ExecFor(caller);
+  } else {
+    ShowFor(caller);
+  }
+}
+
 void dlgExprEditor::Release(ExprEditorCaller* caller) {
   dlgExprEditor* editor = Existing();
-  if (!editor || editor->Caller() != caller) return;
-  editor->caller_ = nullptr;
-  editor->callerWindow_.clear();
-  editor->hide();
-  editor->setParent(nullptr, editor->windowFlags());
+  if (!editor) return;
+  if (editor->Caller() == caller) {
+    editor->caller_ = nullptr;
+    editor->callerWindow_.clear();
+    editor->hide();
+  }
+  // Out of the ending window, so the editor and its expression outlive it;
+  // an Exit unbinds the caller but leaves the editor owned by it.
+  if (editor->parentWidget() == caller->ExprEditorWindow()) editor->setParent(nullptr, editor->windowFlags());
 }
 
 ExprEditorCaller* dlgExprEditor::Caller() const { return callerWindow_ ? caller_ : nullptr; }

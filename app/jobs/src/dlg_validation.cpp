@@ -299,14 +299,7 @@ void DlgValidation::UserFunOption_Click() {
 void DlgValidation::EditorOn_Click() { DlgColEdit2::Toggle(this, EditorOn->isChecked()); }
 
 void DlgValidation::ExprEditorOn_Click() {
-  if (!ExprEditorOn->isChecked()) {
-    if (dlgExprEditor* editor = dlgExprEditor::Existing(); editor && editor->Caller() == this) editor->hide();
-    return;
-  }
-  dlgExprEditor& editor = dlgExprEditor::Instance();
-  if (!editorReady_) editorReady_ = editor.Init();
-  editor.SetForm(this);
-  dlgExprEditor::ShowFor(this);
+  dlgExprEditor::Toggle(this, ExprEditorOn->isChecked(), editorReady_, false);
 }
 
 PickerSetup DlgValidation::PickerOptions() const { return {false, "", "", 0, true}; }

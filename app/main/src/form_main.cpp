@@ -239,6 +239,7 @@ FormMain::FormMain(QWidget* parent) : QMainWindow(parent) {
   RunTaskCmd->setText("Run Task");
   RunTaskCmd->hide();
   BuildJobControls();
+  BuildJobCommands();
   BuildResultCommands();
   BuildBrowserCommands();
   BuildAliasCommands();
@@ -274,8 +275,6 @@ void FormMain::BuildMenus() {
   connect(Menu("mnuAddUser"), &QAction::triggered, this, &FormMain::mnuAddUser_Click);
   connect(Menu("mnuGenH"), &QAction::triggered, this, [] { OpenHelpPage("fdk_help/GHelpIndex.html"); });
   connect(Menu("mnuSynH"), &QAction::triggered, this, [] { OpenHelpPage("fdk_help/QStartIndex.html"); });
-  connect(Menu("mnuCopyDB"), &QAction::triggered, this, [this] { NewCopyJob(this); });
-  connect(Menu("mnuOldCopyDB"), &QAction::triggered, this, [this] { EditCopyJob(this); });
 }
 
 QWidget* FormMain::OpenAlias(const std::string& aliasName) {

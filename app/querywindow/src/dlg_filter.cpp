@@ -9,6 +9,7 @@
 
 #include "ado/recordset.h"
 #include "ferrydesk/foundation/data_grid.h"
+#include "ferrydesk/jobs/dlg_expr_editor.h"
 #include "grid_result.h"
 #include "vb/text.h"
 
@@ -30,11 +31,8 @@ DlgFilter::DlgFilter(QWidget* parent) : QDialog(parent) {
   Text1->setAccessibleName("Condition");
   cmdClear = new QPushButton("Clear", this);
   cmdClear->setObjectName("cmdClear");
-  // The expression editor comes with the job dialogs; until then the box
-  // stays hidden.
   ExprEditorOn = new QCheckBox("Use Expression Editor", this);
   ExprEditorOn->setObjectName("ExprEditorOn");
-  ExprEditorOn->hide();
   OKButton = new QPushButton("OK", this);
   OKButton->setObjectName("OKButton");
   OKButton->setDefault(true);
@@ -56,10 +54,14 @@ DlgFilter::DlgFilter(QWidget* parent) : QDialog(parent) {
 
   connect(addColumn, &QPushButton::clicked, this, &DlgFilter::addColumn_Click);
   connect(cmdClear, &QPushButton::clicked, this, &DlgFilter::cmdClear_Click);
+  connect(ExprEditorOn, &QCheckBox::toggled, this, &DlgFilter::ExprEditorOn_Click);
   connect(OKButton, &QPushButton::clicked, this, &DlgFilter::OKButton_Click);
   connect(CancelButton, &QPushButton::clicked, this, &DlgFilter::CancelButton_Click);
   RegisterLoadedForm(this, "DlgFilter");
 }
+
+// The shared editor outlives this dialog instead of pointing at it.
+DlgFilter::~DlgFilter() { dlgExprEditor::Release(this); }
 
 void DlgFilter::addColumn_Click() {
   const QString column = QString::fromStdString(vb::Trim(Combo1->currentText().toStdString()));
@@ -68,6 +70,9 @@ void DlgFilter::addColumn_Click() {
 }
 
 void DlgFilter::cmdClear_Click() { Text1->clear(); }
+
+// Modal: returns once the editor is left, which unticks the box.
+void DlgFilter::ExprEditorOn_Click() { dlgExprEditor::Toggle(this, ExprEditorOn->isChecked(), editorReady_, true); }
 
 void DlgFilter::OKButton_Click() {
   Confirmed = true;

@@ -12,6 +12,7 @@
 #include "fdk/facade/secrets.h"
 #include "ferrydesk/foundation/common.h"
 #include "ferrydesk/foundation/desktop.h"
+#include "ferrydesk/jobs/dlg_col_edit2.h"
 #include "grid_result.h"
 
 namespace ferrydesk {
@@ -32,10 +33,8 @@ DlgNewTable::DlgNewTable(QWidget* parent) : QDialog(parent) {
   txtQuery->setAccessibleName("Query to Provide Structure and Data");
   auto* inFrame = new QVBoxLayout(Frame1);
   inFrame->addWidget(txtQuery);
-  // The table and column picker comes with the job dialogs.
   EditorOn = new QCheckBox("Use Editing Tool", this);
   EditorOn->setObjectName("EditorOn");
-  EditorOn->setEnabled(false);
   OKButton = new QPushButton("Execute", this);
   OKButton->setObjectName("OKButton");
   CancelButton = new QPushButton("Exit", this);
@@ -55,9 +54,26 @@ DlgNewTable::DlgNewTable(QWidget* parent) : QDialog(parent) {
   layout->addLayout(buttons);
   resize(560, 360);
 
+  connect(EditorOn, &QCheckBox::toggled, this, &DlgNewTable::EditorOn_Click);
   connect(OKButton, &QPushButton::clicked, this, &DlgNewTable::OKButton_Click);
   connect(CancelButton, &QPushButton::clicked, this, &DlgNewTable::CancelButton_Click);
   RegisterLoadedForm(this, "DlgNewTable");
+}
+
+// The shared picker outlives this dialog instead of pointing at it.
+DlgNewTable::~DlgNewTable() { DlgColEdit2::Release(this); }
+
+void DlgNewTable::EditorOn_Click() { DlgColEdit2::Toggle(this, EditorOn->isChecked()); }
+
+PickerSetup DlgNewTable::PickerOptions() const { return {true, "Insert Table", "Insert Field", 2, false}; }
+
+void DlgNewTable::ApplyPick(const PickedColumns& pick, const std::string& target) {
+  // The names go into a statement: key marks would break it.
+  if (target == "Insert Table") {
+    TypeIntoControl(pick.TableRef(), txtQuery);
+  } else if (target == "Insert Field") {
+    TypeIntoControl(pick.PlainColumnList(), txtQuery);
+  }
 }
 
 void DlgNewTable::OKButton_Click() {
@@ -76,6 +92,8 @@ void DlgNewTable::OKButton_Click() {
 
 void DlgNewTable::CancelButton_Click() {
   Confirmed = false;
+  // The picker goes with the dialog rather than write into a hidden query.
+  EditorOn->setChecked(false);
   hide();
 }
 
@@ -83,7 +101,10 @@ void DlgNewTable::reject() { CancelButton_Click(); }
 
 void ShowNewTableDialog() {
   DlgNewTable& dialog = DlgNewTable::Instance();
-  ClearTextControls(&dialog);
+  // Its own boxes only: the picker it owns is one of its children and keeps
+  // the alias, table and lists the user chose there.
+  dialog.txtTable->clear();
+  dialog.txtQuery->clear();
   dialog.show();
   dialog.raise();
 }

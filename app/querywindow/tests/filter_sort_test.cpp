@@ -15,6 +15,7 @@
 #include "ferrydesk/testsupport/modal.h"
 #include "ferrydesk/testsupport/program_fixture.h"
 #include "ferrydesk/testsupport/screenshot.h"
+#include "result_grid.h"
 #include "shown_rows.h"
 
 namespace ferrydesk {
@@ -22,20 +23,14 @@ namespace {
 
 using testing::OnNextModal;
 
-class GridResult : public testing::ProgramFixture {
+class GridResult : public testing::ProgramFixture, protected testing::ResultGrid {
  protected:
   void SetUp() override {
     ProgramFixture::SetUp();
     AddLiteAlias({"create table fs_staff (NAME text, JOINED text, \"full name\" text)",
                   "insert into fs_staff values ('cleo', '2021-03-01', 'Cleo A'), ('anna', '2023-01-09', 'Anna B'),"
                   " ('bert', '2020-07-15', 'Bert C'), ('anna', '2019-02-02', 'Anna D')"});
-    result = TheProgram().Man().SQLRead("lite:select NAME, JOINED, [full name] from fs_staff");
-    ASSERT_TRUE(result);
-    window.resize(500, 300);
-    grid = new DataGrid(&window);
-    grid->resize(480, 280);
-    BindGridToRecordset(grid, result);
-    window.show();
+    ASSERT_NO_FATAL_FAILURE(Show("lite:select NAME, JOINED, [full name] from fs_staff"));
   }
   void TearDown() override {
     DlgFilter::Unload();
@@ -53,10 +48,6 @@ class GridResult : public testing::ProgramFixture {
     });
     return FilterGridResult(grid);
   }
-
-  QWidget window;
-  DataGrid* grid = nullptr;
-  fdk::RecordsetPtr result;
 };
 
 using FilterResult = GridResult;
@@ -112,7 +103,7 @@ TEST_F(FilterResult, CancelChangesNothingAndTheConditionIsKept) {
 TEST_F(FilterResult, AddingAFieldAppendsItAfterABlank) {
   DlgFilter& dialog = DlgFilter::Instance();
   EXPECT_TRUE(TheProgram().LoadedForms.Exists("DlgFilter"));
-  EXPECT_FALSE(dialog.ExprEditorOn->isVisibleTo(&dialog));
+  EXPECT_TRUE(dialog.ExprEditorOn->isVisibleTo(&dialog));
   const struct {
     const char* before;
     const char* column;

@@ -69,7 +69,7 @@ TEST_F(NewTable, AJoinOfTwoAliasesMadeIntoATableOfEach) {
   DlgNewTable& dialog = DlgNewTable::Instance();
   EXPECT_EQ(dialog.windowTitle(), "Create Table");
   EXPECT_TRUE(TheProgram().LoadedForms.Exists("DlgNewTable"));
-  EXPECT_FALSE(dialog.EditorOn->isEnabled());
+  EXPECT_TRUE(dialog.EditorOn->isEnabled());
   const std::string join = "select i.id, i.name, s.qty from [lite].items i inner join [pg].nt_stock s on i.id = s.id";
   dialog.txtQuery->setPlainText(QString::fromStdString(join));
   dialog.show();

@@ -37,6 +37,10 @@ class dlgExprEditor : public QDialog {
   // Shows the editor modal, owned by the caller, until it hides (a result
   // filter dialog shows it so); the caller binds it first.
   static void ExecFor(ExprEditorCaller* caller);
+  // What a caller's ExprEditorOn box does: on runs Init the first time for
+  // this caller (`initDone` is its flag), binds the editor and shows it,
+  // modal when `modal`; off hides it when it serves this caller.
+  static void Toggle(ExprEditorCaller* caller, bool on, bool& initDone, bool modal);
   // A caller that ends calls this: the editor lets it go and stays.
   static void Release(ExprEditorCaller* caller);
 

@@ -210,11 +210,29 @@ class FormMain : public QMainWindow,
   void RunTaskCmd_MouseUp();
   void mnuAutoRun_Click();
 
+  // The job and task commands (form_main_job_commands.cpp).
+  void StartDataService(int16_t index);
+  void NewDataTransJob(const std::string& jobName, const std::string& jobType);
+  void NewBatchJob(const std::string& jobName);
+  void NewValidationJob(const std::string& jobName);
+  void ShowTaskManager();
+  void ShowCheckUniqueness();
+  void ShowCheckKeyMapping();
+  void doDeleteJob();
+  void doEditJob();
+  void doSubmitJob();
+  void doNewCopyDb();
+  void doCopyDbFromJob(const std::string& jobName);
+  void doCopyDbFromOldJob();
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildJobControls();
+  void BuildJobCommands();
+  // The owner of modeless job dialogs: the frame, else this window.
+  QWidget* JobDialogOwner();
   void BuildMenus();
   void BuildToolbar();
   void BuildStatusBar();

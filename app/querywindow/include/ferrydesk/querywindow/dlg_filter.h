@@ -7,6 +7,7 @@
 
 #include <QDialog>
 
+#include "ferrydesk/jobs/expr_editor_caller.h"
 #include "ferrydesk/querywindow/single_dialog.h"
 
 class QCheckBox;
@@ -18,11 +19,15 @@ namespace ferrydesk {
 
 class DataGrid;
 
-class DlgFilter : public QDialog, public SingleDialog<DlgFilter> {
+class DlgFilter : public QDialog, public SingleDialog<DlgFilter>, public ExprEditorCaller {
   Q_OBJECT
 
  public:
   explicit DlgFilter(QWidget* parent = nullptr);
+  ~DlgFilter() override;
+
+  QWidget* ExprEditorWindow() override { return this; }
+  QCheckBox* ExprEditorOnBox() override { return ExprEditorOn; }
 
   bool Confirmed = false;
 
@@ -40,8 +45,13 @@ class DlgFilter : public QDialog, public SingleDialog<DlgFilter> {
  private slots:
   void addColumn_Click();
   void cmdClear_Click();
+  void ExprEditorOn_Click();
   void OKButton_Click();
   void CancelButton_Click();
+
+ private:
+  // The expression editor's Init runs once in this dialog's life.
+  bool editorReady_ = false;
 };
 
 // Offers the grid's columns in DlgFilter and sets the confirmed condition

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+#include "ferrydesk/jobs/picker_client.h"
 #include "ferrydesk/querywindow/single_dialog.h"
 
 class QCheckBox;
@@ -15,11 +16,19 @@ class QPushButton;
 
 namespace ferrydesk {
 
-class DlgNewTable : public QDialog, public SingleDialog<DlgNewTable> {
+class DlgNewTable : public QDialog, public SingleDialog<DlgNewTable>, public PickerClient {
   Q_OBJECT
 
  public:
   explicit DlgNewTable(QWidget* parent = nullptr);
+  ~DlgNewTable() override;
+
+  QWidget* PickerWindow() override { return this; }
+  QCheckBox* EditorOnBox() override { return EditorOn; }
+  // "Insert Table" and "Insert Field", the field chosen.
+  PickerSetup PickerOptions() const override;
+  // Types the table reference or the column list at txtQuery's caret.
+  void ApplyPick(const PickedColumns& pick, const std::string& target) override;
 
   bool Confirmed = false;
 
@@ -35,6 +44,7 @@ class DlgNewTable : public QDialog, public SingleDialog<DlgNewTable> {
   void reject() override;
 
  private slots:
+  void EditorOn_Click();
   void OKButton_Click();
   void CancelButton_Click();
 };

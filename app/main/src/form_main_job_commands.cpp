@@ -1,0 +1,224 @@
+// The main window's job and task commands: the Data Service and Job menus
+// and their toolbar keys open the job dialogs, chain the copy wizard, and
+// delete, edit and submit the user's saved jobs.
+
+#include <memory>
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QToolBar>
+
+#include "fdk/ferry.h"
+#include "ferrydesk/copy/copy_database.h"
+#include "ferrydesk/copy/copy_wizard.h"
+#include "ferrydesk/copy/dlg_copy_db2.h"
+#include "ferrydesk/foundation/clipboard.h"
+#include "ferrydesk/foundation/common.h"
+#include "ferrydesk/foundation/desktop.h"
+#include "ferrydesk/foundation/program.h"
+#include "ferrydesk/jobs/dlg_batch_job.h"
+#include "ferrydesk/jobs/dlg_check_key.h"
+#include "ferrydesk/jobs/dlg_data_trans.h"
+#include "ferrydesk/jobs/dlg_delete_job.h"
+#include "ferrydesk/jobs/dlg_get_job_item.h"
+#include "ferrydesk/jobs/dlg_task.h"
+#include "ferrydesk/jobs/dlg_validation.h"
+#include "ferrydesk/main/form_main.h"
+#include "vb/error.h"
+#include "vb/text.h"
+
+namespace ferrydesk {
+
+namespace {
+
+// A new instance of a job dialog, prepared by `init`: shown modeless when
+// it may be, else unloaded again. Its errors end the command with a box.
+template <class Dialog, class Init>
+Dialog* OpenJobDialog(QWidget* owner, Init init) {
+  auto dialog = std::make_unique<Dialog>(owner);
+  bool ok = false;
+  try {
+    ok = init(*dialog);
+  } catch (const fdk::Error& e) {
+    MsgBox(e.description());
+  }
+  if (!ok) return nullptr;
+  dialog->show();
+  dialog->raise();
+  return dialog.release();
+}
+
+// Runs a command; an error it raises ends it with its description.
+template <class Command>
+void Guarded(Command command) {
+  try {
+    command();
+  } catch (const fdk::Error& e) {
+    MsgBox(e.description());
+  }
+}
+
+}  // namespace
+
+void FormMain::BuildJobCommands() {
+  const auto on = [this](const char* name, auto slot) {
+    connect(menuBar()->findChild<QAction*>(name), &QAction::triggered, this, slot);
+  };
+  const auto key = [this](const char* name, auto slot) {
+    connect(Toolbar1->findChild<QAction*>(name), &QAction::triggered, this, slot);
+  };
+  on("mnuCopyDB", [this] { doNewCopyDb(); });
+  on("mnuOldCopyDB", [this] { doCopyDbFromOldJob(); });
+  on("mnuDataCopy", [this] { StartDataService(1); });
+  on("mnuDataMove", [this] { StartDataService(5); });
+  on("mnuDataComp", [this] { StartDataService(0); });
+  on("mnuDeleteDiff", [this] { StartDataService(2); });
+  on("mnuDeleteRepeat", [this] { StartDataService(3); });
+  on("mnuUnique", [this] { ShowCheckUniqueness(); });
+  on("mnuRelated", [this] { ShowCheckKeyMapping(); });
+  on("mnuValidation", [this] { NewValidationJob(""); });
+  on("mnuNewValidation", [this] { NewValidationJob(""); });
+  on("mnuNewDataTrans", [this] { NewDataTransJob("", ""); });
+  on("mnuNewBatch", [this] { NewBatchJob(""); });
+  on("mnuNewClone", [this] { doNewCopyDb(); });
+  on("mnuDeleteJob", [this] { doDeleteJob(); });
+  on("mnuEditJob", [this] { doEditJob(); });
+  on("mnuSubmitJob", [this] { doSubmitJob(); });
+  on("mnuTask", [this] { ShowTaskManager(); });
+  key("copyDB", [this] { doNewCopyDb(); });
+  key("data_srv", [this] { StartDataService(1); });
+  key("validation", [this] { NewValidationJob(""); });
+  key("task", [this] { ShowTaskManager(); });
+}
+
+QWidget* FormMain::JobDialogOwner() {
+  if (QWidget* frame = TheProgram().frame) return frame;
+  return this;
+}
+
+void FormMain::StartDataService(int16_t index) {
+  Guarded([&] {
+    if (ActionCodes()[0].empty()) InitJobTypeNames();
+    NewDataTransJob("", ActionCode(index));
+  });
+}
+
+void FormMain::NewDataTransJob(const std::string& jobName, const std::string& jobType) {
+  const std::string user = GetUserID();
+  OpenJobDialog<DlgDataTrans>(JobDialogOwner(), [&](DlgDataTrans& d) { return d.Init(user, jobName, jobType); });
+}
+
+void FormMain::NewBatchJob(const std::string& jobName) {
+  const std::string user = GetUserID();
+  OpenJobDialog<DlgBatchJob>(JobDialogOwner(), [&](DlgBatchJob& d) { return d.Init(user, jobName); });
+}
+
+void FormMain::NewValidationJob(const std::string& jobName) {
+  const std::string user = GetUserID();
+  OpenJobDialog<DlgValidation>(JobDialogOwner(), [&](DlgValidation& d) { return d.Init(user, jobName); });
+}
+
+void FormMain::ShowTaskManager() {
+  OpenJobDialog<DlgTask>(JobDialogOwner(), [this](DlgTask& d) {
+    d.SetClock(&clock());
+    return d.Init();
+  });
+}
+
+void FormMain::ShowCheckUniqueness() {
+  Guarded([] {
+    DlgCheckKey& dialog = DlgCheckKey::Instance();
+    dialog.show();
+    dialog.raise();
+  });
+}
+
+void FormMain::ShowCheckKeyMapping() {
+  Guarded([] {
+    DlgCheckMapping& dialog = DlgCheckMapping::Instance();
+    dialog.show();
+    dialog.raise();
+  });
+}
+
+void FormMain::doDeleteJob() {
+  const std::string user = GetUserID();
+  if (user.empty()) return;
+  Guarded([&] {
+    DlgDeleteJob picker;
+    if (picker.Init(user)) picker.exec();
+  });
+}
+
+void FormMain::doEditJob() {
+  const std::string user = GetUserID();
+  if (user.empty()) return;
+  std::string name, kind;
+  bool picked = false;
+  Guarded([&] {
+    DlgGetJobItem picker;
+    if (!picker.Init(user, "")) return;
+    picker.exec();
+    if (!picker.Ok) return;
+    picked = true;
+    name = picker.JobName;
+    kind = vb::Trim(picker.JobTable);
+  });
+  if (!picked) return;
+  if (kind == "VALIDATION_JOB") NewValidationJob(name);
+  else if (kind == "DATA_TRANS_JOB") NewDataTransJob(name, "");
+  else if (kind == "BATCH_JOB") NewBatchJob(name);
+  else if (kind == "COPY_DB") doCopyDbFromJob(name);
+}
+
+void FormMain::doSubmitJob() {
+  const std::string user = GetUserID();
+  if (user.empty()) return;
+  std::string name;
+  bool picked = false;
+  Guarded([&] {
+    DlgGetJobItem picker;
+    if (!picker.Init(user, "")) return;
+    picker.setWindowTitle("Submit Job");
+    picker.ObjectLbl->setText("Select Job to Submit");
+    picker.exec();
+    if (!picker.Ok) return;
+    picked = true;
+    name = picker.JobName;
+  });
+  if (!picked) return;
+  DlgTask* task = OpenJobDialog<DlgTask>(JobDialogOwner(), [this](DlgTask& d) {
+    d.SetClock(&clock());
+    return d.Init();
+  });
+  if (task) Guarded([&] { SelectListEntry(task->JobNameCombo, vb::Variant(name)); });
+}
+
+void FormMain::doNewCopyDb() {
+  Guarded([this] { NewCopyJob(this); });
+}
+
+void FormMain::doCopyDbFromJob(const std::string& jobName) {
+  Guarded([&] {
+    copyDB::ResetCopyPlan(GetUserID());
+    copyDB::copyPlan().Load(jobName);
+    auto step2 = std::make_unique<DlgCopyDB2>(this);
+    if (!step2->Init()) return;
+    step2->exec();
+    const bool goOn = step2->Ok;
+    step2.reset();
+    if (!goOn) return;
+    if (copyDB::CopyPlanIsEmpty()) return void(MsgBox("Copy list is empty."));
+    DlgCopyDB3 step3(this);
+    step3.exec();
+  });
+}
+
+void FormMain::doCopyDbFromOldJob() {
+  if (GetUserID().empty()) return;
+  Guarded([this] { EditCopyJob(this); });
+}
+
+}  // namespace ferrydesk
