@@ -46,15 +46,6 @@ using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::time_point since) { return std::chrono::duration<double, std::milli>(Clock::now() - since).count(); }
 
-// Resident memory now, in MB.
-double RssMb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-  return 0;
-}
-
 bool MakeTable(const std::string& path, int rows) {
   sqlite3* db = nullptr;
   if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) return false;
@@ -128,10 +119,10 @@ int main(int argc, char** argv) {
   program.man->AddDbAlias("big", file);
 
   // The library's read: the floor of every way of showing the rows.
-  double rssBefore = RssMb();
+  double rssBefore = bench::RssMb();
   bench::Timing read = bench::Time(1, [&] { program.man->SQLRead("big: select * from big"); });
   std::shared_ptr<ado::Recordset> all = program.man->SQLRead("big: select * from big");
-  const double recordsetMb = RssMb() - rssBefore;
+  const double recordsetMb = bench::RssMb() - rssBefore;
   std::printf("%-44s %9.0f ms   recordset %.0f MB (holds %.0f MB)\n", "SQLRead of all rows", read.best * 1000,
               recordsetMb, all->HeldBytes() / 1048576.0);
 
@@ -163,20 +154,21 @@ int main(int argc, char** argv) {
   for (int size : {1000, 100000, rows}) {
     if (size > rows || (size != rows && size * 10 > rows)) continue;
     std::shared_ptr<ado::Recordset> part = size == rows ? all : program.man->SQLReadTop("big: select * from big", size);
-    const double before = RssMb();
+    const double before = bench::RssMb();
     bench::Timing shown = bench::Time(runs, [&] {
       window.DataGridQuery->SetDataSource(nullptr);
       window.ShowResult(vb::Variant(part));
       window.repaint();
     });
     std::printf("ShowResult to first paint, %7d rows %14.1f ms best, %.1f ms median, %+.1f MB\n", size,
-                shown.best * 1000, shown.median * 1000, RssMb() - before);
+                shown.best * 1000, shown.median * 1000, bench::RssMb() - before);
   }
   window.ShowResult(vb::Variant(all));
   window.repaint();
-  double before = RssMb();
+  double before = bench::RssMb();
   const double scrolled = ScrollEndAndBack(*window.DataGridQuery);
-  std::printf("%-44s %9.0f ms   +%.1f MB\n", "alias window: scroll to the end and back", scrolled, RssMb() - before);
+  std::printf("%-44s %9.0f ms   +%.1f MB\n", "alias window: scroll to the end and back", scrolled,
+              bench::RssMb() - before);
 
   // The bare grid on the same recordset.
   QWidget holder;
@@ -194,7 +186,7 @@ int main(int argc, char** argv) {
               bare.median * 1000);
 
   // The peer: every row filled into an item model first.
-  before = RssMb();
+  before = bench::RssMb();
   auto filled = Clock::now();
   std::unique_ptr<QStandardItemModel> model = FillModel(*all);
   QTableView view;
@@ -202,7 +194,8 @@ int main(int argc, char** argv) {
   view.setModel(model.get());
   view.show();
   view.repaint();
-  std::printf("%-44s %9.0f ms   +%.0f MB\n", "QStandardItemModel filled, to first paint", Ms(filled), RssMb() - before);
+  std::printf("%-44s %9.0f ms   +%.0f MB\n", "QStandardItemModel filled, to first paint", Ms(filled),
+              bench::RssMb() - before);
   std::printf("%-44s %9.0f ms\n", "QStandardItemModel: scroll to the end and back", ScrollEndAndBack(view));
 
   window.close();

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 
+#include "ado/field.h"
 #include "ado/recordset.h"
 #include "ado/types.h"
 #include "vb/variant.h"
@@ -77,7 +78,10 @@ QString RecordsetModel::CellText(int row, int column) const {
     auto found = substitutes_.find({vb::CDbl(view_->Bookmark()), column});
     if (found != substitutes_.end()) return found->second;
   }
-  return ShownText(view_->Fields(vb::Variant(int32_t{column})).Value());
+  const ado::Field& field = view_->Fields(vb::Variant(int32_t{column}));
+  if (displayOverride_)
+    if (std::optional<QString> text = displayOverride_(field)) return *text;
+  return ShownText(field.Value());
 }
 
 QVariant RecordsetModel::data(const QModelIndex& index, int role) const {
@@ -111,7 +115,14 @@ void RecordsetModel::SetDisplaySubstitute(int row, int column, const QString& te
 }
 
 void RecordsetModel::TakeSubstitutes(RecordsetModel& from) {
-  if (from.recordset_ == recordset_) substitutes_ = std::move(from.substitutes_);
+  if (from.recordset_ != recordset_) return;
+  substitutes_ = std::move(from.substitutes_);
+  displayOverride_ = std::move(from.displayOverride_);
+}
+
+void RecordsetModel::SetDisplayOverride(DisplayOverride displayOverride) {
+  displayOverride_ = std::move(displayOverride);
+  if (fetched_ > 0 && columns_ > 0) emit dataChanged(index(0, 0), index(fetched_ - 1, columns_ - 1));
 }
 
 DataGrid::DataGrid(QWidget* parent) : QTableView(parent) {

@@ -47,9 +47,6 @@
 #include "ferrydesk/main/instance_marker.h"
 #include "ferrydesk/main/item_file.h"
 #include "ferrydesk/main/logon_dialog.h"
-#include "ferrydesk/querywindow/dlg_add_alias.h"
-#include "ferrydesk/querywindow/dlg_del_alias.h"
-#include "ferrydesk/querywindow/dlg_new_table.h"
 #include "ferrydesk/querywindow/form_sub_main.h"
 #include "form_parts.h"
 #include "vb/error.h"
@@ -69,8 +66,6 @@ const MenuLine kMenus[] = {
     {Line::Item, "mnuLoadSpace", "Load WkSpace"},
     {Line::Item, "mnuAddAlias", "Add Alias"},
     {Line::Item, "mnuSubAlias", "Remove Alias"},
-    {Line::Sub, "mnuOpenAlias", "Open Alias"},
-    {Line::End, "", ""},
     {Line::Item, "mnuRefresh", "Refresh"},
     {Line::Item, "mnuAddUser", "Add User"},
     {Line::Separator, "", ""},
@@ -201,13 +196,14 @@ const std::vector<std::string> kBrowserLines = {
     "DBO_DsnText, -74880, 840, 2895, 315",         "DBO_DatabaseText, -74880, 1680, 2895, 315",
     "DBO_DbmsText, -74880, 2640, 2895, 315",       "DBO_AliasText, -74880, 3600, 2895, 315",
     "DBO_Label7, -74880, 360, 975, 255",           "DBO_Label8, -74880, 960, 735, 255",
-    "DBO_Label, -74880, 1560, 735, 255",           "DBO_Label9, -74880, 2160, 1215, 255",
+    "DBO_Label, -74880, 1560, 735, 255",           "DBO_Label9, -74880, 2160, 1455, 255",
     "DBO_IndexTableCombo, -74880, 600, 2895, 315", "DBO_IndexCombo, -74880, 1200, 2895, 315",
     "DBO_IndexPropText, -74880, 1800, 2895, 315",  "DBO_IndexColumnList, -74880, 2400, 2895, 1425",
     "DBO_TableCombo, -74880, 760, 2895, 315",      "DBO_Label1, -74880, 1320, 855, 255",
-    "DBO_Label3, -74880, 600, 855, 255",           "DBO_Label10, -74880, 1440, 855, 255",
-    "DBO_Label11, -74880, 2400, 855, 255",         "DBO_Label2, -74880, 3360, 855, 255",
+    "DBO_Label3, -74880, 600, 1455, 255",          "DBO_Label10, -74880, 1440, 1455, 255",
+    "DBO_Label11, -74880, 2400, 1455, 255",        "DBO_Label2, -74880, 3360, 1455, 255",
     "DBO_Label4, -74880, 480, 855, 255",           "DBO_Label1, 0, 0, 735, 255",
+    "txtFdkChannelType, -74880, 4080, 2895, 315",
 };
 
 // The program folder, made private to the user when it is new.
@@ -245,6 +241,10 @@ FormMain::FormMain(QWidget* parent) : QMainWindow(parent) {
   BuildJobControls();
   BuildToolCommands();
   BuildJobCommands();
+  BuildResultCommands();
+  BuildBrowserCommands();
+  BuildAliasCommands();
+  BuildBlobCommands();
   SetMainServices(this);
   TheProgram().AliasList = [this] { return AliasNames(); };
 }
@@ -279,52 +279,6 @@ void FormMain::BuildMenus() {
   connect(Menu("mnuSaveQuery"), &QAction::triggered, this, [this] { doSaveQuery(txtQuery); });
   connect(Menu("mnuLoadQry"), &QAction::triggered, this, [this] { doLoadQuery(txtQuery); });
   connect(Menu("mnuDeleteQuery"), &QAction::triggered, this, [this] { doDeleteQuery(); });
-  // Until the workspace's alias list takes them over: an alias defined in
-  // the dialog opens its window; a removed one closes it.
-  connect(Menu("mnuAddAlias"), &QAction::triggered, this, [this] {
-    if (!AddAliasByDialog([this](const std::string& name) { OpenAlias(name); }).empty()) SetMenuState("has_alias");
-  });
-  connect(Menu("mnuNewTable2"), &QAction::triggered, this, [] { ShowNewTableDialog(); });
-  connect(Menu("mnuSubAlias"), &QAction::triggered, this, [this] {
-    std::vector<std::string> names;
-    try {
-      for (const auto& entry : *TheProgram().Man().GetAllDbAliases())
-        if (fdk::AliasPtr alias = fdk::AliasFromItem(entry.value);
-            alias && !vb::SameName(alias->name(), "fdk_default_dbalias"))
-          names.push_back(alias->name());
-    } catch (const std::exception& e) {
-      MsgBox(e.what());
-      return;
-    }
-    const std::string removed = RemoveAliasByDialog(names);
-    if (removed.empty()) return;
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub->mdiArea())
-      for (QMdiSubWindow* other : sub->mdiArea()->subWindowList())
-        if (auto* window = qobject_cast<FormSubMain*>(other->widget());
-            window && window->dbAlias() && vb::SameName(window->dbAlias()->name(), removed))
-          other->close();
-    if (names.size() == 1) SetMenuState("no_alias");
-  });
-  // Until the workspace's alias list opens windows: the repository's alias
-  // and the registered ones, each opening its alias window.
-  auto* openAlias = menuBar()->findChild<QMenu*>("mnuOpenAlias");
-  connect(openAlias, &QMenu::aboutToShow, this, [this, openAlias] {
-    openAlias->clear();
-    std::vector<std::string> names{"fdk_default_dbalias"};
-    if (TheProgram().man) {
-      try {
-        for (const auto& entry : *TheProgram().man->GetAllDbAliases())
-          if (fdk::AliasPtr alias = fdk::AliasFromItem(entry.value)) names.push_back(alias->name());
-      } catch (const std::exception& e) {
-        MsgBox(e.what());
-      }
-    }
-    for (const std::string& name : names) {
-      QAction* item = openAlias->addAction(QString::fromStdString(name));
-      item->setObjectName("mnuOpenAliasItem");
-      connect(item, &QAction::triggered, this, [this, name] { OpenAlias(name); });
-    }
-  });
 }
 
 QWidget* FormMain::OpenAlias(const std::string& aliasName) {
@@ -482,8 +436,8 @@ bool FormMain::Form_Load() {
       ferrydesk::SetUserID();
     }
     InitJobTypeNames();
-    // The workspace named at logon is loaded here once aliases can be.
     EndLogonDialog();
+    if (!workspaceFile_.empty()) LoadWorkspace(workspaceFile_);
     resultIndex_ = 0;
     resultCount_ = 0;
     Toolbar1->findChild<QAction*>("picture")->setEnabled(false);

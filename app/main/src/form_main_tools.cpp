@@ -100,7 +100,6 @@ void FormMain::BuildToolCommands() {
   connect(edit, &QMenu::aboutToShow, this,
           [this] { UpdateEditMenu(Menu("mnuCut"), Menu("mnuCopy"), Menu("mnuPaste"), this); });
   connect(Menu("mnuCut"), &QAction::triggered, this, [this] { CutActiveControl(this); });
-  connect(Menu("mnuCopy"), &QAction::triggered, this, [this] { CopyActiveControl(this); });
   connect(Menu("mnuPaste"), &QAction::triggered, this, [this] { PasteToActiveControl(this); });
   connect(Menu("mnuHTMLFormat"), &QAction::triggered, this, [this] { SetCopyFormat("HTML"); });
   connect(Menu("mnuFixTextFormat"), &QAction::triggered, this, [this] { SetCopyFormat("FixedText"); });
@@ -125,6 +124,7 @@ void FormMain::Toolbar1_ButtonClick(const std::string& key) {
       if (QAction* action = Menu(item)) emit action->triggered(false);
       return;
     }
+    if (key == "picture") ShowCellPicture();
     // "create_table" and the separators have no command; the job keys are
     // the job commands' own.
   } catch (const std::exception& e) {

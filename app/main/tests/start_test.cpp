@@ -50,6 +50,7 @@
 #include "ferrydesk/testsupport/program_fixture.h"
 #include "ferrydesk/testsupport/screenshot.h"
 #include "ferrydesk/testsupport/scripted_desktop.h"
+#include "main_window_fixture.h"
 
 namespace ferrydesk {
 namespace {
@@ -82,26 +83,7 @@ class MainStart : public ::testing::Test {
 
   // Starts the program; `onLogon` runs on the logon dialog during the wait.
   // A start-up that never ends fails the test instead of hanging it.
-  bool Start(std::function<void(FDKLogonDlg*)> onLogon) {
-    frame = std::make_unique<MDIForm1>();
-    frame->show();
-    QTimer::singleShot(0, frame.get(), [this, onLogon] {
-      FDKLogonDlg* logon = frame->Main()->LogonDialog();
-      if (!logon) {
-        ADD_FAILURE() << "no logon dialog";
-        return;
-      }
-      onLogon(logon);
-    });
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [this] {
-      ADD_FAILURE() << "the start-up did not end";
-      frame->Main()->AbortStart();
-    });
-    guard.start(60000);
-    return frame->Load();
-  }
+  bool Start(std::function<void(FDKLogonDlg*)> onLogon) { return testing::StartFrame(frame, std::move(onLogon)); }
 
   static void LogOn(FDKLogonDlg* logon, const std::string& name, const std::string& password) {
     logon->UserTxt->setText(QString::fromStdString(name));
@@ -364,13 +346,9 @@ TEST_F(MainStart, OpenAliasOpensAnAliasWindowInTheFrame) {
     logon->WksTxt->setText("  ");
     LogOn(logon, "nobody", "");
   }));
-  auto* open = frame->Main()->menuBar()->findChild<QMenu*>("mnuOpenAlias");
-  ASSERT_NE(open, nullptr);
-  emit open->aboutToShow();
-  ASSERT_FALSE(open->actions().isEmpty());
-  EXPECT_EQ(open->actions().front()->text().toStdString(), "fdk_default_dbalias");
-  open->actions().front()->trigger();
-  open->actions().front()->trigger();
+  // Opening the alias again brings its one window up.
+  ASSERT_NE(frame->Main()->OpenAlias("fdk_default_dbalias"), nullptr);
+  ASSERT_NE(frame->Main()->OpenAlias("fdk_default_dbalias"), nullptr);
   const QList<QMdiSubWindow*> subs = frame->MdiArea()->subWindowList();
   ASSERT_EQ(subs.size(), 2);
   auto* window = qobject_cast<FormSubMain*>(subs[1]->widget());

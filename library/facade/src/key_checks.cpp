@@ -52,7 +52,13 @@ KeyTableDef ParseKeyTableDef(std::string_view definition) {
   KeyTableDef def;
   def.table = TrimSpaces(definition.substr(0, open));
   def.columns = SplitText(TrimSpaces(definition.substr(open + 1, close - open - 1)), ",");
-  for (std::string& column : def.columns) column = TrimSpaces(column);
+  // The column picker writes table specifications, whose key columns carry
+  // a "*" mark (in front or behind); a key check's columns are all keys.
+  for (std::string& column : def.columns) {
+    column = TrimSpaces(column);
+    if (!column.empty() && column.front() == '*') column = TrimSpaces(column.substr(1));
+    if (!column.empty() && column.back() == '*') column = TrimSpaces(column.substr(0, column.size() - 1));
+  }
   std::string rest = TrimSpaces(definition.substr(close + 1));
   if (!rest.empty()) {
     if (rest.size() < 3 || !vb::SameName(rest.substr(0, 3), "on "))
@@ -109,6 +115,10 @@ std::string KeyMappingStatement(const KeyTableDef& foreignKey, const std::vector
               ExpandKeyPattern(pattern, fkColumns, " or ") + ") and not(" +
               ExpandKeyPattern(pattern, fkColumns, " and ") + ")";
   }
+  // The foreign-key table's own condition narrows both parts: a row it
+  // leaves out is no bad row.
+  const std::string fkCondition = foreignKey.condition.empty() ? "" : " and (" + foreignKey.condition + ")";
+  if (!partial.empty()) partial += fkCondition;
 
   std::string keyUnion;
   for (size_t i = 0; i < keyTables.size() && i < kMaxKeyTables; ++i) {
@@ -126,7 +136,7 @@ std::string KeyMappingStatement(const KeyTableDef& foreignKey, const std::vector
   std::string main = "select " + fkList + " from " + foreignKey.table + " as a left join (\r\n" + keyUnion +
                      "\r\n) as b on " + ExpandKeyPattern2("a.$1=b.$2", fkColumns, names, " and ") + " where " +
                      NullOf(names.empty() ? std::string() : names.front(), nulls) + " and not (" +
-                     ExpandKeyPattern(pattern, fkColumns, " or ") + ")";
+                     ExpandKeyPattern(pattern, fkColumns, " or ") + ")" + fkCondition;
   return partial.empty() ? main : partial + " union " + main;
 }
 

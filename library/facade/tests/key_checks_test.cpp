@@ -23,6 +23,8 @@ TEST(KeyTableDefs, ParseTableColumnsAndCondition) {
   EXPECT_EQ(def.columns, (std::vector<std::string>{"order_id", "line_no"}));
   EXPECT_EQ(def.condition, "status = 1");
   EXPECT_EQ(ParseKeyTableDef("[a].t(id)").condition, "");
+  // A table specification's key marks, as the column picker writes them.
+  EXPECT_EQ(ParseKeyTableDef("[a].t(*id, line*, * no)").columns, (std::vector<std::string>{"id", "line", "no"}));
   for (const char* bad : {"[a].t(id) where x=1", "[a].t id", "[a].t)id(", "[a].t(id) onx=1"}) {
     EXPECT_EQ(ErrorNumberOf([&] { ParseKeyTableDef(bad); }), LibErrorNumber(liberr::kBadKeyCheckArguments)) << bad;
   }
@@ -57,6 +59,9 @@ TEST_F(KeyChecks, UniquenessReportsNullAndRepeatedKeysOnEveryChannel) {
     EXPECT_EQ(Sorted(Lines(bad)), (std::vector<std::string>{"NULL"})) << tableDef << ": 2 is unique where kind = 0";
     EXPECT_FALSE(ferry->CheckUniqueness(tableDef + "(id)", bad)) << tableDef;
     EXPECT_EQ(Sorted(Lines(bad)), (std::vector<std::string>{"2", "3", "NULL"})) << tableDef;
+    // The picker's text, key marks included, checks the same columns.
+    EXPECT_FALSE(ferry->CheckUniqueness(tableDef + "(*id)", bad)) << tableDef;
+    EXPECT_EQ(Sorted(Lines(bad)), (std::vector<std::string>{"2", "3", "NULL"})) << tableDef;
     EXPECT_TRUE(ferry->CheckUniqueness(tableDef + "(id, kind) ON id < 3", bad)) << tableDef;
     ASSERT_TRUE(bad);
     EXPECT_TRUE(bad->Eof());
@@ -86,11 +91,18 @@ TEST_F(KeyChecks, MappingReportsForeignKeysWithoutAMatch) {
       ferry->CheckKeyMapping("[lite].fp_lines(cust)", bad, "[pg]." + customers + "(id)", "[lite2].fp_extra(id)"));
   EXPECT_EQ(Sorted(Lines(bad)), (std::vector<std::string>{"15", "99"}));
   EXPECT_TRUE(ferry->CheckKeyMapping("[lite].fp_lines(cust) on region = 1", bad, "[lite].fp_lines(cust)"));
+  // The foreign-key table's condition leaves its other rows out.
+  EXPECT_FALSE(
+      ferry->CheckKeyMapping("[lite].fp_lines(cust) on region = 1", bad, "[pg]." + customers + "(id) on active = 1"));
+  EXPECT_EQ(Sorted(Lines(bad)), (std::vector<std::string>{"12", "99"}));
 
   // Two key columns: a row with one of them Null is reported as a partial key.
   EXPECT_FALSE(ferry->CheckKeyMapping("[lite].fp_lines(cust, region)", bad, "[pg]." + customers + "(id, region)",
                                       "[lite2].fp_extra(id, region)"));
   EXPECT_EQ(Sorted(Lines(bad)), (std::vector<std::string>{"10|NULL", "15|2", "99|1"}));
+  EXPECT_FALSE(ferry->CheckKeyMapping("[lite].fp_lines(cust, region) on order_id <> 8", bad,
+                                      "[pg]." + customers + "(id, region)", "[lite2].fp_extra(id, region)"));
+  EXPECT_EQ(Sorted(Lines(bad)), (std::vector<std::string>{"15|2", "99|1"}));
 
   EXPECT_EQ(
       ErrorNumberOf([&] { ferry->CheckKeyMapping("[lite].fp_lines(cust)", bad, "[lite2].fp_extra(id, region)"); }),

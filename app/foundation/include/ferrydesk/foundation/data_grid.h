@@ -5,8 +5,10 @@
 // table that shows one such model for its bound recordset.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,8 +17,9 @@
 #include <QTableView>
 
 namespace ado {
+class Field;
 class Recordset;
-}
+}  // namespace ado
 
 namespace ferrydesk {
 
@@ -47,9 +50,15 @@ class RecordsetModel : public QAbstractTableModel {
   // A text shown in place of a cell's value (a long-value marker), kept by
   // the row's bookmark so that it follows filter and sort.
   void SetDisplaySubstitute(int row, int column, const QString& text);
-  // Takes over the substitutes of a model of the same recordset (a rebinding
-  // after a new Filter or Sort).
+  // Takes over the substitutes and the display override of a model of the
+  // same recordset (a rebinding after a new Filter or Sort).
   void TakeSubstitutes(RecordsetModel& from);
+
+  // A text shown in place of each value the function answers for, decided
+  // from the field at paint time: stand-ins for whole columns of long values
+  // without an entry per cell. The recordset keeps its values.
+  using DisplayOverride = std::function<std::optional<QString>(const ado::Field& field)>;
+  void SetDisplayOverride(DisplayOverride displayOverride);
 
  private:
   // Moves the clone to a shown row; false when it is not there.
@@ -65,6 +74,7 @@ class RecordsetModel : public QAbstractTableModel {
   std::vector<int> columnChars_;
   std::vector<bool> numeric_;  // numbers align right
   std::map<std::pair<double, int>, QString> substitutes_;
+  DisplayOverride displayOverride_;
 };
 
 class DataGrid : public QTableView {

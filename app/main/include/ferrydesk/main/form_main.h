@@ -3,6 +3,7 @@
 // the logon, menus, toolbar, status panels, the object browser and query
 // layout, and shutdown. FormMain's public variables are TheProgram()'s.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,12 +33,25 @@ class QTreeWidget;
 
 namespace ado {
 class Connection;
+class Recordset;
+}  // namespace ado
+
+namespace fdk {
+class IDbAlias;
 }
+
+namespace vb {
+class Collection;
+class Variant;
+}  // namespace vb
 
 namespace ferrydesk {
 
 class DataGrid;
 class DlgAddUser;
+class DlgLoadWS;
+class DlgSaveWS;
+class FormSubMain;
 class DlgTaskNotices;
 class FDKLogonDlg;
 class myMsgBox;
@@ -105,6 +119,71 @@ class FormMain : public QMainWindow,
   Clock& clock() override { return *clock_; }
   void ShowNotices(const std::vector<std::string>& notices) override;
   StoredJobs& Jobs() override { return storedJobs_; }
+
+  // Statements and their results (form_main_results.cpp). An empty text
+  // runs the query box.
+  void RunQuery(const std::string& statement = {});
+  void NewQuery();
+  void ShowResult(const vb::Variant& result);
+  void ShowRecordset(std::shared_ptr<ado::Recordset> rs);
+  void ShowTextResult(const vb::Variant& value);
+  void ShowQueryList();
+  void ShowNextResult();
+  // The grid's recordset through the save-result dialog; nothing for a text.
+  void SaveResult();
+  // The toolbar's "picture": the whole long value of the grid's current cell.
+  void ShowCellPicture();
+  // True while the shown recordset has long values kept out of the grid.
+  bool LongValuesPresent() const { return binaryPresent_ || longTextPresent_; }
+
+  // The object browser (form_main_browser.cpp).
+  void DBO_AliasCombo_Click();
+  void DBO_TableList_DblClick();
+  void RefreshAlias();
+  // Menu Edit, Copy: the table list's SELECT, else the active control.
+  void CopyToClipboard();
+  // "[alias].table" of the table list's selection ("" when none).
+  const std::string& SelectedTable() const { return selectedTable_; }
+  // Index name to "PU", "P" or "U".
+  std::map<std::string, std::string> IndexPropertyCol;
+
+  // Aliases and the workspace (form_main_aliases.cpp).
+  struct AliasAnswers {
+    std::string alias, dsn, uid, pwd, database;
+  };
+  // Management > Add Alias and Remove Alias, through their dialogs.
+  void doAddAlias();
+  void doRemoveAlias();
+  // Registers the alias, tests it unless it is listed only, lists it and
+  // opens its window; a failure leaves it unregistered.
+  void AddDefinedAlias(const AliasAnswers& answers);
+  // Unlists, unregisters and closes the alias (the first equal entry).
+  void CloseAlias(const std::string& name);
+  void RemoveAllAliases();
+  // "" asks in DlgLoadWS.
+  void LoadWorkspace(std::string fileName);
+  void SaveWorkspace();
+  FormSubMain* GetSubWindow(const std::string& aliasName) const;
+  DlgLoadWS* LoadWSDialog();
+  DlgSaveWS* SaveWSDialog();
+  // Binary column values (form_main_blobs.cpp).
+  struct BlobAnswers {
+    std::string alias, table, column, condition, fileName;
+  };
+  void ExecuteBlobQuery();
+  // Through DlgBlobFile2: "Save Blob To File" and "Load Blob From File".
+  void SaveBlobToFile();
+  void LoadBlobFromFile();
+  // The commands after their dialog: one value to a file, a file into the
+  // column of the rows the condition chooses.
+  void SaveBlobWithAnswers(const BlobAnswers& answers);
+  void LoadBlobWithAnswers(const BlobAnswers& answers);
+  // The statements, names quoted the alias's way, the condition as typed.
+  static std::string BlobSelectStatement(fdk::IDbFerry& man, const BlobAnswers& answers);
+  static std::string BlobUpdateStatement(fdk::IDbFerry& man, const BlobAnswers& answers);
+
+  // True for an alias without DSN whose database no window can open.
+  static bool ListedOnly(const std::string& dsn, const std::string& database);
 
   // The toolbar's click handler, by the button's key (case counts).
   void Toolbar1_ButtonClick(const std::string& key);
@@ -189,6 +268,36 @@ class FormMain : public QMainWindow,
   std::string repositoryName_;
   int resultIndex_ = 0;
   int resultCount_ = 0;
+
+  // The results of the last statement still to be shown (null when none).
+  std::shared_ptr<vb::Collection> queryResults_;
+  // The recordset whose long values are shown as stand-ins.
+  std::weak_ptr<ado::Recordset> preparedRecordset_;
+  bool binaryPresent_ = false;
+  bool longTextPresent_ = false;
+  void ShowResults(std::shared_ptr<vb::Collection> results, const char* noneMessage);
+  void PrepareLongFields(const std::shared_ptr<ado::Recordset>& rs);
+  bool ShowCellLongText(const vb::Variant& value);
+  void ToolEnabled(const char* key, bool enabled);
+  void BuildResultCommands();
+
+  std::string selectedTable_;
+  std::vector<std::pair<std::string, QPointer<FormSubMain>>> aliasWindows_;
+  QPointer<DlgLoadWS> loadWS_;
+  QPointer<DlgSaveWS> saveWS_;
+  void BuildAliasCommands();
+  void BuildBlobCommands();
+  bool OpenConnectionOk(fdk::IDbAlias& alias);
+  // Lists the alias and opens its window; false, after saying why and
+  // closing the alias again, when the window cannot be made.
+  bool OpenAliasWindowFor(const std::shared_ptr<fdk::IDbAlias>& alias);
+  QMdiArea* AliasArea() const;
+  void BuildBrowserCommands();
+  void DBO_TableList_Click();
+  void DBO_TableCombo_Click();
+  void DBO_IndexTableCombo_Click();
+  void DBO_IndexCombo_Click();
+  void CopySelectStatement();
   SystemClock systemClock_;
   Clock* clock_ = &systemClock_;
   TaskSchedule schedule_{systemClock_};

@@ -1,0 +1,270 @@
+// The main window's alias set, kept in step with the library: the alias
+// box, one alias window per connected alias and its Window-menu entry; and
+// the workspace files that save and restore the set.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+
+#include "fdk/facade/secrets.h"
+#include "fdk/foundation/db_alias.h"
+#include "fdk/foundation/notifier.h"
+#include "ferrydesk/foundation/common.h"
+#include "ferrydesk/foundation/desktop.h"
+#include "ferrydesk/foundation/file_checks.h"
+#include "ferrydesk/foundation/program.h"
+#include "ferrydesk/foundation/small_dialogs.h"
+#include "ferrydesk/foundation/win_menu.h"
+#include "ferrydesk/main/form_main.h"
+#include "ferrydesk/main/workspace_dialogs.h"
+#include "ferrydesk/querywindow/dlg_add_alias.h"
+#include "ferrydesk/querywindow/dlg_del_alias.h"
+#include "ferrydesk/querywindow/dlg_new_table.h"
+#include "ferrydesk/querywindow/form_sub_main.h"
+#include "vb/collection.h"
+#include "vb/text.h"
+
+namespace ferrydesk {
+
+namespace {
+
+std::vector<fdk::AliasPtr> AllAliases(fdk::IDbFerry& man) {
+  std::vector<fdk::AliasPtr> aliases;
+  if (fdk::CollectionPtr all = man.GetAllDbAliases())
+    for (const auto& entry : *all)
+      if (fdk::AliasPtr alias = fdk::AliasFromItem(entry.value)) aliases.push_back(alias);
+  return aliases;
+}
+
+}  // namespace
+
+// An Access file opens in a window, and so does a SQLite file, which the
+// library opens as an Access-kind file; a "*.db" mask is a Paradox folder.
+bool FormMain::ListedOnly(const std::string& dsn, const std::string& database) {
+  if (!dsn.empty()) return false;
+  const std::string lower = vb::Lower(database);
+  if (lower.find(".mdb") != std::string::npos) return false;
+  if (lower.find_first_of("*?") != std::string::npos) return true;
+  const std::string extension = std::filesystem::path(lower).extension().string();
+  return extension != ".db" && extension != ".sqlite" && extension != ".sqlite3";
+}
+
+void FormMain::BuildAliasCommands() {
+  connect(Menu("mnuNewSpace"), &QAction::triggered, this, &FormMain::RemoveAllAliases);
+  connect(Menu("mnuSaveSpace"), &QAction::triggered, this, &FormMain::SaveWorkspace);
+  connect(Menu("mnuLoadSpace"), &QAction::triggered, this, [this] { LoadWorkspace({}); });
+  connect(Menu("mnuAddAlias"), &QAction::triggered, this, &FormMain::doAddAlias);
+  connect(Menu("mnuSubAlias"), &QAction::triggered, this, &FormMain::doRemoveAlias);
+  connect(Menu("mnuNewTable2"), &QAction::triggered, this, [] { ShowNewTableDialog(); });
+}
+
+void FormMain::doAddAlias() {
+  DlgAddAlias& dialog = DlgAddAlias::Instance();
+  ClearTextControls(&dialog);
+  dialog.exec();
+  if (!DlgAddAlias::Confirmed) return;
+  AddDefinedAlias(
+      {DlgAddAlias::AliasName, DlgAddAlias::DSN, DlgAddAlias::UID, DlgAddAlias::PWD, DlgAddAlias::Database});
+}
+
+void FormMain::doRemoveAlias() {
+  try {
+    DlgDelAlias& dialog = DlgDelAlias::Instance();
+    dialog.Combo1->clear();
+    for (const std::string& name : AliasNames()) dialog.Combo1->addItem(QString::fromStdString(name));
+    dialog.exec();
+    const std::string name = dialog.Combo1->currentText().toStdString();
+    if (!dialog.Confirmed || vb::Trim(name).empty()) return;
+    CloseAlias(name);
+  } catch (const std::exception& e) {
+    MsgBox(e.what());
+  }
+}
+
+QMdiArea* FormMain::AliasArea() const {
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) return sub->mdiArea();
+  return nullptr;
+}
+
+FormSubMain* FormMain::GetSubWindow(const std::string& aliasName) const {
+  for (const auto& [name, window] : aliasWindows_)
+    if (vb::SameName(name, aliasName)) return window;
+  return nullptr;
+}
+
+// The test's failure is reported once, by the caller: the library's own
+// box about the connection is held back meanwhile.
+bool FormMain::OpenConnectionOk(fdk::IDbAlias& alias) {
+  struct QuietLibrary {
+    std::shared_ptr<fdk::Notifier> saved = fdk::SetNotifier(std::make_shared<fdk::RecordingNotifier>());
+    ~QuietLibrary() { fdk::SetNotifier(saved); }
+  } quiet;
+  try {
+    return alias.GetConnection() != nullptr;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool FormMain::OpenAliasWindowFor(const std::shared_ptr<fdk::IDbAlias>& alias) {
+  const std::string name = alias->name();
+  DBO_AliasCombo->addItem(QString::fromStdString(name));
+  try {
+    TraceLine("create New FormSubMain");
+    FormSubMain* window = OpenAliasWindow(AliasArea(), alias);
+    TraceLine("frm.Initialize ok");
+    aliasWindows_.emplace_back(name, window);
+    return true;
+  } catch (const std::exception& e) {
+    // No alias stays listed and registered without its window.
+    MsgBox(e.what());
+    CloseAlias(name);
+    return false;
+  }
+}
+
+void FormMain::AddDefinedAlias(const AliasAnswers& answers) {
+  HourGlassOn wait;
+  try {
+    TraceProcName("MainForm.doAddAlias");
+    TraceLine("call man.AddDbAlias for " + answers.alias);
+    Man().AddDbAlias(answers.alias, answers.database, answers.dsn, answers.uid, answers.pwd);
+    TraceLine("man.AddDbAlias Ok");
+    fdk::AliasPtr alias = Man().GetDbAlias(answers.alias);
+    if (!alias) vb::Raise(91);
+    if (ListedOnly(alias->DSN(), alias->database())) {
+      DBO_AliasCombo->addItem(QString::fromStdString(alias->name()));
+      SetMenuState("has_alias");
+      return;
+    }
+    TraceLine("call OpenConnectionOk");
+    if (!OpenConnectionOk(*alias)) {
+      TraceLine("open connection failed");
+      const std::string name = alias->name();
+      alias.reset();
+      Man().RemoveDbAlias(name);
+      MsgBox("Failed to add dbalias " + name + ", cannot open it");
+      return;
+    }
+    TraceLine("OpenConnectionOk ok");
+    if (OpenAliasWindowFor(alias)) SetMenuState("has_alias");
+  } catch (const std::exception& e) {
+    // A connection text in the library's words keeps its password hidden.
+    const std::string description = fdk::MaskPasswords(e.what());
+    TraceLine("Get Exception: " + description);
+    MsgBox(description);
+  }
+}
+
+void FormMain::CloseAlias(const std::string& name) {
+  const int entry = DBO_AliasCombo->findText(QString::fromStdString(name), Qt::MatchExactly | Qt::MatchCaseSensitive);
+  if (entry >= 0) DBO_AliasCombo->removeItem(entry);
+  try {
+    Man().RemoveDbAlias(name);
+  } catch (const std::exception& e) {
+    // An alias the library no longer holds still leaves the window.
+    MsgBox(e.what());
+  }
+  for (auto it = aliasWindows_.begin(); it != aliasWindows_.end(); ++it) {
+    if (!vb::SameName(it->first, name)) continue;
+    QPointer<FormSubMain> window = it->second;
+    aliasWindows_.erase(it);
+    if (window) {
+      const std::string caption = window->Caption();
+      QPointer<QMdiSubWindow> sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+      if (WindowMenu().MenuIndexOf(caption) >= 0) WindowMenu().DelWindow(caption);
+      else window->Unload();
+      // Off the MDI area at once, not only when the deletion comes round.
+      if (sub) sub->close();
+    }
+    break;
+  }
+  if (DBO_AliasCombo->count() == 0) SetMenuState("no_alias");
+  DBO_AliasCombo_Click();
+}
+
+void FormMain::RemoveAllAliases() {
+  try {
+    for (const std::string& name : AliasNames()) CloseAlias(name);
+  } catch (const std::exception& e) {
+    MsgBox(e.what());
+  }
+}
+
+DlgLoadWS* FormMain::LoadWSDialog() {
+  if (!loadWS_) loadWS_ = new DlgLoadWS(this);
+  return loadWS_;
+}
+
+DlgSaveWS* FormMain::SaveWSDialog() {
+  if (!saveWS_) saveWS_ = new DlgSaveWS(TheProgram().frame ? static_cast<QWidget*>(TheProgram().frame.data()) : this);
+  return saveWS_;
+}
+
+void FormMain::LoadWorkspace(std::string fileName) {
+  try {
+    if (fileName.empty()) {
+      DlgLoadWS* dialog = LoadWSDialog();
+      dialog->txtFileName->clear();
+      dialog->Confirmed = false;
+      dialog->exec();
+      if (!dialog->Confirmed) return;
+      fileName = vb::Trim(dialog->txtFileName->text().toStdString());
+    }
+    if (!CheckFileName(fileName, "R")) return;
+    HourGlassOn wait;
+    if (DBO_AliasCombo->count() > 0) RemoveAllAliases();
+    Man().LoadDbAliases(fileName, std::make_shared<vb::Collection>());
+    std::vector<std::string> failed;
+    for (const fdk::AliasPtr& alias : AllAliases(Man())) {
+      if (ListedOnly(alias->DSN(), alias->database())) {
+        DBO_AliasCombo->addItem(QString::fromStdString(alias->name()));
+      } else if (OpenConnectionOk(*alias)) {
+        OpenAliasWindowFor(alias);
+      } else {
+        failed.push_back(alias->name());
+      }
+    }
+    std::string report;
+    for (const std::string& name : failed) {
+      Man().RemoveDbAlias(name);
+      report += "\r\n" + name + " cannot be connected and is not loaded.";
+    }
+    if (!report.empty()) MsgBox(report);
+    if (DBO_AliasCombo->count() > 0) SetMenuState("has_alias");
+  } catch (const std::exception& e) {
+    MsgBox(e.what());
+  }
+}
+
+void FormMain::SaveWorkspace() {
+  try {
+    if (AllAliases(Man()).empty()) {
+      MsgBox("Workspace is empty");
+      return;
+    }
+    DlgSaveWS* dialog = SaveWSDialog();
+    dialog->Check1->setChecked(true);
+    dialog->txtFileName->clear();
+    dialog->Confirmed = false;
+    dialog->exec();
+    repaint();
+    if (!dialog->Confirmed) return;
+    const std::string fileName = vb::Trim(dialog->txtFileName->text().toStdString());
+    if (!CheckFileName(fileName, "W")) return;
+    bool scramble = dialog->Check1->isChecked();
+    Man().SaveDbAliases(fileName, scramble, nullptr);
+  } catch (const std::exception& e) {
+    MsgBox(e.what());
+  }
+}
+
+}  // namespace ferrydesk

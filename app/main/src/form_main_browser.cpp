@@ -1,0 +1,334 @@
+// The main window's object browser: the chosen alias's data source, its
+// tables, a table's columns with their key marks and its indexes; a
+// double-click runs a SELECT of the table without the long columns that
+// the alias's route cannot carry.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QTabWidget>
+
+#include "ado/field.h"
+#include "ado/recordset.h"
+#include "ado/types.h"
+#include "fdk/foundation/db_alias.h"
+#include "ferrydesk/foundation/clipboard.h"
+#include "ferrydesk/foundation/db_infor_store.h"
+#include "ferrydesk/foundation/desktop.h"
+#include "ferrydesk/foundation/program.h"
+#include "ferrydesk/foundation/small_dialogs.h"
+#include "ferrydesk/foundation/stretchable.h"
+#include "ferrydesk/main/form_main.h"
+#include "ferrydesk/querywindow/form_sub_main.h"
+#include "form_browser.h"
+#include "vb/collection.h"
+#include "vb/errors.h"
+#include "vb/text.h"
+
+namespace ferrydesk {
+
+namespace {
+
+const char kChooseAlias[] = "Choose Database Alias first please.";
+
+std::vector<std::string> Texts(const std::shared_ptr<vb::Collection>& collection) {
+  std::vector<std::string> texts;
+  if (collection)
+    for (int32_t i = 1; i <= collection->Count(); ++i) texts.push_back(vb::CStr(collection->Item(i)));
+  return texts;
+}
+
+bool NameInCollection(const std::string& name, const std::vector<std::string>& names) {
+  for (const std::string& entry : names)
+    if (entry == name) return true;
+  return false;
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
+// The alias and the table chosen; false when there is nothing to read,
+// after asking for an alias when none is chosen.
+bool Chosen(const QComboBox* aliasBox, const QComboBox* tableBox, std::string& aliasName, std::string& table) {
+  aliasName = aliasBox->currentText().toStdString();
+  table = tableBox->currentText().toStdString();
+  if (aliasName.empty()) {
+    MsgBox(kChooseAlias);
+    return false;
+  }
+  return !table.empty();
+}
+
+bool IsJetChannel(const std::string& channel) { return channel == "THROUGH_JET" || channel == "IS_JET"; }
+
+}  // namespace
+
+fdk::AliasPtr KnownAlias(fdk::IDbFerry& man, const std::string& aliasName) {
+  fdk::AliasPtr alias = man.GetDbAlias(aliasName);
+  if (!alias) vb::Raise(91);
+  return alias;
+}
+
+// Oracle lists another owner's table as "owner.table"; elsewhere a dot is
+// part of the name.
+std::string QuotedTableReference(fdk::IDbAlias& alias, const std::string& table) {
+  std::string schema, object = table;
+  const size_t dot = table.find('.');
+  if (dot != std::string::npos && vb::Upper(alias.GetDbProperty("DBMS Name")).find("ORACLE") != std::string::npos) {
+    schema = table.substr(0, dot);
+    object = table.substr(dot + 1);
+  }
+  return "[" + alias.name() + "]." + QuoteObjectName(alias, schema, object);
+}
+
+std::string BuildTableSelect(fdk::IDbFerry& man, const std::string& aliasName, const std::string& table,
+                             const std::string& channel, std::vector<std::string>* longFields) {
+  fdk::AliasPtr alias = KnownAlias(man, aliasName);
+  const std::string reference = QuotedTableReference(*alias, table);
+  std::shared_ptr<ado::Recordset> probe = man.SQLRead("SELECT * FROM " + reference + " WHERE 1=2");
+  std::vector<std::string> columns;
+  try {
+    for (int32_t i = 0; probe && i < probe->Fields().Count(); ++i) {
+      const ado::Field& field = probe->Fields(vb::Variant(i));
+      const int32_t type = field.Type();
+      const bool longField = (field.Attributes() & ado::adFldLong) != 0;
+      if (longField && longFields &&
+          (!IsJetChannel(channel) || (type != ado::adLongVarChar && type != ado::adLongVarWChar))) {
+        longFields->push_back(field.Name());
+        continue;
+      }
+      columns.push_back(QuoteAliasName(*alias, field.Name()));
+    }
+  } catch (...) {
+    CloseIfOpen(probe);
+    throw;
+  }
+  CloseIfOpen(probe);
+  if (columns.empty()) throw fdk::Error(5, "FormMain", "The table " + table + " has no column that can be retrieved.");
+  return "SELECT " + Joined(columns) + " FROM " + reference;
+}
+
+template <class T>
+static T* BrowserControl(QWidget* browser, const char* name) {
+  return browser->findChild<T*>(name);
+}
+
+void FormMain::BuildBrowserCommands() {
+  // The channel type shows under the data source's texts.
+  QWidget* page = BrowserControl<QLineEdit>(DBO_Stretch, "DBO_DbmsText")->parentWidget();
+  auto* channel = new QLineEdit(page);
+  channel->setObjectName("txtFdkChannelType");
+  channel->setAccessibleName("txtFdkChannelType");
+  channel->setReadOnly(true);
+  for (const char* name : {"DBO_AliasText", "DBO_DsnText", "DBO_DatabaseText", "DBO_DbmsText"})
+    BrowserControl<QLineEdit>(DBO_Stretch, name)->setReadOnly(true);
+  connect(DBO_AliasCombo, &QComboBox::currentIndexChanged, this, [this] { DBO_AliasCombo_Click(); });
+  auto* tables = BrowserControl<QListWidget>(DBO_Stretch, "DBO_TableList");
+  connect(tables, &QListWidget::currentRowChanged, this, [this] { DBO_TableList_Click(); });
+  connect(tables, &QListWidget::itemDoubleClicked, this, [this] { DBO_TableList_DblClick(); });
+  connect(BrowserControl<QComboBox>(DBO_Stretch, "DBO_TableCombo"), &QComboBox::activated, this,
+          [this] { DBO_TableCombo_Click(); });
+  connect(BrowserControl<QComboBox>(DBO_Stretch, "DBO_IndexTableCombo"), &QComboBox::activated, this,
+          [this] { DBO_IndexTableCombo_Click(); });
+  connect(BrowserControl<QComboBox>(DBO_Stretch, "DBO_IndexCombo"), &QComboBox::activated, this,
+          [this] { DBO_IndexCombo_Click(); });
+  connect(Menu("mnuRefresh"), &QAction::triggered, this, &FormMain::RefreshAlias);
+  connect(Menu("mnuCopy"), &QAction::triggered, this, &FormMain::CopyToClipboard);
+}
+
+void FormMain::DBO_AliasCombo_Click() {
+  HourGlassOn wait;
+  auto* tables = BrowserControl<QListWidget>(DBO_Stretch, "DBO_TableList");
+  auto* tableCombo = BrowserControl<QComboBox>(DBO_Stretch, "DBO_TableCombo");
+  auto* indexTableCombo = BrowserControl<QComboBox>(DBO_Stretch, "DBO_IndexTableCombo");
+  {
+    const QSignalBlocker blockList(tables);
+    tables->clear();
+  }
+  selectedTable_.clear();
+  tableCombo->clear();
+  indexTableCombo->clear();
+  BrowserControl<QListWidget>(DBO_Stretch, "DBO_ColumnList")->clear();
+  BrowserControl<QListWidget>(DBO_Stretch, "DBO_IndexColumnList")->clear();
+  BrowserControl<QComboBox>(DBO_Stretch, "DBO_IndexCombo")->clear();
+  for (const char* name :
+       {"DBO_AliasText", "DBO_DsnText", "DBO_DatabaseText", "DBO_DbmsText", "DBO_IndexPropText", "txtFdkChannelType"})
+    BrowserControl<QLineEdit>(DBO_Stretch, name)->clear();
+  const std::string aliasName = DBO_AliasCombo->currentText().toStdString();
+  if (aliasName.empty()) return;
+  try {
+    fdk::AliasPtr alias = Man().GetDbAlias(aliasName);
+    if (!alias) return;
+    const std::vector<std::string> names = Texts(DbInforStore::GetAliasInfo(aliasName));
+    BrowserControl<QLineEdit>(DBO_Stretch, "DBO_AliasText")->setText(QString::fromStdString(alias->name()));
+    BrowserControl<QLineEdit>(DBO_Stretch, "DBO_DsnText")->setText(QString::fromStdString(alias->DSN()));
+    BrowserControl<QLineEdit>(DBO_Stretch, "DBO_DatabaseText")->setText(QString::fromStdString(alias->database()));
+    BrowserControl<QLineEdit>(DBO_Stretch, "DBO_DbmsText")
+        ->setText(QString::fromStdString(alias->GetDbProperty("DBMS Name")));
+    BrowserControl<QLineEdit>(DBO_Stretch, "txtFdkChannelType")
+        ->setText(QString::fromStdString(alias->GetDbProperty("FDK_CHANNEL_TYPE")));
+    const QSignalBlocker blockList(tables);
+    for (const std::string& name : names) {
+      const QString text = QString::fromStdString(name);
+      tables->addItem(text);
+      tableCombo->addItem(text);
+      indexTableCombo->addItem(text);
+    }
+    tableCombo->setCurrentIndex(-1);
+    indexTableCombo->setCurrentIndex(-1);
+  } catch (const std::exception& e) {
+    MsgBox(e.what());
+  }
+}
+
+void FormMain::DBO_TableList_Click() {
+  selectedTable_.clear();
+  auto* tables = BrowserControl<QListWidget>(DBO_Stretch, "DBO_TableList");
+  if (tables->count() > 0 && tables->currentItem())
+    selectedTable_ =
+        "[" + DBO_AliasCombo->currentText().toStdString() + "]." + tables->currentItem()->text().toStdString();
+}
+
+void FormMain::DBO_TableList_DblClick() {
+  auto* tables = BrowserControl<QListWidget>(DBO_Stretch, "DBO_TableList");
+  if (tables->count() == 0 || !tables->currentItem()) return;
+  const std::string aliasName = DBO_AliasCombo->currentText().toStdString();
+  const std::string table = tables->currentItem()->text().toStdString();
+  try {
+    std::vector<std::string> longFields;
+    const std::string channel = BrowserControl<QLineEdit>(DBO_Stretch, "txtFdkChannelType")->text().toStdString();
+    const std::string statement = BuildTableSelect(Man(), aliasName, table, channel, &longFields);
+    if (!longFields.empty())
+      MsgBox(std::string(longFields.size() == 1 ? "Long var field, " : "Long var fields, ") + Joined(longFields) +
+             ", will not be retrieved.");
+    RunQuery(statement);
+    SetPanel("ResCount", "[" + aliasName + "]." + table);
+  } catch (const std::exception& e) {
+    MsgBox(e.what());
+  }
+}
+
+void FormMain::DBO_TableCombo_Click() {
+  HourGlassOn wait;
+  std::string aliasName, table;
+  if (!Chosen(DBO_AliasCombo, BrowserControl<QComboBox>(DBO_Stretch, "DBO_TableCombo"), aliasName, table)) return;
+  try {
+    fdk::AliasPtr alias = KnownAlias(Man(), aliasName);
+    std::shared_ptr<ado::Recordset> probe =
+        Man().SQLRead("select * from " + QuotedTableReference(*alias, table) + " where 1=2");
+    std::vector<std::string> columns;
+    for (int32_t i = 0; probe && i < probe->Fields().Count(); ++i)
+      columns.push_back(probe->Fields(vb::Variant(i)).Name());
+    CloseIfOpen(probe);
+    const std::vector<std::string> key = Texts(Man().GetTablePrimaryKey("[" + aliasName + "]." + table));
+    auto* list = BrowserControl<QListWidget>(DBO_Stretch, "DBO_ColumnList");
+    list->clear();
+    for (const std::string& column : columns)
+      list->addItem(QString::fromStdString((NameInCollection(column, key) ? "*" : " ") + std::string("  ") + column));
+  } catch (const std::exception& e) {
+    MsgBox(e.what());
+  }
+}
+
+void FormMain::DBO_IndexTableCombo_Click() {
+  BrowserControl<QListWidget>(DBO_Stretch, "DBO_IndexColumnList")->clear();
+  std::string aliasName, table;
+  if (!Chosen(DBO_AliasCombo, BrowserControl<QComboBox>(DBO_Stretch, "DBO_IndexTableCombo"), aliasName, table)) return;
+  try {
+    fdk::AliasPtr alias = KnownAlias(Man(), aliasName);
+    const std::vector<std::string> entries = Texts(alias->GetTableIndexes(table));
+    auto* indexes = BrowserControl<QComboBox>(DBO_Stretch, "DBO_IndexCombo");
+    indexes->clear();
+    IndexPropertyCol.clear();
+    for (const std::string& entry : entries) {
+      std::string name = entry;
+      if (entry.find(' ') != std::string::npos) {
+        for (const char* code : {"PU", "P", "U"}) {
+          const std::string suffix = std::string(" ") + code;
+          if (entry.size() > suffix.size() && entry.ends_with(suffix)) {
+            name = entry.substr(0, entry.size() - suffix.size());
+            IndexPropertyCol[vb::Trim(name)] = code;
+            break;
+          }
+        }
+      }
+      // A plain name may come with the blank that would lead its kind.
+      indexes->addItem(QString::fromStdString(vb::Trim(name)));
+    }
+    indexes->setCurrentIndex(-1);
+    BrowserControl<QLineEdit>(DBO_Stretch, "DBO_IndexPropText")->clear();
+  } catch (const std::exception& e) {
+    MsgBox(e.what());
+  }
+}
+
+void FormMain::DBO_IndexCombo_Click() {
+  std::string aliasName, table;
+  if (!Chosen(DBO_AliasCombo, BrowserControl<QComboBox>(DBO_Stretch, "DBO_IndexTableCombo"), aliasName, table)) return;
+  const std::string index = BrowserControl<QComboBox>(DBO_Stretch, "DBO_IndexCombo")->currentText().toStdString();
+  if (index.empty()) return;
+  try {
+    const auto found = IndexPropertyCol.find(index);
+    const std::string code = found == IndexPropertyCol.end() ? std::string() : found->second;
+    BrowserControl<QLineEdit>(DBO_Stretch, "DBO_IndexPropText")
+        ->setText(code == "P" || code == "PU" ? "primary key"
+                  : code == "U"               ? "unique"
+                                              : "");
+    fdk::AliasPtr alias = KnownAlias(Man(), aliasName);
+    const std::vector<std::string> columns = Texts(alias->GetIndexColumns(table, index));
+    auto* list = BrowserControl<QListWidget>(DBO_Stretch, "DBO_IndexColumnList");
+    list->clear();
+    for (const std::string& column : columns) list->addItem(QString::fromStdString(column));
+  } catch (const std::exception& e) {
+    MsgBox(e.what());
+  }
+}
+
+void FormMain::RefreshAlias() {
+  std::string aliasName;
+  {
+    DlgRefresh dialog(this);
+    dialog.exec();
+    if (!dialog.Confirmed) return;
+    aliasName = vb::Trim(dialog.ComboAlias->currentText().toStdString());
+  }
+  try {
+    HourGlassOn wait;
+    DbInforStore::DropAliasInfo(aliasName);
+  } catch (const std::exception& e) {
+    MsgBox(e.what());
+  }
+  if (DBO_AliasCombo->currentText().toStdString() == aliasName) DBO_AliasCombo_Click();
+}
+
+void FormMain::CopyToClipboard() {
+  QWidget* tables = BrowserControl<QListWidget>(DBO_Stretch, "DBO_TableList");
+  if (focusWidget() == tables) CopySelectStatement();
+  else CopyActiveControl(this);
+}
+
+void FormMain::CopySelectStatement() {
+  try {
+    const size_t close = selectedTable_.find("].");
+    if (selectedTable_.empty() || close == std::string::npos) return;
+    const std::string statement =
+        BuildTableSelect(Man(), selectedTable_.substr(1, close - 1), selectedTable_.substr(close + 2), {}, nullptr);
+    QApplication::clipboard()->setText(QString::fromStdString(statement));
+  } catch (const std::exception& e) {
+    MsgBox(e.what());
+  }
+}
+
+}  // namespace ferrydesk

@@ -1,0 +1,342 @@
+// The main window's alias set and workspace files on real aliases: the
+// example database and copies of it, SQLite files, a text folder, missing
+// files and an unknown DSN; dialogs driven, boxes scripted.
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "appdb/database.h"
+#include "fdk/foundation/db_alias.h"
+#include "fdtest/fixtures.h"
+#include "ferrydesk/foundation/common.h"
+#include "ferrydesk/foundation/win_menu.h"
+#include "ferrydesk/main/workspace_dialogs.h"
+#include "ferrydesk/querywindow/form_sub_main.h"
+#include "ferrydesk/testsupport/modal.h"
+#include "ferrydesk/testsupport/screenshot.h"
+#include "main_window_fixture.h"
+
+namespace ferrydesk {
+namespace {
+
+namespace fs = std::filesystem;
+
+class MainAliases : public testing::MainWindowFixture {
+ protected:
+  void StartCancelled() { ASSERT_TRUE(Start()); }
+  void Add(const std::string& alias, const std::string& database, const std::string& dsn = {}) {
+    main().AddDefinedAlias({alias, dsn, "", "", database});
+  }
+  bool Registered(const std::string& alias) {
+    for (const auto& entry : *TheProgram().Man().GetAllDbAliases())
+      if (fdk::AliasPtr a = fdk::AliasFromItem(entry.value); a && a->name() == alias) return true;
+    return false;
+  }
+  std::vector<std::string> Listed() { return main().AliasNames(); }
+  std::vector<std::string> AliasWindows() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    std::vector<std::string> names;
+    for (QMdiSubWindow* sub : frame->MdiArea()->subWindowList())
+      if (auto* window = qobject_cast<FormSubMain*>(sub->widget())) names.push_back(window->dbAlias()->name());
+    return names;
+  }
+  bool InWindowMenu(const std::string& aliasName) {
+    FormSubMain* window = main().GetSubWindow(aliasName);
+    return window && WindowMenu().MenuIndexOf(window->Caption()) >= 0;
+  }
+  std::string CopyOfLab(const std::string& name) {
+    const std::string path = folder() + name;
+    fs::copy_file(LabPath(), path, fs::copy_options::overwrite_existing);
+    return path;
+  }
+  std::string TextFolder() {
+    const std::string path = folder() + "texts";
+    fs::create_directories(path);
+    std::ofstream(path + "/people.txt") << "id,name\n1,ann\n";
+    return path + "/*.txt";
+  }
+  // Answers DlgLoadWS or DlgSaveWS with the file name and OK.
+  static void AnswerFile(const std::string& fileName, bool encrypt = true) {
+    testing::OnNextModal([fileName, encrypt](QWidget* modal) {
+      modal->findChild<QLineEdit*>("txtFileName")->setText(QString::fromStdString(fileName));
+      if (auto* check = modal->findChild<QCheckBox*>("Check1")) check->setChecked(encrypt);
+      modal->findChild<QPushButton*>("OKButton")->click();
+    });
+  }
+  bool HasAliasState() { return MenuItem("mnuSaveSpace")->isEnabled() && MenuItem("mnuSubAlias")->isEnabled(); }
+};
+
+TEST(ListedOnlyAlias, ByDsnAndDatabase) {
+  struct Case {
+    const char* dsn;
+    const char* database;
+    bool listedOnly;
+  };
+  const Case cases[] = {
+      {"", "/data/texts", true},
+      {"", "/data/Lab.mdb", false},
+      {"", "/data/LAB2.MDB", false},
+      {"", "/data/a.db", false},
+      {"", "/data/a.sqlite", false},
+      {"", "/data/a.SQLITE3", false},
+      {"", "/data/paradox/*.db", true},
+      {"", "/data/notes.txt", true},
+      {"pg", "", false},
+      {"pg", "/data/texts", false},
+      {"", "", true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FormMain::ListedOnly(c.dsn, c.database), c.listedOnly) << c.dsn << " " << c.database;
+}
+
+TEST_F(MainAliases, AddingAliases) {
+  StartCancelled();
+  Add("lab", LabPath());
+  EXPECT_EQ(desktop->Prompts(), std::vector<std::string>{});
+  EXPECT_EQ(Listed(), std::vector<std::string>{"lab"});
+  ASSERT_NE(main().GetSubWindow("lab"), nullptr);
+  EXPECT_EQ(main().GetSubWindow("lab")->Caption().rfind("lab: ", 0), 0u);
+  EXPECT_NE(main().GetSubWindow("lab")->Caption().find("Database=" + LabPath()), std::string::npos);
+  EXPECT_TRUE(InWindowMenu("lab"));
+  EXPECT_TRUE(HasAliasState());
+  testing::SaveScreenshot(*frame, "main_alias_window");
+
+  Add("lab2", CopyOfLab("LAB2.MDB"));
+  AddLiteAlias({"create table t (n integer)"}, "lite");  // registered: the next name is taken
+  Add("texts", TextFolder());
+  EXPECT_EQ(desktop->Prompts(), std::vector<std::string>{});
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"lab", "lab2", "texts"}));
+  EXPECT_EQ(AliasWindows(), (std::vector<std::string>{"lab", "lab2"}));
+  EXPECT_EQ(main().GetSubWindow("texts"), nullptr);
+  EXPECT_TRUE(Registered("texts"));
+
+  // A SQLite file opens in a window of its own.
+  {
+    auto db = appdb::Database::Open(folder() + "shop.sqlite3", {.create = true});
+    db->ExecuteSqlite("create table goods (n integer)");
+  }
+  Add("shop", folder() + "shop.sqlite3");
+  EXPECT_NE(main().GetSubWindow("shop"), nullptr);
+
+  // Failures leave nothing registered or listed.
+  Add("x", folder() + "x.mdb");
+  Add("nodsn", "", "no_such_dsn_here");
+  EXPECT_EQ(desktop->Prompts(), (std::vector<std::string>{"Failed to add dbalias x, cannot open it",
+                                                          "Failed to add dbalias nodsn, cannot open it"}));
+  EXPECT_FALSE(Registered("x"));
+  EXPECT_FALSE(Registered("nodsn"));
+
+  // A name taken already: the library's own error.
+  Add("lite", folder() + "x2.db");
+  ASSERT_EQ(desktop->Prompts().size(), 3u);
+  EXPECT_FALSE(desktop->Prompts()[2].empty());
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"lab", "lab2", "texts", "shop"}));
+}
+
+TEST_F(MainAliases, RemovingTheLastAlias) {
+  StartCancelled();
+  Add("lab", LabPath());
+  ASSERT_TRUE(InWindowMenu("lab"));
+  const std::string caption = main().GetSubWindow("lab")->Caption();
+  main().CloseAlias("lab");
+  EXPECT_EQ(Listed(), std::vector<std::string>{});
+  EXPECT_EQ(AliasWindows(), std::vector<std::string>{});
+  EXPECT_EQ(WindowMenu().MenuIndexOf(caption), -1);
+  EXPECT_FALSE(Registered("lab"));
+  EXPECT_FALSE(HasAliasState());
+}
+
+// A window that cannot be made (here: the Window menu is full) says why
+// and leaves the alias neither listed nor registered.
+TEST_F(MainAliases, AWindowThatCannotBeMadeClosesItsAlias) {
+  StartCancelled();
+  std::vector<std::string> listed;
+  for (int i = 1; i < WinMenu::kSlots; ++i) {
+    const std::string name = "w" + std::to_string(i);
+    {
+      auto db = appdb::Database::Open(folder() + name + ".db", {.create = true});
+      db->ExecuteSqlite("create table t (n integer)");
+    }
+    Add(name, folder() + name + ".db");
+    listed.push_back(name);
+  }
+  ASSERT_EQ(desktop->Prompts(), std::vector<std::string>{});
+  {
+    auto db = appdb::Database::Open(folder() + "last.db", {.create = true});
+    db->ExecuteSqlite("create table t (n integer)");
+  }
+  Add("last", folder() + "last.db");
+  ASSERT_EQ(desktop->Prompts().size(), 1u);
+  EXPECT_EQ(Listed(), listed);
+  EXPECT_FALSE(Registered("last"));
+  EXPECT_EQ(main().GetSubWindow("last"), nullptr);
+  EXPECT_EQ(AliasWindows().size(), listed.size());
+}
+
+// Of two equal entries closing removes the first.
+TEST_F(MainAliases, EqualEntries) {
+  StartCancelled();
+  Add("texts", TextFolder());
+  main().DBO_AliasCombo->addItem("texts");
+  main().CloseAlias("texts");
+  EXPECT_EQ(Listed(), std::vector<std::string>{"texts"});
+  EXPECT_TRUE(HasAliasState());
+}
+
+TEST_F(MainAliases, SaveNewAndLoad) {
+  StartCancelled();
+  main().SaveWorkspace();
+  EXPECT_EQ(desktop->Prompts(), std::vector<std::string>{"Workspace is empty"});
+
+  Add("lab", LabPath());
+  Add("texts", TextFolder());
+  const std::string file = folder() + "work.fdk";
+  AnswerFile(file);
+  MenuItem("mnuSaveSpace")->trigger();
+  ASSERT_TRUE(fs::exists(file));
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  std::stringstream text;
+  text << std::ifstream(file).rdbuf();
+  EXPECT_EQ(text.str().find(LabPath()), std::string::npos) << "scrambled";
+
+  MenuItem("mnuNewSpace")->trigger();
+  EXPECT_EQ(Listed(), std::vector<std::string>{});
+  EXPECT_EQ(AliasWindows(), std::vector<std::string>{});
+  EXPECT_FALSE(Registered("lab"));
+  EXPECT_FALSE(Registered("texts"));
+
+  AnswerFile(file);
+  MenuItem("mnuLoadSpace")->trigger();
+  EXPECT_EQ(desktop->Prompts(), std::vector<std::string>{"Workspace is empty"});
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"lab", "texts"}));
+  EXPECT_EQ(AliasWindows(), std::vector<std::string>{"lab"});
+  EXPECT_TRUE(InWindowMenu("lab"));
+  EXPECT_TRUE(HasAliasState());
+}
+
+TEST_F(MainAliases, LoadWithFailures) {
+  StartCancelled();
+  const std::vector<std::string> names{"a", "b", "c", "d", "e"};
+  for (const std::string& name : names) TheProgram().Man().AddDbAlias(name, CopyOfLab(name + ".mdb"));
+  const std::string file = folder() + "five.fdk";
+  bool plain = false;
+  TheProgram().Man().SaveDbAliases(file, plain);
+  for (const std::string& name : names) TheProgram().Man().RemoveDbAlias(name);
+  fs::remove(folder() + "b.mdb");
+  fs::remove(folder() + "d.mdb");
+
+  main().LoadWorkspace(file);
+  EXPECT_EQ(desktop->Prompts(), std::vector<std::string>{"\r\nb cannot be connected and is not loaded."
+                                                         "\r\nd cannot be connected and is not loaded."});
+  EXPECT_EQ(AliasWindows(), (std::vector<std::string>{"a", "c", "e"}));
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"a", "c", "e"}));
+  EXPECT_FALSE(Registered("b"));
+  EXPECT_FALSE(Registered("d"));
+}
+
+// Cancel, and Enter in an empty file box, change nothing.
+TEST_F(MainAliases, LoadDialogWithoutAFile) {
+  StartCancelled();
+  Add("lab", LabPath());
+  testing::OnNextModal([](QWidget* modal) {
+    testing::SaveScreenshot(*modal, "main_load_workspace");
+    modal->findChild<QPushButton*>("CancelButton")->click();
+  });
+  MenuItem("mnuLoadSpace")->trigger();
+  testing::OnNextModal([](QWidget* modal) {
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(modal->findChild<QLineEdit*>("txtFileName"), &enter);
+    EXPECT_TRUE(modal->isHidden());
+  });
+  MenuItem("mnuLoadSpace")->trigger();
+  EXPECT_FALSE(main().LoadWSDialog()->Confirmed);
+  EXPECT_EQ(desktop->Prompts(), std::vector<std::string>{});
+  EXPECT_EQ(Listed(), std::vector<std::string>{"lab"});
+  EXPECT_EQ(AliasWindows(), std::vector<std::string>{"lab"});
+  testing::OnNextModal([](QWidget* modal) {
+    testing::SaveScreenshot(*modal, "main_save_workspace");
+    modal->findChild<QPushButton*>("CancelButton")->click();
+  });
+  MenuItem("mnuSaveSpace")->trigger();
+}
+
+// The browse button: a chosen file fills the box, a cancel leaves it.
+TEST_F(MainAliases, BrowseForAWorkspace) {
+  StartCancelled();
+  DlgLoadWS* dialog = main().LoadWSDialog();
+  dialog->txtFileName->setText("typed.fdk");
+  desktop->ChooseFileAnswer(std::nullopt);
+  dialog->cmdBrowse->click();
+  EXPECT_EQ(dialog->txtFileName->text().toStdString(), "typed.fdk");
+  desktop->ChooseFileAnswer(folder() + "chosen.fdk");
+  dialog->cmdBrowse->click();
+  EXPECT_EQ(dialog->txtFileName->text().toStdString(), folder() + "chosen.fdk");
+  ASSERT_FALSE(desktop->fileRequests.empty());
+  EXPECT_NE(desktop->fileRequests.back().filter.find("*.fdk"), std::string::npos);
+}
+
+// The trace names the alias; the password reaches no trace and no box.
+TEST_F(MainAliases, TraceWithoutThePassword) {
+  StartCancelled();
+  fdtest::ScopedEnv trace("FdkDebugTrace", "1");
+  CloseTraceFile();
+  main().AddDefinedAlias({"secretive", "no_such_dsn_here", "someone", "Sekret99", ""});
+  CloseTraceFile();
+  const std::string text = fdtest::ReadFile(fs::path(folder()) / "FdkDebug.txt");
+  EXPECT_NE(text.find("In MainForm.doAddAlias, call man.AddDbAlias for secretive"), std::string::npos) << text;
+  EXPECT_NE(text.find("open connection failed"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Sekret99"), std::string::npos) << text;
+  for (const std::string& prompt : desktop->Prompts()) EXPECT_EQ(prompt.find("Sekret99"), std::string::npos);
+  EXPECT_FALSE(Registered("secretive"));
+}
+
+// Cancelled blob dialogs and an empty save leave everything as it was.
+TEST_F(MainAliases, BlobDialogsCancelled) {
+  StartCancelled();
+  for (auto command : {&FormMain::SaveBlobToFile, &FormMain::LoadBlobFromFile}) {
+    testing::OnNextModal([](QWidget* modal) {
+      EXPECT_FALSE(modal->windowTitle().isEmpty());
+      modal->findChild<QPushButton*>("CancelButton")->click();
+    });
+    (main().*command)();
+  }
+  EXPECT_EQ(desktop->Prompts(), std::vector<std::string>{});
+  main().SaveResult();  // a text result or none: nothing to save
+  EXPECT_EQ(desktop->Prompts(), std::vector<std::string>{});
+}
+
+class MainWorkspaceAtLogon : public MainAliases {};
+
+TEST_F(MainWorkspaceAtLogon, LoadsAlsoAfterAWrongPassword) {
+  const std::string file = folder() + "logon.fdk";
+  TheProgram().Man().AddDbAlias("lab", LabPath());
+  bool scramble = true;
+  TheProgram().Man().SaveDbAliases(file, scramble);
+  ASSERT_TRUE(Start([file](FDKLogonDlg* logon) {
+    logon->UserTxt->setText("nobody");
+    logon->PasswordTxt->setText("wrong");
+    logon->WksTxt->setText(QString::fromStdString(file));
+    logon->findChild<QPushButton*>("OKButton")->click();
+  }));
+  EXPECT_EQ(Listed(), std::vector<std::string>{"lab"});
+  EXPECT_EQ(AliasWindows(), std::vector<std::string>{"lab"});
+  EXPECT_TRUE(HasAliasState());
+}
+
+}  // namespace
+}  // namespace ferrydesk
