@@ -97,6 +97,49 @@ VORX_API int32_t NextRecord(int32_t c, int32_t q);
 VORX_API int32_t GetFieldByIndex(int32_t c, int32_t q, int32_t column, char* buffer, int32_t length);
 VORX_API int32_t GetDoubleFieldByIndex(int32_t c, int32_t q, int32_t column, double* value);
 
+/* Block reads. NextRecordBlock reads up to maxRows records of the current
+ * result at once (fewer where the driver reads one row at a time) and
+ * answers how many, 0 at its end; a result with a long column gives
+ * VORX_LONG_COLUMN, as NextRecord does. GetColumnBlock then shows one column
+ * of those records in the engine's own buffers, valid until the next call
+ * on the query: the values as they were bound, not as texts. Row r's value
+ * lies at values + r * width; lengths[r] is VORX_BLOCK_NULL for a NULL, and
+ * for the text kinds the bytes of the text, which starts at texts[r] (a text
+ * longer than its buffer lies elsewhere, whole). The text of kind
+ * VORX_BLOCK_TEXT is the one GetFieldByIndex gives. A result read in blocks
+ * is read in blocks to its end: NextRecord and GetFieldByIndex give
+ * VORX_INTERNAL_ERROR on it. */
+enum {
+  VORX_BLOCK_INT8 = 1,
+  VORX_BLOCK_INT16 = 2,
+  VORX_BLOCK_INT32 = 3,
+  VORX_BLOCK_INT64 = 4,
+  VORX_BLOCK_FLOAT = 5,
+  VORX_BLOCK_DOUBLE = 6,
+  VORX_BLOCK_TIMESTAMP = 7, /* a VorxTimestamp */
+  VORX_BLOCK_TEXT = 8,      /* UTF-8 text */
+  VORX_BLOCK_STAMP_TEXT = 9 /* a timestamp as the driver's own text */
+};
+#define VORX_BLOCK_NULL (-1)
+#define VORX_BLOCK_MAX_ROWS 512
+typedef struct VorxTimestamp {
+  int16_t year;
+  uint16_t month, day, hour, minute, second;
+  uint32_t fraction; /* nanoseconds */
+} VorxTimestamp;
+typedef struct VorxColumnBlock {
+  int32_t kind;
+  int32_t width;
+  const void* values;
+  const int64_t* lengths;
+  const char* const* texts;
+} VorxColumnBlock;
+VORX_API int32_t NextRecordBlock(int32_t c, int32_t q, int32_t maxRows);
+VORX_API int32_t GetColumnBlock(int32_t c, int32_t q, int32_t column, VorxColumnBlock* block);
+/* The text GetFieldByIndex gives of row `row` (from 0) of the last block:
+ * 1, or 0 for a NULL. */
+VORX_API int32_t GetBlockFieldText(int32_t c, int32_t q, int32_t column, int32_t row, char* buffer, int32_t length);
+
 /* Bulk transfer. The result is the rows read from the source; okCount and
  * badCount count the rows judged ok and bad. When the transfer fails they
  * count only the rows that stay (committed, or written into the caller's

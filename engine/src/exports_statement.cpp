@@ -177,6 +177,18 @@ int32_t NextRecord(int32_t c, int32_t q) {
   return OnQuery(c, q, [&](OdbcQuery& query) { return query.NextRecord(); });
 }
 
+int32_t NextRecordBlock(int32_t c, int32_t q, int32_t maxRows) {
+  return OnQuery(c, q, [&](OdbcQuery& query) { return query.NextBlock(maxRows); });
+}
+
+int32_t GetColumnBlock(int32_t c, int32_t q, int32_t column, VorxColumnBlock* block) {
+  return Guard([&]() -> int32_t { return QueryOf(c, q).ColumnBlock(column, block); });
+}
+
+int32_t GetBlockFieldText(int32_t c, int32_t q, int32_t column, int32_t row, char* buffer, int32_t length) {
+  return Guard([&]() -> int32_t { return QueryOf(c, q).BlockFieldText(column, row, buffer, length); });
+}
+
 int32_t GetFieldByIndex(int32_t c, int32_t q, int32_t column, char* buffer, int32_t length) {
   return Guard([&]() -> int32_t { return QueryOf(c, q).FieldText(column, buffer, length); });
 }

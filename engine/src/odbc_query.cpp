@@ -8,6 +8,7 @@
 #include "engine_state.h"
 #include "errors.h"
 #include "odbc/diagnostics.h"
+#include "result_blocks.h"
 #include "rowset_file.h"
 #include "vb/text.h"
 
@@ -280,6 +281,7 @@ void OdbcQuery::RunCatalogCommand() {
 }
 
 void OdbcQuery::ReleaseResult() {
+  blocks_.reset();
   columns_.clear();
   longColumn_ = false;
 }
@@ -336,6 +338,7 @@ int32_t OdbcQuery::NextResult(char* path, int32_t* rowsAffected, int32_t connect
 }
 
 int32_t OdbcQuery::NextRecord() {
+  RefuseAfterBlocks();
   SQLRETURN rc = SQLFetch(stmt());
   if (rc == SQL_NO_DATA) {
     atEnd_ = true;
@@ -352,48 +355,50 @@ int32_t OdbcQuery::NextRecord() {
 }
 
 void OdbcQuery::ReadRow() {
-  for (size_t i = 0; i < columns_.size(); ++i) {
-    ResultColumn& column = columns_[i];
-    const auto number = static_cast<SQLUSMALLINT>(i + 1);
-    if (IsCharacterBindType(column.bindType)) {
-      // Read in pieces: a driver may hold a longer value than its column
-      // size says (SQLite keeps VARCHAR(n) values whole).
-      size_t offset = 0;
-      column.indicator = 0;
-      while (true) {
-        if (column.text.size() - offset < 2) column.text.resize(column.text.size() * 2 + 64);
-        SQLLEN indicator = 0;
-        SQLRETURN rc = SQLGetData(stmt(), number, SQL_C_CHAR, column.text.data() + offset,
-                                  static_cast<SQLLEN>(column.text.size() - offset), &indicator);
-        if (rc == SQL_NO_DATA) break;
-        Check(rc);
-        if (indicator == SQL_NULL_DATA) {
-          column.indicator = SQL_NULL_DATA;
-          break;
-        }
-        if (rc == SQL_SUCCESS_WITH_INFO && odbc::HasState(SQL_HANDLE_STMT, stmt(), "01004")) {
-          offset = column.text.size() - 1;  // the piece filled the buffer but its terminating NUL
-          column.text.resize(column.text.size() * 2);
-          continue;
-        }
-        offset += static_cast<size_t>(indicator);
+  for (size_t i = 0; i < columns_.size(); ++i) ReadColumn(i);
+}
+
+void OdbcQuery::ReadColumn(size_t i) {
+  ResultColumn& column = columns_[i];
+  const auto number = static_cast<SQLUSMALLINT>(i + 1);
+  if (IsCharacterBindType(column.bindType)) {
+    // Read in pieces: a driver may hold a longer value than its column
+    // size says (SQLite keeps VARCHAR(n) values whole).
+    size_t offset = 0;
+    column.indicator = 0;
+    while (true) {
+      if (column.text.size() - offset < 2) column.text.resize(column.text.size() * 2 + 64);
+      SQLLEN indicator = 0;
+      SQLRETURN rc = SQLGetData(stmt(), number, SQL_C_CHAR, column.text.data() + offset,
+                                static_cast<SQLLEN>(column.text.size() - offset), &indicator);
+      if (rc == SQL_NO_DATA) break;
+      Check(rc);
+      if (indicator == SQL_NULL_DATA) {
+        column.indicator = SQL_NULL_DATA;
         break;
       }
-      if (column.indicator != SQL_NULL_DATA) {
-        if (column.text.size() <= offset) column.text.resize(offset + 1);
-        column.text[offset] = '\0';
-        column.indicator = static_cast<SQLLEN>(offset);
+      if (rc == SQL_SUCCESS_WITH_INFO && odbc::HasState(SQL_HANDLE_STMT, stmt(), "01004")) {
+        offset = column.text.size() - 1;  // the piece filled the buffer but its terminating NUL
+        column.text.resize(column.text.size() * 2);
+        continue;
       }
-      continue;
+      offset += static_cast<size_t>(indicator);
+      break;
     }
-    SQLLEN indicator = 0;
-    Check(
-        SQLGetData(stmt(), number, CTypeForColumn(column.bindType), &column.number, sizeof(column.number), &indicator));
-    column.indicator = indicator == SQL_NULL_DATA ? SQL_NULL_DATA : 0;
+    if (column.indicator != SQL_NULL_DATA) {
+      if (column.text.size() <= offset) column.text.resize(offset + 1);
+      column.text[offset] = '\0';
+      column.indicator = static_cast<SQLLEN>(offset);
+    }
+    return;
   }
+  SQLLEN indicator = 0;
+  Check(SQLGetData(stmt(), number, CTypeForColumn(column.bindType), &column.number, sizeof(column.number), &indicator));
+  column.indicator = indicator == SQL_NULL_DATA ? SQL_NULL_DATA : 0;
 }
 
 int32_t OdbcQuery::FieldText(int32_t column, char* buffer, int32_t length) {
+  RefuseAfterBlocks();
   if (buffer && length > 0) std::memset(buffer, 0, static_cast<size_t>(length));
   if (columns_.empty())
     Raise(longColumn_ || resultNumber_ > 0 ? VORX_LONG_COLUMN : VORX_NO_COLUMN_INFO, std::to_string(column));
@@ -401,10 +406,15 @@ int32_t OdbcQuery::FieldText(int32_t column, char* buffer, int32_t length) {
   const ResultColumn& c = columns_[column - 1];
   const void* data =
       IsCharacterBindType(c.bindType) ? static_cast<const void*>(c.text.data()) : static_cast<const void*>(&c.number);
+  return GiveText(column, c.bindType, data, c.indicator, static_cast<SQLLEN>(c.text.size()), buffer, length);
+}
+
+int32_t OdbcQuery::GiveText(int32_t column, SQLSMALLINT bindType, const void* data, SQLLEN indicator, SQLLEN width,
+                            char* buffer, int32_t length) {
   std::string& text = fieldText_;
-  switch (FormatValue(c.bindType, data, c.indicator, static_cast<SQLLEN>(c.text.size()), text)) {
+  switch (FormatValue(bindType, data, indicator, width, text)) {
     case ValueKind::Null: return 0;
-    case ValueKind::NoTextForm: Raise(VORX_TYPE_NOT_SUPPORTED, std::to_string(c.bindType));
+    case ValueKind::NoTextForm: Raise(VORX_TYPE_NOT_SUPPORTED, std::to_string(bindType));
     case ValueKind::Text: break;
   }
   if (!buffer || length < 1 || text.size() + 1 > static_cast<size_t>(length)) {
@@ -416,6 +426,7 @@ int32_t OdbcQuery::FieldText(int32_t column, char* buffer, int32_t length) {
 }
 
 int32_t OdbcQuery::FieldDouble(int32_t column, double* value) {
+  RefuseAfterBlocks();
   if (columns_.empty())
     Raise(longColumn_ || resultNumber_ > 0 ? VORX_LONG_COLUMN : VORX_NO_COLUMN_INFO, std::to_string(column));
   if (column < 1 || column > static_cast<int32_t>(columns_.size())) Raise(VORX_NO_COLUMN_INFO, std::to_string(column));

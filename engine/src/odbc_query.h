@@ -11,8 +11,11 @@
 
 #include "odbc_connection.h"
 #include "statement_text.h"
+#include "vorx.h"
 
 namespace vorx {
+
+struct ResultBlocks;
 
 struct ColumnDescription {
   std::string name;
@@ -101,6 +104,10 @@ class OdbcQuery {
   int32_t FieldText(int32_t column, char* buffer, int32_t length);
   int32_t FieldDouble(int32_t column, double* value);
   int32_t ColumnCount();
+  // Block reads (NextRecordBlock, GetColumnBlock).
+  int32_t NextBlock(int32_t maxRows);
+  int32_t ColumnBlock(int32_t column, VorxColumnBlock* block);
+  int32_t BlockFieldText(int32_t column, int32_t row, char* buffer, int32_t length);
   void ResetResultNumber() { resultNumber_ = 0; }
 
   std::string& lastError() { return lastError_; }
@@ -111,6 +118,13 @@ class OdbcQuery {
   bool IsSearchedChange() const;
   void ReleaseResult();
   void ReadRow();
+  void ReadColumn(size_t i);
+  void StartBlocks(int32_t maxRows);
+  // A result read in blocks has no current row of its own.
+  void RefuseAfterBlocks() const;
+  // The text of a value formatted as FieldText gives it: 1, or 0 for a NULL.
+  int32_t GiveText(int32_t column, SQLSMALLINT bindType, const void* data, SQLLEN indicator, SQLLEN width, char* buffer,
+                   int32_t length);
 
   OdbcConnection& connection_;
   OdbcHandle statement_;
@@ -120,6 +134,7 @@ class OdbcQuery {
   std::unique_ptr<ParamArrayInfo> params_;
   int32_t resultNumber_ = 0;
   std::vector<ResultColumn> columns_;
+  std::unique_ptr<ResultBlocks> blocks_;
   bool longColumn_ = false;
   bool executed_ = false;
   bool lastExecuteFailed_ = false;

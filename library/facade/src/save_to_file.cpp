@@ -4,7 +4,9 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ado/types.h"
@@ -118,19 +120,29 @@ bool IsRightAligned(int32_t type) {
   }
 }
 
+// True when text holds a quote, a line break or one of the delimiters
+// (an empty delimiter is in every text), found in one pass.
+bool NeedsQuotes(std::string_view text, std::string_view fieldDelimiter, std::string_view recordDelimiter) {
+  if (fieldDelimiter.empty() || recordDelimiter.empty()) return true;
+  for (size_t at = 0; at < text.size(); ++at) {
+    const char ch = text[at];
+    if (ch == '"' || ch == '\r' || ch == '\n') return true;
+    if (ch == fieldDelimiter[0] && text.substr(at, fieldDelimiter.size()) == fieldDelimiter) return true;
+    if (ch == recordDelimiter[0] && text.substr(at, recordDelimiter.size()) == recordDelimiter) return true;
+  }
+  return false;
+}
+
 // The text of a value in delimited text: Null as one blank, and a value
 // that holds a delimiter, a quote or a line break quoted with doubled quotes.
-void AppendDelimitedValue(std::string& out, const vb::Variant& value, const std::string& fieldDelimiter,
+void AppendDelimitedValue(std::string& out, std::optional<std::string_view> value, const std::string& fieldDelimiter,
                           const std::string& recordDelimiter) {
-  if (value.isNull() || value.isEmpty()) {
+  if (!value) {
     out += ' ';
     return;
   }
-  const std::string text = vb::CStr(value);
-  const bool needsQuotes = text.find_first_of("\"\r\n") != std::string::npos ||
-                           text.find(fieldDelimiter) != std::string::npos ||
-                           text.find(recordDelimiter) != std::string::npos;
-  if (!needsQuotes) {
+  const std::string_view text = *value;
+  if (!NeedsQuotes(text, fieldDelimiter, recordDelimiter)) {
     out += text;
     return;
   }
@@ -339,12 +351,13 @@ bool WriteDelimitedFile(ado::Recordset& rst, const std::string& fileName, std::s
   }
   out.Line(header);
   const int32_t count = rst.Fields().Count();
-  std::string row;
+  std::string row, room;
   while (!rst.Eof()) {
     row.clear();
     for (int32_t i = 0; i < count; ++i) {
       if (i > 0) row += fieldDelimiter;
-      AppendDelimitedValue(row, rst.Fields().Item(i).Value(), fieldDelimiter, recordDelimiter);
+      // The value's text straight from the recordset's columns.
+      AppendDelimitedValue(row, rst.Fields().Item(i).Text(room), fieldDelimiter, recordDelimiter);
     }
     row += recordDelimiter;
     out.Write(row);

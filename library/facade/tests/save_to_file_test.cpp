@@ -291,6 +291,31 @@ TEST_F(SaveToFile, OwnDelimitersFromEitherKeyAndNoSchemaSection) {
   }
 }
 
+// A value is quoted when it holds the delimiters in use, a quote or a line
+// break, and only then.
+TEST_F(SaveToFile, OwnDelimitersQuoteTheValuesThatHoldThem) {
+  struct Case {
+    const char* value;
+    const char* written;
+  };
+  const Case cases[] = {{"a,b", "a,b"},           {"a;b", "\"a;b\""},
+                        {"a|b", "\"a|b\""},       {"say \"hi\"", "\"say \"\"hi\"\"\""},
+                        {"cr\rin", "\"cr\rin\""}, {"", ""}};
+  auto rs = ado::Recordset::Create();
+  rs->Fields().Append("v", ado::adVarWChar, 20);
+  rs->Open();
+  std::string expected = "v\r\n";  // the header, a line of its own
+  for (const Case& c : cases) {
+    rs->AddNew();
+    rs->Fields().Item(0).SetValue(c.value);
+    rs->Update();
+    expected += std::string(c.written) + "|";
+  }
+  const fs::path file = dir / "out.dir" / "quoted.txt";
+  ASSERT_TRUE(SaveResultToFile(rs.get(), file.string(), "FieldDelimit=; RecordDelimit=|"));
+  EXPECT_EQ(fdtest::ReadFile(file), expected + "\r\n");
+}
+
 TEST_F(SaveToFile, SpreadsheetIsWrittenAsXlsxAndReadsBack) {
   auto rs = SampleResult();
   const fs::path named = dir / "out.dir" / "book.xls";

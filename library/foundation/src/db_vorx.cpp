@@ -1,14 +1,17 @@
 #include "fdk/foundation/db_vorx.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
 #include "ado/provider.h"
 #include "ado/recordset.h"
+#include "ado/row_sink.h"
 #include "ado/types.h"
 #include "appdb/jet_translator.h"
 #include "fdk/foundation/errors.h"
@@ -21,20 +24,24 @@
 namespace fdk {
 namespace {
 
-// One engine result's records as a provider result, so that a recordset
-// takes them into its columns one by one.
-class EngineRecords : public ado::ProviderResult {
+// One engine result's records as a provider result: filled into the
+// recordset's columns in blocks, or fetched one by one.
+class EngineRecords : public ado::ProviderResult, public ado::FillsRows {
  public:
   using Next = std::function<bool(std::vector<vb::Variant>&)>;
-  EngineRecords(std::vector<ado::FieldInfo> fields, Next next) : fields_(std::move(fields)), next_(std::move(next)) {}
+  using Fill = std::function<bool(ado::RowSink&)>;
+  EngineRecords(std::vector<ado::FieldInfo> fields, Next next, Fill fill)
+      : fields_(std::move(fields)), next_(std::move(next)), fill_(std::move(fill)) {}
   const std::vector<ado::FieldInfo>& Columns() override { return fields_; }
   bool Fetch(std::vector<vb::Variant>& values) override { return next_(values); }
+  bool FillRows(ado::RowSink& sink) override { return fill_(sink); }
   int64_t RowsAffected() override { return -1; }
   bool NextResult() override { return false; }
 
  private:
   std::vector<ado::FieldInfo> fields_;
   Next next_;
+  Fill fill_;
 };
 
 constexpr int16_t kMessageBufferSize = 256;
@@ -71,6 +78,69 @@ vb::Variant DateValue(std::string_view text, bool engineForm) {
   std::string kept(text);
   if (engineForm && kept.size() >= 19 && kept[4] == '/' && kept[7] == '/' && kept[10] == ' ') kept[4] = kept[7] = '-';
   return kept;
+}
+
+// A value from the engine's text of it.
+vb::Variant ValueOfText(int32_t type, std::string_view text) {
+  return IsDateType(type) ? DateValue(text, type == ado::adDate || type == ado::adDBTimeStamp)
+                          : ado::CoerceToType(type, vb::Variant(text));
+}
+
+// The types whose value is the engine's text as it stands.
+bool IsTextType(int32_t type) { return ado::IsTextType(type) || type == ado::adGUID; }
+
+template <typename T>
+T Load(const char* at) {
+  T value;
+  std::memcpy(&value, at, sizeof value);
+  return value;
+}
+
+// The value of a block's row as the engine's text of it would give it;
+// nothing where the block cannot show that value (a number without a
+// finite value, a timestamp VB has no date for, a timestamp text that is
+// no date), which the engine's text then gives.
+std::optional<vb::Variant> BlockValue(int32_t type, const VorxColumnBlock& block, int32_t row) {
+  const int64_t length = block.lengths[row];
+  if (length == VORX_BLOCK_NULL) return vb::Variant::Null();
+  const char* at = static_cast<const char*>(block.values) + static_cast<size_t>(block.width) * static_cast<size_t>(row);
+  auto whole = [&](int64_t v) { return ado::CoerceToType(type, vb::Variant(v)); };
+  switch (block.kind) {
+    case VORX_BLOCK_INT8: return whole(Load<int8_t>(at));
+    case VORX_BLOCK_INT16: return whole(Load<int16_t>(at));
+    case VORX_BLOCK_INT32: return whole(Load<int32_t>(at));
+    case VORX_BLOCK_INT64: return whole(Load<int64_t>(at));
+    case VORX_BLOCK_FLOAT: {
+      const float v = Load<float>(at);
+      if (std::isfinite(v)) return ado::CoerceToType(type, vb::Variant(v));
+      return std::nullopt;
+    }
+    case VORX_BLOCK_DOUBLE: {
+      const double v = Load<double>(at);
+      if (std::isfinite(v)) return ado::CoerceToType(type, vb::Variant(v));
+      return std::nullopt;
+    }
+    case VORX_BLOCK_TIMESTAMP: {
+      const auto ts = Load<VorxTimestamp>(at);
+      const vb::DateTimeParts parts{ts.year,
+                                    ts.month,
+                                    ts.day,
+                                    ts.hour,
+                                    ts.minute,
+                                    ts.second,
+                                    static_cast<int>(std::min<uint32_t>(ts.fraction / 1000000, 999))};
+      if (IsDateType(type) && vb::ValidDateParts(parts)) return vb::Variant(vb::Date{vb::SerialOfParts(parts)});
+      return std::nullopt;
+    }
+    case VORX_BLOCK_TEXT: return ValueOfText(type, std::string_view(block.texts[row], static_cast<size_t>(length)));
+    case VORX_BLOCK_STAMP_TEXT: {
+      std::optional<vb::DateTimeParts> parts =
+          vb::ReadDateText(std::string_view(block.texts[row], static_cast<size_t>(length)));
+      if (IsDateType(type) && parts) return vb::Variant(vb::Date{vb::SerialOfParts(*parts)});
+      return std::nullopt;
+    }
+    default: return std::nullopt;
+  }
 }
 
 bool IsCatalogCommand(const std::string& statement) {
@@ -418,9 +488,27 @@ std::shared_ptr<vb::Collection> DbVorx::CollectResults(int16_t query, int32_t li
         int64_t width = std::clamp<int64_t>(field.DefinedSize() * 4 + 1, kFieldBufferSize, 1 << 16);
         values[static_cast<size_t>(i)].assign(static_cast<size_t>(width), '\0');
       }
-      // Each record straight into the recordset's columns.
+      // A value's engine text into buffer, which grows while the engine
+      // says it is too small: 1, or 0 for a NULL.
+      auto readText = [&](std::vector<char>& buffer, const std::function<int32_t(char*, int32_t)>& read) {
+        int32_t g;
+        while (true) {
+          g = read(buffer.data(), static_cast<int32_t>(std::min<size_t>(buffer.size(), INT32_MAX)));
+          if (g != VORX_BAD_CONVERSION || buffer.size() >= kFieldBufferLimit) break;
+          if (EngineErrorText(query, g).find("buffer too small") == std::string::npos) break;
+          buffer.assign(buffer.size() * 4, '\0');
+        }
+        if (g < 0) RaiseEngine(query, g);
+        return g;
+      };
+      auto textValue = [&](std::vector<char>& buffer, int32_t type,
+                           const std::function<int32_t(char*, int32_t)>& read) {
+        if (readText(buffer, read) == 0) return vb::Variant::Null();
+        return ValueOfText(type, std::string_view(buffer.data(), strnlen(buffer.data(), buffer.size())));
+      };
       int32_t taken = 0;
-      EngineRecords records(schema->FieldInfos(), [&](std::vector<vb::Variant>& row) {
+      // Each record one value at a time, as the engine's text.
+      auto next = [&](std::vector<vb::Variant>& row) {
         if (limit > 0 && taken >= limit) return false;
         int32_t n = ::NextRecord(handle_, query);
         if (n < 0) RaiseEngine(query, n);
@@ -428,26 +516,52 @@ std::shared_ptr<vb::Collection> DbVorx::CollectResults(int16_t query, int32_t li
         ++taken;
         row.assign(static_cast<size_t>(fieldCount), vb::Variant::Null());
         for (int32_t i = 0; i < fieldCount; ++i) {
-          std::vector<char>& buffer = values[static_cast<size_t>(i)];
-          int32_t g;
-          while (true) {
-            g = ::GetFieldByIndex(handle_, query, i + 1, buffer.data(),
-                                  static_cast<int32_t>(std::min<size_t>(buffer.size(), INT32_MAX)));
-            if (g != VORX_BAD_CONVERSION || buffer.size() >= kFieldBufferLimit) break;
-            // Too long for the buffer: read it again with a larger one.
-            if (EngineErrorText(query, g).find("buffer too small") == std::string::npos) break;
-            buffer.assign(buffer.size() * 4, '\0');
-          }
-          if (g < 0) RaiseEngine(query, g);
-          if (g == 0) continue;  // NULL
-          const std::string_view text(buffer.data(), strnlen(buffer.data(), buffer.size()));
-          const int32_t type = types[static_cast<size_t>(i)];
-          row[static_cast<size_t>(i)] = IsDateType(type)
-                                            ? DateValue(text, type == ado::adDate || type == ado::adDBTimeStamp)
-                                            : ado::CoerceToType(type, vb::Variant(text));
+          row[static_cast<size_t>(i)] = textValue(
+              values[static_cast<size_t>(i)], types[static_cast<size_t>(i)],
+              [&](char* buffer, int32_t size) { return ::GetFieldByIndex(handle_, query, i + 1, buffer, size); });
         }
         return true;
-      });
+      };
+      // Blocks of records from the engine's bound buffers straight into the
+      // recordset's columns.
+      auto fill = [&](ado::RowSink& sink) {
+        if (!blockReads_) return false;
+        std::vector<VorxColumnBlock> blocks(static_cast<size_t>(fieldCount));
+        while (limit <= 0 || taken < limit) {
+          const int32_t want = limit > 0 ? std::min(limit - taken, VORX_BLOCK_MAX_ROWS) : VORX_BLOCK_MAX_ROWS;
+          const int32_t n = ::NextRecordBlock(handle_, query, want);
+          if (n < 0) RaiseEngine(query, n);
+          if (n == 0) break;
+          for (int32_t i = 0; i < fieldCount; ++i) {
+            const int32_t g = ::GetColumnBlock(handle_, query, i + 1, &blocks[static_cast<size_t>(i)]);
+            if (g < 0) RaiseEngine(query, g);
+          }
+          // Column by column: each column's values of the block in row order.
+          for (int32_t i = 0; i < fieldCount; ++i) {
+            const auto f = static_cast<size_t>(i);
+            const VorxColumnBlock& block = blocks[f];
+            const int32_t type = types[f];
+            const bool asText = block.kind == VORX_BLOCK_TEXT && IsTextType(type);
+            for (int32_t r = 0; r < n; ++r) {
+              if (block.lengths[r] == VORX_BLOCK_NULL) {
+                sink.Null(f);
+              } else if (asText) {
+                sink.Text(f, std::string_view(block.texts[r], static_cast<size_t>(block.lengths[r])));
+              } else if (std::optional<vb::Variant> v = BlockValue(type, block, r)) {
+                sink.Value(f, *v);
+              } else {
+                sink.Value(f, textValue(values[f], type, [&](char* buffer, int32_t size) {
+                             return ::GetBlockFieldText(handle_, query, i + 1, r, buffer, size);
+                           }));
+              }
+            }
+          }
+          sink.EndRows(static_cast<size_t>(n));
+          taken += n;
+        }
+        return true;
+      };
+      EngineRecords records(schema->FieldInfos(), next, fill);
       auto rs = ado::RecordsetFromResult(records);
       rs->SetCursorLocation(ado::adUseClient);
       rs->SetCursorType(ado::adOpenStatic);

@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -304,6 +306,175 @@ TEST_F(DbVorxTest, DataSourcesTakeTheirOwnSql) {
   FD_REQUIRE_ENV(dsn, "FD_TEST_SQLITE_DSN");
   vorx.Connect("DSN=" + dsn);
   EXPECT_FALSE(vorx.TranslatesJet());
+}
+
+}  // namespace
+
+namespace {
+
+// What a read gives: every row's values, or the failure's text.
+struct ReadOutcome {
+  std::string error;
+  std::vector<std::vector<vb::Variant>> rows;
+};
+
+ReadOutcome ReadEvery(DbVorx& vorx, const std::string& statement, int32_t limit) {
+  ReadOutcome out;
+  try {
+    int16_t q = vorx.PrepareQuery(statement);
+    try {
+      auto results = limit < 0 ? vorx.ExecuteQuery(q, -1) : vorx.ExecuteQueryTop(q, limit, -1);
+      auto rs = results->Item(vb::Variant(int32_t{1})).objectAs<ado::Recordset>();
+      const int32_t fields = rs->Fields().Count();
+      for (; !rs->Eof(); rs->MoveNext()) {
+        std::vector<vb::Variant> row;
+        for (int32_t i = 0; i < fields; ++i) row.push_back(rs->Fields(vb::Variant(i)).Value());
+        out.rows.push_back(std::move(row));
+      }
+    } catch (const fdk::Error&) {
+      vorx.CloseQuery(q);
+      throw;
+    }
+    vorx.CloseQuery(q);
+  } catch (const fdk::Error& e) {
+    out.error = e.description();
+  }
+  return out;
+}
+
+// The same read in blocks of the engine's buffers and value by value as its
+// texts: the same values of the same kinds, or the same failure.
+void ExpectBlocksReadAsTexts(DbVorx& vorx, const std::string& statement, int32_t limit, size_t rows) {
+  SCOPED_TRACE(statement + " limit " + std::to_string(limit));
+  vorx.SetBlockReads(false);
+  ReadOutcome texts = ReadEvery(vorx, statement, limit);
+  vorx.SetBlockReads(true);
+  ReadOutcome blocks = ReadEvery(vorx, statement, limit);
+  EXPECT_EQ(blocks.error, texts.error);
+  if (rows > 0) {
+    EXPECT_EQ(texts.rows.size(), rows) << texts.error;
+  }
+  ASSERT_EQ(blocks.rows.size(), texts.rows.size());
+  for (size_t r = 0; r < texts.rows.size(); ++r) {
+    ASSERT_EQ(blocks.rows[r].size(), texts.rows[r].size());
+    for (size_t c = 0; c < texts.rows[r].size(); ++c) {
+      const vb::Variant &b = blocks.rows[r][c], &t = texts.rows[r][c];
+      EXPECT_TRUE(b.type() == t.type() && b == t)
+          << "row " << r << " column " << c << ": " << b << " in blocks, " << t << " as text";
+    }
+  }
+}
+
+struct BlockSource {
+  const char* label;
+  const char* dsnVariable;
+  bool server;
+  std::vector<std::string> setup;
+  // Reads whose values the two ways must agree on, then reads that fail
+  // part-way through their rows.
+  std::vector<std::string> reads, failing;
+};
+
+// 1,500 rows (blocks of 512 and a short one), every bound kind, NULLs, the
+// ends of the numbers and dates, texts longer than a block's buffer.
+std::vector<BlockSource> BlockSources() {
+  const std::string rows = "WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < 1500) ";
+  const std::string select =
+      "SELECT id, small, big, amount, ratio, name, memo, price, stamp, day, maybe, flag FROM fd_vorx_blocks ORDER BY "
+      "id";
+  return {
+      {"SQLite",
+       "FD_TEST_SQLITE_DSN",
+       false,
+       {"DROP TABLE IF EXISTS fd_vorx_blocks",
+        "CREATE TABLE fd_vorx_blocks (id INTEGER, small SMALLINT, big BIGINT, amount DOUBLE, ratio REAL, "
+        "name VARCHAR(40), memo VARCHAR(10), price NUMERIC(12,2), stamp TIMESTAMP, day DATE, maybe INTEGER, flag "
+        "BOOLEAN)",
+        "INSERT INTO fd_vorx_blocks " + rows +
+            "SELECT n, n % 65535 - 32767, n * 6148914691236517, n / 7.0, n / 3.0, 'row ' || n || ' Grüße €', "
+            "CASE WHEN n % 500 = 0 THEN replace(hex(zeroblob(3000)), '00', 'é') ELSE 'm' || n END, n * 1.25, "
+            "strftime('%Y-%m-%d %H:%M:%f', '2001-05-17 08:30:00.125', '+' || n || ' seconds'), "
+            "date('2001-05-17', '+' || n || ' days'), CASE WHEN n % 10 = 0 THEN NULL ELSE n END, n % 3 = 0 FROM g",
+        // The driver's 15-digit text of the largest double reads back as no
+        // double at all: the SQLite row stops short of it.
+        "INSERT INTO fd_vorx_blocks VALUES (0, -32768, -9223372036854775808, -1.0e308, -3.4e38, '', "
+        "'', -9999999999.99, '0100-01-01 00:00:00', '0100-01-01', -2147483648, FALSE), (-1, 32767, "
+        "9223372036854775807, "
+        "4.9e-324, 1.2e-38, 'x', 'x', 9999999999.99, '9999-12-31 23:59:59.999', '9999-12-31', 2147483647, TRUE), "
+        "(-2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL), "
+        "(-3, 0, 0, -0.0, 0, 'no date', 'no date', 0, 'not a date', 'not a date', 0, FALSE)"},
+       {select},
+       {rows + "SELECT n, CASE WHEN n = 700 THEN abs(-9223372036854775807 - 1 + n - n) ELSE n END FROM g"}},
+      {"PostgreSQL",
+       "FD_TEST_PG_DSN",
+       true,
+       {"DROP TABLE IF EXISTS fd_vorx_blocks",
+        "CREATE TABLE fd_vorx_blocks (id INTEGER, small SMALLINT, big BIGINT, amount DOUBLE PRECISION, ratio REAL, "
+        "name VARCHAR(40), memo TEXT, price NUMERIC(12,2), stamp TIMESTAMP(3), day DATE, maybe INTEGER, flag BOOLEAN)",
+        "INSERT INTO fd_vorx_blocks SELECT n, n % 65535 - 32767, n * 6148914691236517, n / 7.0, n / 3.0, "
+        "'row ' || n || ' Grüße €', CASE WHEN n % 500 = 0 THEN repeat('é', 3000) ELSE 'm' || n END, n * 1.25, "
+        "TIMESTAMP '2001-05-17 08:30:00.125' + n * INTERVAL '1 second', DATE '2001-05-17' + n, "
+        "CASE WHEN n % 10 = 0 THEN NULL ELSE n END, n % 3 = 0 FROM generate_series(1, 1500) n",
+        "INSERT INTO fd_vorx_blocks VALUES (0, -32768, -9223372036854775808, -1.7976931348623157e308, -3.4e38, '', "
+        "'', -9999999999.99, '0100-01-01 00:00:00', '0100-01-01', -2147483648, FALSE), (-1, 32767, "
+        "9223372036854775807, "
+        "4.9e-324, 1.2e-38, 'x', repeat('x', 100000), 9999999999.99, '9999-12-31 23:59:59.999', '9999-12-31', "
+        "2147483647, TRUE), (-2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL), "
+        "(-3, 0, 0, '-0', 0, '', '', 0, '0050-01-01 10:00:00', '0050-01-01', 0, FALSE)"},
+       {select, "SELECT id, amount FROM (VALUES (1, 'Infinity'::float8), (2, '-Infinity'::float8)) v(id, amount)"},
+       {"SELECT n, 1 / (n - 4100) FROM generate_series(1, 6000) n",
+        // A long column, which the engine does not read.
+        "SELECT id, CAST(name AS bytea) FROM fd_vorx_blocks"}},
+      {"MariaDB",
+       "FD_TEST_MARIADB_DSN",
+       true,
+       {"SET SESSION sql_mode = ''", "SET SESSION max_recursive_iterations = 100000",
+        "DROP TABLE IF EXISTS fd_vorx_blocks",
+        "CREATE TABLE fd_vorx_blocks (id INTEGER, small SMALLINT, big BIGINT, amount DOUBLE, ratio FLOAT, "
+        "name VARCHAR(40), memo VARCHAR(3000), price NUMERIC(12,2), stamp DATETIME(3), day DATE, maybe INTEGER, flag "
+        "BOOLEAN)",
+        "INSERT INTO fd_vorx_blocks " + rows +
+            "SELECT n, n % 65535 - 32767, n * 6148914691236517, n / 7.0, n / 3.0, CONCAT('row ', n, ' Grüße €'), "
+            "CASE WHEN n % 500 = 0 THEN REPEAT('é', 3000) ELSE CONCAT('m', n) END, n * 1.25, "
+            "TIMESTAMP '2001-05-17 08:30:00.125' + INTERVAL n SECOND, DATE '2001-05-17' + INTERVAL n DAY, "
+            "CASE WHEN n % 10 = 0 THEN NULL ELSE n END, n % 3 = 0 FROM g",
+        "INSERT INTO fd_vorx_blocks VALUES (0, -32768, -9223372036854775808, -1.7976931348623157e308, -3.4e38, '', "
+        "'', -9999999999.99, '1000-01-01 00:00:00', '1000-01-01', -2147483648, FALSE), (-1, 32767, "
+        "9223372036854775807, "
+        "4.9e-324, 1.2e-38, 'x', 'x', 9999999999.99, '9999-12-31 23:59:59.999', '9999-12-31', 2147483647, TRUE), "
+        "(-2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL), "
+        "(-3, 0, 0, 0, 0, '', '', 0, '0000-00-00 00:00:00', '0000-00-00', 0, FALSE)"},
+       {select},
+       {rows + "SELECT n, (SELECT 1 UNION ALL SELECT 2 FROM DUAL WHERE n = 700) FROM g"}},
+  };
+}
+
+TEST_F(DbVorxTest, BlockReadsGiveWhatValueByValueReadsGive) {
+  const std::string user = fdtest::Env("FD_TEST_DB_USER").value_or("");
+  const std::string password = fdtest::Env("FD_TEST_DB_PASSWORD").value_or("");
+  for (const BlockSource& source : BlockSources()) {
+    SCOPED_TRACE(source.label);
+    std::optional<std::string> dsn = fdtest::Env(source.dsnVariable);
+    if (!dsn) {
+      if (fdtest::InCi()) ADD_FAILURE() << source.dsnVariable << " is not set: the fixture is missing";
+      continue;
+    }
+    DbVorx engine;
+    engine.Connect("DSN=" + *dsn + (source.server ? ";UID=" + user + ";PWD=" + password : ""));
+    for (const std::string& step : source.setup) engine.ExecDirect(step);
+    for (const std::string& read : source.reads) {
+      ExpectBlocksReadAsTexts(engine, read, -1, 0);
+      // A limit that ends inside a block.
+      ExpectBlocksReadAsTexts(engine, read, 700, 0);
+    }
+    ExpectBlocksReadAsTexts(engine, source.reads.front(), -1, 1504);
+    for (const std::string& read : source.failing) {
+      ExpectBlocksReadAsTexts(engine, read, -1, 0);
+      EXPECT_FALSE(ReadEvery(engine, read, -1).error.empty()) << read;
+    }
+    engine.ExecDirect("DROP TABLE fd_vorx_blocks");
+    engine.Disconnect();
+  }
 }
 
 }  // namespace

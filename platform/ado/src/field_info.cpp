@@ -79,6 +79,18 @@ int64_t RangeChecked(const vb::Variant& v, int64_t lo, int64_t hi) {
 }  // namespace
 
 vb::Variant CoerceToType(int32_t type, const vb::Variant& v) {
+  // Whole numbers and doubles into fields of their kind, the bulk of a
+  // fill, without the general conversions (which give the same values).
+  if (const int64_t* i = v.get_if<int64_t>()) {
+    if (type == adBigInt) return v;
+    if (type == adInteger && *i >= std::numeric_limits<int32_t>::min() && *i <= std::numeric_limits<int32_t>::max())
+      return vb::Variant(static_cast<int32_t>(*i));
+    if (type == adSmallInt && *i >= std::numeric_limits<int16_t>::min() && *i <= std::numeric_limits<int16_t>::max())
+      return vb::Variant(static_cast<int16_t>(*i));
+  } else if ((type == adDouble && v.type() == vb::VarType::Double) ||
+             (type == adSingle && v.type() == vb::VarType::Single)) {
+    return v;
+  }
   if (v.isNull() || v.isEmpty()) return vb::Variant::Null();
   if (v.isObject()) Conversion();
   switch (type) {

@@ -3,11 +3,13 @@
 #include <libxml/xmlreader.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <string_view>
 #include <unordered_map>
 
 #include "ado/types.h"
@@ -36,8 +38,20 @@ bool IsXmlName(const std::string& s) {
 
 // Bytes that start no well-formed UTF-8 sequence become U+FFFD, as in the
 // engine's rowset writer: a file saved can always be opened again.
-void AppendEscaped(std::string& out, const std::string& value, const std::string& what) {
+void AppendEscaped(std::string& out, std::string_view value, const std::string& what) {
   for (size_t at = 0; at < value.size(); ++at) {
+    // A run of bytes that stand as they are, in one append.
+    size_t plain = at;
+    while (plain < value.size()) {
+      const unsigned char c = static_cast<unsigned char>(value[plain]);
+      if (c < 0x20 || c >= 0x80 || c == '&' || c == '<' || c == '>' || c == '\'' || c == '"') break;
+      ++plain;
+    }
+    if (plain > at) {
+      out.append(value, at, plain - at);
+      at = plain;
+      if (at == value.size()) break;
+    }
     const unsigned char c = static_cast<unsigned char>(value[at]);
     if (c >= 0x80) {
       const size_t length = vb::Utf8SequenceLength(value, at);
@@ -102,29 +116,43 @@ TypeForm FormOf(int32_t type) {
   }
 }
 
-std::string ValueText(int32_t type, const vb::Variant& v) {
-  if (v.type() == vb::VarType::ByteArray) {
-    if (IsBinaryType(type)) return HexOf(v.bytes());
-    return vb::CStr(v);
-  }
+// The text of a value in the file, in room (reused from value to value).
+std::string_view ValueText(int32_t type, const vb::Variant& v, std::string& room) {
+  char buf[64];
+  auto number = [&](auto n) -> std::string_view {
+    auto end = std::to_chars(buf, buf + sizeof buf, n).ptr;
+    room.assign(buf, end);
+    return room;
+  };
   switch (v.type()) {
+    case vb::VarType::ByteArray: room = IsBinaryType(type) ? HexOf(v.bytes()) : vb::CStr(v); return room;
+    case vb::VarType::String: return v.str();
     case vb::VarType::Boolean: return *v.get_if<bool>() ? "True" : "False";
-    case vb::VarType::Single: return vb::FormatDouble(*v.get_if<float>());
-    case vb::VarType::Double: return vb::FormatDouble(*v.get_if<double>());
+    case vb::VarType::Integer: return number(*v.get_if<int16_t>());
+    case vb::VarType::Long: return number(*v.get_if<int32_t>());
+    case vb::VarType::LongLong: return number(*v.get_if<int64_t>());
+    case vb::VarType::Byte: return number(int{*v.get_if<uint8_t>()});
+    // Shortest texts that read back the same number (vb::FormatDouble's).
+    case vb::VarType::Single:
+    case vb::VarType::Double: {
+      const double d = v.type() == vb::VarType::Single ? double{*v.get_if<float>()} : *v.get_if<double>();
+      return d == 0 ? std::string_view("0") : number(d);
+    }
     case vb::VarType::Date: {
       vb::DateParts p = vb::SplitDate(*v.get_if<vb::Date>());
-      char buf[32];
-      if (type == adDBDate) std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", p.year, p.month, p.day);
-      else if (type == adDBTime) std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", p.hour, p.minute, p.second);
+      int n;
+      if (type == adDBDate) n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", p.year, p.month, p.day);
+      else if (type == adDBTime) n = std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", p.hour, p.minute, p.second);
       else if (p.millisecond == 0)
-        std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute,
-                      p.second);
+        n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute,
+                          p.second);
       else  // milliseconds kept, so a timestamp reads back whole
-        std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", p.year, p.month, p.day, p.hour, p.minute,
-                      p.second, p.millisecond);
-      return buf;
+        n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", p.year, p.month, p.day, p.hour,
+                          p.minute, p.second, p.millisecond);
+      room.assign(buf, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof buf) - 1)));
+      return room;
     }
-    default: return vb::CStr(v);
+    default: room = vb::CStr(v); return room;
   }
 }
 
@@ -374,9 +402,8 @@ std::shared_ptr<RecordStore> LoadRowsetXml(const std::string& path) {
   return data;
 }
 
-void SaveRowsetXml(const std::string& path, const std::vector<FieldInfo>& fields, size_t rowCount, const RowAt& rowAt) {
-  // Attribute names: the field name when it is an XML name, else a made-up
-  // one with the real name in rs:name. Names must be distinct in a row.
+void SaveRowsetXml(const std::string& path, const RecordStore& store, const std::vector<uint32_t>& rows) {
+  const std::vector<FieldInfo>& fields = store.fields;
   std::vector<std::string> xmlNames;
   std::map<std::string, int> used;
   for (const auto& f : fields) used[f.name]++;
@@ -450,16 +477,33 @@ void SaveRowsetXml(const std::string& path, const std::vector<FieldInfo>& fields
   // Written beside the target and renamed over it, with the umask's mode.
   vb::ReplacingFile file(path);
   if (!file.ok()) Fail(file.error() + ".");
-  for (size_t r = 0; r < rowCount; ++r) {
-    const std::vector<vb::Variant>& row = rowAt(r);
+  // Values straight from the columns: a Variant only for a changed row and
+  // for the kinds that are no text and no number.
+  std::string room;
+  vb::Variant scratch;
+  for (const uint32_t r : rows) {
+    const RowEdit* edit = store.EditOf(r);
     out += "\t<z:row";
     for (size_t i = 0; i < fields.size(); ++i) {
-      const vb::Variant& v = row[i];
-      if (v.isNull() || v.isEmpty()) continue;
+      const Column& column = store.columns[i];
+      std::string_view text;
+      if (!edit && column.rep() != Column::Rep::Any) {
+        if (column.IsNull(r)) continue;
+        if (column.rep() == Column::Rep::Arena && column.kind() == vb::VarType::String) {
+          text = column.Bytes(r);
+        } else {
+          column.GetInto(r, scratch);
+          text = ValueText(fields[i].type, scratch, room);
+        }
+      } else {
+        const vb::Variant& v = edit ? edit->values[i] : (scratch = column.Get(r));
+        if (v.isNull() || v.isEmpty()) continue;
+        text = ValueText(fields[i].type, v, room);
+      }
       out += ' ';
       out += xmlNames[i];
       out += "='";
-      AppendEscaped(out, ValueText(fields[i].type, v), fields[i].name);
+      AppendEscaped(out, text, fields[i].name);
       out += '\'';
     }
     out += "/>\n";

@@ -18,9 +18,8 @@ namespace ado {
 // it cannot read.
 std::shared_ptr<RecordStore> LoadRowsetXml(const std::string& path);
 
-// Writes fields and rowCount rows; the file appears complete or not at all.
-// row(i) gives the values of the i-th row to write (valid until the next call).
-using RowAt = std::function<const std::vector<vb::Variant>&(size_t i)>;
-void SaveRowsetXml(const std::string& path, const std::vector<FieldInfo>& fields, size_t rowCount, const RowAt& row);
+// Writes the store's fields and the given rows of it, straight from its
+// columns; the file appears complete or not at all.
+void SaveRowsetXml(const std::string& path, const RecordStore& store, const std::vector<uint32_t>& rows);
 
 }  // namespace ado

@@ -1,8 +1,12 @@
 #include "record_store.h"
 
+#include "ado/row_sink.h"
+
 #include <algorithm>
 #include <bit>
 #include <iterator>
+#include <stdexcept>
+#include <string>
 
 namespace ado {
 namespace {
@@ -295,6 +299,44 @@ size_t RecordStore::HeldBytes() const {
     for (const auto& v : e->original) n += HeapBytes(v);
   }
   return n;
+}
+
+// ---- RowSink ---------------------------------------------------------------
+
+void RowSink::Null(size_t field) { store_.columns[field].AppendNull(); }
+
+void RowSink::Value(size_t field, const vb::Variant& value) { store_.columns[field].Append(value); }
+
+void RowSink::Text(size_t field, std::string_view utf8) { store_.columns[field].AppendBytes(VarType::String, utf8); }
+
+void RowSink::EndRow() { store_.status.push_back(RowStatus::Unchanged); }
+
+void RowSink::EndRows(size_t n) { store_.status.insert(store_.status.end(), n, RowStatus::Unchanged); }
+
+void RowSink::TakeRows(RowBuffer& buffer) {
+  RecordStore& from = *buffer.store_;
+  if (from.columns.size() != store_.fields.size())
+    throw std::logic_error("rows of " + std::to_string(from.columns.size()) + " values for " +
+                           std::to_string(store_.fields.size()) + " fields");
+  store_.columns = std::move(from.columns);
+  store_.status = std::move(from.status);
+  from.columns.assign(buffer.fields(), Column());
+  from.status.clear();
+}
+
+RowBuffer::RowBuffer(size_t fields) : store_(std::make_unique<RecordStore>()) {
+  store_->columns.resize(fields);
+  sink_ = std::make_unique<RowSink>(*store_);
+}
+
+RowBuffer::~RowBuffer() = default;
+
+size_t RowBuffer::fields() const { return store_->columns.size(); }
+
+size_t RowBuffer::rows() const { return store_->status.size(); }
+
+void RowBuffer::Values(size_t row, std::vector<vb::Variant>& out) const {
+  store_->RowValues(static_cast<uint32_t>(row), out);
 }
 
 }  // namespace ado

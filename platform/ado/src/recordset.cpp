@@ -7,6 +7,7 @@
 
 #include "ado/connection.h"
 #include "ado/provider.h"
+#include "ado/row_sink.h"
 #include "chunks.h"
 #include "criteria.h"
 #include "persist_xml.h"
@@ -151,6 +152,21 @@ int64_t Field::ActualSize() const {
 }
 
 const vb::Variant& Field::Value() const { return owner_->ValueAt(owner_->CurrentRow(), index_); }
+
+std::optional<std::string_view> Field::Text(std::string& room) const {
+  const uint32_t row = owner_->CurrentRow();
+  const RecordStore& store = *owner_->store_;
+  const Column& column = store.columns[index_];
+  if (!store.EditOf(row) && column.rep() != Column::Rep::Any) {
+    if (column.IsNull(row)) return std::nullopt;
+    if (column.rep() == Column::Rep::Arena && column.kind() == vb::VarType::String) return column.Bytes(row);
+  }
+  const vb::Variant& v = owner_->ValueAt(row, index_);
+  if (v.isNull() || v.isEmpty()) return std::nullopt;
+  if (v.isString()) return v.str();
+  room = vb::CStr(v);
+  return room;
+}
 
 void Field::SetValue(const vb::Variant& value) {
   uint32_t row = owner_->CurrentRow();
@@ -297,7 +313,9 @@ std::shared_ptr<RecordStore> NewStore(std::vector<FieldInfo> fields) {
 // Reads the rest of the current result into the store.
 void FillFromResult(ProviderResult& result, RecordStore& store) {
   auto* direct = dynamic_cast<DirectFill*>(&result);
-  if (!direct || !direct->FillStore(store)) {
+  auto* fills = dynamic_cast<FillsRows*>(&result);
+  RowSink sink(store);
+  if ((!direct || !direct->FillStore(store)) && (!fills || !fills->FillRows(sink))) {
     std::vector<vb::Variant> row(store.fields.size());
     while (result.Fetch(row)) store.AppendRow(row);
   }
@@ -675,11 +693,7 @@ void Recordset::Save(const std::string& path, int32_t format) {
   rows.reserve(view_.size());
   for (uint32_t i : view_)
     if (IsLive(store_->status[i])) rows.push_back(i);
-  std::vector<vb::Variant> values;
-  SaveRowsetXml(path, store_->fields, rows.size(), [&](size_t i) -> const std::vector<vb::Variant>& {
-    store_->RowValues(rows[i], values);
-    return values;
-  });
+  SaveRowsetXml(path, *store_, rows);
 }
 
 std::shared_ptr<Recordset> Recordset::NextRecordset(int64_t* recordsAffected) {

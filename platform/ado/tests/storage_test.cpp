@@ -161,6 +161,42 @@ TEST(Storage, EveryTypeThroughFillReadEditSaveAndReopen) {
   ExpectRow(*back, cols, &Extremes::low);
 }
 
+// A value's text straight from the rows is the text of its Variant, for
+// every type, in filled rows, in changed ones and in a column of two kinds.
+TEST(Storage, TextOfAValueIsTheTextOfItsVariant) {
+  auto cols = EveryTypeAtItsExtremes();
+  std::vector<std::vector<Variant>> rows(3);
+  for (const auto& c : cols) {
+    rows[0].push_back(CoerceToType(c.type, c.low));
+    rows[1].push_back(Variant::Null());
+    rows[2].push_back(CoerceToType(c.type, c.high));
+  }
+  auto rs = Recordset::Create();
+  rs->OpenWithRows(FieldsOf(cols), std::move(rows));
+  // The last row changed (an overlay), and a row added.
+  rs->MoveLast();
+  rs->Fields("vc").SetValue("changed");
+  rs->Fields("i4").SetValue(Variant::Null());
+  rs->AddNew();
+  for (size_t i = 0; i < cols.size(); ++i) rs->Fields(static_cast<int32_t>(i)).SetValue(cols[i].low);
+  rs->Update();
+  std::string room;
+  int row = 0;
+  for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext(), ++row) {
+    for (size_t i = 0; i < cols.size(); ++i) {
+      SCOPED_TRACE(std::string(cols[i].name) + " of row " + std::to_string(row));
+      Field& f = rs->Fields(static_cast<int32_t>(i));
+      const std::optional<std::string_view> text = f.Text(room);
+      const Variant& v = f.Value();
+      ASSERT_EQ(text.has_value(), !v.isNull() && !v.isEmpty());
+      if (text) {
+        EXPECT_EQ(*text, vb::CStr(v));
+      }
+    }
+  }
+  EXPECT_EQ(row, 4);
+}
+
 // id, name, amount: filled, so the rows live in the columns.
 std::shared_ptr<Recordset> Filled(std::vector<std::vector<Variant>> rows) {
   std::vector<FieldInfo> fields = {Info("id", adInteger), Info("name", adVarWChar, 20), Info("amount", adDouble)};

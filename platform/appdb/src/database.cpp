@@ -192,7 +192,8 @@ void Database::Rollback() {
   if (!sqlite3_get_autocommit(db_)) Exec(db_, "ROLLBACK");
 }
 
-Result Database::Run(const std::string& sql, const std::vector<Value>& params, bool selectInto, bool keep) {
+Result Database::Run(const std::string& sql, const std::vector<Value>& params, bool selectInto, bool keep,
+                     RowConsumer* consumer) {
   // Jet runs one statement per text; a second one is refused, not dropped.
   sqlite3_stmt* raw = nullptr;
   const char* tail = nullptr;
@@ -254,6 +255,7 @@ Result Database::Run(const std::string& sql, const std::vector<Value>& params, b
       }
     }
 #endif
+    if (decl) c.adoType = AdoTypeOfDeclType(c.declType, c.size);
     r.origins.push_back(origin);
     r.columns.push_back(c);
   }
@@ -266,16 +268,22 @@ Result Database::Run(const std::string& sql, const std::vector<Value>& params, b
       continue;
     }
     if (!r.hasRows) continue;
-    std::vector<Value> row;
-    row.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
-      row.push_back(ColumnValue(s.get(), i));
       // An expression column takes its type from what it holds.
       if (!typed[static_cast<size_t>(i)] && sqlite3_column_type(s.get(), i) != SQLITE_NULL) {
-        r.columns[static_cast<size_t>(i)].declType = TypeOfValue(sqlite3_column_value(s.get(), i));
+        ResultColumn& c = r.columns[static_cast<size_t>(i)];
+        c.declType = TypeOfValue(sqlite3_column_value(s.get(), i));
+        c.adoType = AdoTypeOfDeclType(c.declType, c.size);
         typed[static_cast<size_t>(i)] = true;
       }
     }
+    if (consumer) {
+      consumer->Row(s.get(), r.columns);
+      continue;
+    }
+    std::vector<Value> row;
+    row.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) row.push_back(ColumnValue(s.get(), i));
     r.rows.push_back(std::move(row));
   }
   if (!r.hasRows && !selectInto) r.rowsAffected = sqlite3_changes64(db_);
@@ -312,7 +320,7 @@ std::shared_ptr<const Translation> Database::Translated(std::string_view jet, bo
   return tr;
 }
 
-Result Database::Execute(std::string_view jet, const std::vector<Value>& params) {
+Result Database::Execute(std::string_view jet, const std::vector<Value>& params, RowConsumer* rows) {
   // Held here: a nested call may replace the kept translation.
   bool repeated = false;
   const std::shared_ptr<const Translation> held = Translated(jet, repeated);
@@ -325,7 +333,7 @@ Result Database::Execute(std::string_view jet, const std::vector<Value>& params)
     Result r;
     try {
       // Only a text run again (a batch of rows) keeps its statement prepared.
-      r = Run(tr.statement, params, tr.selectInto, repeated && tr.prelude.empty() && tr.cleanup.empty());
+      r = Run(tr.statement, params, tr.selectInto, repeated && tr.prelude.empty() && tr.cleanup.empty(), rows);
     } catch (const fdk::Error& e) {
       // Jet names indexes per table; SQLite per database. A second table's
       // index of a name already used elsewhere takes its table's name in front.

@@ -156,6 +156,85 @@ TEST(AdoProviderFiles, ATextFolderOpensThroughTheTextDriverText) {
   EXPECT_EQ(vb::CStr((*tables)[vb::Variant("TABLE_NAME")]), "sales#csv");
 }
 
+// Rows stepped straight into the recordset's columns are the rows the held
+// read gives (ReadOnlyRecordset), value for value and kind for kind: every
+// declared type, values their type cannot hold, expression columns typed by
+// a first value after NULLs, long texts; a statement that fails part-way
+// through its rows fails the same way and gives no rows.
+TEST(AdoProviderRows, SteppedRowsAreTheHeldRows) {
+  InstallAdoProvider();
+  fdtest::ScratchDir dir;
+  const std::string file = (dir.path() / "rows.mdb").string();
+  {
+    auto db = Database::Open(file, {.create = true});
+    db->ExecuteSqlite(
+        "CREATE TABLE t (id INTEGER, small SMALLINT, tiny TINYINT, flag BOOLEAN, amount DOUBLE, ratio REAL, "
+        "money CURRENCY, price NUMERIC(12,2), at DATETIME, name VARCHAR(40), memo LONGTEXT, raw BLOB)");
+    db->ExecuteSqlite(
+        "WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < 1200) INSERT INTO t SELECT n, "
+        "n % 30000, n % 200, n % 2, n / 7.0, n / 3.0, n * 1.2345, n * 1.25, "
+        "strftime('%Y-%m-%d %H:%M:%f', '2001-05-17 08:30:00.125', '+' || n || ' seconds'), 'row ' || n || ' Grüße', "
+        "CASE WHEN n % 400 = 0 THEN replace(hex(zeroblob(5000)), '00', 'é') ELSE 'm' || n END, "
+        "CASE WHEN n % 3 = 0 THEN x'00ff10' END FROM g");
+    db->ExecuteSqlite(
+        "INSERT INTO t VALUES (0, -32768, 0, 0, -1.7976931348623157e308, -3.4e38, -922337203685477.5808, "
+        "-9999999999.99, '0100-01-01 00:00:00', '', '', x''), (-1, 32767, 255, 1, 4.9e-324, 1.2e-38, "
+        "922337203685477.5807, 9999999999.99, '9999-12-31 23:59:59.999', 'x', 'x', NULL), "
+        "(-2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL), "
+        "(-3, 'text', 'text', 'text', 'text', 'text', 'text', 'text', 'not a date', 42, 4.5, 'text')");
+  }
+  auto con = std::make_shared<ado::Connection>();
+  con->Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file);
+  auto rowsOf = [](ado::Recordset& rs) {
+    std::vector<std::vector<vb::Variant>> rows;
+    const int32_t fields = rs.Fields().Count();
+    for (; !rs.Eof(); rs.MoveNext()) {
+      std::vector<vb::Variant> row;
+      for (int32_t i = 0; i < fields; ++i) row.push_back(rs.Fields(vb::Variant(i)).Value());
+      rows.push_back(std::move(row));
+    }
+    return rows;
+  };
+  const char* reads[] = {
+      "SELECT * FROM t ORDER BY id",
+      // Typed by their first value that is not NULL, after NULLs.
+      "SELECT id, IIF(id > 5, id * 2, NULL) AS later, IIF(id > 7, name, NULL) AS laterText, COUNT(*) AS n "
+      "FROM t GROUP BY id, name ORDER BY id",
+  };
+  for (const char* read : reads) {
+    SCOPED_TRACE(read);
+    auto held = ReadOnlyRecordset(*con, read);
+    auto stepped = con->Execute(read);
+    ASSERT_EQ(stepped->Fields().Count(), held->Fields().Count());
+    for (int32_t i = 0; i < held->Fields().Count(); ++i) {
+      EXPECT_EQ(stepped->Fields(vb::Variant(i)).Type(), held->Fields(vb::Variant(i)).Type()) << i;
+      EXPECT_EQ(stepped->Fields(vb::Variant(i)).DefinedSize(), held->Fields(vb::Variant(i)).DefinedSize()) << i;
+    }
+    const auto want = rowsOf(*held), got = rowsOf(*stepped);
+    ASSERT_EQ(got.size(), want.size());
+    EXPECT_GE(want.size(), 1200u);
+    for (size_t r = 0; r < want.size(); ++r)
+      for (size_t c = 0; c < want[r].size(); ++c)
+        EXPECT_TRUE(got[r][c] == want[r][c] && got[r][c].type() == want[r][c].type())
+            << "row " << r << " column " << c << ": " << got[r][c] << " stepped, " << want[r][c] << " held";
+  }
+  const std::string failing =
+      "SELECT id, IIF(id = 700, ABS(-9223372036854775807 - 1 + id - id), id) AS v FROM t ORDER BY id";
+  std::string heldError, steppedError;
+  try {
+    ReadOnlyRecordset(*con, failing);
+  } catch (const fdk::Error& e) {
+    heldError = e.description();
+  }
+  try {
+    con->Execute(failing);
+  } catch (const fdk::Error& e) {
+    steppedError = e.description();
+  }
+  EXPECT_FALSE(steppedError.empty());
+  EXPECT_EQ(steppedError, heldError);
+}
+
 INSTANTIATE_TEST_SUITE_P(Texts, AdoProvider,
                          ::testing::Values("Driver={Microsoft Access Driver (*.mdb)};DBQ=%s",
                                            "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%s"));

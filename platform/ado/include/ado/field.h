@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vb/variant.h"
@@ -53,6 +55,11 @@ class Field {
   int64_t ActualSize() const;
 
   const vb::Variant& Value() const;
+  // The current value's text as vb::CStr gives it, read from the rows
+  // without a Variant where they hold it as text; nothing for Null and
+  // Empty. room holds a text the rows do not; the text lasts until the
+  // recordset moves or changes.
+  std::optional<std::string_view> Text(std::string& room) const;
   void SetValue(const vb::Variant& value);
   // The value before the changes of the current batch.
   vb::Variant OriginalValue() const;

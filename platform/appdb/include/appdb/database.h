@@ -44,6 +44,16 @@ struct OpenOptions {
   int busyTimeoutMs = 5000;
 };
 
+// Takes the rows of a statement as it steps them, in place of Result::rows.
+class RowConsumer {
+ public:
+  virtual ~RowConsumer() = default;
+  // Each row: the statement on it (read with sqlite3_column_*), and the
+  // columns as typed so far. A column that takes its type from its values
+  // has adoType 0 until its first value that is not NULL.
+  virtual void Row(sqlite3_stmt* statement, const std::vector<ResultColumn>& columns) = 0;
+};
+
 class Database {
   struct Key {};
 
@@ -65,7 +75,8 @@ class Database {
 
   // Translates one Jet statement and runs it; "?" markers take params in
   // order. Throws fdk::Error; its text never holds a password.
-  Result Execute(std::string_view jet, const std::vector<Value>& params = {});
+  // rows, when given, takes the rows instead of the result.
+  Result Execute(std::string_view jet, const std::vector<Value>& params = {}, RowConsumer* rows = nullptr);
   // Runs SQLite text as it is (no translation).
   Result ExecuteSqlite(std::string_view sql, const std::vector<Value>& params = {});
 
@@ -89,7 +100,8 @@ class Database {
   static std::unique_ptr<Database> Connect(const std::string& target, int flags, const OpenOptions& options);
   // keep: a statement without result columns stays prepared for the next
   // run of the same text.
-  Result Run(const std::string& sql, const std::vector<Value>& params, bool selectInto, bool keep = false);
+  Result Run(const std::string& sql, const std::vector<Value>& params, bool selectInto, bool keep = false,
+             RowConsumer* rows = nullptr);
   // The translation of jet, kept for the next calls with the same text (a
   // batch of one-row INSERTs repeats one text for every row); repeated
   // tells that it was kept.

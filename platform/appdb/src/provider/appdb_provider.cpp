@@ -11,6 +11,7 @@
 #include "ado/connection.h"
 #include "ado/provider.h"
 #include "ado/recordset.h"
+#include "ado/row_sink.h"
 #include "ado/schema.h"
 #include "ado/types.h"
 #include "appdb/ado_provider.h"
@@ -79,11 +80,17 @@ int32_t FieldTypeOfDeclType(const std::string& declType, int32_t type, int64_t& 
   return type;
 }
 
+// The ADO type of a result column, and its size.
+int32_t TypeOfColumn(const ResultColumn& c, int64_t& size) {
+  size = c.size;
+  return FieldTypeOfDeclType(c.declType, c.adoType, size);
+}
+
 ado::FieldInfo FieldOf(const ResultColumn& c, const ColumnOrigin& origin) {
   ado::FieldInfo f;
   f.name = c.name;
-  int64_t size = c.size;
-  f.type = FieldTypeOfDeclType(c.declType, c.adoType, size);
+  int64_t size = 0;
+  f.type = TypeOfColumn(c, size);
   f.definedSize = size;
   f.attributes = ado::adFldUpdatable | (c.nullable ? ado::adFldIsNullable | ado::adFldMayBeNull : 0);
   if (origin.primaryKey) f.attributes |= ado::adFldKeyColumn;
@@ -94,13 +101,74 @@ ado::FieldInfo FieldOf(const ResultColumn& c, const ColumnOrigin& origin) {
   return ado::CompleteFieldInfo(f);
 }
 
-// One result held whole (the engine's results are read at once).
-class HeldResult final : public ado::ProviderResult {
+// The rows of a statement put into a recordset's columns as the statement
+// steps, each value as ToVariant gives it, without a Value or a Variant
+// made for a text.
+class SteppedRows final : public RowConsumer {
  public:
-  explicit HeldResult(Result r) : result_(std::move(r)) {
-    if (!result_.hasRows) return;
-    for (size_t i = 0; i < result_.columns.size(); ++i)
-      fields_.push_back(FieldOf(result_.columns[i], i < result_.origins.size() ? result_.origins[i] : ColumnOrigin{}));
+  void Row(sqlite3_stmt* s, const std::vector<ResultColumn>& columns) override {
+    if (!buffer_) {
+      buffer_ = std::make_unique<ado::RowBuffer>(columns.size());
+      types_.assign(columns.size(), 0);
+    }
+    ado::RowSink& sink = buffer_->sink();
+    for (size_t i = 0; i < columns.size(); ++i) {
+      const int at = static_cast<int>(i);
+      const int kind = sqlite3_column_type(s, at);
+      if (kind == SQLITE_NULL) {
+        sink.Null(i);
+        continue;
+      }
+      int32_t& type = types_[i];
+      if (type == 0) {
+        int64_t size = 0;
+        type = TypeOfColumn(columns[i], size);
+      }
+      switch (kind) {
+        case SQLITE_INTEGER:
+          sink.Value(i, ToVariant(Value(static_cast<int64_t>(sqlite3_column_int64(s, at))), type));
+          break;
+        case SQLITE_FLOAT: sink.Value(i, ToVariant(Value(sqlite3_column_double(s, at)), type)); break;
+        case SQLITE_TEXT: {
+          const char* bytes = reinterpret_cast<const char*>(sqlite3_column_text(s, at));
+          const std::string_view text(bytes ? bytes : "", static_cast<size_t>(sqlite3_column_bytes(s, at)));
+          if (ado::IsTextType(type)) {
+            sink.Text(i, text);
+          } else if (ado::IsDateType(type)) {
+            // A text that is no date stays the text, as ToVariant keeps it.
+            if (auto date = vb::ParseDateText(text)) sink.Value(i, vb::Variant(*date));
+            else sink.Text(i, text);
+          } else {
+            sink.Value(i, ToVariant(Value(std::string(text)), type));
+          }
+          break;
+        }
+        default: {
+          auto p = static_cast<const uint8_t*>(sqlite3_column_blob(s, at));
+          sink.Value(i, ToVariant(Value(std::vector<uint8_t>(p, p + sqlite3_column_bytes(s, at))), type));
+        }
+      }
+    }
+    sink.EndRow();
+  }
+  // Nothing when no row came.
+  ado::RowBuffer* rows() { return buffer_.get(); }
+
+ private:
+  std::unique_ptr<ado::RowBuffer> buffer_;
+  std::vector<int32_t> types_;  // 0 until a column's first value
+};
+
+// One result of the engine, read at once: held whole, or stepped straight
+// into the recordset's columns.
+class HeldResult final : public ado::ProviderResult, public ado::FillsRows {
+ public:
+  explicit HeldResult(Result r) : result_(std::move(r)) { Describe(); }
+  // Runs jet on db, its rows stepped into columns.
+  HeldResult(Database& db, std::string_view jet, const std::vector<Value>& params)
+      : stepped_(std::make_unique<SteppedRows>()) {
+    result_ = db.Execute(jet, params, stepped_.get());
+    Describe();
   }
   HeldResult(std::vector<ado::FieldInfo> fields, std::vector<std::vector<vb::Variant>> rows)
       : fields_(std::move(fields)), schemaRows_(std::move(rows)) {
@@ -108,6 +176,12 @@ class HeldResult final : public ado::ProviderResult {
   }
   const std::vector<ado::FieldInfo>& Columns() override { return fields_; }
   bool Fetch(std::vector<vb::Variant>& values) override {
+    if (stepped_) {
+      const ado::RowBuffer* rows = stepped_->rows();
+      if (!rows || at_ >= rows->rows()) return false;
+      rows->Values(at_++, values);
+      return true;
+    }
     if (!schemaRows_.empty() || result_.rows.empty()) {
       if (at_ >= schemaRows_.size()) return false;
       values = schemaRows_[at_++];
@@ -121,10 +195,24 @@ class HeldResult final : public ado::ProviderResult {
     std::vector<Value>().swap(row);
     return true;
   }
+  bool FillRows(ado::RowSink& sink) override {
+    // Rows fetched one by one already: the rest go the same way.
+    if (!stepped_ || at_ > 0) return false;
+    if (ado::RowBuffer* rows = stepped_->rows()) sink.TakeRows(*rows);
+    stepped_.reset();
+    return true;
+  }
   int64_t RowsAffected() override { return result_.hasRows ? -1 : result_.rowsAffected; }
   bool NextResult() override { return false; }
 
  private:
+  void Describe() {
+    if (!result_.hasRows) return;
+    for (size_t i = 0; i < result_.columns.size(); ++i)
+      fields_.push_back(FieldOf(result_.columns[i], i < result_.origins.size() ? result_.origins[i] : ColumnOrigin{}));
+  }
+
+  std::unique_ptr<SteppedRows> stepped_;
   Result result_;
   std::vector<ado::FieldInfo> fields_;
   std::vector<std::vector<vb::Variant>> schemaRows_;
@@ -145,7 +233,7 @@ class Statement final : public ado::ProviderStatement {
   Statement(Database& db, std::string text) : db_(db), text_(std::move(text)) {}
   std::unique_ptr<ado::ProviderResult> Execute(const std::vector<ado::ParameterValue>& parameters) override {
     try {
-      return std::make_unique<HeldResult>(db_.Execute(text_, Params(parameters)));
+      return std::make_unique<HeldResult>(db_, text_, Params(parameters));
     } catch (const fdk::Error& e) {
       Rethrow(e);
     }
@@ -197,7 +285,7 @@ class Session final : public ado::ProviderSession {
   std::unique_ptr<ado::ProviderResult> Execute(const std::string& text,
                                                const std::vector<ado::ParameterValue>& parameters) override {
     try {
-      return std::make_unique<HeldResult>(db_->Execute(text, Params(parameters)));
+      return std::make_unique<HeldResult>(*db_, text, Params(parameters));
     } catch (const fdk::Error& e) {
       Rethrow(e);
     }

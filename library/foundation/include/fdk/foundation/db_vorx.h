@@ -37,6 +37,9 @@ class DbVorx {
   void Connect(const std::string& connectionText);
   bool IsConnected() const { return handle_ >= 0; }
   void Disconnect();
+  // Results are read in blocks of the engine's buffers (the default), or
+  // one value at a time as the engine's text.
+  void SetBlockReads(bool on) { blockReads_ = on; }
   bool FastReadOk();
   bool FastWriteOk();
   int16_t PrepareQuery(const std::string& statement);
@@ -79,6 +82,7 @@ class DbVorx {
   int16_t handle_ = -1;
   std::string dataSourceName_;
   bool jetSql_ = false;
+  bool blockReads_ = true;
   // Statements to run after a translated query is closed.
   std::map<int16_t, std::vector<std::string>> cleanup_;
 };
