@@ -248,6 +248,11 @@ std::unique_ptr<Database> Database::Connect(const std::string& path, int flags, 
 void Database::StatementFinalizer::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 
 Database::~Database() {
+  for (Cursor* c : cursors_) {
+    c->Finish();
+    c->owner_ = nullptr;
+    c->orphaned_ = true;
+  }
   statements_.clear();
   sqlite3_close_v2(db_);
 }

@@ -2,6 +2,7 @@
 // instead of being held whole.
 
 #include <string>
+#include <vector>
 
 #include "appdb/database.h"
 #include "appdb/jet_translator.h"
@@ -21,10 +22,15 @@ bool OnlyBlanksAndSemicolons(const char* tail) {
 
 }  // namespace
 
-Cursor::Cursor(sqlite3* db, std::shared_ptr<const Translation> translation)
-    : db_(db), translation_(std::move(translation)) {}
+Cursor::Cursor(Database& owner, std::shared_ptr<const Translation> translation)
+    : owner_(&owner), db_(owner.handle()), translation_(std::move(translation)) {
+  owner.cursors_.push_back(this);
+}
 
-Cursor::~Cursor() { Finish(); }
+Cursor::~Cursor() {
+  Finish();
+  if (owner_) std::erase(owner_->cursors_, this);
+}
 
 void Cursor::Finish() {
   if (done_) return;
@@ -35,6 +41,7 @@ void Cursor::Finish() {
 }
 
 bool Cursor::Step() {
+  if (orphaned_) throw Fail("The connection was closed while its rows were being read.", kEngineError);
   if (done_) return false;
   const int rc = sqlite3_step(statement_);
   if (rc == SQLITE_ROW) {
@@ -56,9 +63,12 @@ std::unique_ptr<Cursor> Database::OpenCursor(std::string_view jet, const std::ve
   bool repeated = false;
   std::shared_ptr<const Translation> tr = Translated(jet, repeated);
   // Made before the prelude runs, so its cleanup runs whatever fails after.
-  auto cursor = std::make_unique<Cursor>(db_, tr);
+  auto cursor = std::make_unique<Cursor>(*this, tr);
   auto runWhole = [&] {
-    cursor->Finish();
+    // Execute runs the translation's prelude and cleanup itself.
+    sqlite3_finalize(cursor->statement_);
+    cursor->statement_ = nullptr;
+    cursor->done_ = true;
     Result r = Execute(jet, params);
     cursor->rowsAffected_ = r.rowsAffected;
     return std::move(cursor);

@@ -186,6 +186,21 @@ TEST_F(ForwardOnlyAppDb, HoldsItsCacheWhateverTheRows) {
   EXPECT_GT(whole->HeldBytes(), 50 * most);
 }
 
+// The connection closed under a forward-only read ends it with an error
+// once the cache is read, never with a short read that looks whole.
+TEST_F(ForwardOnlyAppDb, AConnectionClosedUnderTheReadFailsIt) {
+  auto rs = OpenForward("SELECT id FROM t ORDER BY id", con_, 10);
+  con_->Close();
+  int rows = 0;
+  try {
+    for (; !rs->Eof(); rs->MoveNext()) ++rows;
+    ADD_FAILURE() << "the read ended after " << rows << " rows";
+  } catch (const fdk::Error& e) {
+    EXPECT_NE(e.description().find("closed"), std::string::npos) << e.description();
+  }
+  EXPECT_EQ(rows, 10);
+}
+
 // What needs rows gone by, or would change a row the cursor lets go of, is
 // refused as ADO refuses it on a forward-only cursor; the count is unknown.
 TEST_F(ForwardOnlyAppDb, RefusesWhatNeedsRowsGoneBy) {

@@ -130,16 +130,20 @@ class Database {
   };
   std::vector<KeptTranslation> translations_;
   std::vector<KeptStatement> statements_;
+  // Cursors still open, ended when the database goes before them.
+  friend class Cursor;
+  std::vector<Cursor*> cursors_;
 };
 
 // A statement started by Database::OpenCursor. A SELECT steps as its reader
 // asks; anything else has run to its end when the cursor is made. The
 // translation's cleanup runs at the end of the rows, or when the cursor goes
-// first. The cursor must go before its database.
+// first. A cursor whose database goes first is ended with it: stepping it
+// then fails rather than seeming to reach the end.
 class Cursor {
  public:
   // Made by Database::OpenCursor.
-  Cursor(sqlite3* db, std::shared_ptr<const Translation> translation);
+  Cursor(Database& owner, std::shared_ptr<const Translation> translation);
   ~Cursor();
   Cursor(const Cursor&) = delete;
   Cursor& operator=(const Cursor&) = delete;
@@ -160,11 +164,13 @@ class Cursor {
  private:
   friend class Database;
   void Finish();
+  Database* owner_;
   sqlite3* db_;
   std::shared_ptr<const Translation> translation_;
   sqlite3_stmt* statement_ = nullptr;
   bool hasRows_ = false;
   bool done_ = false;
+  bool orphaned_ = false;  // its database went first
   int64_t rowsAffected_ = -1;
   size_t untyped_ = 0;
   std::vector<ResultColumn> columns_;
