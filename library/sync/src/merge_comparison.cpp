@@ -177,7 +177,8 @@ struct SideRead {
 };
 
 std::unique_ptr<ado::ProviderResult> Run(DbFerry& ferry, const SideAccess& side, const std::string& statement) {
-  return side.connection->Session().Execute(SideStatement(ferry, side, statement), {});
+  // Forward: a SQLite side steps as the merge moves instead of being held whole.
+  return side.connection->Session().ExecuteForward(SideStatement(ferry, side, statement), {});
 }
 
 SideRead PlanSide(DbFerry& ferry, const SpecPair& pair, bool source) {

@@ -139,7 +139,7 @@ void RecordsetChain::PrepareChain(std::string& query, const std::string& keyTabl
     onlyLiterals_ = true;
   } else {
     for (const std::string& name : varyingNames) varying += (varying.empty() ? "" : ", ") + name;
-    keyRows_ = keyConnection_->Session().Execute(
+    keyRows_ = keyConnection_->Session().ExecuteForward(
         "SELECT " + varying + " FROM " + keyTable + BinaryOrderBy("", varyingNames, varyingText, SqlDialect::Sqlite),
         {});
     std::string markers = " IN (";
@@ -185,7 +185,7 @@ bool RecordsetChain::FetchNextBatch() {
       if (literalsRun_) return false;
       literalsRun_ = true;
       current_.reset();
-      current_ = command_->Execute({});
+      current_ = command_->ExecuteForward({});
       ++batchesRun_;
       return true;
     }
@@ -215,7 +215,7 @@ bool RecordsetChain::FetchNextBatch() {
       if (count == 0) return false;
       for (size_t i = v - 1 + count; i < v + b - 1; ++i) parameters_[i].value = parameters_[v + count - 2].value;
       current_.reset();
-      current_ = command_->Execute(parameters_);
+      current_ = command_->ExecuteForward(parameters_);
       ++batchesRun_;
       return true;
     }

@@ -10,6 +10,7 @@
 #include "ado/row_sink.h"
 #include "chunks.h"
 #include "criteria.h"
+#include "forward_only_fetch.h"
 #include "persist_xml.h"
 #include "record_store.h"
 #include "vb/error.h"
@@ -291,6 +292,8 @@ void Recordset::ResetChunks() {
 }
 
 RowEdit& Recordset::MarkChanged(uint32_t row) {
+  // A forward-only recordset's rows go as it moves on: a change would be lost.
+  RequireScrollable();
   if (editMode_ == adEditNone) editMode_ = adEditInProgress;
   RowEdit& e = store_->Overlay(row);
   RowStatus& status = store_->status[row];
@@ -368,10 +371,16 @@ void Recordset::LoadFromSource(const std::string& text, std::shared_ptr<Connecti
   std::string statement = text;
   if (options != adOptionUnspecified && (options & adCmdTable) && !(options & adCmdText))
     statement = "select * from " + text;
-  std::unique_ptr<ProviderResult> result = connection->Session().Execute(statement, {});
+  const bool forwardOnly = cursorType_ == adOpenForwardOnly;
+  std::unique_ptr<ProviderResult> result =
+      forwardOnly ? connection->Session().ExecuteForward(statement, {}) : connection->Session().Execute(statement, {});
   // Skip to the first result with rows, as ADO does for a recordset's Open.
   while (result->Columns().empty()) {
     if (!result->NextResult()) return;  // nothing with rows: the recordset stays closed
+  }
+  if (forwardOnly) {
+    OpenForwardOnly(std::move(result));
+    return;
   }
   auto store = NewStore(result->Columns());
   FillFromResult(*result, *store);
@@ -385,6 +394,7 @@ void Recordset::Close() {
   RequireOpen();
   open_ = false;
   pending_.reset();
+  forward_.reset();
   view_.clear();
   pos_ = -1;
   currentDeleted_ = false;
@@ -424,6 +434,7 @@ void Recordset::ApplySortToView() {
 }
 
 void Recordset::AddNew() {
+  RequireScrollable();
   RequireOpen();
   if (lockType_ == adLockReadOnly) RaiseAdo(adErrFeatureNotAvailable, kSource);
   store_->AppendNullRow();
@@ -463,6 +474,7 @@ int32_t Recordset::EditMode() const { return open_ ? editMode_ : adEditNone; }
 
 void Recordset::Delete(int32_t affect) {
   RequireOpen();
+  RequireScrollable();
   if (lockType_ == adLockReadOnly) RaiseAdo(adErrFeatureNotAvailable, kSource);
   if (affect != adAffectCurrent) {
     // The rows under the filter.
@@ -485,6 +497,7 @@ void Recordset::Delete(int32_t affect) {
 
 void Recordset::MoveFirst() {
   RequireOpen();
+  if (forward_ && !(pos_ == 0 && !forward_->Moved())) RequireScrollable();
   chunkRow_ = -1;
   editMode_ = adEditNone;
   pos_ = view_.empty() ? -1 : 0;
@@ -493,6 +506,7 @@ void Recordset::MoveFirst() {
 
 void Recordset::MoveLast() {
   RequireOpen();
+  RequireScrollable();
   chunkRow_ = -1;
   editMode_ = adEditNone;
   pos_ = view_.empty() ? -1 : static_cast<int64_t>(view_.size()) - 1;
@@ -510,10 +524,12 @@ void Recordset::MoveNext() {
   }
   if (Eof()) RaiseAdo(adErrNoCurrentRecord, kSource);
   ++pos_;
+  if (forward_ && pos_ == static_cast<int64_t>(view_.size())) FetchForward();
 }
 
 void Recordset::MovePrevious() {
   RequireOpen();
+  RequireScrollable();
   chunkRow_ = -1;
   editMode_ = adEditNone;
   if (currentDeleted_) {
@@ -527,6 +543,11 @@ void Recordset::MovePrevious() {
 
 void Recordset::Move(int32_t rows) {
   RequireOpen();
+  if (forward_) {
+    if (rows < 0) RequireScrollable();
+    for (int32_t i = 0; i < rows; ++i) MoveNext();
+    return;
+  }
   chunkRow_ = -1;
   editMode_ = adEditNone;
   if (rows != 0) RequireCurrent();
@@ -541,11 +562,13 @@ bool Recordset::Eof() const { return view_.empty() || pos_ >= static_cast<int64_
 
 int32_t Recordset::RecordCount() const {
   RequireOpen();
+  if (forward_) return -1;  // unknown until the rows are read, as ADO says of such a cursor
   return static_cast<int32_t>(view_.size());
 }
 
 int32_t Recordset::AbsolutePosition() const {
   RequireOpen();
+  if (forward_) return adPosUnknown;
   if (view_.empty()) return adPosUnknown;
   if (pos_ < 0) return adPosBOF;
   if (pos_ >= static_cast<int64_t>(view_.size())) return adPosEOF;
@@ -554,6 +577,7 @@ int32_t Recordset::AbsolutePosition() const {
 
 void Recordset::SetAbsolutePosition(int32_t position) {
   RequireOpen();
+  RequireScrollable();
   if (position < 1 || position > static_cast<int32_t>(view_.size())) RaiseAdo(adErrInvalidArgument, kSource);
   pos_ = position - 1;
   currentDeleted_ = false;
@@ -563,11 +587,13 @@ void Recordset::SetAbsolutePosition(int32_t position) {
 
 vb::Variant Recordset::Bookmark() const {
   RequireCurrent();
+  RequireScrollable();
   return static_cast<double>(view_[static_cast<size_t>(pos_)] + 1);
 }
 
 void Recordset::SetBookmark(const vb::Variant& bookmark) {
   RequireOpen();
+  RequireScrollable();
   int64_t row;
   try {
     row = vb::CLngLng(bookmark) - 1;
@@ -584,6 +610,7 @@ void Recordset::SetBookmark(const vb::Variant& bookmark) {
 
 void Recordset::SetFilter(const vb::Variant& criteria) {
   RequireOpen();
+  RequireScrollable();
   if (criteria.isString()) {
     std::string text = criteria.str();
     size_t a = text.find_first_not_of(" \t\r\n");
@@ -611,6 +638,7 @@ void Recordset::SetFilter(const vb::Variant& criteria) {
 
 void Recordset::SetSort(const std::string& sortText) {
   RequireOpen();
+  RequireScrollable();
   std::string text = sortText;
   size_t a = text.find_first_not_of(" \t\r\n");
   text = a == std::string::npos ? std::string() : text;
@@ -621,6 +649,7 @@ void Recordset::SetSort(const std::string& sortText) {
 
 void Recordset::Find(const std::string& criteria, int32_t skipRows, int32_t direction, const vb::Variant& start) {
   RequireOpen();
+  RequireScrollable();
   Criteria c = ParseCriteria(criteria, store_->fields);
   if (!start.isEmpty()) SetBookmark(start);
   if (view_.empty()) return;
@@ -651,6 +680,7 @@ void Recordset::Find(const std::string& criteria, int32_t skipRows, int32_t dire
 
 std::shared_ptr<Recordset> Recordset::Clone() {
   RequireOpen();
+  RequireScrollable();
   auto c = std::make_shared<Recordset>();
   c->UseStore(store_);
   c->fields_.Rebuild(store_->fields.size());
@@ -682,12 +712,14 @@ std::string Recordset::GetString(int32_t format, int32_t numRows, const std::str
     out += rowDelimiter;
     ++pos_;
     ++done;
+    if (forward_ && pos_ == static_cast<int64_t>(view_.size())) FetchForward();
   }
   return out;
 }
 
 void Recordset::Save(const std::string& path, int32_t format) {
   RequireOpen();
+  RequireScrollable();
   if (format != adPersistXML) RaiseAdo(adErrFeatureNotAvailable, kSource);
   std::vector<uint32_t> rows;
   rows.reserve(view_.size());

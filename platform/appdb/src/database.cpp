@@ -8,6 +8,7 @@
 #include "engine_functions.h"
 #include "jet_tokens.h"
 #include "sqlite_util.h"
+#include "statement_columns.h"
 #include "vb/text.h"
 
 namespace appdb {
@@ -18,16 +19,6 @@ using vb::Upper;
 namespace {
 
 constexpr const char* kAppDatabaseFile = "FDK.mdb";
-
-void Bind(sqlite3_stmt* s, int i, const Value& v) {
-  if (auto p = std::get_if<int64_t>(&v)) sqlite3_bind_int64(s, i, *p);
-  else if (auto d = std::get_if<double>(&v)) sqlite3_bind_double(s, i, *d);
-  else if (auto t = std::get_if<std::string>(&v))
-    sqlite3_bind_text(s, i, t->data(), static_cast<int>(t->size()), SQLITE_TRANSIENT);
-  else if (auto b = std::get_if<std::vector<uint8_t>>(&v))
-    sqlite3_bind_blob(s, i, b->data(), static_cast<int>(b->size()), SQLITE_TRANSIENT);
-  else sqlite3_bind_null(s, i);
-}
 
 Value ColumnValue(sqlite3_stmt* s, int i) {
   switch (sqlite3_column_type(s, i)) {
@@ -52,6 +43,81 @@ bool StartsWithCreateIndex(const std::string& sql) {
 }
 
 }  // namespace
+
+void BindValue(sqlite3_stmt* s, int i, const Value& v) {
+  if (auto p = std::get_if<int64_t>(&v)) sqlite3_bind_int64(s, i, *p);
+  else if (auto d = std::get_if<double>(&v)) sqlite3_bind_double(s, i, *d);
+  else if (auto t = std::get_if<std::string>(&v))
+    sqlite3_bind_text(s, i, t->data(), static_cast<int>(t->size()), SQLITE_TRANSIENT);
+  else if (auto b = std::get_if<std::vector<uint8_t>>(&v))
+    sqlite3_bind_blob(s, i, b->data(), static_cast<int>(b->size()), SQLITE_TRANSIENT);
+  else sqlite3_bind_null(s, i);
+}
+
+void BindAll(sqlite3_stmt* s, const std::vector<Value>& params) {
+  const int expected = sqlite3_bind_parameter_count(s);
+  if (expected != static_cast<int>(params.size()))
+    throw Fail("The statement expects " + std::to_string(expected) + " parameters, " + std::to_string(params.size()) +
+                   " given.",
+               kEngineError);
+  for (int i = 0; i < expected; ++i) BindValue(s, i + 1, params[static_cast<size_t>(i)]);
+}
+
+void DescribeColumns(sqlite3* db, sqlite3_stmt* s, std::vector<ResultColumn>& columns,
+                     std::vector<ColumnOrigin>& origins, std::vector<bool>& typed) {
+  const int n = sqlite3_column_count(s);
+  typed.assign(static_cast<size_t>(n), false);
+  for (int i = 0; i < n; ++i) {
+    ResultColumn c;
+    const char* name = sqlite3_column_name(s, i);
+    c.name = name ? name : "";
+    const char* decl = sqlite3_column_decltype(s, i);
+    c.declType = decl ? decl : "";
+    typed[static_cast<size_t>(i)] = decl != nullptr;
+    ColumnOrigin origin;
+#ifndef FD_SQLITE_EXTENSION
+    const char* table = sqlite3_column_table_name(s, i);
+    const char* column = sqlite3_column_origin_name(s, i);
+    const char* schema = sqlite3_column_database_name(s, i);
+    if (table && column) {
+      origin.table = table;
+      origin.column = column;
+      int notNull = 0, key = 0, autoInc = 0;
+      if (sqlite3_table_column_metadata(db, schema, table, column, nullptr, nullptr, &notNull, &key, &autoInc) ==
+          SQLITE_OK) {
+        c.nullable = notNull == 0;
+        origin.primaryKey = key != 0;
+        origin.autoIncrement = autoInc != 0;
+      }
+    }
+#else
+    (void)db;
+#endif
+    if (decl) c.adoType = AdoTypeOfDeclType(c.declType, c.size);
+    origins.push_back(origin);
+    columns.push_back(c);
+  }
+}
+
+size_t TypeFromRow(sqlite3_stmt* s, std::vector<ResultColumn>& columns, std::vector<bool>& typed) {
+  size_t count = 0;
+  for (size_t i = 0; i < columns.size(); ++i) {
+    if (typed[i] || sqlite3_column_type(s, static_cast<int>(i)) == SQLITE_NULL) continue;
+    ResultColumn& c = columns[i];
+    c.declType = TypeOfValue(sqlite3_column_value(s, static_cast<int>(i)));
+    c.adoType = AdoTypeOfDeclType(c.declType, c.size);
+    typed[i] = true;
+    ++count;
+  }
+  return count;
+}
+
+void FinishColumnTypes(std::vector<ResultColumn>& columns) {
+  for (auto& c : columns) {
+    if (c.declType.empty()) c.declType = "VARCHAR(255)";
+    c.adoType = AdoTypeOfDeclType(c.declType, c.size);
+  }
+}
 
 int32_t AdoTypeOfDeclType(std::string_view declType, int64_t& size) {
   const std::string up = Upper(declType);
@@ -182,6 +248,11 @@ std::unique_ptr<Database> Database::Connect(const std::string& path, int flags, 
 void Database::StatementFinalizer::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 
 Database::~Database() {
+  for (Cursor* c : cursors_) {
+    c->Finish();
+    c->owner_ = nullptr;
+    c->orphaned_ = true;
+  }
   statements_.clear();
   sqlite3_close_v2(db_);
 }
@@ -221,44 +292,12 @@ Result Database::Run(const std::string& sql, const std::vector<Value>& params, b
     empty.rowsAffected = 0;
     return empty;
   }
-  const int expected = sqlite3_bind_parameter_count(s.get());
-  if (expected != static_cast<int>(params.size()))
-    throw Fail("The statement expects " + std::to_string(expected) + " parameters, " + std::to_string(params.size()) +
-                   " given.",
-               kEngineError);
-  for (int i = 0; i < expected; ++i) Bind(s.get(), i + 1, params[static_cast<size_t>(i)]);
+  BindAll(s.get(), params);
   Result r;
   const int n = sqlite3_column_count(s.get());
   r.hasRows = n > 0 && !selectInto;
-  std::vector<bool> typed(static_cast<size_t>(n), false);
-  for (int i = 0; i < n && r.hasRows; ++i) {
-    ResultColumn c;
-    const char* name = sqlite3_column_name(s.get(), i);
-    c.name = name ? name : "";
-    const char* decl = sqlite3_column_decltype(s.get(), i);
-    c.declType = decl ? decl : "";
-    typed[static_cast<size_t>(i)] = decl != nullptr;
-    ColumnOrigin origin;
-#ifndef FD_SQLITE_EXTENSION
-    const char* table = sqlite3_column_table_name(s.get(), i);
-    const char* column = sqlite3_column_origin_name(s.get(), i);
-    const char* schema = sqlite3_column_database_name(s.get(), i);
-    if (table && column) {
-      origin.table = table;
-      origin.column = column;
-      int notNull = 0, key = 0, autoInc = 0;
-      if (sqlite3_table_column_metadata(db_, schema, table, column, nullptr, nullptr, &notNull, &key, &autoInc) ==
-          SQLITE_OK) {
-        c.nullable = notNull == 0;
-        origin.primaryKey = key != 0;
-        origin.autoIncrement = autoInc != 0;
-      }
-    }
-#endif
-    if (decl) c.adoType = AdoTypeOfDeclType(c.declType, c.size);
-    r.origins.push_back(origin);
-    r.columns.push_back(c);
-  }
+  std::vector<bool> typed;
+  if (r.hasRows) DescribeColumns(db_, s.get(), r.columns, r.origins, typed);
   for (;;) {
     int rc = sqlite3_step(s.get());
     if (rc == SQLITE_DONE) break;
@@ -268,15 +307,7 @@ Result Database::Run(const std::string& sql, const std::vector<Value>& params, b
       continue;
     }
     if (!r.hasRows) continue;
-    for (int i = 0; i < n; ++i) {
-      // An expression column takes its type from what it holds.
-      if (!typed[static_cast<size_t>(i)] && sqlite3_column_type(s.get(), i) != SQLITE_NULL) {
-        ResultColumn& c = r.columns[static_cast<size_t>(i)];
-        c.declType = TypeOfValue(sqlite3_column_value(s.get(), i));
-        c.adoType = AdoTypeOfDeclType(c.declType, c.size);
-        typed[static_cast<size_t>(i)] = true;
-      }
-    }
+    TypeFromRow(s.get(), r.columns, typed);
     if (consumer) {
       consumer->Row(s.get(), r.columns);
       continue;
@@ -287,10 +318,7 @@ Result Database::Run(const std::string& sql, const std::vector<Value>& params, b
     r.rows.push_back(std::move(row));
   }
   if (!r.hasRows && !selectInto) r.rowsAffected = sqlite3_changes64(db_);
-  for (auto& c : r.columns) {
-    if (c.declType.empty()) c.declType = "VARCHAR(255)";
-    c.adoType = AdoTypeOfDeclType(c.declType, c.size);
-  }
+  FinishColumnTypes(r.columns);
   if (keep && n == 0 && !selectInto) {
     sqlite3_reset(s.get());
     sqlite3_clear_bindings(s.get());

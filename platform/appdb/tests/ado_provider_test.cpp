@@ -11,6 +11,7 @@
 #include "appdb/ado_provider.h"
 #include "appdb/database.h"
 #include "appdb_test_util.h"
+#include "recordset_rows.h"
 #include "vb/error.h"
 
 namespace appdb {
@@ -185,16 +186,6 @@ TEST(AdoProviderRows, SteppedRowsAreTheHeldRows) {
   }
   auto con = std::make_shared<ado::Connection>();
   con->Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file);
-  auto rowsOf = [](ado::Recordset& rs) {
-    std::vector<std::vector<vb::Variant>> rows;
-    const int32_t fields = rs.Fields().Count();
-    for (; !rs.Eof(); rs.MoveNext()) {
-      std::vector<vb::Variant> row;
-      for (int32_t i = 0; i < fields; ++i) row.push_back(rs.Fields(vb::Variant(i)).Value());
-      rows.push_back(std::move(row));
-    }
-    return rows;
-  };
   const char* reads[] = {
       "SELECT * FROM t ORDER BY id",
       // Typed by their first value that is not NULL, after NULLs.
@@ -210,7 +201,7 @@ TEST(AdoProviderRows, SteppedRowsAreTheHeldRows) {
       EXPECT_EQ(stepped->Fields(vb::Variant(i)).Type(), held->Fields(vb::Variant(i)).Type()) << i;
       EXPECT_EQ(stepped->Fields(vb::Variant(i)).DefinedSize(), held->Fields(vb::Variant(i)).DefinedSize()) << i;
     }
-    const auto want = rowsOf(*held), got = rowsOf(*stepped);
+    const auto want = test::RowsOf(*held), got = test::RowsOf(*stepped);
     ASSERT_EQ(got.size(), want.size());
     EXPECT_GE(want.size(), 1200u);
     for (size_t r = 0; r < want.size(); ++r)

@@ -111,6 +111,11 @@ class ProviderStatement {
  public:
   virtual ~ProviderStatement() = default;
   virtual std::unique_ptr<ProviderResult> Execute(const std::vector<ParameterValue>& parameters) = 0;
+  // As Execute, for a reader that takes each row once, in order: the result
+  // may fetch as it is read instead of holding its rows.
+  virtual std::unique_ptr<ProviderResult> ExecuteForward(const std::vector<ParameterValue>& parameters) {
+    return Execute(parameters);
+  }
 };
 
 // Writes the changed rows of one batch back to one table. Rows come with
@@ -141,6 +146,14 @@ class ProviderSession {
   virtual ~ProviderSession() = default;
   virtual std::unique_ptr<ProviderResult> Execute(const std::string& text,
                                                   const std::vector<ParameterValue>& parameters) = 0;
+  // As Execute, for a reader that takes each row once, in order (a
+  // forward-only cursor): the result may fetch as it is read instead of
+  // holding its rows. While it is being read the session runs other
+  // statements as usual.
+  virtual std::unique_ptr<ProviderResult> ExecuteForward(const std::string& text,
+                                                         const std::vector<ParameterValue>& parameters) {
+    return Execute(text, parameters);
+  }
   // A statement prepared once and run many times.
   virtual std::unique_ptr<ProviderStatement> Prepare(const std::string& text) = 0;
   virtual void BeginTrans() = 0;

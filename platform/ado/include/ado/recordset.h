@@ -2,6 +2,9 @@
 // A client-side recordset: all rows held in memory, disconnected unless it
 // was opened on a connection (then UpdateBatch writes its changes back).
 // Clones share the rows and keep their own position, filter and sort.
+// Opened on a connection with adOpenForwardOnly it holds only its cache
+// (CacheSize rows) and fetches the next rows as it moves: it reads forward
+// only and cannot be changed.
 
 #include <cstdint>
 #include <memory>
@@ -19,6 +22,7 @@ class ProviderResult;
 struct RecordStore;
 struct RowEdit;
 struct Criteria;
+class ForwardFetch;
 
 class Recordset : public vb::Object, public std::enable_shared_from_this<Recordset> {
  public:
@@ -129,7 +133,14 @@ class Recordset : public vb::Object, public std::enable_shared_from_this<Records
   void LoadFromSource(const std::string& source, std::shared_ptr<Connection> connection, int32_t options);
   void ResetChunks();
 
+  // Forward-only reading: opens on a result, fetches the rows after the
+  // cache, and refuses what needs rows gone by.
+  void OpenForwardOnly(std::unique_ptr<ProviderResult> result);
+  bool FetchForward();
+  void RequireScrollable() const;
+
   std::shared_ptr<RecordStore> store_;
+  std::unique_ptr<ForwardFetch> forward_;
   ado::Fields fields_;
   std::vector<uint32_t> view_;  // row numbers in filter and sort order
   int64_t pos_ = -1;            // index into view_; -1 BOF, view_.size() EOF

@@ -54,6 +54,8 @@ class RowConsumer {
   virtual void Row(sqlite3_stmt* statement, const std::vector<ResultColumn>& columns) = 0;
 };
 
+class Cursor;
+
 class Database {
   struct Key {};
 
@@ -77,6 +79,9 @@ class Database {
   // order. Throws fdk::Error; its text never holds a password.
   // rows, when given, takes the rows instead of the result.
   Result Execute(std::string_view jet, const std::vector<Value>& params = {}, RowConsumer* rows = nullptr);
+  // Translates one Jet statement and starts it, for a reader that steps its
+  // rows one at a time (Cursor). Throws fdk::Error as Execute does.
+  std::unique_ptr<Cursor> OpenCursor(std::string_view jet, const std::vector<Value>& params = {});
   // Runs SQLite text as it is (no translation).
   Result ExecuteSqlite(std::string_view sql, const std::vector<Value>& params = {});
 
@@ -125,6 +130,52 @@ class Database {
   };
   std::vector<KeptTranslation> translations_;
   std::vector<KeptStatement> statements_;
+  // Cursors still open, ended when the database goes before them.
+  friend class Cursor;
+  std::vector<Cursor*> cursors_;
+};
+
+// A statement started by Database::OpenCursor. A SELECT steps as its reader
+// asks; anything else has run to its end when the cursor is made. The
+// translation's cleanup runs at the end of the rows, or when the cursor goes
+// first. A cursor whose database goes first is ended with it: stepping it
+// then fails rather than seeming to reach the end.
+class Cursor {
+ public:
+  // Made by Database::OpenCursor.
+  Cursor(Database& owner, std::shared_ptr<const Translation> translation);
+  ~Cursor();
+  Cursor(const Cursor&) = delete;
+  Cursor& operator=(const Cursor&) = delete;
+  bool hasRows() const { return hasRows_; }
+  int64_t rowsAffected() const { return rowsAffected_; }
+  // Typed as far as the rows stepped show: a column without a declared type
+  // has adoType 0 until its first value that is not NULL, and VARCHAR(255)
+  // when the rows end without one.
+  const std::vector<ResultColumn>& columns() const { return columns_; }
+  const std::vector<ColumnOrigin>& origins() const { return origins_; }
+  // True when every column has its type.
+  bool typed() const { return untyped_ == 0; }
+  // Moves to the next row (read it with sqlite3_column_* on statement());
+  // false at the end. Throws fdk::Error when the statement fails.
+  bool Step();
+  sqlite3_stmt* statement() const { return statement_; }
+
+ private:
+  friend class Database;
+  void Finish();
+  Database* owner_;
+  sqlite3* db_;
+  std::shared_ptr<const Translation> translation_;
+  sqlite3_stmt* statement_ = nullptr;
+  bool hasRows_ = false;
+  bool done_ = false;
+  bool orphaned_ = false;  // its database went first
+  int64_t rowsAffected_ = -1;
+  size_t untyped_ = 0;
+  std::vector<ResultColumn> columns_;
+  std::vector<ColumnOrigin> origins_;
+  std::vector<bool> typedColumns_;
 };
 
 // The ADO type number and defined size of a declared column type

@@ -21,6 +21,7 @@
 #include "drivermap/drivermap.h"
 #endif
 #include "sqlite_api.h"
+#include "stepping_result.h"
 #include "vb/error.h"
 #include "vb/text.h"
 
@@ -86,6 +87,11 @@ int32_t TypeOfColumn(const ResultColumn& c, int64_t& size) {
   return FieldTypeOfDeclType(c.declType, c.adoType, size);
 }
 
+int32_t ValueTypeOfColumn(const ResultColumn& c) {
+  int64_t size = 0;
+  return TypeOfColumn(c, size);
+}
+
 ado::FieldInfo FieldOf(const ResultColumn& c, const ColumnOrigin& origin) {
   ado::FieldInfo f;
   f.name = c.name;
@@ -113,41 +119,12 @@ class SteppedRows final : public RowConsumer {
     }
     ado::RowSink& sink = buffer_->sink();
     for (size_t i = 0; i < columns.size(); ++i) {
-      const int at = static_cast<int>(i);
-      const int kind = sqlite3_column_type(s, at);
-      if (kind == SQLITE_NULL) {
-        sink.Null(i);
-        continue;
-      }
       int32_t& type = types_[i];
-      if (type == 0) {
+      if (type == 0 && sqlite3_column_type(s, static_cast<int>(i)) != SQLITE_NULL) {
         int64_t size = 0;
         type = TypeOfColumn(columns[i], size);
       }
-      switch (kind) {
-        case SQLITE_INTEGER:
-          sink.Value(i, ToVariant(Value(static_cast<int64_t>(sqlite3_column_int64(s, at))), type));
-          break;
-        case SQLITE_FLOAT: sink.Value(i, ToVariant(Value(sqlite3_column_double(s, at)), type)); break;
-        case SQLITE_TEXT: {
-          const char* bytes = reinterpret_cast<const char*>(sqlite3_column_text(s, at));
-          const std::string_view text(bytes ? bytes : "", static_cast<size_t>(sqlite3_column_bytes(s, at)));
-          if (ado::IsTextType(type)) {
-            sink.Text(i, text);
-          } else if (ado::IsDateType(type)) {
-            // A text that is no date stays the text, as ToVariant keeps it.
-            if (auto date = vb::ParseDateText(text)) sink.Value(i, vb::Variant(*date));
-            else sink.Text(i, text);
-          } else {
-            sink.Value(i, ToVariant(Value(std::string(text)), type));
-          }
-          break;
-        }
-        default: {
-          auto p = static_cast<const uint8_t*>(sqlite3_column_blob(s, at));
-          sink.Value(i, ToVariant(Value(std::vector<uint8_t>(p, p + sqlite3_column_bytes(s, at))), type));
-        }
-      }
+      PutColumn(sink, s, i, type);
     }
     sink.EndRow();
   }
@@ -226,6 +203,36 @@ std::vector<Value> Params(const std::vector<ado::ParameterValue>& parameters) {
   return out;
 }
 
+// A result that steps its statement as it is fetched; its failures are
+// masked as every other failure here is.
+class MaskedStepping final : public ado::ProviderResult {
+ public:
+  explicit MaskedStepping(std::unique_ptr<SteppingResult> inner) : inner_(std::move(inner)) {}
+  const std::vector<ado::FieldInfo>& Columns() override { return inner_->Columns(); }
+  bool Fetch(std::vector<vb::Variant>& values) override {
+    try {
+      return inner_->Fetch(values);
+    } catch (const fdk::Error& e) {
+      Rethrow(e);
+    }
+  }
+  int64_t RowsAffected() override { return inner_->RowsAffected(); }
+  bool NextResult() override { return false; }
+
+ private:
+  std::unique_ptr<SteppingResult> inner_;
+};
+
+std::unique_ptr<ado::ProviderResult> Stepping(Database& db, std::string_view text,
+                                              const std::vector<ado::ParameterValue>& parameters) {
+  try {
+    return std::make_unique<MaskedStepping>(
+        std::make_unique<SteppingResult>(db.OpenCursor(text, Params(parameters)), ValueTypeOfColumn, FieldOf));
+  } catch (const fdk::Error& e) {
+    Rethrow(e);
+  }
+}
+
 class Session;
 
 class Statement final : public ado::ProviderStatement {
@@ -237,6 +244,9 @@ class Statement final : public ado::ProviderStatement {
     } catch (const fdk::Error& e) {
       Rethrow(e);
     }
+  }
+  std::unique_ptr<ado::ProviderResult> ExecuteForward(const std::vector<ado::ParameterValue>& parameters) override {
+    return Stepping(db_, text_, parameters);
   }
 
  private:
@@ -289,6 +299,10 @@ class Session final : public ado::ProviderSession {
     } catch (const fdk::Error& e) {
       Rethrow(e);
     }
+  }
+  std::unique_ptr<ado::ProviderResult> ExecuteForward(const std::string& text,
+                                                      const std::vector<ado::ParameterValue>& parameters) override {
+    return Stepping(*db_, text, parameters);
   }
   std::unique_ptr<ado::ProviderStatement> Prepare(const std::string& text) override {
     TranslateJet(text);  // a statement that cannot be translated fails here, as a prepare does
