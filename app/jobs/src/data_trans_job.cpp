@@ -20,16 +20,16 @@ std::string TextOf(ado::Recordset& rows, const char* column) {
 }  // namespace
 
 std::string ParseTableSpec(const std::string& text, std::string& table, std::string& columns) {
-  const std::string spec = Trimmed(text);
-  if (spec.empty()) return "Empty entry.";
-  const size_t open = spec.find('(');
+  const std::string entry = Trimmed(text);
+  if (entry.empty()) return "Empty entry.";
+  const size_t open = entry.find('(');
   if (open == std::string::npos) return "Missing '('.";
   if (open == 0) return "Missig table name.";
-  if (open + 1 == spec.size()) return "Missig fields.";
-  std::string rest = Trimmed(spec.substr(open + 1));
+  if (open + 1 == entry.size()) return "Missig fields.";
+  std::string rest = Trimmed(entry.substr(open + 1));
   if (rest.empty() || rest.back() != ')') return "Missing ')'.";
   rest.pop_back();
-  table = Trimmed(spec.substr(0, open));
+  table = Trimmed(entry.substr(0, open));
   columns = Trimmed(rest);
   return {};
 }

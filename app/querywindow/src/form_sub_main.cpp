@@ -42,7 +42,7 @@
 #include "ferrydesk/foundation/stretchable.h"
 #include "ferrydesk/foundation/twips.h"
 #include "ferrydesk/foundation/twips_rect.h"
-#include "ferrydesk/querywindow/db_spec_info.h"
+#include "ferrydesk/querywindow/db_specific_info.h"
 #include "ferrydesk/querywindow/tool_dialogs.h"
 #include "vb/text.h"
 

@@ -430,8 +430,8 @@ void TestTemplates(DbFerry& ferry) {
   WorkTableLock lock(&ferry, AppDbPath());
   // A repository table every installation has, on both sides; short
   // columns only.
-  const std::string spec = "[fdk_default_dbalias].DB_OBJECT(DBMS*, OBJECT_NAME*, PARAM_NAME, RESULT_TYPE)";
-  SpecPair pair = ParseColumnLists(spec, spec);
+  const std::string tableDef = "[fdk_default_dbalias].DB_OBJECT(DBMS*, OBJECT_NAME*, PARAM_NAME, RESULT_TYPE)";
+  SpecPair pair = ParseColumnLists(tableDef, tableDef);
   pair.sourceShown = pair.targetShown = NormalizeTableName(pair.sourceTable);
   struct Dropper {
     DbFerry& ferry;

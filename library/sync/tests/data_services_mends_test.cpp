@@ -47,10 +47,10 @@ class Mends : public SyncFixture {
   Texts TargetRows() {
     return Lines(Connection(Db::Pg)->Execute("select k, name, amount from " + target_.substr(5) + " order by k"));
   }
-  std::string Spec(const std::string& table) const { return table + "(k*, name, amount)"; }
+  std::string TableDef(const std::string& table) const { return table + "(k*, name, amount)"; }
   void Relocate() {
     int32_t u = 0, i = 0, d = 0;
-    ferry->RelocateData(Spec(source_), Spec(target_), u, i, d);
+    ferry->RelocateData(TableDef(source_), TableDef(target_), u, i, d);
   }
   std::string source_;
   std::string target_;
@@ -111,9 +111,9 @@ TEST_F(Mends, AnOperationWhileAnotherHoldsTheWorkTablesIsRefused) {
   auto other = std::make_shared<DbFerry>();
   WorkTableLock hold(other.get(), AppDbPath());
   int32_t taskType = 3, u = 0, i = 0, d = 0;
-  EXPECT_EQ(ErrorOf([&] { ferry->TransferData(Spec(source_), Spec(target_), taskType, u, i, d); }).description(),
+  EXPECT_EQ(ErrorOf([&] { ferry->TransferData(TableDef(source_), TableDef(target_), taskType, u, i, d); }).description(),
             "The work tables of " + AppDbPath() + " are in use by another data-service operation.");
-  EXPECT_EQ(ErrorOf([&] { ferry->CompareData(Spec(source_), Spec(target_)); }).number(),
+  EXPECT_EQ(ErrorOf([&] { ferry->CompareData(TableDef(source_), TableDef(target_)); }).number(),
             LibErrorNumber(liberr::kFreeText));
   EXPECT_EQ(TargetRows(), (Texts{"1|a|10", "3|c|31"}));
 }
@@ -136,7 +136,7 @@ TEST_F(Mends, ClearDataRefusesATaskTypeWithoutItsBits) {
   if (!MakeEnginePair()) GTEST_SKIP() << "fixture servers not running";
   for (int32_t taskType : {0, 1, 64, 448}) {
     const int32_t passed = taskType;
-    EXPECT_EQ(ErrorOf([&] { ferry->ClearData(Spec(source_), Spec(target_), taskType); }).description(),
+    EXPECT_EQ(ErrorOf([&] { ferry->ClearData(TableDef(source_), TableDef(target_), taskType); }).description(),
               "ClearData needs TaskType 8, 16, 32 or a sum of them, not " + std::to_string(passed) + ".");
   }
   EXPECT_EQ(TargetRows(), (Texts{"1|a|10", "3|c|31"}));
@@ -146,10 +146,10 @@ TEST_F(Mends, AQuerySourceTransfersButIsNeverRelocated) {
   if (!MakeEnginePair()) GTEST_SKIP() << "fixture servers not running";
   int32_t taskType = 1, u = 0, i = 0, d = 0;
   const std::string query = "lite: select k, name, amount from orders where k < 5";
-  ferry->TransferData(query, Spec(target_), taskType, u, i, d);
+  ferry->TransferData(query, TableDef(target_), taskType, u, i, d);
   EXPECT_EQ(i, 1);
   EXPECT_EQ(TargetRows(), (Texts{"1|a|10", "3|c|31", "4|d|40"}));
-  EXPECT_EQ(ErrorOf([&] { ferry->RelocateData(query, Spec(target_), u, i, d); }).number(),
+  EXPECT_EQ(ErrorOf([&] { ferry->RelocateData(query, TableDef(target_), u, i, d); }).number(),
             LibErrorNumber(liberr::kRelocateFromQuery));
   EXPECT_EQ(TargetRows(), (Texts{"1|a|10", "3|c|31", "4|d|40"}));
   EXPECT_EQ(SourceRows(), (Texts{"1|a|10", "3|c|30", "4|d|40", "7|g|5000"}));

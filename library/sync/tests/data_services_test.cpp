@@ -75,7 +75,7 @@ class DataServices : public SyncFixture, public ::testing::WithParamInterface<Pa
     }
     return text;
   }
-  std::string Spec(const std::string& table) const { return table + "(k*, name, amount)"; }
+  std::string TableDef(const std::string& table) const { return table + "(k*, name, amount)"; }
 
   std::string source_;
   std::string target_;
@@ -156,13 +156,13 @@ TEST_P(DataServices, EachOperationLeavesBothTablesCountsAndReportsAsItShould) {
     int32_t updated = 99, inserted = 99, deleted = 99;
     if (c.taskType <= 3) {
       int32_t taskType = c.taskType;
-      ferry->TransferData(Spec(source_), Spec(target_), taskType, updated, inserted, deleted);
+      ferry->TransferData(TableDef(source_), TableDef(target_), taskType, updated, inserted, deleted);
     } else if (c.taskType == 4) {
-      ferry->RelocateData(Spec(source_), Spec(target_), updated, inserted, deleted);
+      ferry->RelocateData(TableDef(source_), TableDef(target_), updated, inserted, deleted);
     } else {
       int32_t taskType = c.taskType;
       updated = inserted = 0;
-      deleted = ferry->ClearData(Spec(source_), Spec(target_), taskType);
+      deleted = ferry->ClearData(TableDef(source_), TableDef(target_), taskType);
       EXPECT_EQ(taskType, c.taskType & ~8);
     }
     ferry->CloseLogFile();
@@ -191,7 +191,7 @@ TEST_P(DataServices, CompareDataListsEachDifference) {
   const PairKind kind = GetParam();
   if (!Available(kind.source) || !Available(kind.target)) GTEST_SKIP() << "fixture servers not running";
   MakeTables();
-  CollectionPtr items = ferry->CompareData(Spec(source_), Spec(target_));
+  CollectionPtr items = ferry->CompareData(TableDef(source_), TableDef(target_));
   ASSERT_EQ(items->Count(), 4);
   auto rows = [&](int i) { return Lines(items->Item(vb::Variant(int32_t{i})).objectAs<ado::Recordset>()); };
   EXPECT_EQ(rows(1), kind.engine ? (Texts{"4", "5", "7"}) : (Texts{"4", "5"}));
@@ -201,13 +201,13 @@ TEST_P(DataServices, CompareDataListsEachDifference) {
   for (const std::string& name : AllWorkTableNames()) EXPECT_FALSE(AppTableExists(name)) << name;
 
   // Equal ranges, and keys that differ only.
-  items = ferry->CompareData(Spec(source_) + " on k <= 2", Spec(target_) + " on k <= 2");
+  items = ferry->CompareData(TableDef(source_) + " on k <= 2", TableDef(target_) + " on k <= 2");
   ASSERT_EQ(items->Count(), 1);
   EXPECT_EQ(vb::CStr(items->Item(vb::Variant(int32_t{1}))), "No difference found.");
-  items = ferry->CompareData(Spec(source_) + " on k <> 3", Spec(target_) + " on k <> 3");
+  items = ferry->CompareData(TableDef(source_) + " on k <> 3", TableDef(target_) + " on k <> 3");
   ASSERT_EQ(items->Count(), 3);
   EXPECT_EQ(vb::CStr(items->Item(vb::Variant(int32_t{3}))), "No difference found in non-key values.");
-  items = ferry->CompareData(Spec(source_) + " on k = 3", Spec(target_) + " on k = 3");
+  items = ferry->CompareData(TableDef(source_) + " on k = 3", TableDef(target_) + " on k = 3");
   ASSERT_EQ(items->Count(), 4);
   EXPECT_EQ(vb::CStr(items->Item(vb::Variant(int32_t{1}))),
             NormalizeTableName(source_) + " does not have key values outside the common key value region.");

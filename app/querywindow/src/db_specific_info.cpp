@@ -1,7 +1,7 @@
 // Database-specific information rows, the name picker, the properties box
 // and the row definition dialog.
 
-#include "ferrydesk/querywindow/db_spec_info.h"
+#include "ferrydesk/querywindow/db_specific_info.h"
 
 #include <algorithm>
 

@@ -11,7 +11,7 @@
 #include "ado/recordset.h"
 #include "alias_window_support.h"
 #include "ferrydesk/foundation/data_grid.h"
-#include "ferrydesk/querywindow/db_spec_info.h"
+#include "ferrydesk/querywindow/db_specific_info.h"
 #include "ferrydesk/testsupport/modal.h"
 #include "ferrydesk/testsupport/screenshot.h"
 #include "vb/text.h"

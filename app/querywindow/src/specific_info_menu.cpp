@@ -13,7 +13,7 @@
 #include "ferrydesk/foundation/desktop.h"
 #include "ferrydesk/foundation/index_def.h"
 #include "ferrydesk/foundation/program.h"
-#include "ferrydesk/querywindow/db_spec_info.h"
+#include "ferrydesk/querywindow/db_specific_info.h"
 #include "ferrydesk/querywindow/form_sub_main.h"
 #include "vb/text.h"
 
