@@ -31,6 +31,7 @@
 
 #include "ado/recordset.h"
 #include "bench/common.h"
+#include "bench/program_folder.h"
 #include "bench/timing.h"
 #include "fdk/ferry.h"
 #include "fdk/foundation/program_folder.h"
@@ -99,13 +100,10 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[i], "--runs")) runs = std::atoi(argv[i + 1]);
   }
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  const std::filesystem::path home = bench::MakeWorkFolder("bench_alias_grid");
-  setenv("FERRYDESK_HOME", (home.string() + "/").c_str(), 1);
+  const std::string folder = bench::MakeProgramFolder("bench_alias_grid");
+  if (folder.empty()) return 1;
+  const std::filesystem::path home = folder;
   QApplication app(argc, argv);
-  if (!fdk::InstallFirstRunFiles(home.string() + "/", fdk::FirstRunFolder())) {
-    std::fprintf(stderr, "bench_alias_grid: the first-run files are missing\n");
-    return 1;
-  }
   const std::string file = (home / "big.db").string();
   auto made = Clock::now();
   if (!MakeTable(file, rows)) return 1;

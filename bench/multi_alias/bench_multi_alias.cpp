@@ -24,6 +24,7 @@
 
 #include "ado/recordset.h"
 #include "bench/common.h"
+#include "bench/program_folder.h"
 #include "bench/timing.h"
 #include "fdk/facade/db_ferry.h"
 #include "fdk/foundation/program_folder.h"
@@ -72,13 +73,9 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  const fs::path home = bench::MakeWorkFolder("fd_bench_multi_");
-  const std::string folder = home.string() + "/";
-  setenv("FERRYDESK_HOME", folder.c_str(), 1);
-  if (!fdk::InstallFirstRunFiles(folder, fdk::FirstRunFolder())) {
-    std::fprintf(stderr, "cannot prepare the program folder %s\n", folder.c_str());
-    return 1;
-  }
+  const std::string folder = bench::MakeProgramFolder("fd_bench_multi_");
+  if (folder.empty()) return 1;
+  const fs::path home = folder;
   const std::string left = folder + "left.db", together = folder + "together.db";
   const std::string pgTable = "fp_bench_right_" + std::to_string(getpid());
 

@@ -35,6 +35,7 @@
 #include "ado/recordset.h"
 #include "appdb/database.h"
 #include "bench/common.h"
+#include "bench/program_folder.h"
 #include "fdk/ferry.h"
 #include "fdk/foundation/db_vorx.h"
 #include "fdk/foundation/program_folder.h"
@@ -347,13 +348,9 @@ int main(int argc, char** argv) {
                  "bench_read_paths needs the fixture environment (FD_TEST_SQLITE_DSN, FD_TEST_SQLITE_DB, ...)\n");
     return 2;
   }
-  const fs::path home = bench::MakeWorkFolder("fd_bench_read_");
-  const std::string folder = home.string() + "/";
-  setenv("FERRYDESK_HOME", folder.c_str(), 1);
-  if (!fdk::InstallFirstRunFiles(folder, fdk::FirstRunFolder())) {
-    std::fprintf(stderr, "cannot prepare the program folder %s\n", folder.c_str());
-    return 1;
-  }
+  const std::string folder = bench::MakeProgramFolder("fd_bench_read_");
+  if (folder.empty()) return 1;
+  const fs::path home = folder;
   std::printf("bench_read_paths: %ld rows, work folder %s\n", rows, folder.c_str());
   if (!MakeSqliteTable(*sqliteFile, rows)) return 1;
 

@@ -24,6 +24,7 @@
 #include "ado/connection.h"
 #include "ado/recordset.h"
 #include "bench/common.h"
+#include "bench/program_folder.h"
 #include "fdk/facade/db_ferry.h"
 #include "fdk/foundation/program_folder.h"
 #include "fdk/sync/merge_comparison.h"
@@ -231,13 +232,9 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--rows") == 0) rows = std::atol(argv[i + 1]);
   }
   const bool pg = Env("FD_TEST_PG_DSN") && Env("FD_TEST_DB_USER") && Env("FD_TEST_DB_PASSWORD");
-  const fs::path home = bench::MakeWorkFolder("fd_bench_sync_");
-  const std::string folder = home.string() + "/";
-  setenv("FERRYDESK_HOME", folder.c_str(), 1);
-  if (!fdk::InstallFirstRunFiles(folder, fdk::FirstRunFolder())) {
-    std::fprintf(stderr, "cannot prepare the program folder %s\n", folder.c_str());
-    return 1;
-  }
+  const std::string folder = bench::MakeProgramFolder("fd_bench_sync_");
+  if (folder.empty()) return 1;
+  const fs::path home = folder;
   const std::string pgSource = "fd_bench_sync_src_" + std::to_string(getpid());
   const std::string pgTarget = "fd_bench_sync_dst_" + std::to_string(getpid());
   std::printf("%ld rows a side%s\n", rows, pg ? "" : " (no PostgreSQL server: its runs are left out)");

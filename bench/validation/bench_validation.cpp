@@ -22,6 +22,7 @@
 
 #include "ado/recordset.h"
 #include "bench/common.h"
+#include "bench/program_folder.h"
 #include "fdk/facade/db_ferry.h"
 #include "fdk/foundation/program_folder.h"
 #include "fdk/sync/validation.h"
@@ -136,13 +137,9 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--rows") == 0) rows = std::atol(argv[i + 1]);
     if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
   }
-  const fs::path home = bench::MakeWorkFolder("fd_bench_validation_");
-  const std::string folder = home.string() + "/";
-  setenv("FERRYDESK_HOME", folder.c_str(), 1);
-  if (!fdk::InstallFirstRunFiles(folder, fdk::FirstRunFolder())) {
-    std::fprintf(stderr, "cannot prepare the program folder %s\n", folder.c_str());
-    return 1;
-  }
+  const std::string folder = bench::MakeProgramFolder("fd_bench_validation_");
+  if (folder.empty()) return 1;
+  const fs::path home = folder;
   const std::string data = folder + "data.db", look = folder + "look.db";
   {
     sqlite3* db = nullptr;
