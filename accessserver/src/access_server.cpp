@@ -10,6 +10,7 @@
 #include "ado/types.h"
 #include "appdb/ado_provider.h"
 #include "appdb/database.h"
+#include "drivermap/drivermap.h"
 #include "schema.h"
 #include "select_items.h"
 #include "user_functions.h"
@@ -97,7 +98,7 @@ class AccessServer final : public _AccessServer {
   void OpenDB(std::string& dbName) override {
     if (!app_) vb::Raise(91, std::string(kSource));
     app_->Close();
-    if (IsSqliteFile(dbName)) {
+    if (drivermap::IsSqliteFile(dbName)) {
       appdb::OpenOptions options;
       options.readOnly = true;
       std::unique_ptr<appdb::Database> db = appdb::Database::Open(dbName, options);

@@ -4,7 +4,6 @@
 #include "schema.h"
 
 #include <algorithm>
-#include <fstream>
 #include <mutex>
 
 #include "ado/connection.h"
@@ -12,6 +11,7 @@
 #include "ado/types.h"
 #include "appdb/ado_provider.h"
 #include "appdb/database.h"
+#include "drivermap/drivermap.h"
 #include "filekinds/file_database.h"
 #include "query_text.h"
 #include "vb/errors.h"
@@ -82,7 +82,7 @@ TableInfo JetTable(const std::string& path, const std::string& table) {
 }
 
 TableInfo ReadTable(const std::string& path, const std::string& table) {
-  return IsSqliteFile(path) ? SqliteTable(path, table) : JetTable(path, table);
+  return drivermap::IsSqliteFile(path) ? SqliteTable(path, table) : JetTable(path, table);
 }
 
 std::string JoinColumns(const std::vector<std::string>& columns) {
@@ -102,13 +102,6 @@ bool HasKey(const vb::Collection& c, const std::string& key) {
 
 }  // namespace
 
-bool IsSqliteFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  char head[16] = {};
-  in.read(head, sizeof head);
-  return in.gcount() == 16 && std::string_view(head, 16) == std::string_view("SQLite format 3\0", 16);
-}
-
 CollectionPtr FieldAttributes(const std::string& dbName, const std::string& tableName) {
   const TableInfo info = ReadTable(dbName, tableName);
   auto out = std::make_shared<vb::Collection>();
@@ -125,7 +118,7 @@ CollectionPtr FieldAttributes(const std::string& dbName, const std::string& tabl
 
 CollectionPtr StatementFieldAttributes(const std::string& dbName, const std::string& statement) {
   std::unique_ptr<appdb::Database> db;
-  if (IsSqliteFile(dbName)) {
+  if (drivermap::IsSqliteFile(dbName)) {
     appdb::OpenOptions options;
     options.readOnly = true;
     db = appdb::Database::Open(dbName, options);
@@ -158,7 +151,7 @@ CollectionPtr IndexTexts(const std::string& dbName, const std::string& tableName
 
 CollectionPtr QueryNames(const std::string& dbName) {
   auto out = std::make_shared<vb::Collection>();
-  if (IsSqliteFile(dbName)) {
+  if (drivermap::IsSqliteFile(dbName)) {
     auto connection = OpenSqlite(dbName);
     auto views =
         connection->OpenSchema(ado::adSchemaTables, {vb::Variant(), vb::Variant(), vb::Variant(), vb::Variant("VIEW")});
@@ -170,7 +163,7 @@ CollectionPtr QueryNames(const std::string& dbName) {
 }
 
 std::string QuerySql(const std::string& dbName, const std::string& queryName) {
-  if (IsSqliteFile(dbName)) {
+  if (drivermap::IsSqliteFile(dbName)) {
     appdb::OpenOptions options;
     options.readOnly = true;
     auto db = appdb::Database::Open(dbName, options);

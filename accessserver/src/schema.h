@@ -16,6 +16,4 @@ CollectionPtr IndexTexts(const std::string& dbName, const std::string& tableName
 CollectionPtr QueryNames(const std::string& dbName);
 std::string QuerySql(const std::string& dbName, const std::string& queryName);
 
-bool IsSqliteFile(const std::string& path);
-
 }  // namespace nimbrel

@@ -1,7 +1,6 @@
 // The alias's catalog: table, view and synonym lists, columns, keys,
 // indexes and provider types, read from the schema rowsets of its ADO
 // connection; file databases list their tables through the file lister.
-#include <fstream>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -10,6 +9,7 @@
 #include "ado/connection.h"
 #include "ado/recordset.h"
 #include "ado/types.h"
+#include "drivermap/drivermap.h"
 #include "fdk/foundation/db_alias.h"
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/file_db_tables.h"
@@ -24,13 +24,6 @@ namespace {
 
 bool IsOpen(const std::shared_ptr<ado::Connection>& connection) {
   return connection && connection->State() == ado::adStateOpen;
-}
-
-bool StartsAsSqliteFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  char head[16] = {};
-  in.read(head, sizeof head);
-  return in.gcount() == 16 && std::string_view(head, 16) == std::string_view("SQLite format 3\0", 16);
 }
 
 std::string TrimmedText(ado::Recordset& rowset, const char* column) {
@@ -90,7 +83,7 @@ std::string DbAlias::CatalogTableName(const std::string& tableName) {
 
 bool DbAlias::IsSqliteTarget() {
   if (vb::Upper(dbmsName_).find("SQLITE") != std::string::npos) return true;
-  return dsn_.empty() && !database_.empty() && StartsAsSqliteFile(TrimSpaces(database_));
+  return dsn_.empty() && !database_.empty() && drivermap::IsSqliteFile(TrimSpaces(database_));
 }
 
 std::shared_ptr<ado::Connection> DbAlias::IndexConnection(bool& hasCatalog) {

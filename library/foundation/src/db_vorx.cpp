@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <optional>
@@ -14,6 +13,7 @@
 #include "ado/row_sink.h"
 #include "ado/types.h"
 #include "appdb/jet_translator.h"
+#include "drivermap/drivermap.h"
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/parameter_array.h"
 #include "fdk/foundation/text_scan.h"
@@ -179,13 +179,6 @@ void RunTranslationStep(int32_t connection, const std::string& step, bool check)
   if (check && rc < 0) RaiseLibError(liberr::kEngine, message);
 }
 
-bool IsSqliteFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  char header[16] = {};
-  if (!in.read(header, sizeof(header))) return false;
-  return std::memcmp(header, "SQLite format 3\0", 16) == 0;
-}
-
 }  // namespace
 
 void SetEngineRootDir(const std::string& folder) {
@@ -228,7 +221,7 @@ void DbVorx::Connect(const std::string& connectionText) {
   handle_ = static_cast<int16_t>(std::max<int32_t>(rc, INT16_MIN));
   if (handle_ < 0) RaiseLibError(liberr::kEngine, "Cannot open database " + dataSourceName_);
   // A SQLite file named by its path takes the Jet SQL the library writes.
-  jetSql_ = FindKeywordOutsideQuotes(1, text, "dsn=") == 0 && IsSqliteFile(text);
+  jetSql_ = FindKeywordOutsideQuotes(1, text, "dsn=") == 0 && drivermap::IsSqliteFile(text);
 }
 
 void DbVorx::Disconnect() {

@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "ado/connection.h"
 #include "ado/recordset.h"
+#include "drivermap/drivermap.h"
 #include "fdk/facade/alias_record.h"
 #include "fdk/facade/db_ferry.h"
 #include "fdk/foundation/db_alias.h"
@@ -119,10 +119,7 @@ bool CannotDeleteRows(DbFerry& ferry, const SpecPair& pair) {
   if (pair.sourceChannel != kChannelIsJet) return false;
   std::shared_ptr<DbAlias> alias = ferry.FindAlias(pair.sourceAlias);
   if (!alias->DSN().empty() || alias.get() == ferry.DefaultDbAlias().get()) return false;
-  std::ifstream file(alias->FileDbPath(), std::ios::binary);
-  char head[16] = {};
-  file.read(head, sizeof head);
-  return std::string(head, 15) != "SQLite format 3";
+  return !drivermap::IsSqliteFile(alias->FileDbPath());
 }
 
 std::string KeyNames(const SpecPair& pair) { return Expand("{SKEY}", pair); }

@@ -2,10 +2,11 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
+#include <filesystem>
 #include <map>
 
 #include "appdb_error.h"
+#include "drivermap/drivermap.h"
 #include "vb/text.h"
 
 namespace appdb {
@@ -57,13 +58,16 @@ ConnectText ParseConnect(std::string_view text) {
   return c;
 }
 
+// A new or empty file: SQLite is what this system creates.
 bool IsSqliteOrNewFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return true;  // a new file: SQLite is what this system creates
-  char head[16] = {};
-  in.read(head, sizeof head);
-  if (in.gcount() == 0) return true;
-  return std::string_view(head, 16) == std::string_view("SQLite format 3\0", 16);
+  switch (drivermap::DetectFileKind(path)) {
+    case drivermap::FileKind::Missing:
+    case drivermap::FileKind::Sqlite: return true;
+    case drivermap::FileKind::Jet: return false;
+    case drivermap::FileKind::Other: break;
+  }
+  std::error_code ec;
+  return std::filesystem::file_size(path, ec) == 0 && !ec;
 }
 
 // "fd_odbc('conn', 'table'": the virtual-table module and its arguments,

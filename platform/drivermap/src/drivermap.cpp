@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "connection_text.h"
@@ -209,22 +208,6 @@ std::string FolderOfThisCode() {
 }
 
 }  // namespace
-
-FileKind DetectFileKind(const std::string& path) {
-  std::error_code ec;
-  if (path.empty() || !fs::exists(path, ec)) return FileKind::Missing;
-  if (!fs::is_regular_file(path, ec)) return FileKind::Other;
-  std::ifstream in(path, std::ios::binary);
-  std::array<char, 20> head{};
-  in.read(head.data(), head.size());
-  auto got = in.gcount();
-  if (got >= 16 && std::memcmp(head.data(), "SQLite format 3\0", 16) == 0) return FileKind::Sqlite;
-  if (got >= 19 && (std::memcmp(head.data() + 4, "Standard Jet DB", 15) == 0 ||
-                    std::memcmp(head.data() + 4, "Standard ACE DB", 15) == 0)) {
-    return FileKind::Jet;
-  }
-  return FileKind::Other;
-}
 
 const char* FileKindName(FileKind kind) {
   switch (kind) {

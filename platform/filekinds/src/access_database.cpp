@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 
+#include <unistd.h>
+
 #include "common.h"
+#include "drivermap/drivermap.h"
 #include "kinds.h"
 #include "vb/text.h"
 
@@ -291,11 +293,10 @@ class AccessDatabase : public FileDatabase {
 }  // namespace
 
 std::unique_ptr<FileDatabase> OpenAccessFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) Fail(kErrCannotOpen, "Cannot open the Access file '" + path + "': it does not exist or cannot be read.");
-  char head[16] = {};
-  in.read(head, sizeof head);
-  if (in.gcount() == 16 && std::memcmp(head, "SQLite format 3", 16) == 0)
+  const drivermap::FileKind kind = drivermap::DetectFileKind(path);
+  if (kind == drivermap::FileKind::Missing || ::access(path.c_str(), R_OK) != 0)
+    Fail(kErrCannotOpen, "Cannot open the Access file '" + path + "': it does not exist or cannot be read.");
+  if (kind == drivermap::FileKind::Sqlite)
     Fail(kErrNotSupported,
          "The file '" + path + "' is a SQLite database, not a Jet file; the application database attaches it.");
   return std::make_unique<AccessDatabase>(path);

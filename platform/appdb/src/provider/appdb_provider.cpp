@@ -2,7 +2,6 @@
 // ADO types taken from the declared column types.
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <string_view>
 
@@ -17,9 +16,7 @@
 #include "appdb/ado_provider.h"
 #include "appdb/database.h"
 #include "appdb/jet_translator.h"
-#ifdef FD_HAVE_DRIVERMAP
 #include "drivermap/drivermap.h"
-#endif
 #include "sqlite_api.h"
 #include "stepping_result.h"
 #include "vb/error.h"
@@ -534,18 +531,11 @@ class Session final : public ado::ProviderSession {
   }
 };
 
-bool IsSqliteFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  char head[16] = {};
-  in.read(head, sizeof head);
-  return in.gcount() == 16 && std::string_view(head, 16) == std::string_view("SQLite format 3\0", 16);
-}
-
 std::unique_ptr<ado::ProviderSession> OpenSession(const ado::OpenRequest& req) {
   if (req.path.empty()) throw fdk::Error(ado::kProviderError, kSource, "The connection text names no database file.");
   try {
     const bool access = req.isam.empty() || SameName(req.isam, "Access");
-    if (access && IsSqliteFile(req.path)) {
+    if (access && drivermap::IsSqliteFile(req.path)) {
       OpenOptions options;
       options.readOnly = req.readOnly;
       return std::make_unique<Session>(Database::Open(req.path, options));

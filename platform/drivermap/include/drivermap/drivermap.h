@@ -10,10 +10,14 @@
 
 namespace drivermap {
 
-// What a file holds, judged by its first bytes, never by its name.
+// What a file holds, judged by its first bytes, never by its name. The one
+// reader of database headers in the tree: it never opens and closes a file
+// that a SQLite connection of this process holds (which would drop that
+// connection's locks), so any code may ask at any time.
 enum class FileKind { Missing, Sqlite, Jet, Other };
 
 FileKind DetectFileKind(const std::string& path);
+bool IsSqliteFile(const std::string& path);
 const char* FileKindName(FileKind kind);
 
 enum class RouteKind {
