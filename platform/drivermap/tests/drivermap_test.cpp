@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fdtest/fixtures.h"
+#include "fdtest/outside_process.h"
 
 namespace fs = std::filesystem;
 using drivermap::FileKind;
@@ -54,6 +55,27 @@ TEST_F(DriverMapFiles, DetectsKindByFirstBytesNotByName) {
   for (const auto& c : cases) {
     EXPECT_EQ(drivermap::DetectFileKind(c.path.string()), c.kind) << c.path;
   }
+}
+
+// Reading a header must not drop the locks a live connection holds: closing
+// any descriptor of the file would.
+TEST_F(DriverMapFiles, ReadingTheKindOfAHeldFileKeepsItsLocks) {
+  const fs::path file = dir / "held.mdb";
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL; CREATE TABLE t(a); INSERT INTO t VALUES (1)", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  const int held = fdtest::OwnLocksOn(file);
+  ASSERT_GT(held, 0) << "a WAL connection holds a read lock on its file";
+  EXPECT_EQ(drivermap::DetectFileKind(file.string()), FileKind::Sqlite);
+  EXPECT_TRUE(drivermap::IsSqliteFile(file.string()));
+  EXPECT_EQ(drivermap::MapAccessFile(file.string()).fileKind, FileKind::Sqlite);
+  EXPECT_EQ(fdtest::OwnLocksOn(file), held);
+  // Another process reads and closes the file; the WAL stays with the live connection.
+  EXPECT_EQ(fdtest::QueryInOtherProcess(file, "SELECT a FROM t").output, "1\n");
+  EXPECT_TRUE(fs::exists(file.string() + "-wal"));
+  sqlite3_close(db);
 }
 
 TEST_F(DriverMapFiles, AccessTextsReachTheDriverThatReadsTheFile) {
