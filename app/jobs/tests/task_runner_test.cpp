@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "appdb/database.h"
+#include "fdtest/outside_process.h"
 #include "ferrydesk/jobs/process_batch.h"
 #include "jobs_fixture.h"
 
@@ -121,6 +122,27 @@ TEST_F(Runner, FailuresAndNotes) {
     else EXPECT_FALSE(std::filesystem::exists(vb::Trim(c.logFile)));
     Write("DELETE FROM [fdk_default_dbalias].TASK");
   }
+}
+
+// The runner's updates are on disk when it returns: another process reads
+// them at once, and its read leaves the program's WAL and locks in place.
+TEST_F(Runner, DoneRowsReachAnotherProcessAtOnce) {
+  AddBatchJob("GOOD", "WRITE x");
+  AddTask("GOOD", Log("good.log"), "WAITING", Later(kNow, -60));
+  AddTask("GONE", Log("gone.log"), "WAITING", kNow);
+  clock.queue = {kNow, kNow, kNow, Later(kNow, 2)};
+  Run();
+  const std::filesystem::path fdk = folder() + "FDK.mdb";
+  const std::string query =
+      "SELECT JOB_NAME, STATUS, RUN_TIME, TIME_USED, NOTES FROM TASK ORDER BY JOB_NAME";
+  const std::string expected =
+      "GONE|DONE|2026-06-01 08:00:02|0|Cannot find job GONE\n"
+      "GOOD|DONE|2026-06-01 08:00:00|2|\n";
+  EXPECT_EQ(fdtest::QueryInOtherProcess(fdk, query).output, expected);
+  EXPECT_TRUE(std::filesystem::exists(fdk.string() + "-wal")) << "an outside reader left the live WAL alone";
+  EXPECT_GT(fdtest::OwnLocksOn(fdk), 0) << "the repository connection keeps its lock";
+  AddTask("LATER", Log("later.log"), "INACTIVE", kNow);
+  EXPECT_EQ(fdtest::QueryInOtherProcess(fdk, "SELECT STATUS FROM TASK WHERE JOB_NAME='LATER'").output, "INACTIVE\n");
 }
 
 // Only WAITING tasks due by now run, earliest first, all in one run with
