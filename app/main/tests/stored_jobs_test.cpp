@@ -17,6 +17,7 @@
 #include "ado/connection.h"
 #include "appdb/database.h"
 #include "fdk/foundation/program_folder.h"
+#include "fdtest/outside_process.h"
 #include "ferrydesk/copy/copy_database.h"
 #include "ferrydesk/jobs/process_batch.h"
 #include "ferrydesk/main/stored_job_runs.h"
@@ -164,6 +165,27 @@ TEST_F(StoredJobsRun, BatchOfEveryKind) {
             (std::vector<std::string>{"1|apple", "2|pear", "3|plum"}));
   EXPECT_EQ(TaskRow("NIGHTLY"), "DONE|2026-06-01 08:00:00|0|NULL");
   EXPECT_TRUE(host->notices.empty()) << host->notices.front();
+}
+
+// A keyed transfer between two SQLite files run by a task: its update and
+// insert steps both reach the target, which another process reads.
+TEST_F(StoredJobsRun, KeyedTransferBetweenTwoSqliteFiles) {
+  const std::string target = AddLiteAlias({"create table items (id integer primary key, name text, price real)",
+                                           "insert into items values (1, 'apple', 9), (2, 'pear', NULL)"},
+                                          "dest");
+  AddDataJob("XFER", "TRANSFER_DATA", "[lite].items(*id, name, price)", "[dest].items(*id, name, price)");
+  // A user's own look at the repository meanwhile.
+  const std::string fdk = folder() + "FDK.mdb";
+  EXPECT_EQ(fdtest::QueryInOtherProcess(fdk, "SELECT count(*) FROM DATA_TRANS_JOB").output, "1\n");
+  const std::vector<std::string> log = RunTask("XFER");
+  const std::string text = ::testing::PrintToString(log);
+  EXPECT_NE(text.find("1 rows updated."), std::string::npos) << text;
+  EXPECT_EQ(text.find("error"), std::string::npos) << text;
+  EXPECT_EQ(fdtest::QueryInOtherProcess(target, "SELECT id, name, price FROM items ORDER BY id").output,
+            "1|apple|1.5\n2|pear|\n3|plum|12.25\n");
+  EXPECT_EQ(TaskRow("XFER"), "DONE|2026-06-01 08:00:00|0|NULL");
+  EXPECT_EQ(fdtest::QueryInOtherProcess(fdk, "SELECT STATUS FROM TASK").output, "DONE\n");
+  EXPECT_GT(fdtest::OwnLocksOn(fdk), 0);
 }
 
 // Jobs run by a task alone: their failures logged, NOTES set, the task DONE.
