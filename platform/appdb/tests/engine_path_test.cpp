@@ -10,6 +10,7 @@
 #include "appdb/jet_translator.h"
 #include "appdb_test_util.h"
 #include "drivermap/drivermap.h"
+#include "fdtest/outside_process.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -133,6 +134,38 @@ TEST(EnginePath, TwoConnectionsToOneFileDoNotFailEachOther) {
   lib->Commit();
   engine.Run("INSERT INTO W VALUES (2)");
   EXPECT_EQ(test::Lines(lib->Execute("SELECT SUM(I) FROM W")), (Rows{"3"}));
+}
+
+// The driver and the library share one SQLite library in the process: a
+// closing driver connection (and the attach of a second file into it) keeps
+// the locks of the library's connections, which two library copies would
+// drop. Then another process reads and closes; the WAL stays.
+TEST(EnginePath, ADriverConnectionThatClosesKeepsTheLibrarysLocks) {
+  FD_REQUIRE_ENV(odbcini, "ODBCSYSINI");
+  fdtest::ScratchDir dir;
+  const std::string app = (dir / "FDK.mdb").string(), user = (dir / "user.db").string();
+  auto lib = Database::Open(app, {.create = true});
+  lib->ExecuteSqlite("CREATE TABLE W (I INTEGER)");
+  auto userDb = Database::Open(user, {.create = true});
+  userDb->ExecuteSqlite("CREATE TABLE U (I INTEGER)");
+  const int appLocks = fdtest::OwnLocksOn(app), userLocks = fdtest::OwnLocksOn(user);
+  ASSERT_GT(appLocks, 0);
+  ASSERT_GT(userLocks, 0);
+  {
+    DriverConnection engine("Driver=SQLite3;Database=" + user + ";LoadExt=" FD_SQLEXT_PATH ";Timeout=5000");
+    ASSERT_TRUE(engine.ok());
+    engine.Run("SELECT fd_attach('" + app + "', 'fdk')");
+    engine.Run("INSERT INTO fdk.W SELECT 7");
+    engine.Run("INSERT INTO U SELECT I FROM fdk.W");
+    engine.Run("SELECT fd_detach('fdk')");
+  }
+  EXPECT_EQ(fdtest::OwnLocksOn(app), appLocks);
+  EXPECT_EQ(fdtest::OwnLocksOn(user), userLocks);
+  lib->ExecuteSqlite("INSERT INTO W VALUES (8)");
+  EXPECT_EQ(fdtest::QueryInOtherProcess(app, "SELECT I FROM W ORDER BY I").output, "7\n8\n");
+  EXPECT_EQ(fdtest::QueryInOtherProcess(user, "SELECT I FROM U").output, "7\n");
+  EXPECT_TRUE(std::filesystem::exists(app + "-wal"));
+  EXPECT_TRUE(std::filesystem::exists(user + "-wal"));
 }
 
 TEST(EnginePath, DriverMapTextLoadsTheExtension) {
