@@ -171,6 +171,29 @@ TEST_F(MainStart, LogonOutcomes) {
   }
 }
 
+// A first run in a folder the user made 0755: the folder keeps the user's
+// mode; the files holding password hashes, rules and logon items are the
+// owner's only, the repository's WAL companions too.
+TEST_F(MainStart, FilesThatHoldSecretsAreTheOwnersOnlyInAnOpenFolder) {
+  fs::create_directories(folder);
+  fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec,
+                  fs::perm_options::replace);
+  ASSERT_TRUE(Start([&](FDKLogonDlg* logon) {
+    logon->UserTxt->setText("carol");
+    logon->findChild<QPushButton*>("cmdSave")->click();
+    logon->findChild<QPushButton*>("CancelButton")->click();
+  }));
+  TheProgram().Man().SQLWrite("INSERT INTO [fdk_default_dbalias].USER(USER_NAME, USER_CODE) VALUES('dan', 'x')");
+  EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms(0755));
+  for (const char* name : {"FDK.mdb", "FDK.mdb-wal", "FDK.mdb-shm", "UserFun.mdb", "FdkLg.bin"}) {
+    ASSERT_TRUE(fs::exists(folder + name)) << name;
+    EXPECT_EQ(fs::status(folder + name).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write)
+        << name;
+  }
+}
+
 // A close box or Escape on the logon dialog is a Cancel; closing the frame
 // or Exit during the wait ends the start-up and the program.
 TEST_F(MainStart, TheWaitAlwaysEnds) {

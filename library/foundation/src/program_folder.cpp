@@ -5,9 +5,12 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string_view>
 #include <system_error>
 
 #include "registry/registry.h"
+#include "vb/replacing_file.h"
 
 namespace fdk {
 namespace {
@@ -43,6 +46,19 @@ constexpr std::array<FirstRunFile, 3> kFirstRunFiles{{
     {"DataExample/mdb/Lab00.mdb", "DataExample/mdb/Lab.mdb"},
 }};
 
+// The repository and the user-function database hold password hashes and
+// rules: copied the owner's only, whatever the first-run file's mode, and
+// under a temporary name so that a failed copy never looks complete.
+bool CopyOwnerOnly(const fs::path& source, const fs::path& target) {
+  std::ifstream in(source, std::ios::binary);
+  if (!in) return false;
+  vb::ReplacingFile out(target.string(), 0600);
+  std::array<char, 65536> chunk{};
+  while (in.read(chunk.data(), chunk.size()) || in.gcount() > 0)
+    out.Write(std::string_view(chunk.data(), static_cast<size_t>(in.gcount())));
+  return !in.bad() && out.Commit();
+}
+
 }  // namespace
 
 const std::string& ProgramFolder() { return FolderState(); }
@@ -76,8 +92,13 @@ std::string FirstRunFolder() {
 bool InstallFirstRunFiles(const std::string& programFolder, const std::string& firstRunFolder) {
   std::error_code error;
   fs::path folder(programFolder);
-  fs::create_directories(folder, error);
-  if (error) return false;
+  // A folder made here is the user's only; one that is there keeps the mode
+  // its owner gave it (the files that hold secrets are 0600 in any case).
+  if (!fs::is_directory(folder, error)) {
+    fs::create_directories(folder, error);
+    if (error) return false;
+    fs::permissions(folder, fs::perms::owner_all, error);
+  }
   bool ok = true;
   for (const FirstRunFile& file : kFirstRunFiles) {
     fs::path target = folder / file.firstRunName;
@@ -88,19 +109,7 @@ bool InstallFirstRunFiles(const std::string& programFolder, const std::string& f
       continue;
     }
     fs::create_directories(target.parent_path(), error);
-    // Copy under a temporary name so that a failed copy never looks complete.
-    fs::path part = target;
-    part += ".part";
-    if (error || !fs::copy_file(source, part, fs::copy_options::overwrite_existing, error) || error) {
-      fs::remove(part, error);
-      ok = false;
-      continue;
-    }
-    fs::rename(part, target, error);
-    if (error) {
-      fs::remove(part, error);
-      ok = false;
-    }
+    if (error || !CopyOwnerOnly(source, target)) ok = false;
   }
   return ok;
 }

@@ -162,6 +162,7 @@ std::unique_ptr<Database> Database::Open(const std::string& path, const OpenOpti
   if (options.create && !options.readOnly) flags |= SQLITE_OPEN_CREATE;
   std::error_code ec;
   const bool made = (flags & SQLITE_OPEN_CREATE) && !std::filesystem::exists(path, ec);
+  if (made) MakeOwnerOnlyIfMissing(path);
   auto out = Connect(path, flags, options);
   // WAL stays with a file for good and is unsafe on network file systems: the
   // application database and the files made here get it; a user's file keeps

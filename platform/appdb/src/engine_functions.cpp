@@ -143,6 +143,7 @@ void Attach(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   try {
     if (!mayCreate && !std::filesystem::exists(file)) throw Fail("Could not find file '" + file + "'.");
     if (!SchemaAttached(db, schema)) {
+      if (mayCreate) MakeOwnerOnlyIfMissing(file);
       StmtPtr s = Prepare(db, "ATTACH DATABASE ?1 AS " + Quoted(schema));
       sqlite3_bind_text(s.get(), 1, file.c_str(), -1, SQLITE_TRANSIENT);
       if (sqlite3_step(s.get()) != SQLITE_DONE) throw Fail("Cannot open the database '" + file + "': " + DbError(db));

@@ -1,5 +1,8 @@
 #include "sqlite_util.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "appdb/jet_translator.h"
 #include "appdb_error.h"
 #include "jet_dates.h"
@@ -73,6 +76,13 @@ std::string TypeOfValue(sqlite3_value* v) {
     }
     default: return "";
   }
+}
+
+void MakeOwnerOnlyIfMissing(const std::string& path) {
+  if (path.empty() || path == ":memory:" || path.rfind("file:", 0) == 0) return;
+  // A new file no connection holds yet: closing it here drops no lock.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd >= 0) ::close(fd);
 }
 
 }  // namespace appdb

@@ -35,4 +35,9 @@ std::string TypeOfValue(sqlite3_value* v);
 // The text of a SQLite error for the caller, passwords masked.
 std::string DbError(sqlite3* db);
 
+// Makes a missing database file empty and the owner's only, before SQLite
+// opens it: SQLite would make it 0644, and its -wal and -shm take the
+// file's mode. A file that is there is left as it is.
+void MakeOwnerOnlyIfMissing(const std::string& path);
+
 }  // namespace appdb

@@ -12,6 +12,8 @@
 #include "drivermap/drivermap.h"
 #include "fdtest/outside_process.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -166,6 +168,32 @@ TEST(EnginePath, ADriverConnectionThatClosesKeepsTheLibrarysLocks) {
   EXPECT_EQ(fdtest::QueryInOtherProcess(user, "SELECT I FROM U").output, "7\n");
   EXPECT_TRUE(std::filesystem::exists(app + "-wal"));
   EXPECT_TRUE(std::filesystem::exists(user + "-wal"));
+}
+
+// Files made here, and their WAL companions, are the owner's only whatever
+// the umask allows: a database may hold passwords. A user's file keeps its mode.
+TEST(EnginePath, FilesMadeHereAreTheOwnersOnly) {
+  fdtest::ScratchDir dir;
+  const std::string made = (dir / "made.db").string(), attached = (dir / "attached.db").string();
+  const std::string users = (dir / "users.db").string();
+  {
+    auto userFile = Database::Open(users, {.create = true});
+  }
+  std::filesystem::permissions(users, std::filesystem::perms(0644));
+  const mode_t kept = ::umask(022);
+  auto db = Database::Open(made, {.create = true});
+  db->ExecuteSqlite("CREATE TABLE T (I INTEGER)");
+  db->ExecuteSqlite("SELECT fd_attach('" + attached + "', 'other', 1)");
+  db->ExecuteSqlite("CREATE TABLE other.T (I INTEGER)");
+  auto user = Database::Open(users);
+  user->ExecuteSqlite("CREATE TABLE T (I INTEGER)");
+  ::umask(kept);
+  const auto mode = [](const std::string& path) {
+    return std::filesystem::status(path).permissions() & std::filesystem::perms::all;
+  };
+  for (const std::string& path : {made, made + "-wal", made + "-shm", attached})
+    EXPECT_EQ(mode(path), std::filesystem::perms(0600)) << path;
+  EXPECT_EQ(mode(users), std::filesystem::perms(0644));
 }
 
 TEST(EnginePath, DriverMapTextLoadsTheExtension) {
