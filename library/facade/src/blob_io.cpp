@@ -7,6 +7,7 @@
 
 #include "ado/command.h"
 #include "ado/types.h"
+#include "drivermap/drivermap.h"
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/notifier.h"
 #include "vb/error.h"
@@ -165,25 +166,23 @@ bool WriteLongFieldToFile(ado::Connection& connection, const std::string& statem
 }
 
 void ExecuteWithFileParameter(ado::Connection& connection, const std::string& statement, const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) RaiseLibError(liberr::kFreeText, "Cannot read the file '" + fileName + "'.");
-  in.seekg(0, std::ios::end);
-  const auto length = static_cast<int64_t>(in.tellg());
-  if (length <= 0) return;
-  in.seekg(0, std::ios::beg);
+  // Read whole first: the file may be a database this process holds, and
+  // the statement may open a connection on it.
+  std::string bytes;
+  if (!drivermap::ReadWholeFile(fileName, bytes))
+    RaiseLibError(liberr::kFreeText, "Cannot read the file '" + fileName + "'.");
+  if (bytes.empty()) return;
   auto command = ado::Command::Create();
   command->SetActiveConnection(connection.shared_from_this());
   command->SetCommandText(statement);
   auto parameter = command->CreateParameter("", ado::adLongVarBinary, ado::adParamInput, 2147483647);
   command->Parameters().Append(parameter);
   vb::Bytes chunk;
-  for (int64_t left = length; left > 0;) {
-    const int64_t size = std::min(left, kTransferChunk);
-    chunk.resize(static_cast<size_t>(size));
-    in.read(reinterpret_cast<char*>(chunk.data()), static_cast<std::streamsize>(size));
-    if (in.gcount() != size) RaiseLibError(liberr::kFreeText, "Cannot read the file '" + fileName + "'.");
+  for (size_t at = 0; at < bytes.size(); at += static_cast<size_t>(kTransferChunk)) {
+    const size_t size = std::min(bytes.size() - at, static_cast<size_t>(kTransferChunk));
+    chunk.assign(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                 bytes.begin() + static_cast<std::ptrdiff_t>(at + size));
     parameter->AppendChunk(chunk);
-    left -= size;
   }
   command->Execute();
 }

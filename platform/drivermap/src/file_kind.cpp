@@ -1,4 +1,4 @@
-// What a file holds, by its first bytes.
+// What a file holds, by its first bytes, and its bytes read whole.
 //
 // SQLite's locks are POSIX locks: when this process closes any descriptor of
 // a database file, every lock it holds on that file goes, and another
@@ -78,10 +78,10 @@ int DescriptorHeldOn(const struct stat& file) {
   return -1;
 }
 
-size_t ReadAt(int fd, char* into, size_t size) {
+size_t ReadAt(int fd, char* into, off_t offset, size_t size) {
   size_t got = 0;
   while (got < size) {
-    const ssize_t n = ::pread(fd, into + got, size - got, static_cast<off_t>(got));
+    const ssize_t n = ::pread(fd, into + got, size - got, offset + static_cast<off_t>(got));
     if (n <= 0) break;
     got += static_cast<size_t>(n);
   }
@@ -97,19 +97,41 @@ FileKind KindOfHead(const std::array<char, kHeadSize>& head, size_t got) {
   return FileKind::Other;
 }
 
+// Calls read(fd) with a descriptor for reading the regular file, one this
+// process holds when there is one; false when there is none to read.
+template <class Read>
+bool ReadThroughADescriptor(const struct stat& file, const std::string& path, Read read) {
+  if (const int held = DescriptorHeldOn(file); held >= 0) return read(held);
+  Descriptor own(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  return own.get() >= 0 && read(own.get());
+}
+
 }  // namespace
 
 FileKind DetectFileKind(const std::string& path) {
   struct stat file {};
   if (path.empty() || ::stat(path.c_str(), &file) != 0) return FileKind::Missing;
   if (!S_ISREG(file.st_mode)) return FileKind::Other;
-  std::array<char, kHeadSize> head{};
-  if (const int held = DescriptorHeldOn(file); held >= 0) return KindOfHead(head, ReadAt(held, head.data(), kHeadSize));
-  Descriptor own(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (own.get() < 0) return FileKind::Other;
-  return KindOfHead(head, ReadAt(own.get(), head.data(), kHeadSize));
+  FileKind kind = FileKind::Other;
+  ReadThroughADescriptor(file, path, [&](int fd) {
+    std::array<char, kHeadSize> head{};
+    kind = KindOfHead(head, ReadAt(fd, head.data(), 0, kHeadSize));
+    return true;
+  });
+  return kind;
 }
 
 bool IsSqliteFile(const std::string& path) { return DetectFileKind(path) == FileKind::Sqlite; }
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+  struct stat file {};
+  if (::stat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) return false;
+  return ReadThroughADescriptor(file, path, [&](int fd) {
+    struct stat now {};
+    if (::fstat(fd, &now) != 0) return false;
+    bytes.resize(static_cast<size_t>(now.st_size));
+    return ReadAt(fd, bytes.data(), 0, bytes.size()) == bytes.size();
+  });
+}
 
 }  // namespace drivermap

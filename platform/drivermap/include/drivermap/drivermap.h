@@ -18,6 +18,9 @@ enum class FileKind { Missing, Sqlite, Jet, Other };
 
 FileKind DetectFileKind(const std::string& path);
 bool IsSqliteFile(const std::string& path);
+// A file's bytes, read the same way (a file the user names may be a live
+// database); false when it is no regular file or cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& bytes);
 const char* FileKindName(FileKind kind);
 
 enum class RouteKind {

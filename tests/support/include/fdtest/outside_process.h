@@ -12,7 +12,7 @@ namespace fdtest {
 int OwnLocksOn(const std::filesystem::path& file);
 
 struct ProcessResult {
-  int exitCode = -1;  // -1 when it could not run or was killed
+  int exitCode = -1;   // -1 when it could not run or was killed
   std::string output;  // standard output and standard error together
 };
 
