@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -26,6 +28,20 @@ Desktop& StandIn() {
 }
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// Icons and kinds by name only. Qt's own guess at a file's kind reads its
+// first bytes when the name says nothing ("items.db"), and the close of
+// that read drops the locks of a SQLite connection of this program on the
+// file. A platform dialog may read them too, so only Qt's dialog is used.
+class IconsByName : public QFileIconProvider {
+ public:
+  using QFileIconProvider::icon;
+  QIcon icon(const QFileInfo& info) const override { return icon(info.isDir() ? Folder : File); }
+  QString type(const QFileInfo& info) const override {
+    if (info.isDir()) return QStringLiteral("Folder");
+    return info.suffix().isEmpty() ? QStringLiteral("File") : info.suffix().toUpper() + QStringLiteral(" File");
+  }
+};
 
 }  // namespace
 
@@ -142,7 +158,10 @@ int QtDesktop::MsgBox(const std::string& prompt, int style, const std::string& t
 }
 
 std::optional<std::string> QtDesktop::ChooseFile(const FileRequest& request) {
+  IconsByName icons;  // outlives the dialog
   QFileDialog dialog(QApplication::activeWindow(), Q(request.title));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setIconProvider(&icons);
   dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   if (request.save) {
     dialog.setFileMode(QFileDialog::AnyFile);

@@ -2,15 +2,25 @@
 // and the common file dialog.
 
 #include <gtest/gtest.h>
+#include <QAbstractFileIconProvider>
 #include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+
+#include "appdb/database.h"
 
 #include "fdk/foundation/notifier.h"
 #include "ferrydesk/foundation/common_dialog.h"
 #include "ferrydesk/foundation/desktop.h"
+#include "fdtest/fixtures.h"
+#include "fdtest/outside_process.h"
 #include "ferrydesk/testsupport/modal.h"
+#include "ferrydesk/testsupport/screenshot.h"
 #include "ferrydesk/testsupport/scripted_desktop.h"
 #include "vb/error.h"
 
@@ -102,6 +112,45 @@ TEST(Desktop, LibraryBoxesFollowTheCurrentDesktop) {
   EXPECT_EQ(scripted->boxes[1].style & 7, vbYesNo);
   EXPECT_EQ(scripted->boxes[1].title, "Table");
   SetDesktop(nullptr);
+}
+
+// The file dialog shows a folder of live SQLite files without reading
+// them: the close of such a read would drop the program's locks on them.
+TEST(Desktop, TheFileDialogLeavesLiveDatabasesAlone) {
+  fdtest::ScratchDir dir;
+  const std::string named = (dir / "items.db").string(), bare = (dir / "items").string();
+  auto first = appdb::Database::Open(named, {.create = true});
+  auto second = appdb::Database::Open(bare, {.create = true});
+  for (auto* db : {first.get(), second.get()}) db->ExecuteSqlite("CREATE TABLE t (a INTEGER)");
+  const int locks = fdtest::OwnLocksOn(named);
+  ASSERT_GT(locks, 0);
+  ASSERT_EQ(fdtest::OwnLocksOn(bare), locks);
+  QtDesktop desktop;
+  bool shown = false;
+  testing::OnNextModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    shown = true;
+    EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    ASSERT_NE(model, nullptr);
+    QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
+    if (model->rowCount(model->index(QString::fromStdString(dir.path().string()))) < 2) loaded.wait();
+    for (const std::string& path : {named, bare}) {
+      dialog->iconProvider()->icon(QFileInfo(QString::fromStdString(path)));
+      EXPECT_FALSE(dialog->iconProvider()->type(QFileInfo(QString::fromStdString(path))).isEmpty());
+    }
+    QApplication::processEvents();
+    testing::SaveScreenshot(*dialog, "file_dialog_on_live_databases");
+    dialog->reject();
+  });
+  FileRequest request;
+  request.title = "Open";
+  request.initDir = dir.path().string();
+  EXPECT_FALSE(desktop.ChooseFile(request));
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(fdtest::OwnLocksOn(named), locks);
+  EXPECT_EQ(fdtest::OwnLocksOn(bare), locks);
 }
 
 TEST(Desktop, CommonDialogKeepsItsFileNameOnCancel) {

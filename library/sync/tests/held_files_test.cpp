@@ -3,6 +3,10 @@
 // locks, which any close of another descriptor of the file would drop. The
 // files are in WAL mode, where an idle connection holds a lock.
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -14,6 +18,8 @@
 #include "appdb/database.h"
 #include "drivermap/drivermap.h"
 #include "fdk/foundation/db_alias.h"
+#include "fdk/facade/db_ferry.h"
+#include "fdk/foundation/program_folder.h"
 #include "fdtest/outside_process.h"
 #include "filekinds/file_database.h"
 #include "nimbrel/access_server.h"
@@ -121,6 +127,30 @@ TEST_F(HeldFiles, EveryEntryPointKeepsTheLocks) {
   for (const std::string& file : {lite, fdk}) EXPECT_TRUE(std::filesystem::exists(file + "-wal")) << file;
   ferry->SQLWrite("lite: insert into items values (4, 'fig')");
   EXPECT_EQ(fdtest::QueryInOtherProcess(lite, "SELECT name FROM items WHERE id = 4").output, "fig\n");
+}
+
+// A repository write is on disk when it returns: a program killed right
+// after it loses nothing.
+TEST(RepositoryWrites, SurviveAKillRightAfter) {
+  fdtest::ScratchDir home;
+  const std::string folder = home.path().string() + "/";
+  ASSERT_TRUE(InstallFirstRunFiles(folder, FirstRunFolder()));
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::setenv("FERRYDESK_HOME", folder.c_str(), 1);
+    try {
+      DbFerry ferry;
+      ferry.SQLWrite("INSERT INTO [fdk_default_dbalias].USER(USER_NAME, USER_CODE) VALUES('killed', 'x')");
+    } catch (...) {
+      ::_exit(1);
+    }
+    ::kill(::getpid(), SIGKILL);
+    ::_exit(2);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit code " << WEXITSTATUS(status);
+  EXPECT_EQ(fdtest::QueryInOtherProcess(folder + "FDK.mdb", "SELECT USER_NAME FROM USER").output, "killed\n");
 }
 
 }  // namespace
