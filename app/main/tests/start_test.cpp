@@ -185,8 +185,10 @@ TEST_F(MainStart, FilesThatHoldSecretsAreTheOwnersOnlyInAnOpenFolder) {
     logon->findChild<QPushButton*>("CancelButton")->click();
   }));
   TheProgram().Man().SQLWrite("INSERT INTO [fdk_default_dbalias].USER(USER_NAME, USER_CODE) VALUES('dan', 'x')");
+  bool scrambled = true;
+  TheProgram().Man().SaveDbAliases(folder + "work.fdk", scrambled);
   EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms(0755));
-  for (const char* name : {"FDK.mdb", "FDK.mdb-wal", "FDK.mdb-shm", "UserFun.mdb", "FdkLg.bin"}) {
+  for (const char* name : {"FDK.mdb", "FDK.mdb-wal", "FDK.mdb-shm", "UserFun.mdb", "FdkLg.bin", "work.fdk"}) {
     ASSERT_TRUE(fs::exists(folder + name)) << name;
     EXPECT_EQ(fs::status(folder + name).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write)
