@@ -15,10 +15,10 @@
 #include "appdb/database.h"
 
 #include "fdk/foundation/notifier.h"
-#include "ferrydesk/foundation/common_dialog.h"
-#include "ferrydesk/foundation/desktop.h"
 #include "fdtest/fixtures.h"
 #include "fdtest/outside_process.h"
+#include "ferrydesk/foundation/common_dialog.h"
+#include "ferrydesk/foundation/desktop.h"
 #include "ferrydesk/testsupport/modal.h"
 #include "ferrydesk/testsupport/screenshot.h"
 #include "ferrydesk/testsupport/scripted_desktop.h"

@@ -133,8 +133,7 @@ TEST_F(Runner, DoneRowsReachAnotherProcessAtOnce) {
   clock.queue = {kNow, kNow, kNow, Later(kNow, 2)};
   Run();
   const std::filesystem::path fdk = folder() + "FDK.mdb";
-  const std::string query =
-      "SELECT JOB_NAME, STATUS, RUN_TIME, TIME_USED, NOTES FROM TASK ORDER BY JOB_NAME";
+  const std::string query = "SELECT JOB_NAME, STATUS, RUN_TIME, TIME_USED, NOTES FROM TASK ORDER BY JOB_NAME";
   const std::string expected =
       "GONE|DONE|2026-06-01 08:00:02|0|Cannot find job GONE\n"
       "GOOD|DONE|2026-06-01 08:00:00|2|\n";

@@ -176,8 +176,9 @@ TEST_F(MainStart, LogonOutcomes) {
 // owner's only, the repository's WAL companions too.
 TEST_F(MainStart, FilesThatHoldSecretsAreTheOwnersOnlyInAnOpenFolder) {
   fs::create_directories(folder);
-  fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                              fs::perms::others_read | fs::perms::others_exec,
+  fs::permissions(folder,
+                  fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                      fs::perms::others_exec,
                   fs::perm_options::replace);
   ASSERT_TRUE(Start([&](FDKLogonDlg* logon) {
     logon->UserTxt->setText("carol");
@@ -190,8 +191,7 @@ TEST_F(MainStart, FilesThatHoldSecretsAreTheOwnersOnlyInAnOpenFolder) {
   EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms(0755));
   for (const char* name : {"FDK.mdb", "FDK.mdb-wal", "FDK.mdb-shm", "UserFun.mdb", "FdkLg.bin", "work.fdk"}) {
     ASSERT_TRUE(fs::exists(folder + name)) << name;
-    EXPECT_EQ(fs::status(folder + name).permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write)
+    EXPECT_EQ(fs::status(folder + name).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
         << name;
   }
 }

@@ -17,8 +17,8 @@
 
 #include "appdb/database.h"
 #include "drivermap/drivermap.h"
-#include "fdk/foundation/db_alias.h"
 #include "fdk/facade/db_ferry.h"
+#include "fdk/foundation/db_alias.h"
 #include "fdk/foundation/program_folder.h"
 #include "fdtest/outside_process.h"
 #include "filekinds/file_database.h"

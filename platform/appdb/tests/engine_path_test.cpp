@@ -176,9 +176,7 @@ TEST(EnginePath, FilesMadeHereAreTheOwnersOnly) {
   fdtest::ScratchDir dir;
   const std::string made = (dir / "made.db").string(), attached = (dir / "attached.db").string();
   const std::string users = (dir / "users.db").string();
-  {
-    auto userFile = Database::Open(users, {.create = true});
-  }
+  { auto userFile = Database::Open(users, {.create = true}); }
   std::filesystem::permissions(users, std::filesystem::perms(0644));
   const mode_t kept = ::umask(022);
   auto db = Database::Open(made, {.create = true});

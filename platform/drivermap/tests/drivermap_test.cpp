@@ -63,8 +63,8 @@ TEST_F(DriverMapFiles, ReadingTheKindOfAHeldFileKeepsItsLocks) {
   const fs::path file = dir / "held.mdb";
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL; CREATE TABLE t(a); INSERT INTO t VALUES (1)", nullptr,
-                         nullptr, nullptr),
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL; CREATE TABLE t(a); INSERT INTO t VALUES (1)", nullptr, nullptr,
+                         nullptr),
             SQLITE_OK);
   const int held = fdtest::OwnLocksOn(file);
   ASSERT_GT(held, 0) << "a WAL connection holds a read lock on its file";
