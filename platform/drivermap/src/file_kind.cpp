@@ -6,8 +6,8 @@
 // So the header is never read by opening the file while this process may
 // hold it. The design:
 //   - stat the path (opens nothing) for its device and inode;
-//   - look through this process's descriptors (stat of /proc/self/fd/N
-//     follows the link and opens nothing) for one on that inode. When there
+//   - look through this process's descriptors (listed in /proc/self/fd;
+//     fstat of each opens nothing) for one on that inode. When there
 //     is one, SQLite (of any library copy in the process) or another part
 //     of the program holds the file: its first bytes are read with pread on
 //     that descriptor, which neither moves its offset nor closes anything;
