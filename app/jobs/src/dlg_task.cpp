@@ -324,6 +324,8 @@ void DlgTask::TaskView_Click(QTreeWidgetItem* item) {
     JobNameCombo->setCurrentIndex(-1);
   }
   lastJobName_.clear();
+  // A click makes the row current before it selects it.
+  SelectItem(item);
   ClearFields();
   ShowSelectedTask();
   newTask_ = false;
