@@ -171,6 +171,7 @@ TEST_F(StoredJobsRun, FailuresOfStoredJobs) {
   AddDataJob("NOTARGET", "TRANSFER_DATA", "[lite].items(*id, name)", "[lite].no_such_table(*id, name)");
   AddDataJob("ODD", "DELETE_LIKE_DATA", "[lite].items(*id, name)", "[twin].items(*id, name)");
   AddValidationJob("NORULES", "VALIDATION", "[lite].items", {});
+  AddValidationJob("NOTABLE", "VALIDATION", "[lite].NOPE", {{"id > 0", "no id"}});
   struct Case {
     const char* job;
     // Between the start and the failed line; "failure" is the failure's
@@ -181,6 +182,7 @@ TEST_F(StoredJobsRun, FailuresOfStoredJobs) {
       {"NOTARGET", {"Transfer data from [lite].items to [lite].no_such_table", "...", "failure"}},
       {"ODD", {"Job type DELETE_LIKE_DATA of job ODD cannot be run."}},
       {"NORULES", {"Cannot find validation rules for job NORULES"}},
+      {"NOTABLE", {"no such table: [lite].NOPE"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.job);
