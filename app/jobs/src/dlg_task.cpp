@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -54,6 +55,16 @@ std::optional<vb::Date> DateOf(ado::Recordset& rows, const char* column) {
   if (const auto* date = value.get_if<vb::Date>()) return *date;
   if (std::optional<vb::Date> read = vb::ParseDateText(vb::CStr(value))) return read;
   vb::Raise(13);
+}
+
+// As wide as the warning mark, so that the names of all rows line up.
+const QIcon& CleanRunIcon() {
+  static const QIcon icon = [] {
+    QPixmap blank(16, 16);
+    blank.fill(Qt::transparent);
+    return QIcon(blank);
+  }();
+  return icon;
 }
 
 Clock& SystemTime() {
@@ -132,8 +143,9 @@ DlgTask::DlgTask(QWidget* parent) : QDialog(parent) {
   TaskView->setColumnCount(3);
   TaskView->setHeaderLabels({"JOB_NAME", "STATUS", "NOTES"});
   TaskView->setSelectionMode(QAbstractItemView::SingleSelection);
-  TaskView->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  TaskView->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   TaskView->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  TaskView->header()->setStretchLastSection(true);
   auto* list = new QVBoxLayout(FrameList);
   list->addWidget(TaskView);
 
@@ -234,7 +246,7 @@ void DlgTask::MarkNotes(QTreeWidgetItem* item, const std::string& notes) {
   const bool failed = !notes.empty();
   item->setText(kNotesColumn, Q(notes));
   item->setToolTip(kNotesColumn, Q(notes));
-  item->setIcon(0, failed ? style()->standardIcon(QStyle::SP_MessageBoxWarning) : QIcon());
+  item->setIcon(0, failed ? style()->standardIcon(QStyle::SP_MessageBoxWarning) : CleanRunIcon());
   item->setData(0, Qt::AccessibleDescriptionRole, failed ? QString("last run failed") : QString());
 }
 

@@ -385,9 +385,11 @@ TEST_F(TaskDialog, AFailedTaskShowsItsNotes) {
   ASSERT_TRUE(feed && spare);
   EXPECT_EQ(feed->text(1), "DONE");
   EXPECT_EQ(feed->text(2).toStdString(), why);
-  EXPECT_FALSE(feed->icon(0).isNull());
+  EXPECT_NE(feed->icon(0).cacheKey(), spare->icon(0).cacheKey()) << "the failed row is marked";
+  EXPECT_EQ(feed->data(0, Qt::AccessibleDescriptionRole).toString(), "last run failed");
   EXPECT_TRUE(spare->text(2).isEmpty());
-  EXPECT_TRUE(spare->icon(0).isNull());
+  EXPECT_TRUE(spare->data(0, Qt::AccessibleDescriptionRole).toString().isEmpty());
+  const qint64 clean = spare->icon(0).cacheKey();
   ClickRow(*d, "Feed");
   EXPECT_EQ(d->NotesText->toPlainText().toStdString(), why);
   EXPECT_EQ(d->Kept().notes, why);
@@ -397,7 +399,7 @@ TEST_F(TaskDialog, AFailedTaskShowsItsNotes) {
   // A later clean run, seen at the next read: the mark goes.
   Write("UPDATE [fdk_default_dbalias].TASK SET NOTES=NULL WHERE JOB_NAME='Feed'");
   d->RefreshTasks();
-  EXPECT_TRUE(d->TaskItem("Feed")->icon(0).isNull());
+  EXPECT_EQ(d->TaskItem("Feed")->icon(0).cacheKey(), clean);
   EXPECT_TRUE(d->TaskItem("Feed")->text(2).isEmpty());
   EXPECT_EQ(d->TaskView->currentItem(), d->TaskItem("Spare")) << "the shown task stays chosen";
   EXPECT_TRUE(desktop->boxes.empty()) << desktop->Prompts().front();

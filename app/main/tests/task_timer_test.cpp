@@ -347,6 +347,7 @@ TEST_F(TaskTimer, ARunRefreshesOpenTaskDialogsAndNoticesFailures) {
   EXPECT_TRUE(notices->isVisible());
   EXPECT_EQ(notices->txtNotices->toPlainText().toStdString(),
             "Task run of 2026-06-01 08:00:00:\nTask BAD failed: Job BAD ended with EXIT before its last line.");
+  testing::SaveScreenshot(*notices, "task_notices_failed");
   EXPECT_TRUE(desktop->boxes.empty()) << desktop->Prompts().front();
 }
 
