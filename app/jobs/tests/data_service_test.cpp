@@ -169,11 +169,11 @@ TEST_F(DataServiceRuns, HeadingsAndFailures) {
 // Each run that changes rows ends with the counts the library returned,
 // in the log and the box; the rows are checked from outside.
 TEST_F(DataServiceRuns, RunsReportTheLibrarysCounts) {
-  const std::string file = AddLiteAlias({"create table moving (id integer primary key, name text)",
-                                         "insert into moving values (5, 'kiwi'), (6, 'lime'), (7, 'date')",
-                                         "create table src (id integer primary key, name text)",
-                                         "insert into src values (1, 'apple'), (2, 'pear')"},
-                                        "spare");
+  const std::string file = AddLiteAlias(
+      {"create table moving (id integer primary key, name text)",
+       "insert into moving values (5, 'kiwi'), (6, 'lime'), (7, 'date')",
+       "create table src (id integer primary key, name text)", "insert into src values (1, 'apple'), (2, 'pear')"},
+      "spare");
   struct Case {
     const char* name;
     std::function<void(std::string&, const DataService::ProgressBox&)> run;

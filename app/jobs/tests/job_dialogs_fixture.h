@@ -8,9 +8,9 @@
 
 #include "appdb/database.h"
 #include "fdk/ferry.h"
-#include "jobs_fixture.h"
 #include "ferrydesk/foundation/program.h"
 #include "ferrydesk/testsupport/program_fixture.h"
+#include "jobs_fixture.h"
 
 namespace ferrydesk::testing {
 

@@ -111,9 +111,9 @@ class RepositoryFixture : public ProgramFixture {
   // The task's row as "STATUS|RUN_TIME|TIME_USED|NOTES" (NULL as "NULL"),
   // read from outside the program.
   std::string TaskRow(const std::string& name) const {
-    const std::vector<std::string> rows = OutsideRows(
-        "SELECT STATUS, RUN_TIME, TIME_USED, NOTES FROM TASK WHERE USER_ID=" + User() + " AND JOB_NAME=" +
-        vb::SqlQuote(name));
+    const std::vector<std::string> rows =
+        OutsideRows("SELECT STATUS, RUN_TIME, TIME_USED, NOTES FROM TASK WHERE USER_ID=" + User() +
+                    " AND JOB_NAME=" + vb::SqlQuote(name));
     return rows.empty() ? "no row" : rows.front();
   }
 };

@@ -143,9 +143,10 @@ TEST_F(Runner, FailedTasksAreNoticed) {
   AddTask("STOPS", Log("stops.log"), "WAITING", kNow);
   AddTask("MISSING", Log("missing.log"), "WAITING", kNow);
   Run();
-  EXPECT_EQ(host->notices, (std::vector<std::string>{"Invalid job command: FROB",
-                                                     "Task STOPS failed: Job STOPS ended with EXIT before its last line.",
-                                                     "Task MISSING failed: Cannot find job MISSING"}));
+  EXPECT_EQ(host->notices,
+            (std::vector<std::string>{"Invalid job command: FROB",
+                                      "Task STOPS failed: Job STOPS ended with EXIT before its last line.",
+                                      "Task MISSING failed: Cannot find job MISSING"}));
   EXPECT_EQ(OutsideRows("SELECT JOB_NAME, STATUS, NOTES FROM TASK ORDER BY JOB_NAME"),
             (std::vector<std::string>{"CLEAN|DONE|NULL", "MISSING|DONE|Cannot find job MISSING",
                                       "STOPS|DONE|Job STOPS ended with EXIT before its last line."}));

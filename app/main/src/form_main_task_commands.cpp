@@ -21,7 +21,7 @@ namespace {
 
 // One of the two tables and the picker texts of its commands.
 struct TaskTable {
-  const char* table;      // with the repository alias
+  const char* table;  // with the repository alias
   const char* deleteCaption;
   const char* deleteLabel;
   const char* showCaption;
@@ -33,19 +33,12 @@ const TaskTable kOrders{"[fdk_default_dbalias].JOB_ORDER", "Delete Task", "choos
 const TaskTable kResults{"[fdk_default_dbalias].JOB_RESULT", "Delete Task Result", "choose task result to deleted",
                          "View Task Result", "choose task result to view"};
 
-// The user id as statement text; none while nobody is identified.
-std::optional<std::string> UserId(FormMain& main) {
-  const std::optional<int64_t> id = UserIdNumber(main.GetUserID());
-  if (!id) return std::nullopt;
-  return std::to_string(*id);
-}
-
 std::string ListStatement(const TaskTable& t, const std::string& u) {
   return std::string("SELECT JOB_NAME FROM ") + t.table + " WHERE USER_ID=" + u;
 }
 
 void DeleteRows(FormMain& main, const TaskTable& t) {
-  const std::optional<std::string> u = UserId(main);
+  const std::optional<std::string> u = UserIdText(main.GetUserID());
   if (!u) return;
   try {
     DlgDelete picker(&main);
@@ -59,7 +52,7 @@ void DeleteRows(FormMain& main, const TaskTable& t) {
 
 // Shows the statement that selects the picked row; it is not run.
 void ShowRowStatement(FormMain& main, const TaskTable& t) {
-  const std::optional<std::string> u = UserId(main);
+  const std::optional<std::string> u = UserIdText(main.GetUserID());
   if (!u) return;
   std::string name;
   {

@@ -226,9 +226,9 @@ TEST_F(StoredJobsRun, AFailedDataServiceTaskThenAGoodRun) {
   host->notices.clear();
   ProcessBatch::RunWaitingTasks(*host);
   const std::vector<std::string> log = FileLines(folder() + "task.log");
-  EXPECT_TRUE(Matches(log, {"Job MOVE" + kStarted, "Relocate data from [lite].items to [dest].items",
-                            "insert and update [dest].items", "...", "0 rows updated, 3 rows inserted, 3 rows deleted.",
-                            "Job MOVE" + kDone}))
+  EXPECT_TRUE(Matches(
+      log, {"Job MOVE" + kStarted, "Relocate data from [lite].items to [dest].items", "insert and update [dest].items",
+            "...", "0 rows updated, 3 rows inserted, 3 rows deleted.", "Job MOVE" + kDone}))
       << ::testing::PrintToString(log);
   EXPECT_EQ(OutsideRows("SELECT STATUS, NOTES FROM TASK WHERE JOB_NAME='MOVE'"), std::vector<std::string>{"DONE|NULL"});
   EXPECT_EQ(testing::RepositoryRows(folder() + "dest.db", "SELECT id, name FROM items ORDER BY id"),

@@ -150,9 +150,9 @@ TEST_F(TaskCommands, EditAndViewShowTheStatement) {
       picker->OkCmd->click();
     });
     Entry(c.entry)->trigger();
-    EXPECT_EQ(desktop->Prompts(), std::vector<std::string>{std::string("SELECT * FROM [fdk_default_dbalias].") +
-                                                           c.table + " WHERE USER_ID=" + User() +
-                                                           " AND JOB_NAME='Night''s'"});
+    EXPECT_EQ(desktop->Prompts(),
+              std::vector<std::string>{std::string("SELECT * FROM [fdk_default_dbalias].") + c.table +
+                                       " WHERE USER_ID=" + User() + " AND JOB_NAME='Night''s'"});
     desktop->boxes.clear();
     OnNextModal([](QWidget* modal) { qobject_cast<DlgGetItem*>(modal)->ExitCmd->click(); });
     Entry(c.entry)->trigger();

@@ -340,7 +340,8 @@ TEST_F(TaskTimer, ARunRefreshesOpenTaskDialogsAndNoticesFailures) {
   EXPECT_EQ(d.TaskItem("GOOD")->text(1), "DONE");
   EXPECT_EQ(d.TaskItem("BAD")->text(1), "DONE");
   EXPECT_EQ(d.TaskItem("BAD")->text(2), "Job BAD ended with EXIT before its last line.");
-  EXPECT_EQ(d.NotesText->toPlainText(), "Job BAD ended with EXIT before its last line.") << "the shown task, read again";
+  EXPECT_EQ(d.NotesText->toPlainText(), "Job BAD ended with EXIT before its last line.")
+      << "the shown task, read again";
   EXPECT_EQ(d.StatusCombo->currentText(), "DONE");
   DlgTaskNotices* notices = main->TaskNotices();
   ASSERT_TRUE(notices);
