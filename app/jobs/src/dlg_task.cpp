@@ -457,6 +457,7 @@ bool DlgTask::SubmitTask() {
   try {
     TheProgram().Man().SQLWrite(InsertTaskSql(userId_, entry, askTime));
     AddListViewItem(TaskView, {vb::Variant(entry.jobName), vb::Variant(entry.status)});
+    MarkNotes(TaskItem(entry.jobName), "");
   } catch (const fdk::Error& e) {
     MsgBox(e.description());
     return false;
