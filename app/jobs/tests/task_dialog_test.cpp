@@ -362,12 +362,12 @@ TEST_F(TaskDialog, AClickedRowIsTheTaskShownAndDeleted) {
   QTest::mouseClick(d->DelTaskCmd, Qt::LeftButton);
   EXPECT_EQ(desktop->Prompts(), std::vector<std::string>{"Delete the task of job batchbad?"});
   EXPECT_EQ(OutsideRows("SELECT JOB_NAME FROM TASK ORDER BY JOB_NAME"), (std::vector<std::string>{"Feed", "val1"}));
-  // By the keyboard too: the current row follows the arrow keys.
-  d->TaskView->setFocus();
+  // By the keyboard too: an arrow key to the other row shows its task.
   ClickRow(*d, "val1");
-  QTest::keyClick(d->TaskView, Qt::Key_Down);
-  EXPECT_EQ(d->JobNameCombo->currentText(), d->TaskView->currentItem()->text(0));
-  EXPECT_EQ(d->LogFileText->text(), d->TaskView->currentItem()->text(0) == "Feed" ? "feed.log" : "val.log");
+  const bool valFirst = d->TaskView->indexOfTopLevelItem(d->TaskItem("val1")) == 0;
+  QTest::keyClick(d->TaskView, valFirst ? Qt::Key_Down : Qt::Key_Up);
+  EXPECT_EQ(d->JobNameCombo->currentText(), "Feed");
+  EXPECT_EQ(d->LogFileText->text(), "feed.log");
 }
 
 // A failed run shows: the row is marked and carries its notes, the chosen
