@@ -18,6 +18,12 @@ std::optional<int64_t> UserIdNumber(const std::string& userId) {
   return value;
 }
 
+std::optional<std::string> UserIdText(const std::string& userId) {
+  const std::optional<int64_t> id = UserIdNumber(userId);
+  if (!id) return std::nullopt;
+  return std::to_string(*id);
+}
+
 bool JobNameIsNew(const std::string& jobName, const std::string& kind) {
   if (kind != "JOB") return false;
   const std::optional<int64_t> user = UserIdNumber(TheProgram().userID);

@@ -368,7 +368,11 @@ bool DoJob2(RunnerHost& host, const std::string& jobName, JobInfo_Collection& jo
   }
   const std::shared_ptr<JobInfo> job = jobs.Item(jobName);
   const std::string kind = TrimSpaces(job->TBL);
-  if (kind == "BATCH_JOB") return Interpretation(host, job->JOB_NAME, jobs, table, depth).Run();
+  if (kind == "BATCH_JOB") {
+    if (Interpretation(host, job->JOB_NAME, jobs, table, depth).Run()) return true;
+    result = JobOutcome::Failure("Job " + job->JOB_NAME + " ended with EXIT before its last line.");
+    return false;
+  }
   if (kind == "DATA_TRANS_JOB") result = host.Jobs().TestRunDataTransJob(job->JOB_NAME);
   else if (kind == "VALIDATION_JOB") result = host.Jobs().TestRunValidationJob(job->JOB_NAME);
   else if (kind == "COPY_DB") result = host.Jobs().TestRunCopyDbJob(job->JOB_NAME);

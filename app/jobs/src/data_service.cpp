@@ -76,6 +76,13 @@ void RunFramed(
 
 std::string TextBeforeBracket(const std::string& table) { return TrimSpaces(table.substr(0, table.find('('))); }
 
+// The counts the library hands back, so the log and the box say what the
+// run did whatever lines the library wrote on the way.
+void ReportCounts(int32_t updated, int32_t inserted, int32_t deleted) {
+  ReportProgress(std::to_string(updated) + " rows updated, " + std::to_string(inserted) + " rows inserted, " +
+                 std::to_string(deleted) + " rows deleted.");
+}
+
 }  // namespace
 
 std::string SourceDisplayName(const std::string& source) {
@@ -138,6 +145,7 @@ void DoTransferData(const std::string& source, const std::string& target, int32_
               ReportProgress("Transfer data from " + sourceName + " to " + targetName);
               int32_t updated = 0, inserted = 0, deleted = 0;
               man.TransferData(source, target, taskType, updated, inserted, deleted);
+              ReportCounts(updated, inserted, deleted);
             });
 }
 
@@ -149,6 +157,7 @@ void DoRelocateData(const std::string& source, const std::string& target, std::s
               ReportProgress("insert and update " + targetName);
               int32_t updated = 0, inserted = 0, deleted = 0;
               man.RelocateData(source, target, updated, inserted, deleted);
+              ReportCounts(updated, inserted, deleted);
             });
 }
 
@@ -157,7 +166,9 @@ void DoDeleteData(const std::string& source, const std::string& target, int32_t 
   RunFramed(source, target, failure, logFileName, box,
             [&](fdk::IDbFerry& man, const std::string& sourceName, const std::string& targetName) {
               ReportProgress("Delete " + targetName + " in comparison to " + sourceName);
-              man.ClearData(source, target, taskType);
+              const int16_t deleted = man.ClearData(source, target, taskType);
+              // A negative answer is the library's "not counted".
+              if (deleted >= 0) ReportProgress(std::to_string(deleted) + " rows deleted.");
             });
 }
 

@@ -7,7 +7,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -38,6 +41,7 @@ namespace {
 
 constexpr const char* kTitle = "Task Management";
 constexpr const char* kEditRunning = "This job is executing. It can't be edited.";
+constexpr int kNotesColumn = 2;
 
 std::string TextOf(ado::Recordset& rows, const char* column) {
   const vb::Variant& value = rows.Fields(column).Value();
@@ -51,6 +55,16 @@ std::optional<vb::Date> DateOf(ado::Recordset& rows, const char* column) {
   if (const auto* date = value.get_if<vb::Date>()) return *date;
   if (std::optional<vb::Date> read = vb::ParseDateText(vb::CStr(value))) return read;
   vb::Raise(13);
+}
+
+// As wide as the warning mark, so that the names of all rows line up.
+const QIcon& CleanRunIcon() {
+  static const QIcon icon = [] {
+    QPixmap blank(16, 16);
+    blank.fill(Qt::transparent);
+    return QIcon(blank);
+  }();
+  return icon;
 }
 
 Clock& SystemTime() {
@@ -80,6 +94,11 @@ DlgTask::DlgTask(QWidget* parent) : QDialog(parent) {
   LabelTimeUsed = Make<QLabel>(FrameDefinition, "LabelTimeUsed", "Time Used (seconds)");
   TimeUsedText = Make<QLineEdit>(FrameDefinition, "TimeUsedText");
   ReadLogCmd = Make<QPushButton>(FrameDefinition, "ReadLogCmd", "View Log");
+  LabelNotes = Make<QLabel>(FrameDefinition, "LabelNotes", "Notes of the last run");
+  NotesText = Make<QPlainTextEdit>(FrameDefinition, "NotesText");
+  NotesText->setReadOnly(true);
+  NotesText->setAccessibleName("Notes of the last run");
+  NotesText->setMaximumHeight(NotesText->fontMetrics().lineSpacing() * 4);
   for (QLineEdit* box : {AskingTimeText, RunTimeText}) {
     box->setInputMask("00-00-0000 00:00:00;_");
     box->clear();
@@ -92,6 +111,7 @@ DlgTask::DlgTask(QWidget* parent) : QDialog(parent) {
   LabelAskingTime->setBuddy(AskingTimeText);
   LabelRunTime->setBuddy(RunTimeText);
   LabelTimeUsed->setBuddy(TimeUsedText);
+  LabelNotes->setBuddy(NotesText);
 
   auto* definition = new QGridLayout(FrameDefinition);
   definition->addWidget(LabelJobName, 0, 0);
@@ -110,16 +130,22 @@ DlgTask::DlgTask(QWidget* parent) : QDialog(parent) {
   used->addWidget(TimeUsedText, 1);
   used->addWidget(ReadLogCmd);
   definition->addLayout(used, 11, 0, 1, 2);
-  definition->setRowStretch(12, 1);
+  definition->addWidget(LabelNotes, 12, 0, 1, 2);
+  definition->addWidget(NotesText, 13, 0, 1, 2);
+  definition->setRowStretch(14, 1);
 
   FrameList = Make<QGroupBox>(this, "FrameList", "Task List");
   TaskView = Make<QTreeWidget>(FrameList, "TaskView");
   TaskView->setAccessibleName("Task List");
   TaskView->setRootIsDecorated(false);
-  TaskView->setColumnCount(2);
-  TaskView->setHeaderLabels({"JOB_NAME", "STATUS"});
+  // A third column shows why a task's last run failed; STATUS stays as
+  // the runner writes it.
+  TaskView->setColumnCount(3);
+  TaskView->setHeaderLabels({"JOB_NAME", "STATUS", "NOTES"});
   TaskView->setSelectionMode(QAbstractItemView::SingleSelection);
-  TaskView->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  TaskView->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  TaskView->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  TaskView->header()->setStretchLastSection(true);
   auto* list = new QVBoxLayout(FrameList);
   list->addWidget(TaskView);
 
@@ -140,6 +166,7 @@ DlgTask::DlgTask(QWidget* parent) : QDialog(parent) {
   whole->addLayout(buttons);
 
   connect(JobNameCombo, &QComboBox::currentIndexChanged, this, &DlgTask::JobNameCombo_Click);
+  connect(TaskView, &QTreeWidget::currentItemChanged, this, &DlgTask::TaskView_Click);
   connect(StatusCombo, &QComboBox::currentIndexChanged, this, &DlgTask::StatusCombo_Click);
   connect(ApplyCmd, &QPushButton::clicked, this, &DlgTask::ApplyCmd_Click);
   connect(DelTaskCmd, &QPushButton::clicked, this, &DlgTask::DelTaskCmd_Click);
@@ -153,7 +180,7 @@ DlgTask::DlgTask(QWidget* parent) : QDialog(parent) {
   TheProgram().LoadedForms.Add(this, "dlgTask" + std::to_string(instance_));
   formLoaded = true;
   dateMask_ = DateMaskOf(Text(LabelAskingTime->text()));
-  resize(620, 440);
+  resize(720, 500);
 }
 
 DlgTask::~DlgTask() {
@@ -196,11 +223,13 @@ bool DlgTask::Init() {
 }
 
 void DlgTask::FillTaskView() {
+  const QSignalBlocker quiet(TaskView);
   TaskView->clear();
   fdk::RecordsetPtr rows = TheProgram().Man().SQLRead(TaskListSql(userId_));
   try {
     while (rows && rows->State() == ado::adStateOpen && !rows->Eof()) {
       AddListViewItem(TaskView, {vb::Variant(TextOf(*rows, "JOB_NAME")), vb::Variant(TextOf(*rows, "STATUS"))});
+      MarkNotes(TaskView->topLevelItem(TaskView->topLevelItemCount() - 1), TextOf(*rows, "NOTES"));
       rows->MoveNext();
     }
   } catch (...) {
@@ -210,6 +239,25 @@ void DlgTask::FillTaskView() {
   CloseIfOpen(rows);
   TaskView->clearSelection();
   TaskView->setCurrentItem(nullptr);
+}
+
+void DlgTask::MarkNotes(QTreeWidgetItem* item, const std::string& notes) {
+  if (!item) return;
+  const bool failed = !notes.empty();
+  item->setText(kNotesColumn, Q(notes));
+  item->setToolTip(kNotesColumn, Q(notes));
+  item->setIcon(0, failed ? style()->standardIcon(QStyle::SP_MessageBoxWarning) : CleanRunIcon());
+  item->setData(0, Qt::AccessibleDescriptionRole, failed ? QString("last run failed") : QString());
+}
+
+void DlgTask::RefreshTasks() {
+  if (!newTask_) return RefreshCmd_Click();
+  // A task still being typed keeps its fields; only the list is new.
+  try {
+    FillTaskView();
+  } catch (const fdk::Error& e) {
+    MsgBox(e.description());
+  }
 }
 
 void DlgTask::SetStatusList(std::initializer_list<const char*> statuses) {
@@ -226,6 +274,8 @@ QTreeWidgetItem* DlgTask::TaskItem(const std::string& jobName) const {
 }
 
 void DlgTask::SelectItem(QTreeWidgetItem* item) {
+  // The program's own choice: no row click to answer.
+  const QSignalBlocker quiet(TaskView);
   TaskView->clearSelection();
   TaskView->setCurrentItem(item);
   if (item) item->setSelected(true);
@@ -260,15 +310,46 @@ void DlgTask::JobNameCombo_Click() {
     MsgBox(kEditRunning, vbOKOnly, kTitle);
     const QSignalBlocker quiet(JobNameCombo);
     JobNameCombo->setCurrentIndex(FindComboIndex(JobNameCombo, lastJobName_));
+    // The list goes back with the box, so Delete cannot take another task.
+    SelectItem(TaskItem(lastJobName_));
   } else {
+    SelectItem(nullptr);
     newTask_ = true;
     SetEditMode();
-    LogFileText->clear();
-    TimeUsedText->clear();
-    ClearMasked(AskingTimeText);
-    ClearMasked(RunTimeText);
+    ClearFields();
     lastJobName_ = name;
   }
+}
+
+// Choosing a row shows its task, as choosing its job in the combo box does.
+void DlgTask::TaskView_Click(QTreeWidgetItem* item) {
+  if (!item) return;
+  const int job = FindComboIndex(JobNameCombo, Text(item->text(0)));
+  if (job >= 0) {
+    if (job != JobNameCombo->currentIndex()) return JobNameCombo->setCurrentIndex(job);
+    lastJobName_.clear();
+    return JobNameCombo_Click();
+  }
+  // A task whose job is gone: its row is the chosen task, the box says why.
+  {
+    const QSignalBlocker quiet(JobNameCombo);
+    JobNameCombo->setCurrentIndex(-1);
+  }
+  lastJobName_.clear();
+  // A click makes the row current before it selects it.
+  SelectItem(item);
+  ClearFields();
+  ShowSelectedTask();
+  newTask_ = false;
+  SetEditMode();
+}
+
+void DlgTask::ClearFields() {
+  LogFileText->clear();
+  TimeUsedText->clear();
+  ClearMasked(AskingTimeText);
+  ClearMasked(RunTimeText);
+  NotesText->clear();
 }
 
 void DlgTask::ShowSelectedTask() {
@@ -295,6 +376,7 @@ void DlgTask::ShowSelectedTask() {
           task.runTime = *run;
         }
         task.timeUsed = TextOf(*rows, "TIME_USED");
+        task.notes = TextOf(*rows, "NOTES");
       }
     } catch (...) {
       CloseIfOpen(rows);
@@ -306,6 +388,8 @@ void DlgTask::ShowSelectedTask() {
       return;
     }
     kept_ = task;
+    NotesText->setPlainText(Q(task.notes));
+    MarkNotes(item, task.notes);
     const int job = FindComboIndex(JobNameCombo, task.jobName);
     if (job < 0) {
       MsgBox("Error! The selected JOB_NAME in the task list is not found in the job name ComboBox ");
@@ -373,12 +457,13 @@ bool DlgTask::SubmitTask() {
   try {
     TheProgram().Man().SQLWrite(InsertTaskSql(userId_, entry, askTime));
     AddListViewItem(TaskView, {vb::Variant(entry.jobName), vb::Variant(entry.status)});
+    MarkNotes(TaskItem(entry.jobName), "");
   } catch (const fdk::Error& e) {
     MsgBox(e.description());
     return false;
   }
   SelectItem(TaskItem(entry.jobName));
-  kept_ = {entry.jobName, entry.logFileName, entry.status, askTime, false, {}, {}};
+  kept_ = {entry.jobName, entry.logFileName, entry.status, askTime, false, {}, {}, {}};
   if (entry.status == "WAITING") Schedule(entry.jobName, askTime, false);
   return true;
 }
@@ -391,11 +476,12 @@ bool DlgTask::UpdateTask() {
   try {
     if (TaskChanged(kept_, entry, askTime)) {
       TheProgram().Man().SQLWrite(UpdateTaskSql(userId_, kept_.jobName, entry, askTime));
-      if (entry.status != kept_.status)
-        if (QTreeWidgetItem* item = TaskItem(kept_.jobName)) item->setText(1, Q(entry.status));
       kept_.logFileName = entry.logFileName;
       kept_.status = entry.status;
       kept_.askTime = askTime;
+      // The list as the repository holds it now, a run's changes included.
+      FillTaskView();
+      SelectItem(TaskItem(kept_.jobName));
     }
   } catch (const fdk::Error& e) {
     MsgBox(e.description());
@@ -432,6 +518,7 @@ void DlgTask::DelTaskCmd_Click() {
     return;
   }
   const std::string name = Text(item->text(0));
+  if (MsgBox("Delete the task of job " + name + "?", vbYesNo + vbQuestion + vbDefaultButton2, kTitle) != vbYes) return;
   try {
     TheProgram().Man().SQLWrite(DeleteTaskSql(userId_, name));
   } catch (const fdk::Error& e) {
@@ -447,9 +534,14 @@ void DlgTask::DelTaskCmd_Click() {
     // An empty or partial box names no time: the schedule is left alone.
   }
   if (timed) Schedule(name, askTime, true);
-  delete item;
+  {
+    const QSignalBlocker quiet(TaskView);
+    delete item;
+  }
+  SelectItem(nullptr);
   newTask_ = true;
   SetEditMode();
+  NotesText->clear();
 }
 
 void DlgTask::StatusCombo_Click() {

@@ -395,6 +395,14 @@ void DlgValidation::Run() {
     const bool clean = !rows || rows->State() != ado::adStateOpen || (rows->Bof() && rows->Eof());
     ReportProgress(clean ? std::string("Validation check is ok") : log);
   } catch (const fdk::Error& e) {
+    // The run's log and result say why it stopped, not only the box.
+    if (logOpened && attached) {
+      try {
+        ReportProgress(e.description());
+      } catch (const fdk::Error&) {
+        // The box below still tells it.
+      }
+    }
     MsgBox(e.description());
   }
   try {

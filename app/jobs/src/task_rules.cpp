@@ -56,11 +56,11 @@ bool TaskChanged(const KeptTask& kept, const TaskEntry& entry, vb::Date askTime)
 }
 
 std::string TaskListSql(int64_t userId) {
-  return "SELECT JOB_NAME, STATUS FROM [fdk_default_dbalias].TASK WHERE USER_ID=" + std::to_string(userId);
+  return "SELECT JOB_NAME, STATUS, NOTES FROM [fdk_default_dbalias].TASK WHERE USER_ID=" + std::to_string(userId);
 }
 
 std::string ShowTaskSql(int64_t userId, const std::string& jobName) {
-  return "SELECT JOB_NAME, LOG_FILE_NAME, STATUS, ASK_TIME, RUN_TIME, TIME_USED FROM[fdk_default_dbalias]. TASK "
+  return "SELECT JOB_NAME, LOG_FILE_NAME, STATUS, ASK_TIME, RUN_TIME, TIME_USED, NOTES FROM[fdk_default_dbalias]. TASK "
          "WHERE USER_ID=" +
          std::to_string(userId) + " AND JOB_NAME='" + Quoted(jobName) + "'";
 }

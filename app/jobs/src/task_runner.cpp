@@ -168,7 +168,8 @@ JobOutcome RunJobLogged(RunnerHost& host, const std::string& jobName, JobInfo_Co
   return outcome;
 }
 
-void RunTaskList(RunnerHost& host) {
+std::vector<std::string> RunTaskList(RunnerHost& host) {
+  std::vector<std::string> failedTasks;
   JobStatus status;
   for (const char* seeded : {"CHECK1", "CHECK2", "ACTION3"}) status.add("FALSE", seeded);
   BusyGuard busy(host.FdkIsBusy());
@@ -217,30 +218,33 @@ void RunTaskList(RunnerHost& host) {
       man.WriteLogFile(Description(e), false);
     }
     if (logOpen) man.CloseLogFile();
+    if (!note.empty()) failedTasks.push_back("Task " + jobName + " failed: " + note);
   }
+  return failedTasks;
 }
 
-void RunWaitingTasks(RunnerHost& host) {
+int32_t RunWaitingTasks(RunnerHost& host) {
   BusyGuard busy(host.FdkIsBusy());
-  if (!busy.Held() || !host.AutoRun()) return;
+  if (!busy.Held() || !host.AutoRun()) return 0;
   std::shared_ptr<Task_Collection> tasks;
   try {
     tasks = LoadWaitingTasks(host);
   } catch (const std::exception& e) {
     host.TaskCol().Clear();
     MsgBox(Description(e), vbOKOnly);
-    return;
+    return 0;
   }
-  if (!tasks || tasks->Count() == 0) return;
+  if (!tasks || tasks->Count() == 0) return 0;
   host.ShowRunningNotice("Task " + tasks->Item(1)->JOB_NAME + " is running.");
   const std::string kept = host.GetTaskStatus();
   host.SetTaskStatus("Running Task");
   std::vector<std::string> notices;
+  std::vector<std::string> failedTasks;
   {
     NoticeDesktopScope quiet(notices);
     host.TaskCol() = *tasks;
     try {
-      RunTaskList(host);
+      failedTasks = RunTaskList(host);
     } catch (const std::exception& e) {
       notices.push_back(Description(e));
     }
@@ -248,7 +252,10 @@ void RunWaitingTasks(RunnerHost& host) {
   host.EndRunningNotice();
   if (!kept.empty()) host.SetTaskStatus(kept);
   host.TaskCol().Clear();
+  // A failed task is told here too, not only in its log and NOTES.
+  notices.insert(notices.end(), failedTasks.begin(), failedTasks.end());
   if (!notices.empty()) host.ShowNotices(notices);
+  return tasks->Count();
 }
 
 }  // namespace ProcessBatch

@@ -166,6 +166,55 @@ TEST_F(DataServiceRuns, HeadingsAndFailures) {
   }
 }
 
+// Each run that changes rows ends with the counts the library returned,
+// in the log and the box; the rows are checked from outside.
+TEST_F(DataServiceRuns, RunsReportTheLibrarysCounts) {
+  const std::string file = AddLiteAlias(
+      {"create table moving (id integer primary key, name text)",
+       "insert into moving values (5, 'kiwi'), (6, 'lime'), (7, 'date')",
+       "create table src (id integer primary key, name text)", "insert into src values (1, 'apple'), (2, 'pear')"},
+      "spare");
+  struct Case {
+    const char* name;
+    std::function<void(std::string&, const DataService::ProgressBox&)> run;
+    std::string counts;
+    std::string dst;  // the ids of dst afterwards
+  };
+  const Case cases[] = {
+      {"transfer",
+       [&](std::string& f, const DataService::ProgressBox& b) {
+         DataService::DoTransferData("[spare].src(id*, name)", "[lite].dst(id*, name)", 3, f, log, b);
+       },
+       "0 rows updated, 1 rows inserted, 0 rows deleted.", "1 2 3"},
+      {"relocate",
+       [&](std::string& f, const DataService::ProgressBox& b) {
+         DataService::DoRelocateData("[spare].moving(id*, name)", "[lite].dst(id*, name)", f, log, b);
+       },
+       "0 rows updated, 3 rows inserted, 3 rows deleted.", "1 2 3 5 6 7"},
+      {"delete",
+       [&](std::string& f, const DataService::ProgressBox& b) {
+         DataService::DoDeleteData("[spare].src(id*, name)", "[lite].dst(id*, name)", 8, f, log, b);
+       },
+       "4 rows deleted.", "1 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto box = std::make_shared<RecordingBox>();
+    std::string failure;
+    c.run(failure, box);
+    EXPECT_EQ(failure, "");
+    const std::vector<std::string> lines = FileLines(log);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), c.counts) << ::testing::PrintToString(lines);
+    EXPECT_NE(box->text.find(c.counts), std::string::npos) << box->text;
+    std::string ids;
+    for (const std::string& id : testing::RepositoryRows(folder() + "lite.db", "SELECT id FROM dst ORDER BY id"))
+      ids += (ids.empty() ? "" : " ") + id;
+    EXPECT_EQ(ids, c.dst);
+  }
+  EXPECT_TRUE(testing::RepositoryRows(file, "SELECT id FROM moving").empty()) << "relocated rows leave the source";
+}
+
 TEST_F(DataServiceRuns, TargetWithoutColumnsFailsBeforeTheLibrary) {
   auto box = std::make_shared<RecordingBox>();
   std::string failure;

@@ -385,10 +385,6 @@ TEST_F(DataTransDialog, ATransferRunIntoPostgreSql) {
   dialog.LogFileTxt->setText(QString::fromStdString(log));
   QTest::mouseClick(dialog.RunCmd, Qt::LeftButton);
   const std::vector<std::string> prompts = desktop->Prompts();
-  if (!prompts.empty() && prompts[0].find("TransferData") != std::string::npos) {
-    connection->Execute("DROP TABLE j37_orders");
-    GTEST_SKIP() << "the library's transfer is not built yet: " << prompts[0];
-  }
   EXPECT_TRUE(prompts.empty()) << prompts[0];
   std::shared_ptr<ado::Recordset> rows = connection->Execute("SELECT id, name FROM j37_orders ORDER BY id");
   std::vector<std::string> moved;
@@ -400,10 +396,13 @@ TEST_F(DataTransDialog, ATransferRunIntoPostgreSql) {
   EXPECT_EQ(moved, (std::vector<std::string>{"1 apple", "2 pear"}));
   const std::string shown = dialog.txtResult->toPlainText().toStdString();
   EXPECT_NE(shown.find("j37_orders"), std::string::npos) << shown;
+  const std::string counts = "1 rows updated, 1 rows inserted, 0 rows deleted.";
+  EXPECT_NE(shown.find(counts), std::string::npos) << shown;
   std::ifstream file(log);
   std::stringstream text;
   text << file.rdbuf();
   EXPECT_NE(text.str().find("j37_orders"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find(counts), std::string::npos) << text.str();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "fdk/ferry.h"
 #include "ferrydesk/foundation/program.h"
 #include "ferrydesk/testsupport/program_fixture.h"
+#include "jobs_fixture.h"
 
 namespace ferrydesk::testing {
 
@@ -23,27 +24,7 @@ class JobDialogsFixture : public ProgramFixture {
   std::string RepositoryPath() const { return folder() + "FDK.mdb"; }
 
   // Each row as its values joined by "|", NULL written "NULL".
-  std::vector<std::string> Rows(const std::string& sql) const {
-    auto db = appdb::Database::Open(RepositoryPath());
-    std::vector<std::string> out;
-    for (const auto& row : db->ExecuteSqlite(sql).rows) {
-      std::string line;
-      for (const appdb::Value& value : row) {
-        if (!line.empty()) line += "|";
-        if (const auto* text = std::get_if<std::string>(&value)) {
-          line += *text;
-        } else if (const auto* number = std::get_if<int64_t>(&value)) {
-          line += std::to_string(*number);
-        } else if (std::holds_alternative<std::monostate>(value)) {
-          line += "NULL";
-        } else {
-          line += "?";
-        }
-      }
-      out.push_back(line);
-    }
-    return out;
-  }
+  std::vector<std::string> Rows(const std::string& sql) const { return RepositoryRows(RepositoryPath(), sql); }
 
   void Repository(const std::string& sql) const { appdb::Database::Open(RepositoryPath())->ExecuteSqlite(sql); }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ado/recordset.h"
+#include "appdb/database.h"
 #include "fdk/ferry.h"
 #include "fdk/foundation/text_scan.h"
 #include "fdtest/fixtures.h"
@@ -57,6 +58,26 @@ class FakeClock : public Clock {
   std::deque<vb::Date> queue;
 };
 
+// The rows of a SQLite statement on the repository file, read through a
+// connection of its own: each row's values joined by "|", NULL written
+// "NULL".
+inline std::vector<std::string> RepositoryRows(const std::string& path, const std::string& sql) {
+  auto db = appdb::Database::Open(path);
+  std::vector<std::string> out;
+  for (const auto& row : db->ExecuteSqlite(sql).rows) {
+    std::string line;
+    for (const appdb::Value& value : row) {
+      if (!line.empty()) line += "|";
+      if (const auto* text = std::get_if<std::string>(&value)) line += *text;
+      else if (const auto* number = std::get_if<int64_t>(&value)) line += std::to_string(*number);
+      else if (std::holds_alternative<std::monostate>(value)) line += "NULL";
+      else line += "?";
+    }
+    out.push_back(line);
+  }
+  return out;
+}
+
 inline vb::Date At(const std::string& text) { return *vb::ParseDateText(text); }
 inline vb::Date Later(vb::Date time, double seconds) { return {time.serial + seconds / 86400.0}; }
 
@@ -83,22 +104,17 @@ class RepositoryFixture : public ProgramFixture {
           User() + ", " + vb::SqlQuote(name) + ", " + vb::SqlQuote(logFile) + ", " + vb::SqlQuote(status) + ", '" +
           ProcessBatch::TimeText(askTime) + "')");
   }
-  // The task's row as "STATUS|RUN_TIME|TIME_USED|NOTES" (NULL as "NULL").
-  static std::string TaskRow(const std::string& name) {
-    fdk::RecordsetPtr rows = man().SQLRead(
-        "SELECT STATUS, RUN_TIME, TIME_USED, NOTES FROM [fdk_default_dbalias].TASK WHERE USER_ID=" + User() +
-        " AND JOB_NAME=" + vb::SqlQuote(name));
-    if (!rows || rows->Eof()) return "no row";
-    std::string text;
-    for (const char* column : {"STATUS", "RUN_TIME", "TIME_USED", "NOTES"}) {
-      const vb::Variant& value = (*rows)[column];
-      if (!text.empty()) text += "|";
-      if (value.isNull()) text += "NULL";
-      else if (const auto* date = value.get_if<vb::Date>()) text += ProcessBatch::TimeText(*date);
-      else text += vb::CStr(value);
-    }
-    rows->Close();
-    return text;
+  // Rows of the repository as another process sees them.
+  std::vector<std::string> OutsideRows(const std::string& sql) const {
+    return RepositoryRows(folder() + "FDK.mdb", sql);
+  }
+  // The task's row as "STATUS|RUN_TIME|TIME_USED|NOTES" (NULL as "NULL"),
+  // read from outside the program.
+  std::string TaskRow(const std::string& name) const {
+    const std::vector<std::string> rows =
+        OutsideRows("SELECT STATUS, RUN_TIME, TIME_USED, NOTES FROM TASK WHERE USER_ID=" + User() +
+                    " AND JOB_NAME=" + vb::SqlQuote(name));
+    return rows.empty() ? "no row" : rows.front();
   }
 };
 

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -47,6 +48,13 @@ class TaskDialog : public testing::RepositoryFixture {
     d.AskingTimeText->setText(QString::fromStdString(asking));
   }
   static void Apply(DlgTask& d) { QTest::mouseClick(d.ApplyCmd, Qt::LeftButton); }
+  // A click on the row of the job's task.
+  static void ClickRow(DlgTask& d, const std::string& job) {
+    QTreeWidgetItem* item = d.TaskItem(job);
+    ASSERT_NE(item, nullptr) << job;
+    const QRect row = d.TaskView->visualItemRect(item);
+    QTest::mouseClick(d.TaskView->viewport(), Qt::LeftButton, {}, row.center());
+  }
   static std::vector<std::string> Listed(const DlgTask& d) {
     std::vector<std::string> items;
     for (int i = 0; i < d.TaskView->topLevelItemCount(); ++i)
@@ -253,9 +261,21 @@ TEST_F(TaskDialog, ARunningTaskCanBeNeitherEditedNorDeleted) {
   EXPECT_EQ(desktop->Prompts(), std::vector<std::string>{"This job is executing. It can't be edited."});
   EXPECT_EQ(d->JobNameCombo->currentText(), "Spare") << "the last chosen job comes back";
   EXPECT_EQ(d->LogFileText->text(), "spare.log");
+  // Clicking its row is refused the same way; the list goes back too.
   desktop->boxes.clear();
-  d->TaskView->setCurrentItem(d->TaskItem("Feed"));
-  d->JobNameCombo->setCurrentIndex(-1);
+  ClickRow(*d, "Feed");
+  EXPECT_EQ(desktop->Prompts(), std::vector<std::string>{"This job is executing. It can't be edited."});
+  EXPECT_EQ(d->JobNameCombo->currentText(), "Spare");
+  EXPECT_EQ(d->TaskView->currentItem(), d->TaskItem("Spare"));
+  // Selected while no job is chosen (the row turned RUNNING behind the
+  // dialog): Delete refuses.
+  desktop->boxes.clear();
+  {
+    const QSignalBlocker quietList(d->TaskView);
+    const QSignalBlocker quietJobs(d->JobNameCombo);
+    d->TaskView->setCurrentItem(d->TaskItem("Feed"));
+    d->JobNameCombo->setCurrentIndex(-1);
+  }
   QTest::mouseClick(d->DelTaskCmd, Qt::LeftButton);
   EXPECT_EQ(desktop->Prompts(), std::vector<std::string>{"This job is executing. It can't be deleted."});
   EXPECT_EQ(Tasks().size(), 2u);
@@ -268,12 +288,19 @@ TEST_F(TaskDialog, RowsThatChangedBehindTheDialogAreReported) {
   std::vector<std::string> listed = Listed(*d);
   std::sort(listed.begin(), listed.end());
   EXPECT_EQ(listed, (std::vector<std::string>{"Feed|WAITING", "Gone|DONE"}));
-  // A task whose job was deleted.
-  d->TaskView->setCurrentItem(d->TaskItem("Gone"));
-  d->ShowSelectedTask();
+  // A task whose job was deleted: its row says so, and only it can be
+  // deleted then.
+  ClickRow(*d, "Gone");
   EXPECT_EQ(
       desktop->Prompts(),
       std::vector<std::string>{"Error! The selected JOB_NAME in the task list is not found in the job name ComboBox "});
+  EXPECT_EQ(d->JobNameCombo->currentIndex(), -1);
+  desktop->boxes.clear();
+  desktop->Answer(vbYes);
+  QTest::mouseClick(d->DelTaskCmd, Qt::LeftButton);
+  EXPECT_EQ(desktop->Prompts(), std::vector<std::string>{"Delete the task of job Gone?"});
+  EXPECT_EQ(OutsideRows("SELECT JOB_NAME FROM TASK ORDER BY JOB_NAME"), std::vector<std::string>{"Feed"});
+  EXPECT_EQ(Listed(*d), std::vector<std::string>{"Feed|WAITING"});
   // A row deleted by someone else.
   desktop->boxes.clear();
   Write("DELETE FROM [fdk_default_dbalias].TASK WHERE JOB_NAME='Feed'");
@@ -283,27 +310,117 @@ TEST_F(TaskDialog, RowsThatChangedBehindTheDialogAreReported) {
   // Refresh lists what is there now.
   desktop->boxes.clear();
   QTest::mouseClick(d->RefreshCmd, Qt::LeftButton);
-  EXPECT_EQ(Listed(*d), std::vector<std::string>{"Gone|DONE"});
+  EXPECT_TRUE(Listed(*d).empty());
   EXPECT_EQ(d->ApplyCmd->text(), "Submit");
   EXPECT_TRUE(desktop->boxes.empty());
 }
 
-TEST_F(TaskDialog, DeleteRemovesTheRowAndReturnsToSubmit) {
+TEST_F(TaskDialog, DeleteAsksThenRemovesTheRowAndReturnsToSubmit) {
   AddTask("Feed", "run.log", "WAITING", At("2026-06-01 09:00:00"));
   AddTask("Spare", "spare.log", "INACTIVE", At("2026-06-01 09:00:00"));
   std::unique_ptr<DlgTask> d = Open();
   Choose(*d, "Feed");
+  desktop->Answer(vbNo);
+  QTest::mouseClick(d->DelTaskCmd, Qt::LeftButton);
+  ASSERT_EQ(desktop->boxes.size(), 1u);
+  EXPECT_EQ(desktop->boxes[0].prompt, "Delete the task of job Feed?");
+  EXPECT_EQ(desktop->boxes[0].title, "Task Management");
+  EXPECT_EQ(OutsideRows("SELECT JOB_NAME FROM TASK ORDER BY JOB_NAME"), (std::vector<std::string>{"Feed", "Spare"}))
+      << "No keeps the task";
+  desktop->Answer(vbYes);
   QTest::mouseClick(d->DelTaskCmd, Qt::LeftButton);
   EXPECT_EQ(Tasks(), std::vector<std::string>{"Spare|spare.log|INACTIVE|2026-06-01 09:00:00"});
   EXPECT_EQ(Listed(*d), std::vector<std::string>{"Spare|INACTIVE"});
   EXPECT_EQ(d->ApplyCmd->text(), "Submit");
   EXPECT_FALSE(d->DelTaskCmd->isVisible());
+  EXPECT_EQ(d->TaskView->currentItem(), nullptr) << "no other task is taken for the deleted one";
   // An empty asking-time box still deletes.
   Choose(*d, "Spare");
   d->AskingTimeText->clear();
+  desktop->Answer(vbYes);
   QTest::mouseClick(d->DelTaskCmd, Qt::LeftButton);
-  EXPECT_TRUE(Tasks().empty());
-  EXPECT_TRUE(desktop->boxes.empty());
+  EXPECT_TRUE(OutsideRows("SELECT JOB_NAME FROM TASK").empty());
+}
+
+// The row the user clicks is the task the fields show and Delete removes,
+// whatever the job box showed before.
+TEST_F(TaskDialog, AClickedRowIsTheTaskShownAndDeleted) {
+  AddBatchJob("batchbad", "EXIT\r\nWRITE never");
+  AddBatchJob("val1", "WRITE v");
+  AddTask("batchbad", "bad.log", "WAITING", At("2026-06-02 09:00:00"));
+  AddTask("val1", "val.log", "INACTIVE", At("2026-06-03 10:00:00"));
+  AddTask("Feed", "feed.log", "INACTIVE", At("2026-06-04 11:00:00"));
+  std::unique_ptr<DlgTask> d = Open();
+  Choose(*d, "val1");
+  ClickRow(*d, "batchbad");
+  EXPECT_EQ(d->JobNameCombo->currentText(), "batchbad");
+  EXPECT_EQ(d->LogFileText->text(), "bad.log");
+  EXPECT_EQ(d->AskingTimeText->text(), "06-02-2026 09:00:00");
+  EXPECT_EQ(d->StatusCombo->currentText(), "WAITING");
+  EXPECT_EQ(d->ApplyCmd->text(), "Update");
+  desktop->Answer(vbYes);
+  QTest::mouseClick(d->DelTaskCmd, Qt::LeftButton);
+  EXPECT_EQ(desktop->Prompts(), std::vector<std::string>{"Delete the task of job batchbad?"});
+  EXPECT_EQ(OutsideRows("SELECT JOB_NAME FROM TASK ORDER BY JOB_NAME"), (std::vector<std::string>{"Feed", "val1"}));
+  // By the keyboard too: an arrow key to the other row shows its task.
+  ClickRow(*d, "val1");
+  const bool valFirst = d->TaskView->indexOfTopLevelItem(d->TaskItem("val1")) == 0;
+  QTest::keyClick(d->TaskView, valFirst ? Qt::Key_Down : Qt::Key_Up);
+  EXPECT_EQ(d->JobNameCombo->currentText(), "Feed");
+  EXPECT_EQ(d->LogFileText->text(), "feed.log");
+}
+
+// A failed run shows: the row is marked and carries its notes, the chosen
+// task's notes stand in the fields; STATUS stays DONE.
+TEST_F(TaskDialog, AFailedTaskShowsItsNotes) {
+  AddTask("Feed", folder() + "feed.log", "DONE", At("2026-05-31 07:00:00"));
+  AddTask("Spare", folder() + "spare.log", "DONE", At("2026-05-31 07:00:00"));
+  const std::string why = "Job Feed ended with EXIT before its last line.";
+  Write("UPDATE [fdk_default_dbalias].TASK SET RUN_TIME='2026-05-31 07:00:01', TIME_USED=3, NOTES=" +
+        vb::SqlQuote(why) + " WHERE JOB_NAME='Feed'");
+  std::unique_ptr<DlgTask> d = Open();
+  EXPECT_EQ(d->TaskView->headerItem()->text(2), "NOTES");
+  QTreeWidgetItem* feed = d->TaskItem("Feed");
+  QTreeWidgetItem* spare = d->TaskItem("Spare");
+  ASSERT_TRUE(feed && spare);
+  EXPECT_EQ(feed->text(1), "DONE");
+  EXPECT_EQ(feed->text(2).toStdString(), why);
+  EXPECT_NE(feed->icon(0).cacheKey(), spare->icon(0).cacheKey()) << "the failed row is marked";
+  EXPECT_EQ(feed->data(0, Qt::AccessibleDescriptionRole).toString(), "last run failed");
+  EXPECT_TRUE(spare->text(2).isEmpty());
+  EXPECT_TRUE(spare->data(0, Qt::AccessibleDescriptionRole).toString().isEmpty());
+  const qint64 clean = spare->icon(0).cacheKey();
+  ClickRow(*d, "Feed");
+  EXPECT_EQ(d->NotesText->toPlainText().toStdString(), why);
+  EXPECT_EQ(d->Kept().notes, why);
+  testing::SaveScreenshot(*d, "DlgTaskFailed");
+  ClickRow(*d, "Spare");
+  EXPECT_TRUE(d->NotesText->toPlainText().isEmpty());
+  // A later clean run, seen at the next read: the mark goes.
+  Write("UPDATE [fdk_default_dbalias].TASK SET NOTES=NULL WHERE JOB_NAME='Feed'");
+  d->RefreshTasks();
+  EXPECT_EQ(d->TaskItem("Feed")->icon(0).cacheKey(), clean);
+  EXPECT_TRUE(d->TaskItem("Feed")->text(2).isEmpty());
+  EXPECT_EQ(d->TaskView->currentItem(), d->TaskItem("Spare")) << "the shown task stays chosen";
+  EXPECT_TRUE(desktop->boxes.empty()) << desktop->Prompts().front();
+}
+
+// An update lists the rows as the repository holds them, also those a run
+// changed behind the dialog.
+TEST_F(TaskDialog, AnUpdateReadsTheListAgain) {
+  AddTask("Feed", "run.log", "WAITING", At("2026-06-01 09:00:00"));
+  AddTask("Spare", "spare.log", "WAITING", At("2026-06-01 07:00:00"));
+  std::unique_ptr<DlgTask> d = Open();
+  Choose(*d, "Feed");
+  Write("UPDATE [fdk_default_dbalias].TASK SET STATUS='DONE', NOTES='it broke' WHERE JOB_NAME='Spare'");
+  d->StatusCombo->setCurrentIndex(d->StatusCombo->findText("INACTIVE"));
+  Apply(*d);
+  std::vector<std::string> listed = Listed(*d);
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<std::string>{"Feed|INACTIVE", "Spare|DONE"}));
+  EXPECT_EQ(d->TaskItem("Spare")->text(2), "it broke");
+  EXPECT_EQ(d->TaskView->currentItem(), d->TaskItem("Feed"));
+  EXPECT_EQ(OutsideRows("SELECT STATUS FROM TASK WHERE JOB_NAME='Feed'"), std::vector<std::string>{"INACTIVE"});
 }
 
 TEST_F(TaskDialog, TheLogFileIsChosenFromLogFiles) {

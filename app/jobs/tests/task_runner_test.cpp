@@ -106,6 +106,17 @@ TEST_F(Runner, FailuresAndNotes) {
        unopenable,
        {},
        "DONE|2026-06-01 08:00:00|0|Cannot open log file " + unopenable + ".; Cannot find job NOLOGGONE"},
+      {"EARLYEXIT",
+       "WRITE before\r\nIF NOT STATUS(CHECK1) THEN EXIT\r\nWRITE never",
+       Log("exit.log"),
+       {"Job EARLYEXIT started at 2026-06-01 08:00:00", "before",
+        "Job EARLYEXIT failed. Job EARLYEXIT ended with EXIT before its last line."},
+       "DONE|2026-06-01 08:00:00|0|Job EARLYEXIT ended with EXIT before its last line."},
+      {"LASTEXIT",
+       "WRITE before\r\nEXIT",
+       Log("lastexit.log"),
+       {"Job LASTEXIT started at 2026-06-01 08:00:00", "before", "Job LASTEXIT done at 2026-06-01 08:00:00"},
+       "DONE|2026-06-01 08:00:00|0|NULL"},
       {"It's",
        "WRITE quoted name",
        Log("quote.log"),
@@ -142,6 +153,30 @@ TEST_F(Runner, DoneRowsReachAnotherProcessAtOnce) {
   EXPECT_GT(fdtest::OwnLocksOn(fdk), 0) << "the repository connection keeps its lock";
   AddTask("LATER", Log("later.log"), "INACTIVE", kNow);
   EXPECT_EQ(fdtest::QueryInOtherProcess(fdk, "SELECT STATUS FROM TASK WHERE JOB_NAME='LATER'").output, "INACTIVE\n");
+}
+
+// Every failed task of a run is told in the notices, after the run's boxes;
+// a clean task adds nothing; a later clean run clears the old note.
+TEST_F(Runner, FailedTasksAreNoticed) {
+  AddBatchJob("CLEAN", "WRITE fine");
+  AddBatchJob("STOPS", "FROB\r\nEXIT\r\nWRITE never");
+  AddTask("CLEAN", Log("clean.log"), "WAITING", kNow);
+  AddTask("STOPS", Log("stops.log"), "WAITING", kNow);
+  AddTask("MISSING", Log("missing.log"), "WAITING", kNow);
+  Run();
+  EXPECT_EQ(host->notices,
+            (std::vector<std::string>{"Invalid job command: FROB",
+                                      "Task STOPS failed: Job STOPS ended with EXIT before its last line.",
+                                      "Task MISSING failed: Cannot find job MISSING"}));
+  EXPECT_EQ(OutsideRows("SELECT JOB_NAME, STATUS, NOTES FROM TASK ORDER BY JOB_NAME"),
+            (std::vector<std::string>{"CLEAN|DONE|NULL", "MISSING|DONE|Cannot find job MISSING",
+                                      "STOPS|DONE|Job STOPS ended with EXIT before its last line."}));
+  host->notices.clear();
+  Write("UPDATE [fdk_default_dbalias].BATCH_JOB SET JOB_DEF='WRITE fixed' WHERE JOB_NAME='STOPS'");
+  Write("UPDATE [fdk_default_dbalias].TASK SET STATUS='WAITING' WHERE JOB_NAME='STOPS'");
+  Run();
+  EXPECT_TRUE(host->notices.empty()) << host->notices.front();
+  EXPECT_EQ(TaskRow("STOPS"), "DONE|2026-06-01 08:00:00|0|NULL");
 }
 
 // Only WAITING tasks due by now run, earliest first, all in one run with

@@ -291,5 +291,33 @@ TEST_F(ValidationDialog, AUserFunctionRun) {
   EXPECT_TRUE(desktop->Prompts().empty()) << desktop->Prompts()[0];
 }
 
+// A table the alias does not have: the message names it as the job does,
+// in the box and in the validation's log, for both kinds of rule.
+TEST_F(ValidationDialog, AMissingTableIsNamedAsWritten) {
+  AddShopAlias();
+  for (const bool userFunctions : {false, true}) {
+    SCOPED_TRACE(userFunctions);
+    desktop->boxes.clear();
+    DlgValidation dialog;
+    ASSERT_TRUE(dialog.Init("7", ""));
+    dialog.show();
+    Define(dialog, "missing");
+    dialog.TableTxt->setText("[lite].NOPE");
+    dialog.UserFunOption->setChecked(userFunctions);
+    AddRule(dialog, "id > 0", "no id");
+    Click(dialog.DoCmd);
+    const std::string log = folder() + (userFunctions ? "udf-missing.log" : "missing.log");
+    dialog.JobNameTxt->setText(QString::fromStdString(log));
+    Click(dialog.DoCmd);
+    ASSERT_EQ(desktop->boxes.size(), 1u);
+    const std::string message = desktop->boxes[0].prompt;
+    EXPECT_NE(message.find("[lite].NOPE"), std::string::npos) << message;
+    EXPECT_EQ(message.find("fdx_"), std::string::npos) << message;
+    EXPECT_EQ(testing::FileLines(log), std::vector<std::string>{message});
+    EXPECT_EQ(dialog.ResultTxt->toPlainText().toStdString(), message);
+    EXPECT_FALSE(TheProgram().Man().LogFileReady());
+  }
+}
+
 }  // namespace
 }  // namespace ferrydesk

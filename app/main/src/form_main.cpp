@@ -445,11 +445,7 @@ bool FormMain::Form_Load() {
       Menu("mnuMakeRpt")->setEnabled(false);
       Menu("mnuRstToRpt")->setEnabled(false);
     }
-    ScheduleNextTask();
-    program.AutoRun = !GetUserID().empty();
-    if (program.AutoRun) JobTimer->start();
-    else JobTimer->stop();
-    SetPanel("AutoRun", program.AutoRun ? "AutoRun On" : "AutoRun Off");
+    StartAutoRun();
   } catch (const std::exception& e) {
     waitLoop_ = nullptr;
     if (libraryMade) {
@@ -553,7 +549,12 @@ DlgAddUser* FormMain::AddUserDialog() {
   return addUser_;
 }
 
-void FormMain::ShowAddUser() { AddUserDialog()->exec(); }
+void FormMain::ShowAddUser() {
+  const bool hadUser = !GetUserID().empty();
+  AddUserDialog()->exec();
+  // The new user became the current one: tasks run for them from now on.
+  if (!hadUser && !GetUserID().empty()) StartAutoRun();
+}
 
 void FormMain::ShowAbout(QWidget* owner) {
   frmAbout about(owner ? owner : this);

@@ -91,6 +91,7 @@ void FormMain::BuildJobCommands() {
   key("data_srv", [this] { StartDataService(1); });
   key("validation", [this] { NewValidationJob(""); });
   key("task", [this] { ShowTaskManager(); });
+  BuildTaskCommands();
 }
 
 QWidget* FormMain::JobDialogOwner() {

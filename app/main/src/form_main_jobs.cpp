@@ -18,6 +18,7 @@
 #include "ferrydesk/foundation/desktop.h"
 #include "ferrydesk/foundation/program.h"
 #include "ferrydesk/foundation/small_dialogs.h"
+#include "ferrydesk/jobs/dlg_task.h"
 #include "ferrydesk/main/form_main.h"
 #include "ferrydesk/main/task_notices.h"
 #include "vb/error.h"
@@ -85,13 +86,25 @@ void FormMain::RunTaskCmd_Click() {}
 
 void FormMain::RunTaskCmd_MouseUp() {
   try {
-    ProcessBatch::RunWaitingTasks(*this);
+    const int32_t ran = ProcessBatch::RunWaitingTasks(*this);
     ScheduleNextTask();
+    // Open task dialogs show the rows the run wrote.
+    if (ran > 0)
+      for (DlgTask* dialog : JobDialogOwner()->findChildren<DlgTask*>()) dialog->RefreshTasks();
   } catch (const fdk::Error& e) {
     MsgBox(e.description(), vbOKOnly);
   } catch (const std::exception& e) {
     MsgBox(e.what(), vbOKOnly);
   }
+}
+
+void FormMain::StartAutoRun() {
+  Program& program = TheProgram();
+  ScheduleNextTask();
+  program.AutoRun = !GetUserID().empty();
+  if (program.AutoRun) JobTimer->start();
+  else JobTimer->stop();
+  SetTaskStatus(program.AutoRun ? "AutoRun On" : "AutoRun Off");
 }
 
 void FormMain::mnuAutoRun_Click() {

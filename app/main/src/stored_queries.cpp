@@ -23,13 +23,6 @@ namespace {
 
 const char kQueryTable[] = "[fdk_default_dbalias].QUERY";
 
-// The user id as statement text; none while nobody is identified.
-std::optional<std::string> UserId(FormMain& main) {
-  const std::optional<int64_t> id = UserIdNumber(main.GetUserID());
-  if (!id) return std::nullopt;
-  return std::to_string(*id);
-}
-
 std::string ListStatement(const std::string& u) {
   return std::string("SELECT QUERY_NAME FROM ") + kQueryTable + " WHERE USER_ID=" + u;
 }
@@ -37,7 +30,7 @@ std::string ListStatement(const std::string& u) {
 }  // namespace
 
 void FormMain::doSaveQuery(QPlainTextEdit* queryBox) {
-  const std::optional<std::string> u = UserId(*this);
+  const std::optional<std::string> u = UserIdText(GetUserID());
   if (!u || !queryBox) return;
   try {
     DlgGetObjName prompt(this);
@@ -55,7 +48,7 @@ void FormMain::doSaveQuery(QPlainTextEdit* queryBox) {
 
 // A failed read is not reported: the box keeps its text.
 void FormMain::doLoadQuery(QPlainTextEdit* queryBox) {
-  const std::optional<std::string> u = UserId(*this);
+  const std::optional<std::string> u = UserIdText(GetUserID());
   if (!u || !queryBox) return;
   std::string name;
   {
@@ -80,7 +73,7 @@ void FormMain::doLoadQuery(QPlainTextEdit* queryBox) {
 }
 
 void FormMain::doDeleteQuery() {
-  const std::optional<std::string> u = UserId(*this);
+  const std::optional<std::string> u = UserIdText(GetUserID());
   if (!u) return;
   try {
     DlgDelete picker(this);

@@ -300,9 +300,10 @@ TEST_F(JobCommands, TheTaskDialogMovesTheNextTaskSchedule) {
   d.StatusCombo->setCurrentIndex(d.StatusCombo->findText("WAITING"));
   QTest::mouseClick(d.ApplyCmd, Qt::LeftButton);
   EXPECT_EQ(Scheduled(), "2026-06-01 08:01:00 B") << "an earlier task comes first";
+  desktop->Answer(vbYes);
   QTest::mouseClick(d.DelTaskCmd, Qt::LeftButton);
   EXPECT_EQ(Scheduled(), "2026-06-01 08:02:00 A") << "the next task after the deleted one";
-  EXPECT_TRUE(desktop->boxes.empty()) << desktop->Prompts().front();
+  EXPECT_EQ(desktop->Prompts(), std::vector<std::string>{"Delete the task of job B?"});
 }
 
 // A new user's way through the window: a batch job typed with the keyword

@@ -193,6 +193,7 @@ TEST_F(StoredJobsRun, FailuresOfStoredJobs) {
   AddDataJob("NOTARGET", "TRANSFER_DATA", "[lite].items(*id, name)", "[lite].no_such_table(*id, name)");
   AddDataJob("ODD", "DELETE_LIKE_DATA", "[lite].items(*id, name)", "[twin].items(*id, name)");
   AddValidationJob("NORULES", "VALIDATION", "[lite].items", {});
+  AddValidationJob("NOTABLE", "VALIDATION", "[lite].NOPE", {{"id > 0", "no id"}});
   struct Case {
     const char* job;
     // Between the start and the failed line; "failure" is the failure's
@@ -203,6 +204,7 @@ TEST_F(StoredJobsRun, FailuresOfStoredJobs) {
       {"NOTARGET", {"Transfer data from [lite].items to [lite].no_such_table", "...", "failure"}},
       {"ODD", {"Job type DELETE_LIKE_DATA of job ODD cannot be run."}},
       {"NORULES", {"Cannot find validation rules for job NORULES"}},
+      {"NOTABLE", {"no such table: [lite].NOPE"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.job);
@@ -224,6 +226,37 @@ TEST_F(StoredJobsRun, FailuresOfStoredJobs) {
                             "failure", "NOTED", "went on", "Job WRAP" + kDone}))
       << ::testing::PrintToString(log);
   EXPECT_EQ(TaskRow("WRAP"), "DONE|2026-06-01 08:00:00|0|NULL");
+}
+
+// A data-service task that fails keeps why in NOTES; once its target is
+// there, the next run's log has the library's counts and NOTES is cleared.
+TEST_F(StoredJobsRun, AFailedDataServiceTaskThenAGoodRun) {
+  AddLiteAlias({"create table other (id integer primary key, name text)"}, "dest");
+  AddDataJob("MOVE", "RELOCATE_DATA", "[lite].items(*id, name)", "[dest].items(*id, name)");
+  const std::vector<std::string> failed = RunTask("MOVE");
+  ASSERT_GE(failed.size(), 3u);
+  const std::string why = failed[failed.size() - 2];
+  // The library's description, whole, wherever the failure is told.
+  EXPECT_FALSE(why.empty()) << ::testing::PrintToString(failed);
+  EXPECT_EQ(failed.back(), "Job MOVE failed. " + why);
+  EXPECT_EQ(OutsideRows("SELECT STATUS, NOTES FROM TASK WHERE JOB_NAME='MOVE'"),
+            std::vector<std::string>{"DONE|" + why});
+  EXPECT_EQ(host->notices, std::vector<std::string>{"Task MOVE failed: " + why});
+
+  testing::RepositoryRows(folder() + "dest.db", "create table items (id integer primary key, name text)");
+  Write("UPDATE [fdk_default_dbalias].TASK SET STATUS='WAITING' WHERE JOB_NAME='MOVE'");
+  host->notices.clear();
+  ProcessBatch::RunWaitingTasks(*host);
+  const std::vector<std::string> log = FileLines(folder() + "task.log");
+  EXPECT_TRUE(Matches(
+      log, {"Job MOVE" + kStarted, "Relocate data from [lite].items to [dest].items", "insert and update [dest].items",
+            "...", "0 rows updated, 3 rows inserted, 3 rows deleted.", "Job MOVE" + kDone}))
+      << ::testing::PrintToString(log);
+  EXPECT_EQ(OutsideRows("SELECT STATUS, NOTES FROM TASK WHERE JOB_NAME='MOVE'"), std::vector<std::string>{"DONE|NULL"});
+  EXPECT_EQ(testing::RepositoryRows(folder() + "dest.db", "SELECT id, name FROM items ORDER BY id"),
+            (std::vector<std::string>{"1|apple", "2|pear", "3|plum"}));
+  EXPECT_TRUE(testing::RepositoryRows(folder() + "lite.db", "SELECT id FROM items").empty());
+  EXPECT_TRUE(host->notices.empty()) << host->notices.front();
 }
 
 // The procedures called by name on their own, as a run would.

@@ -10,20 +10,25 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include "../../jobs/tests/jobs_fixture.h"
 #include "ferrydesk/foundation/small_dialogs.h"
+#include "ferrydesk/jobs/dlg_task.h"
 #include "ferrydesk/jobs/task_schedule_hook.h"
 #include "ferrydesk/main/form_main.h"
 #include "ferrydesk/main/task_notices.h"
 #include "ferrydesk/main/task_schedule.h"
+#include "ferrydesk/testsupport/modal.h"
 #include "ferrydesk/testsupport/screenshot.h"
 
 namespace ferrydesk {
@@ -276,6 +281,75 @@ TEST_F(TaskTimer, ScriptErrorsShowAfterTheRun) {
             "Task run of 2026-06-01 08:00:00:\nInvalid job command: FROB\n"
             "if statement Missing then: IF STATUS(CHECK1)");
   testing::SaveScreenshot(*notices, "task_notices");
+}
+
+// Add User makes a new user current: AutoRun comes on as at start-up, with
+// that user's next task scheduled.
+TEST_F(TaskTimer, AddUserSwitchesAutoRunOn) {
+  TheProgram().userID.clear();
+  TheProgram().AutoRun = false;
+  TheProgram().FdkCon = TheProgram().GetFdkConnection();
+  main->SetTaskStatus("AutoRun Off");
+  // The id the new user will get, and a task already waiting for it.
+  const std::string next = testing::RepositoryRows(folder() + "FDK.mdb", "SELECT MAX(USER_ID) + 1 FROM USER").at(0);
+  Write("INSERT INTO [fdk_default_dbalias].TASK(USER_ID, JOB_NAME, LOG_FILE_NAME, STATUS, ASK_TIME) VALUES(" + next +
+        ", 'FIRST', 'x.log', 'WAITING', '" + TimeText(Later(kNow, 600)) + "')");
+  testing::OnNextModal([](QWidget* modal) {
+    modal->findChild<QLineEdit*>("UserTxt")->setText("newcomer");
+    modal->findChild<QLineEdit*>("KeyTxt")->setText("opensesame");
+    modal->findChild<QPushButton*>("OKButton")->click();
+  });
+  main->menuBar()->findChild<QAction*>("mnuAddUser")->trigger();
+  ASSERT_EQ(TheProgram().userID, next) << ::testing::PrintToString(desktop->Prompts());
+  EXPECT_TRUE(TheProgram().AutoRun);
+  EXPECT_EQ(Panel(), "AutoRun On");
+  EXPECT_TRUE(main->JobTimer->isActive());
+  EXPECT_EQ(TimeText(TheProgram().TaskRunTime) + " " + TheProgram().Task1Name, "2026-06-01 08:10:00 FIRST");
+  // Switched off by hand, a second Add User (someone is current) leaves it
+  // off.
+  main->menuBar()->findChild<QAction*>("mnuAutoRun")->trigger();
+  testing::OnNextModal([](QWidget* modal) {
+    modal->findChild<QLineEdit*>("UserTxt")->setText("second");
+    modal->findChild<QLineEdit*>("KeyTxt")->setText("opensesame");
+    modal->findChild<QPushButton*>("OKButton")->click();
+  });
+  main->menuBar()->findChild<QAction*>("mnuAddUser")->trigger();
+  EXPECT_EQ(TheProgram().userID, next);
+  EXPECT_FALSE(TheProgram().AutoRun);
+  EXPECT_EQ(Panel(), "AutoRun Off");
+  EXPECT_EQ(testing::RepositoryRows(folder() + "FDK.mdb", "SELECT COUNT(*) FROM USER WHERE USER_NAME='second'"),
+            std::vector<std::string>{"1"});
+}
+
+// After a timed run an open task dialog lists the rows the run wrote, and
+// a failed task is told in the notices window.
+TEST_F(TaskTimer, ARunRefreshesOpenTaskDialogsAndNoticesFailures) {
+  AddBatchJob("GOOD", "WRITE fine");
+  AddBatchJob("BAD", "EXIT\r\nWRITE never");
+  AddTask("GOOD", folder() + "good.log", "WAITING", kNow);
+  AddTask("BAD", folder() + "bad.log", "WAITING", kNow);
+  main->ScheduleNextTask();
+  main->menuBar()->findChild<QAction*>("mnuTask")->trigger();
+  const QList<DlgTask*> dialogs = main->findChildren<DlgTask*>();
+  ASSERT_EQ(dialogs.size(), 1);
+  DlgTask& d = *dialogs[0];
+  d.JobNameCombo->setCurrentIndex(d.JobNameCombo->findText("BAD"));
+  ASSERT_EQ(d.TaskItem("BAD")->text(1), "WAITING");
+  Tick();
+  EXPECT_EQ(TaskRow("BAD"), "DONE|2026-06-01 08:00:00|0|Job BAD ended with EXIT before its last line.");
+  EXPECT_EQ(d.TaskItem("GOOD")->text(1), "DONE");
+  EXPECT_EQ(d.TaskItem("BAD")->text(1), "DONE");
+  EXPECT_EQ(d.TaskItem("BAD")->text(2), "Job BAD ended with EXIT before its last line.");
+  EXPECT_EQ(d.NotesText->toPlainText(), "Job BAD ended with EXIT before its last line.")
+      << "the shown task, read again";
+  EXPECT_EQ(d.StatusCombo->currentText(), "DONE");
+  DlgTaskNotices* notices = main->TaskNotices();
+  ASSERT_TRUE(notices);
+  EXPECT_TRUE(notices->isVisible());
+  EXPECT_EQ(notices->txtNotices->toPlainText().toStdString(),
+            "Task run of 2026-06-01 08:00:00:\nTask BAD failed: Job BAD ended with EXIT before its last line.");
+  testing::SaveScreenshot(*notices, "task_notices_failed");
+  EXPECT_TRUE(desktop->boxes.empty()) << desktop->Prompts().front();
 }
 
 }  // namespace

@@ -83,6 +83,16 @@ RecordsetPtr NewVldRst(ado::Recordset& rows, int32_t keyCount) {
   return out;
 }
 
+RecordsetPtr ReadSourceRows(const Source& source, const std::function<RecordsetPtr()>& read) {
+  static const std::string kNoTable = "no such table: ";
+  try {
+    return read();
+  } catch (const Error& e) {
+    if (source.isQuery || e.description().rfind(kNoTable, 0) != 0) throw;
+    throw Error(e.number(), e.source(), kNoTable + source.tableName);
+  }
+}
+
 RecordsetPtr ValidateTable(DbFerry& ferry, std::string TableOrQuery, std::string& keyFields,
                            std::vector<std::string>& rules, std::vector<std::string>& errMessages,
                            std::string& logMessage) {
@@ -117,7 +127,7 @@ RecordsetPtr ValidateTable(DbFerry& ferry, std::string TableOrQuery, std::string
                                         : "SELECT " + keyFields + ruleColumns + extra + " FROM " + TableOrQuery;
   LowerCaseAliasPrefixes(rowQuery);
 
-  RecordsetPtr rows = ferry.ReadJetDisconnected(rowQuery);
+  RecordsetPtr rows = ReadSourceRows(source, [&] { return ferry.ReadJetDisconnected(rowQuery); });
   RecordsetCloser closeRows(rows);
   if (!rows) RaiseLibError(liberr::kInvalidQuery);
   if (rows->RecordCount() > 0) rows->MoveFirst();

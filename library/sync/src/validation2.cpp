@@ -135,7 +135,7 @@ RecordsetPtr ValidateTable2(DbFerry& ferry, std::string& tableName, std::string&
   ReachApplicationDatabase(rowQuery);
   ferry.FormatQuery(rowQuery, "");
 
-  RecordsetPtr rows = ReadViaAccessServer(rowQuery, UserFunDbPath());
+  RecordsetPtr rows = ReadSourceRows(source, [&] { return ReadViaAccessServer(rowQuery, UserFunDbPath()); });
   RecordsetCloser closeRows(rows);
   if (rows->RecordCount() > 0) rows->MoveFirst();
   RecordsetPtr failing = CloneRecordsetLayout(*rows);

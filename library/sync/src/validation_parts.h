@@ -2,6 +2,7 @@
 // Pieces both validations share: the source analysis, the checks of keys
 // and conditions, and the guards that close what a failed run leaves open.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,10 @@ Source AnalyzeSource(const std::string& tableOrQuery);
 void CheckKeys(const Source& source, const vb::Collection& keys);
 // A rule is one expression; error 65 naming rule index + 1 otherwise.
 void CheckCondition(const std::string& rule, size_t index);
+// The rows `read` gives; a table source it cannot find is named as the
+// job writes it ("no such table: [alias].table"), not by the engine's name
+// for the alias's file.
+RecordsetPtr ReadSourceRows(const Source& source, const std::function<RecordsetPtr()>& read);
 // A value in a log line: "Null" for Null.
 std::string ValueText(const vb::Variant& value);
 

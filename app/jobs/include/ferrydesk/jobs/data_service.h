@@ -3,8 +3,10 @@
 // compare, transfer, relocate and delete. Each brackets one library call
 // with the library's log file and an optional progress box, reports a
 // heading that names the two tables, and hands a failure back as a text
-// (empty on success). A failure is also reported to the log and the box
-// before they are closed, so a logged run never ends looking clean.
+// (empty on success). A transfer, relocation or deletion then reports the
+// row counts the library returned. A failure is also reported to the log
+// and the box before they are closed, so a logged run never ends looking
+// clean.
 
 #include <cstdint>
 #include <memory>

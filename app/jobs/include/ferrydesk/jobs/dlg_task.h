@@ -14,6 +14,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -40,6 +41,9 @@ class DlgTask : public QDialog {
   bool UpdateTask();
   void ShowSelectedTask();
   void SetEditMode();
+  // After a task run: the list as the repository holds it, the shown task
+  // read again; a task still being typed keeps its fields.
+  void RefreshTasks();
   static int FindComboIndex(QComboBox* combo, const std::string& text);
 
   const std::string& DateMask() const { return dateMask_; }
@@ -65,6 +69,8 @@ class DlgTask : public QDialog {
   QLabel* LabelTimeUsed;
   QLineEdit* TimeUsedText;
   QPushButton* ReadLogCmd;
+  QLabel* LabelNotes;
+  QPlainTextEdit* NotesText;
   QGroupBox* FrameList;
   QTreeWidget* TaskView;
   QPushButton* ApplyCmd;
@@ -74,6 +80,7 @@ class DlgTask : public QDialog {
 
  private slots:
   void JobNameCombo_Click();
+  void TaskView_Click(QTreeWidgetItem* item);
   void StatusCombo_Click();
   void ApplyCmd_Click();
   void DelTaskCmd_Click();
@@ -91,6 +98,10 @@ class DlgTask : public QDialog {
   void SetStatusList(std::initializer_list<const char*> statuses);
   void SelectItem(QTreeWidgetItem* item);
   void ClearMasked(QLineEdit* box);
+  void ClearFields();
+  // Marks a failed task's row: its notes in the NOTES column, a warning
+  // icon before its name.
+  void MarkNotes(QTreeWidgetItem* item, const std::string& notes);
   vb::Date Now() const;
   void Schedule(const std::string& jobName, vb::Date time, bool removed);
 

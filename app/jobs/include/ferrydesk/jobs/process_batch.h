@@ -148,12 +148,13 @@ namespace ProcessBatch {
 inline constexpr int kMaxJobDepth = 32;
 inline constexpr int kMaxStatements = 10000;
 
-// Entry point of the run-task button.
-void RunWaitingTasks(RunnerHost& host);
+// Entry point of the run-task button: the number of tasks it ran.
+int32_t RunWaitingTasks(RunnerHost& host);
 // The user's due WAITING tasks in ASK_TIME order; null when nobody is
 // logged on.
 std::shared_ptr<Task_Collection> LoadWaitingTasks(RunnerHost& host);
-void RunTaskList(RunnerHost& host);
+// Each failed task as "Task " name " failed: " and its note.
+std::vector<std::string> RunTaskList(RunnerHost& host);
 // Whole seconds between the two times, ties to even.
 int32_t SecondsElapsed(vb::Date start, vb::Date end);
 std::shared_ptr<JobInfo_Collection> LoadJobInfos(RunnerHost& host);

@@ -27,6 +27,8 @@ struct KeptTask {
   bool hasRunTime = false;
   vb::Date runTime;
   std::string timeUsed;
+  // What went wrong in the last run; empty after a clean one.
+  std::string notes;
 };
 
 // The text between the first "(" and the next ")" of a caption, trimmed.

@@ -229,12 +229,20 @@ class FormMain : public QMainWindow,
   void doNewCopyDb();
   void doCopyDbFromJob(const std::string& jobName);
   void doCopyDbFromOldJob();
+  // The hidden task entries of the Job menu (form_main_task_commands.cpp).
+  void doDeleteTask();
+  void doDeleteTaskResult();
+  void doEditTask();
+  void doViewTaskResult();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildJobControls();
+  // The schedule worked out, and the automatic runs switched on when a user
+  // is current (at start-up and when Add User makes one current).
+  void StartAutoRun();
   // The Edit menu, copy formats, reports, data sources, help index and the
   // toolbar handler (form_main_tools.cpp).
   void BuildToolCommands();
@@ -245,6 +253,7 @@ class FormMain : public QMainWindow,
   void mnuRstToRpt_Click();
   void mnuEditCrystal_Click();
   void BuildJobCommands();
+  void BuildTaskCommands();
   // The owner of modeless job dialogs: the frame, else this window.
   QWidget* JobDialogOwner();
   void BuildMenus();
