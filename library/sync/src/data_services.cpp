@@ -20,6 +20,7 @@
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/program_folder.h"
 #include "fdk/sync/comparison_strategy.h"
+#include "fdk/sync/key_match.h"
 #include "fdk/sync/merge_comparison.h"
 #include "fdk/sync/row_by_row_update.h"
 #include "fdk/sync/row_source.h"
@@ -74,9 +75,31 @@ std::string ForSet(const char* sqlTemplate, const std::string& set) {
   return text;
 }
 
+int32_t ClearRowsNoted(DbFerry& ferry, std::string source, std::string target, int32_t& taskType, bool noteNullKeys);
+
 [[noreturn]] void Refuse(const std::string& text) { RaiseLibError(liberr::kFreeText, text); }
 
 std::string Expand(std::string_view sqlTemplate, const SpecPair& pair) { return ExpandSqlTemplate(sqlTemplate, pair); }
+
+// The template expanded with text in place of its token (a key condition
+// or the values feeding one, which the template's tokens cannot write).
+std::string ExpandWith(std::string_view sqlTemplate, std::string_view token, const std::string& text,
+                       const SpecPair& pair) {
+  const size_t at = sqlTemplate.find(token);
+  return Expand(sqlTemplate.substr(0, at), pair) + text + Expand(sqlTemplate.substr(at + token.size()), pair);
+}
+
+std::string NullKeyNote(int32_t rows, const std::string& table) {
+  return std::to_string(rows) + (rows == 1 ? " row" : " rows") + " with a NULL key in " + table +
+         (rows == 1 ? " was" : " were") + " left alone.";
+}
+
+// Rows neither compared nor written: their key holds a Null.
+void ReportNullKeys(DbFerry& ferry, const SpecPair& pair, const NullKeyRows& rows) {
+  for (const auto& [count, table] : {std::pair{rows.source, &pair.sourceShown}, {rows.target, &pair.targetShown}}) {
+    if (count > 0) ferry.ReportLine(NullKeyNote(count, *table));
+  }
+}
 
 // The TEMP_ table of a query source goes when the operation ends.
 void DropTempTable(const SpecPair& pair) {
@@ -132,31 +155,31 @@ void ReportCount(DbFerry& ferry, int32_t count, const std::string& what) {
 }
 
 // One bulk transfer of a set into a table reached through the engine, with
-// its log head; the rows written.
-int32_t EngineWrite(DbFerry& ferry, const std::string& write, const std::string& read, const std::string& alias,
-                    const char* logHead) {
+// its log head; written holds the rows written, also when it fails part-way
+// (the rows committed before the failure).
+void EngineWrite(DbFerry& ferry, const std::string& write, const std::string& read, const std::string& alias,
+                 const char* logHead, int32_t& written) {
   ferry.SetLogHead(logHead);
-  int32_t written = 0;
+  written = 0;
   int32_t rejected = 0;
   try {
     ferry.FastTransferCounted(write, read, alias, written, rejected);
   } catch (...) {
     ferry.SetLogHead("");
+    if (written > 0) ferry.ReportLine(std::to_string(written) + " rows were written before the failure.");
     ReRaiseError();
   }
   ferry.SetLogHead("");
-  return written;
 }
 
 // One engine step of a relocation: the transfer with its ok-record file.
-int32_t RecordedEngineWrite(DbFerry& ferry, const std::string& write, const std::string& read, const SpecPair& pair,
-                            const std::string& okFile, const char* logHead) {
+void RecordedEngineWrite(DbFerry& ferry, const std::string& write, const std::string& read, const SpecPair& pair,
+                         const std::string& okFile, const char* logHead, int32_t& written) {
   if (!ferry.OpenOkRecordFile(okFile, KeyNames(pair))) {
     RaiseLibError(liberr::kEngine, "The engine cannot open its record file " + okFile + ".");
   }
-  int32_t written = 0;
   try {
-    written = EngineWrite(ferry, write, read, pair.targetAlias, logHead);
+    EngineWrite(ferry, write, read, pair.targetAlias, logHead, written);
   } catch (...) {
     ferry.CloseOkRecordFile();
     ReRaiseError();
@@ -164,7 +187,6 @@ int32_t RecordedEngineWrite(DbFerry& ferry, const std::string& write, const std:
   if (!ferry.CloseOkRecordFile()) {
     RaiseLibError(liberr::kEngine, "The engine cannot close its record file " + okFile + ".");
   }
-  return written;
 }
 
 // The keys the engine confirmed, into a work table whose text compares in
@@ -213,26 +235,38 @@ void EnginePath(DbFerry& ferry, const SpecPair& pair, int32_t taskType, const Wo
   if (relocation) okFolder = std::make_unique<OkFolder>();
   Steps steps;
   // One step: a bulk transfer of one set, with its record file on a relocation.
-  auto step = [&](int32_t setRows, const char* write, const char* read, const char* file, const char* head,
-                  const char* none, int32_t& rows) {
+  auto step = [&](int32_t setRows, const std::string& write, const std::string& read, const char* file,
+                  const char* head, const char* none, int32_t& rows) {
     if (setRows <= 0) {
       ferry.ReportLine(none);
       return false;
     }
-    rows = relocation
-               ? RecordedEngineWrite(ferry, Expand(write, pair), Expand(read, pair), pair, okFolder->File(file), head)
-               : EngineWrite(ferry, Expand(write, pair), Expand(read, pair), pair.targetAlias, head);
+    if (relocation) {
+      RecordedEngineWrite(ferry, write, read, pair, okFolder->File(file), head, rows);
+    } else {
+      EngineWrite(ferry, write, read, pair.targetAlias, head, rows);
+    }
     return true;
   };
   if (relocation || HasBit(taskType, 2)) {
-    steps.updateRan = step(counts.differing, kEngineUpdate, kEngineUpdateRead, kUpdatedFile,
-                           "***Update Failure: ", "0 rows updated.", rowsUpdated);
+    const KeyMatch target = KeyMatchOf(ferry, pair, false);
+    steps.updateRan =
+        step(counts.differing,
+             ExpandWith(kEngineUpdate, "{TKEY=?&}", target.Condition(pair.targetColumns, pair.keyFlags), pair),
+             ExpandWith(kEngineUpdateRead, "{s.SKEY}", target.Values("s.", pair.sourceColumns, pair.keyFlags), pair),
+             kUpdatedFile, "***Update Failure: ", "0 rows updated.", rowsUpdated);
   }
   if (relocation || HasBit(taskType, 1)) {
-    steps.insertRan = step(counts.sourceOnly, kEngineInsert, kEngineInsertRead, kInsertedFile,
-                           "***Insert Failure: ", "0 rows inserted.", rowsInserted);
+    steps.insertRan = step(counts.sourceOnly, Expand(kEngineInsert, pair), Expand(kEngineInsertRead, pair),
+                           kInsertedFile, "***Insert Failure: ", "0 rows inserted.", rowsInserted);
   }
   if (!relocation) return;
+  const int32_t refused =
+      (steps.updateRan ? counts.differing - rowsUpdated : 0) + (steps.insertRan ? counts.sourceOnly - rowsInserted : 0);
+  if (refused > 0) {
+    ferry.ReportLine(std::to_string(refused) + (refused == 1 ? " row" : " rows") + " the target refused " +
+                     (refused == 1 ? "stays" : "stay") + " in " + pair.sourceShown + ".");
+  }
 
   // Only rows that reached the target leave the source.
   if (steps.updateRan) {
@@ -256,12 +290,16 @@ void EnginePath(DbFerry& ferry, const SpecPair& pair, int32_t taskType, const Wo
     if (rowsDeleted == 1) ferry.ReportLine("1 row deleted from " + pair.sourceShown);
     if (rowsDeleted > 1) ReportCount(ferry, rowsDeleted, " rows deleted from " + pair.sourceShown);
   } else {
+    const KeyMatch source = KeyMatchOf(ferry, pair, true);
+    const std::string values = source.Values("", pair.sourceColumns, pair.keyFlags);
     std::string read;
-    if (steps.insertRan) read += Expand(kInsertedKeys, pair) + "\r\nUNION\r\n";
-    if (steps.updateRan) read += Expand(kUpdatedKeys, pair) + "\r\nUNION\r\n";
-    read += Expand(kEqualKeys, pair);
+    if (steps.insertRan) read += ExpandWith(kInsertedKeys, "{SKEY}", values, pair) + "\r\nUNION\r\n";
+    if (steps.updateRan) read += ExpandWith(kUpdatedKeys, "{SKEY}", values, pair) + "\r\nUNION\r\n";
+    read += ExpandWith(kEqualKeys, "{SKEY}", values, pair);
     ferry.ReportLine("Delete from " + pair.sourceShown);
-    rowsDeleted = EngineWrite(ferry, Expand(kEngineSourceDelete, pair), read, pair.sourceAlias, "***Delete Failure: ");
+    EngineWrite(ferry,
+                ExpandWith(kEngineSourceDelete, "{SKEY=?&}", source.Condition(pair.sourceColumns, pair.keyFlags), pair),
+                read, pair.sourceAlias, "***Delete Failure: ", rowsDeleted);
   }
   ferry.SetLogHead("");
   if (steps.updateRan) ferry.SQLWrite("DROP TABLE [fdk_default_dbalias].SUCCESS_UNLIKE");
@@ -280,11 +318,22 @@ int32_t UpdateRowByRow(DbFerry& ferry, const SpecPair& pair) {
     write += (first ? "" : " AND ") + BinaryExpression(pair.targetColumns[i], true, SqlDialect::Sqlite) + " = ?";
     first = false;
   }
+  // A key the target holds more than once (rows outside its filter) has
+  // all its rows updated: the log names it.
+  auto many = [&](const std::vector<vb::Variant>& values, int64_t changed) {
+    std::string key;
+    const size_t keys = static_cast<size_t>(std::count(pair.keyFlags.begin(), pair.keyFlags.end(), true));
+    for (size_t i = values.size() - std::min(keys, values.size()); i < values.size(); ++i) {
+      key += (key.empty() ? "" : ", ") + SqlValueText(values[i]);
+    }
+    ferry.ReportLine("The key " + key + " matched " + std::to_string(changed) + " rows of " + pair.targetShown +
+                     "; all of them were updated.");
+  };
   std::shared_ptr<ado::Connection> target = ferry.FindAlias(pair.targetAlias)->GetConnection();
   target->BeginTrans();
   try {
     const int32_t changed =
-        ApplyRowByRowUpdate(*DbFerry::GetAppConnection(), *target, Expand(kEngineUpdateRead, pair), write);
+        ApplyRowByRowUpdate(*DbFerry::GetAppConnection(), *target, Expand(kEngineUpdateRead, pair), write, many);
     target->CommitTrans();
     return changed;
   } catch (...) {
@@ -345,7 +394,7 @@ void TransferRows(DbFerry& ferry, std::string source, std::string target, int32_
     Refuse("RelocateData cannot delete rows from " + pair.sourceAlias + ": its tables only take new rows.");
   }
   int32_t mask = 0;
-  BuildDifferenceSets(ferry, taskType, mask, pair);
+  ReportNullKeys(ferry, pair, BuildDifferenceSets(ferry, taskType, mask, pair));
   const WorkTableCounts counts = CountWorkTables(ferry, mask);
   if (pair.targetChannel == kChannelIsNonMsOdbc) {
     EnginePath(ferry, pair, taskType, counts, rowsUpdated, rowsInserted, rowsDeleted);
@@ -354,7 +403,7 @@ void TransferRows(DbFerry& ferry, std::string source, std::string target, int32_
     if (relocation) {
       DropWorkTables(ferry);
       int32_t clearType = 16;
-      rowsDeleted = ClearRows(ferry, passedTarget, passedSource, clearType);
+      rowsDeleted = ClearRowsNoted(ferry, passedTarget, passedSource, clearType, false);
       return;
     }
   }
@@ -366,7 +415,8 @@ CollectionPtr CompareRows(DbFerry& ferry, std::string source, std::string target
   WorkTableLock lock(&ferry, AppDbPath());
   SpecPair pair = ParseTableInfo(ferry, source, target);
   int32_t mask = 0;
-  BuildDifferenceSets(ferry, 448, mask, pair);
+  const NullKeyRows nullKeys = BuildDifferenceSets(ferry, 448, mask, pair);
+  ReportNullKeys(ferry, pair, nullKeys);
   const WorkTableCounts counts = CountWorkTables(ferry, mask);
   auto items = std::make_shared<vb::Collection>();
   auto read = [&](std::string_view statement) {
@@ -383,22 +433,31 @@ CollectionPtr CompareRows(DbFerry& ferry, std::string source, std::string target
     items->Add(vb::Variant("No difference found in non-key values."));
   }
   if (counts.sourceOnly <= 0 && counts.targetOnly <= 0 && counts.differing <= 0) {
+    // Rows left alone are not rows found equal: the one text says so.
+    std::string none = "No difference found.";
+    if (nullKeys.source > 0) none += " " + NullKeyNote(nullKeys.source, pair.sourceShown);
+    if (nullKeys.target > 0) none += " " + NullKeyNote(nullKeys.target, pair.targetShown);
     items = std::make_shared<vb::Collection>();
-    items->Add(vb::Variant("No difference found."));
+    items->Add(vb::Variant(none));
   }
   DropWorkTables(ferry);
   DropTempTable(pair);
   return items;
 }
 
-int32_t ClearRows(DbFerry& ferry, std::string source, std::string target, int32_t& taskType) {
+namespace {
+
+// ClearData; noteNullKeys false when it is a relocation's last step, whose
+// transfer reported them already.
+int32_t ClearRowsNoted(DbFerry& ferry, std::string source, std::string target, int32_t& taskType, bool noteNullKeys) {
   WorkTableLock lock(&ferry, AppDbPath());
   if ((taskType & (8 | 16 | 32)) == 0) {
     Refuse("ClearData needs TaskType 8, 16, 32 or a sum of them, not " + std::to_string(taskType) + ".");
   }
   SpecPair pair = ParseTableInfo(ferry, source, target);
   int32_t mask = 0;
-  BuildDifferenceSets(ferry, taskType, mask, pair);
+  const NullKeyRows nullKeys = BuildDifferenceSets(ferry, taskType, mask, pair);
+  if (noteNullKeys) ReportNullKeys(ferry, pair, nullKeys);
   CountWorkTables(ferry, mask);
   std::vector<std::string> sets;
   if (HasBit(taskType, 8)) {
@@ -416,14 +475,23 @@ int32_t ClearRows(DbFerry& ferry, std::string source, std::string target, int32_
     deleted = ferry.SQLWrite(Expand(statement, pair));
     if (deleted >= 0) ReportCount(ferry, deleted, " rows deleted from " + pair.targetShown);
   } else {
+    const KeyMatch match = KeyMatchOf(ferry, pair, false);
+    const std::string values = match.Values("", pair.targetColumns, pair.keyFlags);
     std::vector<std::string> parts;
-    for (const std::string& set : sets) parts.push_back(Expand(ForSet(kClearKeys, set), pair));
+    for (const std::string& set : sets) parts.push_back(ExpandWith(ForSet(kClearKeys, set), "{TKEY}", values, pair));
     ferry.ReportLine("Delete from " + pair.targetShown);
-    deleted =
-        EngineWrite(ferry, Expand(kEngineTargetDelete, pair), UnionOf(parts), pair.targetAlias, "***Delete Failure: ");
+    EngineWrite(ferry,
+                ExpandWith(kEngineTargetDelete, "{TKEY=?&}", match.Condition(pair.targetColumns, pair.keyFlags), pair),
+                UnionOf(parts), pair.targetAlias, "***Delete Failure: ", deleted);
   }
   DropTempTable(pair);
   return deleted;
+}
+
+}  // namespace
+
+int32_t ClearRows(DbFerry& ferry, std::string source, std::string target, int32_t& taskType) {
+  return ClearRowsNoted(ferry, std::move(source), std::move(target), taskType, true);
 }
 
 void TestTemplates(DbFerry& ferry) {
