@@ -48,9 +48,8 @@ constexpr const char* kRelocateDelete =
     "DELETE FROM {SOURCE} s WHERE EXISTS(SELECT t.* FROM {SourceLikeKey} t WHERE {t.SKEY=s.SKEY})";
 constexpr const char* kRelocateInserted = " OR EXISTS(SELECT t.* FROM {SUCCESS_SEXTRA} t WHERE {t.SKEY=s.SKEY})";
 constexpr const char* kRelocateUpdated = " OR EXISTS(SELECT t.* FROM {SUCCESS_UNLIKE} t WHERE {t.SKEY=s.SKEY})";
-constexpr const char* kInsertedKeys = "SELECT {SKEY} FROM {SUCCESS_SEXTRA}";
-constexpr const char* kUpdatedKeys = "SELECT {SKEY} FROM {SUCCESS_UNLIKE}";
-constexpr const char* kEqualKeys = "SELECT {SKEY} FROM {SourceLikeKey}";
+constexpr const char* kSourceKeys = "SELECT {SKEY} FROM {$}";
+constexpr const char* kRelocatedSets[] = {"SUCCESS_SEXTRA", "SUCCESS_UNLIKE", "SourceLikeKey"};
 constexpr const char* kEngineSourceDelete = "DELETE FROM {SOURCE2} WHERE {SKEY=?&}";
 // The work table stands left of each key equality: its binary collation,
 // not a case-blind one of the target column, decides which rows match.
@@ -76,6 +75,12 @@ std::string ForSet(const char* sqlTemplate, const std::string& set) {
 }
 
 int32_t ClearRowsNoted(DbFerry& ferry, std::string source, std::string target, int32_t& taskType, bool noteNullKeys);
+
+std::string UnionOf(const std::vector<std::string>& parts) {
+  std::string out;
+  for (const std::string& part : parts) out += (out.empty() ? "" : "\r\nUNION\r\n") + part;
+  return out;
+}
 
 [[noreturn]] void Refuse(const std::string& text) { RaiseLibError(liberr::kFreeText, text); }
 
@@ -154,11 +159,25 @@ void ReportCount(DbFerry& ferry, int32_t count, const std::string& what) {
   ferry.ReportLine(std::to_string(count) + what);
 }
 
+std::string SharedKeyNote(const std::string& key, int64_t rows, const std::string& table, const char* done) {
+  return "The key " + key + " matched " + std::to_string(rows) + " rows of " + table + "; all of them were " + done +
+         ".";
+}
+
+// The keys a per-key write finds more than once, and how the log names them.
+struct PerKeyWrite {
+  std::vector<SharedKey> shared;
+  std::string table;
+  const char* done = "";
+};
+
 // One bulk transfer of a set into a table reached through the engine, with
 // its log head; written holds the rows written, also when it fails part-way
-// (the rows committed before the failure).
-void EngineWrite(DbFerry& ferry, const std::string& write, const std::string& read, const std::string& alias,
-                 const char* logHead, int32_t& written) {
+// (the rows committed before the failure). The engine counts one row per
+// key: the further rows of shared keys come back, named in the log, when
+// no key was refused (a refused key changed none of its rows).
+int32_t EngineWrite(DbFerry& ferry, const std::string& write, const std::string& read, const std::string& alias,
+                    const char* logHead, int32_t& written, const PerKeyWrite* perKey = nullptr) {
   ferry.SetLogHead(logHead);
   written = 0;
   int32_t rejected = 0;
@@ -170,16 +189,25 @@ void EngineWrite(DbFerry& ferry, const std::string& write, const std::string& re
     ReRaiseError();
   }
   ferry.SetLogHead("");
+  int32_t further = 0;
+  if (!perKey || rejected > 0) return further;
+  for (const SharedKey& key : perKey->shared) {
+    ferry.ReportLine(SharedKeyNote(key.shown, key.rows, perKey->table, perKey->done));
+    further += static_cast<int32_t>(key.rows - 1);
+  }
+  return further;
 }
 
 // One engine step of a relocation: the transfer with its ok-record file.
-void RecordedEngineWrite(DbFerry& ferry, const std::string& write, const std::string& read, const SpecPair& pair,
-                         const std::string& okFile, const char* logHead, int32_t& written) {
+int32_t RecordedEngineWrite(DbFerry& ferry, const std::string& write, const std::string& read, const SpecPair& pair,
+                            const std::string& okFile, const char* logHead, int32_t& written,
+                            const PerKeyWrite* perKey) {
   if (!ferry.OpenOkRecordFile(okFile, KeyNames(pair))) {
     RaiseLibError(liberr::kEngine, "The engine cannot open its record file " + okFile + ".");
   }
+  int32_t further = 0;
   try {
-    EngineWrite(ferry, write, read, pair.targetAlias, logHead, written);
+    further = EngineWrite(ferry, write, read, pair.targetAlias, logHead, written, perKey);
   } catch (...) {
     ferry.CloseOkRecordFile();
     ReRaiseError();
@@ -187,6 +215,7 @@ void RecordedEngineWrite(DbFerry& ferry, const std::string& write, const std::st
   if (!ferry.CloseOkRecordFile()) {
     RaiseLibError(liberr::kEngine, "The engine cannot close its record file " + okFile + ".");
   }
+  return further;
 }
 
 // The keys the engine confirmed, into a work table whose text compares in
@@ -228,39 +257,94 @@ struct Steps {
   bool insertRan = false;
 };
 
+// A set-based delete kept to the compared rows: the side's filter, when it
+// has one, comes first (a key shared with a row outside it takes only the
+// compared row).
+std::string WithinFilter(const std::string& conditions, const std::string& filter, const char* filterToken) {
+  return filter.empty() ? conditions : std::string(filterToken) + "(" + conditions + ")";
+}
+
+// A per-key delete through the engine of the keys in the sets (work tables
+// of that side's key columns). A key the side holds more than once (a row
+// outside the compared ones has it too) would take rows never compared:
+// it leaves the sets, its rows stay, and the log names it.
+void EngineKeyDelete(DbFerry& ferry, const SpecPair& pair, bool source, const std::vector<std::string>& sets,
+                     int32_t& deleted) {
+  const KeyMatch match = KeyMatchOf(ferry, pair, source);
+  const std::vector<std::string>& columns = source ? pair.sourceColumns : pair.targetColumns;
+  const std::string& table = source ? pair.sourceShown : pair.targetShown;
+  const char* keysOf = source ? kSourceKeys : kClearKeys;
+  const char* keyToken = source ? "{SKEY}" : "{TKEY}";
+  std::vector<std::string> plain;
+  std::vector<std::string> twice;
+  for (const std::string& set : sets) {
+    plain.push_back(Expand(ForSet(keysOf, set), pair));
+    twice.push_back(ExpandWith(ForSet(keysOf, set), keyToken, match.Values("", columns, pair.keyFlags), pair));
+  }
+  for (const SharedKey& key : SharedKeys(ferry, pair, source, match, UnionOf(plain))) {
+    std::string condition;
+    size_t at = 0;
+    for (size_t i = 0; i < columns.size() && i < pair.keyFlags.size(); ++i) {
+      if (!pair.keyFlags[i]) continue;
+      condition +=
+          (condition.empty() ? "" : " AND ") + columns[i] + " = " + SqlValueText(key.values[at++], SqlDialect::Sqlite);
+    }
+    for (const std::string& set : sets) {
+      DbFerry::GetAppConnection()->Execute("DELETE FROM " + set + " WHERE " + condition, nullptr,
+                                           ado::adExecuteNoRecords);
+    }
+    ferry.ReportLine("The key " + key.shown + " matched " + std::to_string(key.rows) + " rows of " + table +
+                     ", not all of them compared; none of them was deleted.");
+  }
+  ferry.ReportLine("Delete from " + table);
+  EngineWrite(ferry,
+              ExpandWith(source ? kEngineSourceDelete : kEngineTargetDelete, source ? "{SKEY=?&}" : "{TKEY=?&}",
+                         match.Condition(columns, pair.keyFlags), pair),
+              UnionOf(twice), source ? pair.sourceAlias : pair.targetAlias, "***Delete Failure: ", deleted);
+}
+
 void EnginePath(DbFerry& ferry, const SpecPair& pair, int32_t taskType, const WorkTableCounts& counts,
                 int32_t& rowsUpdated, int32_t& rowsInserted, int32_t& rowsDeleted) {
   const bool relocation = taskType == 4;
   std::unique_ptr<OkFolder> okFolder;
   if (relocation) okFolder = std::make_unique<OkFolder>();
   Steps steps;
+  // The further rows of keys the target holds more than once, updated too.
+  int32_t furtherUpdated = 0;
   // One step: a bulk transfer of one set, with its record file on a relocation.
   auto step = [&](int32_t setRows, const std::string& write, const std::string& read, const char* file,
-                  const char* head, const char* none, int32_t& rows) {
+                  const char* head, const char* none, int32_t& rows, const PerKeyWrite* perKey) {
     if (setRows <= 0) {
       ferry.ReportLine(none);
-      return false;
+      return 0;
     }
-    if (relocation) {
-      RecordedEngineWrite(ferry, write, read, pair, okFolder->File(file), head, rows);
-    } else {
-      EngineWrite(ferry, write, read, pair.targetAlias, head, rows);
-    }
-    return true;
+    return relocation ? RecordedEngineWrite(ferry, write, read, pair, okFolder->File(file), head, rows, perKey)
+                      : EngineWrite(ferry, write, read, pair.targetAlias, head, rows, perKey);
   };
   if (relocation || HasBit(taskType, 2)) {
+    steps.updateRan = counts.differing > 0;
     const KeyMatch target = KeyMatchOf(ferry, pair, false);
-    steps.updateRan =
+    PerKeyWrite perKey;
+    perKey.table = pair.targetShown;
+    perKey.done = "updated";
+    if (steps.updateRan) {
+      perKey.shared = SharedKeys(ferry, pair, false, target, Expand("SELECT {s.SKEY} FROM {SourceUnlikeAll} s", pair));
+    }
+    furtherUpdated =
         step(counts.differing,
              ExpandWith(kEngineUpdate, "{TKEY=?&}", target.Condition(pair.targetColumns, pair.keyFlags), pair),
              ExpandWith(kEngineUpdateRead, "{s.SKEY}", target.Values("s.", pair.sourceColumns, pair.keyFlags), pair),
-             kUpdatedFile, "***Update Failure: ", "0 rows updated.", rowsUpdated);
+             kUpdatedFile, "***Update Failure: ", "0 rows updated.", rowsUpdated, &perKey);
   }
   if (relocation || HasBit(taskType, 1)) {
-    steps.insertRan = step(counts.sourceOnly, Expand(kEngineInsert, pair), Expand(kEngineInsertRead, pair),
-                           kInsertedFile, "***Insert Failure: ", "0 rows inserted.", rowsInserted);
+    steps.insertRan = counts.sourceOnly > 0;
+    step(counts.sourceOnly, Expand(kEngineInsert, pair), Expand(kEngineInsertRead, pair), kInsertedFile,
+         "***Insert Failure: ", "0 rows inserted.", rowsInserted, nullptr);
   }
-  if (!relocation) return;
+  if (!relocation) {
+    rowsUpdated += furtherUpdated;
+    return;
+  }
   const int32_t refused =
       (steps.updateRan ? counts.differing - rowsUpdated : 0) + (steps.insertRan ? counts.sourceOnly - rowsInserted : 0);
   if (refused > 0) {
@@ -275,12 +359,15 @@ void EnginePath(DbFerry& ferry, const SpecPair& pair, int32_t taskType, const Wo
   if (steps.insertRan) {
     SaveConfirmedKeys(ferry, okFolder->File(kInsertedFile), rowsInserted, "SUCCESS_SEXTRA", pair);
   }
+  rowsUpdated += furtherUpdated;
   if (pair.sourceChannel == kChannelIsJet || pair.sourceChannel == kChannelThroughJet) {
     ferry.ReportLine("delete from " + pair.sourceShown);
     ferry.SetLogHead("***Delete Failure: ");
     std::string statement = kRelocateDelete;
     if (steps.insertRan) statement += kRelocateInserted;
     if (steps.updateRan) statement += kRelocateUpdated;
+    const std::string head = "DELETE FROM {SOURCE} s WHERE ";
+    statement = head + WithinFilter(statement.substr(head.size()), pair.sourceFilter, "{S_FILTER&}");
     try {
       rowsDeleted = ferry.SQLWrite(Expand(statement, pair));
     } catch (...) {
@@ -290,16 +377,11 @@ void EnginePath(DbFerry& ferry, const SpecPair& pair, int32_t taskType, const Wo
     if (rowsDeleted == 1) ferry.ReportLine("1 row deleted from " + pair.sourceShown);
     if (rowsDeleted > 1) ReportCount(ferry, rowsDeleted, " rows deleted from " + pair.sourceShown);
   } else {
-    const KeyMatch source = KeyMatchOf(ferry, pair, true);
-    const std::string values = source.Values("", pair.sourceColumns, pair.keyFlags);
-    std::string read;
-    if (steps.insertRan) read += ExpandWith(kInsertedKeys, "{SKEY}", values, pair) + "\r\nUNION\r\n";
-    if (steps.updateRan) read += ExpandWith(kUpdatedKeys, "{SKEY}", values, pair) + "\r\nUNION\r\n";
-    read += ExpandWith(kEqualKeys, "{SKEY}", values, pair);
-    ferry.ReportLine("Delete from " + pair.sourceShown);
-    EngineWrite(ferry,
-                ExpandWith(kEngineSourceDelete, "{SKEY=?&}", source.Condition(pair.sourceColumns, pair.keyFlags), pair),
-                read, pair.sourceAlias, "***Delete Failure: ", rowsDeleted);
+    std::vector<std::string> sets;
+    if (steps.insertRan) sets.push_back(kRelocatedSets[0]);
+    if (steps.updateRan) sets.push_back(kRelocatedSets[1]);
+    sets.push_back(kRelocatedSets[2]);
+    EngineKeyDelete(ferry, pair, true, sets, rowsDeleted);
   }
   ferry.SetLogHead("");
   if (steps.updateRan) ferry.SQLWrite("DROP TABLE [fdk_default_dbalias].SUCCESS_UNLIKE");
@@ -326,8 +408,7 @@ int32_t UpdateRowByRow(DbFerry& ferry, const SpecPair& pair) {
     for (size_t i = values.size() - std::min(keys, values.size()); i < values.size(); ++i) {
       key += (key.empty() ? "" : ", ") + SqlValueText(values[i]);
     }
-    ferry.ReportLine("The key " + key + " matched " + std::to_string(changed) + " rows of " + pair.targetShown +
-                     "; all of them were updated.");
+    ferry.ReportLine(SharedKeyNote(key, changed, pair.targetShown, "updated"));
   };
   std::shared_ptr<ado::Connection> target = ferry.FindAlias(pair.targetAlias)->GetConnection();
   target->BeginTrans();
@@ -364,12 +445,6 @@ void SetBasedPath(DbFerry& ferry, const SpecPair& pair, int32_t taskType, const 
       ferry.ReportLine("0 rows inserted.");
     }
   }
-}
-
-std::string UnionOf(const std::vector<std::string>& parts) {
-  std::string out;
-  for (const std::string& part : parts) out += (out.empty() ? "" : "\r\nUNION\r\n") + part;
-  return out;
 }
 
 }  // namespace
@@ -470,19 +545,12 @@ int32_t ClearRowsNoted(DbFerry& ferry, std::string source, std::string target, i
   if (rest == 32) sets.push_back(kClearedSets[3]);
   int32_t deleted = 0;
   if (pair.targetChannel != kChannelIsNonMsOdbc) {
-    std::string statement = kClearDelete;
-    for (size_t i = 0; i < sets.size(); ++i) statement += (i ? " OR " : "") + ForSet(kClearCondition, sets[i]);
-    deleted = ferry.SQLWrite(Expand(statement, pair));
+    std::string conditions;
+    for (size_t i = 0; i < sets.size(); ++i) conditions += (i ? " OR " : "") + ForSet(kClearCondition, sets[i]);
+    deleted = ferry.SQLWrite(Expand(kClearDelete + WithinFilter(conditions, pair.targetFilter, "{T_FILTER&}"), pair));
     if (deleted >= 0) ReportCount(ferry, deleted, " rows deleted from " + pair.targetShown);
   } else {
-    const KeyMatch match = KeyMatchOf(ferry, pair, false);
-    const std::string values = match.Values("", pair.targetColumns, pair.keyFlags);
-    std::vector<std::string> parts;
-    for (const std::string& set : sets) parts.push_back(ExpandWith(ForSet(kClearKeys, set), "{TKEY}", values, pair));
-    ferry.ReportLine("Delete from " + pair.targetShown);
-    EngineWrite(ferry,
-                ExpandWith(kEngineTargetDelete, "{TKEY=?&}", match.Condition(pair.targetColumns, pair.keyFlags), pair),
-                UnionOf(parts), pair.targetAlias, "***Delete Failure: ", deleted);
+    EngineKeyDelete(ferry, pair, false, sets, deleted);
   }
   DropTempTable(pair);
   return deleted;
@@ -517,9 +585,9 @@ void TestTemplates(DbFerry& ferry) {
                                         kEngineInsert,
                                         kEngineInsertRead,
                                         std::string(kRelocateDelete) + kRelocateInserted + kRelocateUpdated,
-                                        kInsertedKeys,
-                                        kUpdatedKeys,
-                                        kEqualKeys,
+                                        ForSet(kSourceKeys, kRelocatedSets[0]),
+                                        ForSet(kSourceKeys, kRelocatedSets[1]),
+                                        ForSet(kSourceKeys, kRelocatedSets[2]),
                                         kEngineSourceDelete,
                                         kSetUpdate,
                                         kSetInsert,

@@ -3,9 +3,11 @@
 #include "fdk/sync/key_match.h"
 
 #include <memory>
+#include <set>
 
 #include "ado/connection.h"
 #include "ado/provider.h"
+#include "ado/recordset.h"
 #include "fdk/facade/db_ferry.h"
 #include "fdk/sync/sql_template.h"
 #include "vb/text.h"
@@ -36,6 +38,14 @@ std::optional<std::vector<std::string>> LooseColumns(DbFerry& ferry, const SideA
     return std::nullopt;
   }
 }
+
+std::string KeyShown(const std::vector<vb::Variant>& values, size_t count, SqlDialect dialect) {
+  std::string out;
+  for (size_t i = 0; i < count && i < values.size(); ++i) out += (i ? ", " : "") + SqlValueText(values[i], dialect);
+  return out;
+}
+
+constexpr size_t kKeysPerLookup = 500;
 
 bool Listed(const std::vector<std::string>& names, const std::string& name) {
   for (const std::string& listed : names) {
@@ -77,9 +87,11 @@ KeyMatch KeyMatchOf(DbFerry& ferry, const SpecPair& pair, bool source) {
   const std::vector<std::string>& columns = source ? pair.sourceColumns : pair.targetColumns;
   const SideAccess side = ResolveTableConnection(ferry, table);
   KeyMatch match;
+  match.side = side;
+  match.table = SideTableText(side, table);
   match.dialect = side.dialect;
   if (side.dialect == SqlDialect::Other) return match;
-  const std::string tableText = SideTableText(side, table);
+  const std::string& tableText = match.table;
   const std::string keys = ExpandSqlTemplate(source ? "{SKEY}" : "{TKEY}", pair);
   const auto layout = RunOnSide(ferry, side, "SELECT " + keys + " FROM " + tableText + " WHERE 1=2");
   std::optional<std::vector<std::string>> loose;
@@ -92,6 +104,57 @@ KeyMatch KeyMatchOf(DbFerry& ferry, const SpecPair& pair, bool source) {
     match.twice.push_back(text && (side.dialect != SqlDialect::Postgres || !loose || Listed(*loose, columns[i])));
   }
   return match;
+}
+
+std::vector<SharedKey> SharedKeys(DbFerry& ferry, const SpecPair& pair, bool source, const KeyMatch& match,
+                                  const std::string& keyRead) {
+  const std::string& filter = source ? pair.sourceFilter : pair.targetFilter;
+  const bool exact = match.dialect != SqlDialect::Other;
+  if (exact && vb::Trim(filter).empty()) return {};
+  const std::vector<std::string>& columns = source ? pair.sourceColumns : pair.targetColumns;
+  std::vector<std::string> keys;
+  for (size_t i = 0; i < columns.size() && i < pair.keyFlags.size(); ++i) {
+    if (pair.keyFlags[i]) keys.push_back(columns[i]);
+  }
+  // The set's keys, by their literals.
+  std::set<std::string> wanted;
+  std::vector<std::string> firstValues;
+  {
+    RecordsetPtr rows = ferry.SQLRead(keyRead);
+    for (; rows && !rows->Eof(); rows->MoveNext()) {
+      std::vector<vb::Variant> values;
+      for (int32_t i = 0; i < rows->Fields().Count(); ++i) values.push_back(rows->Fields(vb::Variant(i)).Value());
+      if (wanted.insert(KeyShown(values, keys.size(), match.dialect)).second) {
+        firstValues.push_back(SqlValueText(values[0], match.dialect));
+      }
+    }
+    DbFerry::CloseAndReleaseRecordset(rows);
+  }
+  // Grouped as the statement matches: by the bytes where it matches twice.
+  std::string grouped;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    grouped += (i ? ", " : "") + BinaryExpression(keys[i], i < match.twice.size() && match.twice[i], match.dialect);
+  }
+  std::vector<SharedKey> shared;
+  for (size_t from = 0; from < firstValues.size(); from += kKeysPerLookup) {
+    std::string in;
+    for (size_t i = from; i < firstValues.size() && i < from + kKeysPerLookup; ++i) {
+      in += (i > from ? ", " : "") + firstValues[i];
+    }
+    const std::string statement = "SELECT " + grouped + ", COUNT(*) FROM " + match.table + " WHERE " + keys[0] +
+                                  " IN (" + in + ") GROUP BY " + grouped + " HAVING COUNT(*) > 1";
+    auto result = RunOnSide(ferry, match.side, statement);
+    std::vector<vb::Variant> row;
+    while (result->Fetch(row)) {
+      const std::string shown = KeyShown(row, keys.size(), match.dialect);
+      if (wanted.count(shown)) {
+        shared.push_back({{row.begin(), row.begin() + static_cast<std::ptrdiff_t>(keys.size())},
+                          shown,
+                          vb::CLngLng(row[keys.size()])});
+      }
+    }
+  }
+  return shared;
 }
 
 }  // namespace fdk

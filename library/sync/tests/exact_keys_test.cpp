@@ -235,19 +235,92 @@ TEST_F(ExactKeys, RowsWithANullKeyAreLeftAloneOnEveryRun) {
   }
 }
 
-// A key a target holds twice (one row outside the job's filter) has both
-// rows updated, and the log says so.
+// A key a side holds twice (one row outside the job's filter): an update
+// changes both rows and says so; a delete by key would take the row never
+// compared, so on a server both stay (a SQLite table deletes the compared
+// row alone) and the log says so.
 TEST_F(ExactKeys, AKeyMatchingSeveralRowsIsNamed) {
-  const std::string source = MakeTable(Db::LiteFile, "msrc", "k varchar(10), v integer, f integer", {"('a', 1, 1)"});
-  const std::string target =
-      MakeTable(Db::LiteFile, "mdst", "k varchar(10), v integer, f integer", {"('a', 0, 1)", "('a', 0, 2)"});
-  auto box = Box();
-  EXPECT_EQ(Run(2, source + "(k*, v)", target + "(k*, v) on f = 1"), (Counts{2, 0, 0}));
-  EXPECT_EQ(RowsOf(Db::LiteFile, target, "k, v, f"), (Texts{"a|1|1", "a|1|2"}));
-  EXPECT_NE(
-      box->text.find("The key 'a' matched 2 rows of " + NormalizeTableName(target) + "; all of them were updated."),
-      std::string::npos)
-      << box->text;
+  struct SharedCase {
+    const char* name;
+    Db target;
+    int32_t taskType;
+    Texts targetAfter;
+    Counts counts;
+    const char* note;  // {T} stands for the target
+  };
+  const SharedCase cases[] = {
+      {"update, SQLite",
+       Db::LiteFile,
+       2,
+       {"a|1|1", "a|1|2"},
+       {2, 0, 0},
+       "The key 'a' matched 2 rows of {T}; all of them were updated."},
+      {"update, PostgreSQL",
+       Db::Pg,
+       2,
+       {"a|1|1", "a|1|2"},
+       {2, 0, 0},
+       "The key 'a' matched 2 rows of {T}; all of them were updated."},
+      {"update, MariaDB",
+       Db::Maria,
+       2,
+       {"a|1|1", "a|1|2"},
+       {2, 0, 0},
+       "The key 'a' matched 2 rows of {T}; all of them were updated."},
+      {"clear, SQLite", Db::LiteFile, 16, {"a|0|2"}, {0, 0, 1}, ""},
+      {"clear, PostgreSQL",
+       Db::Pg,
+       16,
+       {"a|0|2", "a|1|1"},
+       {0, 0, 0},
+       "The key 'a' matched 2 rows of {T}, not all of them compared; none of them was deleted."},
+      {"clear, MariaDB",
+       Db::Maria,
+       16,
+       {"a|0|2", "a|1|1"},
+       {0, 0, 0},
+       "The key 'a' matched 2 rows of {T}, not all of them compared; none of them was deleted."},
+  };
+  for (const SharedCase& c : cases) {
+    if (!Available(c.target)) continue;
+    SCOPED_TRACE(c.name);
+    const std::string source =
+        MakeTable(Db::LiteFile, "shsrc", "k varchar(10), v integer, f integer", {"('a', 1, 1)"}, "shared");
+    const std::string target =
+        MakeTable(c.target, "shdst" + vb::Lower(NameOf(c.target)), "k varchar(10), v integer, f integer",
+                  {c.taskType == 2 ? "('a', 0, 1)" : "('a', 1, 1)", "('a', 0, 2)"}, "shared");
+    auto box = Box();
+    EXPECT_EQ(Run(c.taskType, source + "(k*, v)", target + "(k*, v) on f = 1"), c.counts);
+    EXPECT_EQ(RowsOf(c.target, target, "k, v, f"), c.targetAfter);
+    EXPECT_EQ(RowsOf(Db::LiteFile, source, "k, v, f"), Texts{"a|1|1"});
+    std::string note = c.note;
+    if (note.empty()) {
+      EXPECT_EQ(box->text.find("The key"), std::string::npos) << box->text;
+    } else {
+      note.replace(note.find("{T}"), 3, NormalizeTableName(target));
+      EXPECT_NE(box->text.find(note), std::string::npos) << box->text;
+    }
+  }
+}
+
+// A relocation never deletes a source row it did not move, though it
+// shares its key with one it did.
+TEST_F(ExactKeys, ARelocationKeepsASourceRowSharingAMovedRowsKey) {
+  if (!Available(Db::Maria) || !Available(Db::Pg)) GTEST_SKIP() << "fixture servers not running";
+  for (const Db target : {Db::Pg, Db::LiteFile}) {
+    SCOPED_TRACE(NameOf(target));
+    const std::string source =
+        MakeTable(Db::Maria, "rsrc", "k varchar(10), v integer, f integer", {"('a', 1, 1)", "('a', 5, 2)"});
+    const std::string dest = MakeTable(target, "rdst" + vb::Lower(NameOf(target)), "k varchar(10), v integer", {});
+    auto box = Box();
+    EXPECT_EQ(Run(4, source + "(k*, v) on f = 1", dest + "(k*, v)"), (Counts{0, 1, 0}));
+    EXPECT_EQ(RowsOf(Db::Maria, source, "k, v, f"), (Texts{"a|1|1", "a|5|2"}));
+    EXPECT_EQ(RowsOf(target, dest), Texts{"a|1"});
+    EXPECT_NE(box->text.find("The key 'a' matched 2 rows of " + NormalizeTableName(source) +
+                             ", not all of them compared; none of them was deleted."),
+              std::string::npos)
+        << box->text;
+  }
 }
 
 // The probe's error names the table and gives the database's reason.

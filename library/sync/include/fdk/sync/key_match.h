@@ -7,6 +7,7 @@
 // twice, "k = ? AND BINARY k = ?": the first term keeps the key's index in
 // use, the second decides. Numeric keys stay "k = ?".
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,8 @@ namespace fdk {
 class DbFerry;
 
 struct KeyMatch {
+  SideAccess side;
+  std::string table;  // as the side's own statements name it
   SqlDialect dialect = SqlDialect::Other;
   // Per key position: matched twice, by the column and by its bytes.
   std::vector<bool> twice;
@@ -33,5 +36,20 @@ struct KeyMatch {
 
 // The match of the source's or the target's keys on its own connection.
 KeyMatch KeyMatchOf(DbFerry& ferry, const SpecPair& pair, bool source);
+
+// The keys of a set that the side holds more than once as its per-key
+// statement matches them, with their row counts. The merge refuses a key
+// twice among the rows it reads, so only rows it did not read (outside the
+// side's filter), or a collation that matches different texts, can share
+// a key: without a filter on an exactly matched side nothing is read.
+// keyRead reads the set's key values (in key order) in the application
+// database.
+struct SharedKey {
+  std::vector<vb::Variant> values;
+  std::string shown;  // the values as SQL literals, ", " between
+  int64_t rows = 0;
+};
+std::vector<SharedKey> SharedKeys(DbFerry& ferry, const SpecPair& pair, bool source, const KeyMatch& match,
+                                  const std::string& keyRead);
 
 }  // namespace fdk
