@@ -105,6 +105,7 @@ TEST_F(ExactKeys, KeysDifferingOnlyInCaseOrTrailingBlanksStayApart) {
       {"MariaToSqliteNocase", Db::Maria, Db::LiteFile, "k varchar(10) collate nocase"},
       {"SqliteToPgCaseBlind", Db::LiteFile, Db::Pg, "k varchar(10) collate fd_case_blind"},
       {"SqliteToMariaDefault", Db::LiteFile, Db::Maria, "k varchar(10)"},
+      {"PgToSqliteDsnNocase", Db::Pg, Db::SqliteDsn, "k varchar(10) collate nocase"},
   };
   if (Available(Db::Pg)) {
     Connection(Db::Pg)->Execute(
