@@ -312,34 +312,35 @@ void EnginePath(DbFerry& ferry, const SpecPair& pair, int32_t taskType, const Wo
   // The further rows of keys the target holds more than once, updated too.
   int32_t furtherUpdated = 0;
   // One step: a bulk transfer of one set, with its record file on a relocation.
-  auto step = [&](int32_t setRows, const std::string& write, const std::string& read, const char* file,
-                  const char* head, const char* none, int32_t& rows, const PerKeyWrite* perKey) {
-    if (setRows <= 0) {
-      ferry.ReportLine(none);
-      return 0;
-    }
+  auto step = [&](const std::string& write, const std::string& read, const char* file, const char* head, int32_t& rows,
+                  const PerKeyWrite* perKey) {
     return relocation ? RecordedEngineWrite(ferry, write, read, pair, okFolder->File(file), head, rows, perKey)
                       : EngineWrite(ferry, write, read, pair.targetAlias, head, rows, perKey);
   };
   if (relocation || HasBit(taskType, 2)) {
     steps.updateRan = counts.differing > 0;
-    const KeyMatch target = KeyMatchOf(ferry, pair, false);
-    PerKeyWrite perKey;
-    perKey.table = pair.targetShown;
-    perKey.done = "updated";
-    if (steps.updateRan) {
+    if (!steps.updateRan) {
+      ferry.ReportLine("0 rows updated.");
+    } else {
+      const KeyMatch target = KeyMatchOf(ferry, pair, false);
+      PerKeyWrite perKey;
+      perKey.table = pair.targetShown;
+      perKey.done = "updated";
       perKey.shared = SharedKeys(ferry, pair, false, target, Expand("SELECT {s.SKEY} FROM {SourceUnlikeAll} s", pair));
+      furtherUpdated =
+          step(ExpandWith(kEngineUpdate, "{TKEY=?&}", target.Condition(pair.targetColumns, pair.keyFlags), pair),
+               ExpandWith(kEngineUpdateRead, "{s.SKEY}", target.Values("s.", pair.sourceColumns, pair.keyFlags), pair),
+               kUpdatedFile, "***Update Failure: ", rowsUpdated, &perKey);
     }
-    furtherUpdated =
-        step(counts.differing,
-             ExpandWith(kEngineUpdate, "{TKEY=?&}", target.Condition(pair.targetColumns, pair.keyFlags), pair),
-             ExpandWith(kEngineUpdateRead, "{s.SKEY}", target.Values("s.", pair.sourceColumns, pair.keyFlags), pair),
-             kUpdatedFile, "***Update Failure: ", "0 rows updated.", rowsUpdated, &perKey);
   }
   if (relocation || HasBit(taskType, 1)) {
     steps.insertRan = counts.sourceOnly > 0;
-    step(counts.sourceOnly, Expand(kEngineInsert, pair), Expand(kEngineInsertRead, pair), kInsertedFile,
-         "***Insert Failure: ", "0 rows inserted.", rowsInserted, nullptr);
+    if (!steps.insertRan) {
+      ferry.ReportLine("0 rows inserted.");
+    } else {
+      step(Expand(kEngineInsert, pair), Expand(kEngineInsertRead, pair), kInsertedFile,
+           "***Insert Failure: ", rowsInserted, nullptr);
+    }
   }
   if (!relocation) {
     rowsUpdated += furtherUpdated;
