@@ -332,14 +332,21 @@ TEST_F(ExactKeys, AFailedProbeTellsWhichTableAndWhy) {
   EXPECT_EQ(missing.number(), LibErrorNumber(liberr::kInvalidData));
   EXPECT_EQ(missing.description().rfind("Invalid data in source definition. [psrc].NOSUCH: ", 0), 0u)
       << missing.description();
-  EXPECT_NE(missing.description().find("nosuch"), std::string::npos) << missing.description();
+  EXPECT_NE(missing.description().find("no such table"), std::string::npos) << missing.description();
   const Error column = ErrorOf([&] { Run(1, source + "(k*, v)", target + "(k*, w)"); });
   EXPECT_EQ(column.number(), LibErrorNumber(liberr::kInvalidData));
   EXPECT_EQ(column.description().rfind("Invalid data in target definition. " + NormalizeTableName(target) + ": ", 0),
             0u)
       << column.description();
-  EXPECT_NE(column.description().find("w"), std::string::npos) << column.description();
+  EXPECT_NE(column.description().find("t.w"), std::string::npos) << column.description();
   EXPECT_EQ(RowsOf(Db::LiteFile, target), Texts{});
+  if (!Available(Db::Pg)) return;
+  MakeTable(Db::Pg, "pgprobe", "k integer, v integer", {});
+  const Error server = ErrorOf([&] { Run(1, source + "(k*, v)", "[pgprobe].fp_none_here(k*, v)"); });
+  EXPECT_EQ(server.number(), LibErrorNumber(liberr::kInvalidData));
+  EXPECT_EQ(server.description().rfind("Invalid data in target definition. [pgprobe].FP_NONE_HERE: ", 0), 0u)
+      << server.description();
+  EXPECT_NE(server.description().find("fp_none_here"), std::string::npos) << server.description();
 }
 
 // The PostgreSQL session of a transfer, ended by a second connection once
