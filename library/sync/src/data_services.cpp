@@ -190,8 +190,14 @@ int32_t EngineWrite(DbFerry& ferry, const std::string& write, const std::string&
   }
   ferry.SetLogHead("");
   int32_t further = 0;
-  if (!perKey || rejected > 0) return further;
+  if (!perKey) return further;
   for (const SharedKey& key : perKey->shared) {
+    if (rejected > 0) {
+      // Which keys were refused the engine does not say: none is counted.
+      ferry.ReportLine("The key " + key.shown + " matched " + std::to_string(key.rows) + " rows of " + perKey->table +
+                       "; they were all " + perKey->done + " or, if the key was refused, none of them.");
+      continue;
+    }
     ferry.ReportLine(SharedKeyNote(key.shown, key.rows, perKey->table, perKey->done));
     further += static_cast<int32_t>(key.rows - 1);
   }

@@ -304,6 +304,23 @@ TEST_F(ExactKeys, AKeyMatchingSeveralRowsIsNamed) {
   }
 }
 
+// When the engine refused some key, it cannot say which: a shared key's
+// further rows are not counted, and the log says what is known.
+TEST_F(ExactKeys, ASharedKeyBesideARefusedOneIsNotCounted) {
+  if (!Available(Db::Pg)) GTEST_SKIP() << "fixture servers not running";
+  const std::string source =
+      MakeTable(Db::LiteFile, "rfsrc", "k varchar(10), v integer, f integer", {"('a', 1, 1)", "('b', 5000, 1)"});
+  const std::string target = MakeTable(Db::Pg, "rfdst", "k varchar(10), v integer check (v < 1000), f integer",
+                                       {"('a', 0, 1)", "('a', 0, 2)", "('b', 0, 1)"});
+  auto box = Box();
+  EXPECT_EQ(Run(2, source + "(k*, v)", target + "(k*, v) on f = 1"), (Counts{1, 0, 0}));
+  EXPECT_EQ(RowsOf(Db::Pg, target, "k, v, f"), (Texts{"a|1|1", "a|1|2", "b|0|1"}));
+  EXPECT_NE(box->text.find("The key 'a' matched 2 rows of " + NormalizeTableName(target) +
+                           "; they were all updated or, if the key was refused, none of them."),
+            std::string::npos)
+      << box->text;
+}
+
 // A relocation never deletes a source row it did not move, though it
 // shares its key with one it did.
 TEST_F(ExactKeys, ARelocationKeepsASourceRowSharingAMovedRowsKey) {
