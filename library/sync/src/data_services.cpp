@@ -404,7 +404,7 @@ int32_t UpdateRowByRow(DbFerry& ferry, const SpecPair& pair) {
   bool first = true;
   for (size_t i = 0; i < pair.targetColumns.size() && i < pair.keyFlags.size(); ++i) {
     if (!pair.keyFlags[i]) continue;
-    write += (first ? "" : " AND ") + BinaryExpression(pair.targetColumns[i], true, SqlDialect::Sqlite) + " = ?";
+    write += (first ? "" : " AND ") + BinaryEquality(pair.targetColumns[i], SqlDialect::Sqlite);
     first = false;
   }
   // A key the target holds more than once (rows outside its filter) has

@@ -62,7 +62,7 @@ std::string KeyMatch::Condition(const std::vector<std::string>& columns, const s
   for (size_t i = 0; i < columns.size() && i < keyFlags.size(); ++i) {
     if (!keyFlags[i]) continue;
     out += (out.empty() ? "" : " AND ") + columns[i] + " = ?";
-    if (key < twice.size() && twice[key]) out += " AND " + BinaryExpression(columns[i], true, dialect) + " = ?";
+    if (key < twice.size() && twice[key]) out += " AND " + BinaryEquality(columns[i], dialect);
     ++key;
   }
   return out;

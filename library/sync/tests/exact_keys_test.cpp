@@ -63,14 +63,16 @@ class ExactKeys : public SyncFixture {
   }
 };
 
-// Keys that one collation or another calls equal: 'a'/'A', 'C'/'c' and
-// 'b'/'b ', 'd'/'d ' (blank-padding). In byte order: A and C equal rows,
-// a and d differ, 'b ' is the source's alone, b and c the target's, 'd '
-// equal.
-const Texts kSource = {"('a', 1)", "('A', 2)", "('b ', 3)", "('C', 9)", "('d', 4)", "('d ', 8)"};
-const Texts kTarget = {"('a', 0)", "('A', 2)", "('b', 5)", "('c', 9)", "('C', 9)", "('d', 0)", "('d ', 8)"};
-const Texts kSourceRows = {"A|2", "C|9", "a|1", "b |3", "d |8", "d|4"};
-const Texts kTargetRows = {"A|2", "C|9", "a|0", "b|5", "c|9", "d |8", "d|0"};
+// Keys that one collation or another calls equal: 'a'/'A', 'C'/'c',
+// 'é'/'É' and 'b'/'b ', 'd'/'d ' (blank-padding). In byte order: A, C and
+// É equal rows, a, d and é differ, 'b ' is the source's alone, b and c the
+// target's, 'd ' equal.
+const Texts kSource = {"('a', 1)", "('A', 2)",  "('b ', 3)", "('C', 9)",
+                       "('d', 4)", "('d ', 8)", "('é', 1)",  "('É', 7)"};
+const Texts kTarget = {"('a', 0)", "('A', 2)",  "('b', 5)", "('c', 9)", "('C', 9)",
+                       "('d', 0)", "('d ', 8)", "('é', 0)", "('É', 7)"};
+const Texts kSourceRows = {"A|2", "C|9", "a|1", "b |3", "d |8", "d|4", "É|7", "é|1"};
+const Texts kTargetRows = {"A|2", "C|9", "a|0", "b|5", "c|9", "d |8", "d|0", "É|7", "é|0"};
 
 struct KeyCase {
   const char* name;
@@ -81,14 +83,14 @@ struct KeyCase {
 };
 
 const KeyCase kKeyCases[] = {
-    {"insert", 1, kSourceRows, {"A|2", "C|9", "a|0", "b |3", "b|5", "c|9", "d |8", "d|0"}, {0, 1, 0}},
-    {"update", 2, kSourceRows, {"A|2", "C|9", "a|1", "b|5", "c|9", "d |8", "d|4"}, {2, 0, 0}},
-    {"both", 3, kSourceRows, {"A|2", "C|9", "a|1", "b |3", "b|5", "c|9", "d |8", "d|4"}, {2, 1, 0}},
-    {"relocate", 4, {}, {"A|2", "C|9", "a|1", "b |3", "b|5", "c|9", "d |8", "d|4"}, {2, 1, 6}},
-    {"clear 8", 8, kSourceRows, {"A|2", "C|9", "a|0", "d |8", "d|0"}, {0, 0, 2}},
-    {"clear 16", 16, kSourceRows, {"a|0", "b|5", "c|9", "d|0"}, {0, 0, 3}},
-    {"clear 32", 32, kSourceRows, {"A|2", "C|9", "b|5", "c|9", "d |8"}, {0, 0, 2}},
-    {"clear 48", 48, kSourceRows, {"b|5", "c|9"}, {0, 0, 5}},
+    {"insert", 1, kSourceRows, {"A|2", "C|9", "a|0", "b |3", "b|5", "c|9", "d |8", "d|0", "É|7", "é|0"}, {0, 1, 0}},
+    {"update", 2, kSourceRows, {"A|2", "C|9", "a|1", "b|5", "c|9", "d |8", "d|4", "É|7", "é|1"}, {3, 0, 0}},
+    {"both", 3, kSourceRows, {"A|2", "C|9", "a|1", "b |3", "b|5", "c|9", "d |8", "d|4", "É|7", "é|1"}, {3, 1, 0}},
+    {"relocate", 4, {}, {"A|2", "C|9", "a|1", "b |3", "b|5", "c|9", "d |8", "d|4", "É|7", "é|1"}, {3, 1, 8}},
+    {"clear 8", 8, kSourceRows, {"A|2", "C|9", "a|0", "d |8", "d|0", "É|7", "é|0"}, {0, 0, 2}},
+    {"clear 16", 16, kSourceRows, {"a|0", "b|5", "c|9", "d|0", "é|0"}, {0, 0, 4}},
+    {"clear 32", 32, kSourceRows, {"A|2", "C|9", "b|5", "c|9", "d |8", "É|7"}, {0, 0, 3}},
+    {"clear 48", 48, kSourceRows, {"b|5", "c|9"}, {0, 0, 7}},
 };
 
 struct KeyPair {
@@ -105,6 +107,7 @@ TEST_F(ExactKeys, KeysDifferingOnlyInCaseOrTrailingBlanksStayApart) {
       {"MariaToSqliteNocase", Db::Maria, Db::LiteFile, "k varchar(10) collate nocase"},
       {"SqliteToPgCaseBlind", Db::LiteFile, Db::Pg, "k varchar(10) collate fd_case_blind"},
       {"SqliteToMariaDefault", Db::LiteFile, Db::Maria, "k varchar(10)"},
+      {"SqliteToMariaLatin1", Db::LiteFile, Db::Maria, "k varchar(10) character set latin1"},
       {"PgToSqliteDsnNocase", Db::Pg, Db::SqliteDsn, "k varchar(10) collate nocase"},
   };
   if (Available(Db::Pg)) {

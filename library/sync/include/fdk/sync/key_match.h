@@ -4,8 +4,8 @@
 // column's collation could call two different texts equal (MariaDB's
 // case-blind, blank-padding default; a nondeterministic PostgreSQL
 // collation; a SQLite column declared NOCASE). There the key is matched
-// twice, "k = ? AND BINARY k = ?": the first term keeps the key's index in
-// use, the second decides. Numeric keys stay "k = ?".
+// twice, "k = ? AND BINARY k = ?" (BinaryEquality): the first term keeps
+// the key's index in use, the second decides. Numeric keys stay "k = ?".
 
 #include <cstdint>
 #include <string>
@@ -26,7 +26,7 @@ struct KeyMatch {
   // Per key position: matched twice, by the column and by its bytes.
   std::vector<bool> twice;
 
-  // "k1 = ? AND BINARY k1 = ? AND k2 = ?" over the key names of columns.
+  // "k1 = ? AND <k1 = ? by bytes> AND k2 = ?" over the key names of columns.
   std::string Condition(const std::vector<std::string>& columns, const std::vector<bool>& keyFlags) const;
   // The values feeding those markers in order, "s.k1, s.k1, s.k2", over the
   // key names of columns (the work table's, which may be the other side's).
