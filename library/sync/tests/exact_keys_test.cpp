@@ -97,18 +97,20 @@ struct KeyPair {
   const char* name;
   Db source;
   Db target;
-  // The target's key column: a case-blind SQLite column, a
-  // nondeterministic PostgreSQL collation, MariaDB's default.
+  // The key columns: a case-blind SQLite column, a nondeterministic
+  // PostgreSQL collation, MariaDB's default collation, in utf8mb4 or latin1.
+  const char* sourceKey;
   const char* targetKey;
 };
 
 TEST_F(ExactKeys, KeysDifferingOnlyInCaseOrTrailingBlanksStayApart) {
   const KeyPair pairs[] = {
-      {"MariaToSqliteNocase", Db::Maria, Db::LiteFile, "k varchar(10) collate nocase"},
-      {"SqliteToPgCaseBlind", Db::LiteFile, Db::Pg, "k varchar(10) collate fd_case_blind"},
-      {"SqliteToMariaDefault", Db::LiteFile, Db::Maria, "k varchar(10)"},
-      {"SqliteToMariaLatin1", Db::LiteFile, Db::Maria, "k varchar(10) character set latin1"},
-      {"PgToSqliteDsnNocase", Db::Pg, Db::SqliteDsn, "k varchar(10) collate nocase"},
+      {"MariaToSqliteNocase", Db::Maria, Db::LiteFile, "k varchar(10)", "k varchar(10) collate nocase"},
+      {"MariaLatin1ToSqlite", Db::Maria, Db::LiteFile, "k varchar(10) character set latin1", "k varchar(10)"},
+      {"SqliteToPgCaseBlind", Db::LiteFile, Db::Pg, "k varchar(10)", "k varchar(10) collate fd_case_blind"},
+      {"SqliteToMariaDefault", Db::LiteFile, Db::Maria, "k varchar(10)", "k varchar(10)"},
+      {"SqliteToMariaLatin1", Db::LiteFile, Db::Maria, "k varchar(10)", "k varchar(10) character set latin1"},
+      {"PgToSqliteDsnNocase", Db::Pg, Db::SqliteDsn, "k varchar(10)", "k varchar(10) collate nocase"},
   };
   if (Available(Db::Pg)) {
     Connection(Db::Pg)->Execute(
@@ -120,8 +122,8 @@ TEST_F(ExactKeys, KeysDifferingOnlyInCaseOrTrailingBlanksStayApart) {
     SCOPED_TRACE(kind.name);
     for (const KeyCase& c : kKeyCases) {
       SCOPED_TRACE(c.name);
-      const std::string source =
-          MakeTable(kind.source, "src" + vb::Lower(NameOf(kind.source)), "k varchar(10), v integer", kSource, "keys");
+      const std::string source = MakeTable(kind.source, "src" + vb::Lower(NameOf(kind.source)),
+                                           std::string(kind.sourceKey) + ", v integer", kSource, "keys");
       const std::string target = MakeTable(kind.target, "dst" + vb::Lower(NameOf(kind.target)),
                                            std::string(kind.targetKey) + ", v integer", kTarget, "keys");
       ASSERT_EQ(RowsOf(kind.source, source), kSourceRows);
