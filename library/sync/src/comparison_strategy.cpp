@@ -194,9 +194,19 @@ std::string BinaryExpression(std::string_view column, bool text, SqlDialect dial
   switch (dialect) {
     case SqlDialect::Sqlite: return name + " COLLATE BINARY";
     case SqlDialect::Postgres: return name + " COLLATE \"C\"";
-    case SqlDialect::Maria: return "BINARY " + name;
+    // The bytes of its UTF-8 form, whatever the column's character set (a
+    // latin1 column's own bytes would not be the bytes the merge compares,
+    // nor those of a parameter sent in the connection's character set).
+    case SqlDialect::Maria: return "BINARY CONVERT(" + name + " USING utf8mb4)";
     default: return name;
   }
+}
+
+std::string BinaryEquality(std::string_view column, SqlDialect dialect) {
+  // On MariaDB the value's side too: a text parameter is otherwise taken in
+  // the connection's character set.
+  const std::string value = dialect == SqlDialect::Maria ? BinaryExpression("?", true, dialect) : "?";
+  return BinaryExpression(column, true, dialect) + " = " + value;
 }
 
 std::string BinaryOrderBy(std::string_view prefix, const std::vector<std::string>& keyColumns,

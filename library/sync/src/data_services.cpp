@@ -20,6 +20,7 @@
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/program_folder.h"
 #include "fdk/sync/comparison_strategy.h"
+#include "fdk/sync/key_match.h"
 #include "fdk/sync/merge_comparison.h"
 #include "fdk/sync/row_by_row_update.h"
 #include "fdk/sync/row_source.h"
@@ -47,9 +48,8 @@ constexpr const char* kRelocateDelete =
     "DELETE FROM {SOURCE} s WHERE EXISTS(SELECT t.* FROM {SourceLikeKey} t WHERE {t.SKEY=s.SKEY})";
 constexpr const char* kRelocateInserted = " OR EXISTS(SELECT t.* FROM {SUCCESS_SEXTRA} t WHERE {t.SKEY=s.SKEY})";
 constexpr const char* kRelocateUpdated = " OR EXISTS(SELECT t.* FROM {SUCCESS_UNLIKE} t WHERE {t.SKEY=s.SKEY})";
-constexpr const char* kInsertedKeys = "SELECT {SKEY} FROM {SUCCESS_SEXTRA}";
-constexpr const char* kUpdatedKeys = "SELECT {SKEY} FROM {SUCCESS_UNLIKE}";
-constexpr const char* kEqualKeys = "SELECT {SKEY} FROM {SourceLikeKey}";
+constexpr const char* kSourceKeys = "SELECT {SKEY} FROM {$}";
+constexpr const char* kRelocatedSets[] = {"SUCCESS_SEXTRA", "SUCCESS_UNLIKE", "SourceLikeKey"};
 constexpr const char* kEngineSourceDelete = "DELETE FROM {SOURCE2} WHERE {SKEY=?&}";
 // The work table stands left of each key equality: its binary collation,
 // not a case-blind one of the target column, decides which rows match.
@@ -74,9 +74,37 @@ std::string ForSet(const char* sqlTemplate, const std::string& set) {
   return text;
 }
 
+int32_t ClearRowsNoted(DbFerry& ferry, std::string source, std::string target, int32_t& taskType, bool noteNullKeys);
+
+std::string UnionOf(const std::vector<std::string>& parts) {
+  std::string out;
+  for (const std::string& part : parts) out += (out.empty() ? "" : "\r\nUNION\r\n") + part;
+  return out;
+}
+
 [[noreturn]] void Refuse(const std::string& text) { RaiseLibError(liberr::kFreeText, text); }
 
 std::string Expand(std::string_view sqlTemplate, const SpecPair& pair) { return ExpandSqlTemplate(sqlTemplate, pair); }
+
+// The template expanded with text in place of its token (a key condition
+// or the values feeding one, which the template's tokens cannot write).
+std::string ExpandWith(std::string_view sqlTemplate, std::string_view token, const std::string& text,
+                       const SpecPair& pair) {
+  const size_t at = sqlTemplate.find(token);
+  return Expand(sqlTemplate.substr(0, at), pair) + text + Expand(sqlTemplate.substr(at + token.size()), pair);
+}
+
+std::string NullKeyNote(int32_t rows, const std::string& table) {
+  return std::to_string(rows) + (rows == 1 ? " row" : " rows") + " with a NULL key in " + table +
+         (rows == 1 ? " was" : " were") + " left alone.";
+}
+
+// Rows neither compared nor written: their key holds a Null.
+void ReportNullKeys(DbFerry& ferry, const SpecPair& pair, const NullKeyRows& rows) {
+  for (const auto& [count, table] : {std::pair{rows.source, &pair.sourceShown}, {rows.target, &pair.targetShown}}) {
+    if (count > 0) ferry.ReportLine(NullKeyNote(count, *table));
+  }
+}
 
 // The TEMP_ table of a query source goes when the operation ends.
 void DropTempTable(const SpecPair& pair) {
@@ -128,32 +156,61 @@ void ReportCount(DbFerry& ferry, int32_t count, const std::string& what) {
   ferry.ReportLine(std::to_string(count) + what);
 }
 
+std::string SharedKeyNote(const std::string& key, int64_t rows, const std::string& table, const char* done) {
+  return "The key " + key + " matched " + std::to_string(rows) + " rows of " + table + "; all of them were " + done +
+         ".";
+}
+
+// The keys a per-key write finds more than once, and how the log names them.
+struct PerKeyWrite {
+  std::vector<SharedKey> shared;
+  std::string table;
+  const char* done = "";
+};
+
 // One bulk transfer of a set into a table reached through the engine, with
-// its log head; the rows written.
+// its log head; written holds the rows written, also when it fails part-way
+// (the rows committed before the failure). The engine counts one row per
+// key: the further rows of shared keys come back, named in the log, when
+// no key was refused (a refused key changed none of its rows).
 int32_t EngineWrite(DbFerry& ferry, const std::string& write, const std::string& read, const std::string& alias,
-                    const char* logHead) {
+                    const char* logHead, int32_t& written, const PerKeyWrite* perKey = nullptr) {
   ferry.SetLogHead(logHead);
-  int32_t written = 0;
+  written = 0;
   int32_t rejected = 0;
   try {
     ferry.FastTransferCounted(write, read, alias, written, rejected);
   } catch (...) {
     ferry.SetLogHead("");
+    if (written > 0) ferry.ReportLine(std::to_string(written) + " rows were written before the failure.");
     ReRaiseError();
   }
   ferry.SetLogHead("");
-  return written;
+  int32_t further = 0;
+  if (!perKey) return further;
+  for (const SharedKey& key : perKey->shared) {
+    if (rejected > 0) {
+      // Which keys were refused the engine does not say: none is counted.
+      ferry.ReportLine("The key " + key.shown + " matched " + std::to_string(key.rows) + " rows of " + perKey->table +
+                       "; they were all " + perKey->done + " or, if the key was refused, none of them.");
+      continue;
+    }
+    ferry.ReportLine(SharedKeyNote(key.shown, key.rows, perKey->table, perKey->done));
+    further += static_cast<int32_t>(key.rows - 1);
+  }
+  return further;
 }
 
 // One engine step of a relocation: the transfer with its ok-record file.
 int32_t RecordedEngineWrite(DbFerry& ferry, const std::string& write, const std::string& read, const SpecPair& pair,
-                            const std::string& okFile, const char* logHead) {
+                            const std::string& okFile, const char* logHead, int32_t& written,
+                            const PerKeyWrite* perKey) {
   if (!ferry.OpenOkRecordFile(okFile, KeyNames(pair))) {
     RaiseLibError(liberr::kEngine, "The engine cannot open its record file " + okFile + ".");
   }
-  int32_t written = 0;
+  int32_t further = 0;
   try {
-    written = EngineWrite(ferry, write, read, pair.targetAlias, logHead);
+    further = EngineWrite(ferry, write, read, pair.targetAlias, logHead, written, perKey);
   } catch (...) {
     ferry.CloseOkRecordFile();
     ReRaiseError();
@@ -161,7 +218,7 @@ int32_t RecordedEngineWrite(DbFerry& ferry, const std::string& write, const std:
   if (!ferry.CloseOkRecordFile()) {
     RaiseLibError(liberr::kEngine, "The engine cannot close its record file " + okFile + ".");
   }
-  return written;
+  return further;
 }
 
 // The keys the engine confirmed, into a work table whose text compares in
@@ -203,33 +260,101 @@ struct Steps {
   bool insertRan = false;
 };
 
+// A set-based delete kept to the compared rows: the side's filter, when it
+// has one, comes first (a key shared with a row outside it takes only the
+// compared row).
+std::string WithinFilter(const std::string& conditions, const std::string& filter, const char* filterToken) {
+  return filter.empty() ? conditions : std::string(filterToken) + "(" + conditions + ")";
+}
+
+// A per-key delete through the engine of the keys in the sets (work tables
+// of that side's key columns). A key the side holds more than once (a row
+// outside the compared ones has it too) would take rows never compared:
+// it leaves the sets, its rows stay, and the log names it.
+void EngineKeyDelete(DbFerry& ferry, const SpecPair& pair, bool source, const std::vector<std::string>& sets,
+                     int32_t& deleted) {
+  const KeyMatch match = KeyMatchOf(ferry, pair, source);
+  const std::vector<std::string>& columns = source ? pair.sourceColumns : pair.targetColumns;
+  const std::string& table = source ? pair.sourceShown : pair.targetShown;
+  const char* keysOf = source ? kSourceKeys : kClearKeys;
+  const char* keyToken = source ? "{SKEY}" : "{TKEY}";
+  std::vector<std::string> plain;
+  std::vector<std::string> twice;
+  for (const std::string& set : sets) {
+    plain.push_back(Expand(ForSet(keysOf, set), pair));
+    twice.push_back(ExpandWith(ForSet(keysOf, set), keyToken, match.Values("", columns, pair.keyFlags), pair));
+  }
+  for (const SharedKey& key : SharedKeys(ferry, pair, source, match, UnionOf(plain))) {
+    std::string condition;
+    size_t at = 0;
+    for (size_t i = 0; i < columns.size() && i < pair.keyFlags.size(); ++i) {
+      if (!pair.keyFlags[i]) continue;
+      condition +=
+          (condition.empty() ? "" : " AND ") + columns[i] + " = " + SqlValueText(key.values[at++], SqlDialect::Sqlite);
+    }
+    for (const std::string& set : sets) {
+      DbFerry::GetAppConnection()->Execute("DELETE FROM " + set + " WHERE " + condition, nullptr,
+                                           ado::adExecuteNoRecords);
+    }
+    ferry.ReportLine("The key " + key.shown + " matched " + std::to_string(key.rows) + " rows of " + table +
+                     ", not all of them compared; none of them was deleted.");
+  }
+  ferry.ReportLine("Delete from " + table);
+  EngineWrite(ferry,
+              ExpandWith(source ? kEngineSourceDelete : kEngineTargetDelete, source ? "{SKEY=?&}" : "{TKEY=?&}",
+                         match.Condition(columns, pair.keyFlags), pair),
+              UnionOf(twice), source ? pair.sourceAlias : pair.targetAlias, "***Delete Failure: ", deleted);
+}
+
 void EnginePath(DbFerry& ferry, const SpecPair& pair, int32_t taskType, const WorkTableCounts& counts,
                 int32_t& rowsUpdated, int32_t& rowsInserted, int32_t& rowsDeleted) {
   const bool relocation = taskType == 4;
   std::unique_ptr<OkFolder> okFolder;
   if (relocation) okFolder = std::make_unique<OkFolder>();
   Steps steps;
+  // The further rows of keys the target holds more than once, updated too.
+  int32_t furtherUpdated = 0;
   // One step: a bulk transfer of one set, with its record file on a relocation.
-  auto step = [&](int32_t setRows, const char* write, const char* read, const char* file, const char* head,
-                  const char* none, int32_t& rows) {
-    if (setRows <= 0) {
-      ferry.ReportLine(none);
-      return false;
-    }
-    rows = relocation
-               ? RecordedEngineWrite(ferry, Expand(write, pair), Expand(read, pair), pair, okFolder->File(file), head)
-               : EngineWrite(ferry, Expand(write, pair), Expand(read, pair), pair.targetAlias, head);
-    return true;
+  auto step = [&](const std::string& write, const std::string& read, const char* file, const char* head, int32_t& rows,
+                  const PerKeyWrite* perKey) {
+    return relocation ? RecordedEngineWrite(ferry, write, read, pair, okFolder->File(file), head, rows, perKey)
+                      : EngineWrite(ferry, write, read, pair.targetAlias, head, rows, perKey);
   };
   if (relocation || HasBit(taskType, 2)) {
-    steps.updateRan = step(counts.differing, kEngineUpdate, kEngineUpdateRead, kUpdatedFile,
-                           "***Update Failure: ", "0 rows updated.", rowsUpdated);
+    steps.updateRan = counts.differing > 0;
+    if (!steps.updateRan) {
+      ferry.ReportLine("0 rows updated.");
+    } else {
+      const KeyMatch target = KeyMatchOf(ferry, pair, false);
+      PerKeyWrite perKey;
+      perKey.table = pair.targetShown;
+      perKey.done = "updated";
+      perKey.shared = SharedKeys(ferry, pair, false, target, Expand("SELECT {s.SKEY} FROM {SourceUnlikeAll} s", pair));
+      furtherUpdated =
+          step(ExpandWith(kEngineUpdate, "{TKEY=?&}", target.Condition(pair.targetColumns, pair.keyFlags), pair),
+               ExpandWith(kEngineUpdateRead, "{s.SKEY}", target.Values("s.", pair.sourceColumns, pair.keyFlags), pair),
+               kUpdatedFile, "***Update Failure: ", rowsUpdated, &perKey);
+    }
   }
   if (relocation || HasBit(taskType, 1)) {
-    steps.insertRan = step(counts.sourceOnly, kEngineInsert, kEngineInsertRead, kInsertedFile,
-                           "***Insert Failure: ", "0 rows inserted.", rowsInserted);
+    steps.insertRan = counts.sourceOnly > 0;
+    if (!steps.insertRan) {
+      ferry.ReportLine("0 rows inserted.");
+    } else {
+      step(Expand(kEngineInsert, pair), Expand(kEngineInsertRead, pair), kInsertedFile,
+           "***Insert Failure: ", rowsInserted, nullptr);
+    }
   }
-  if (!relocation) return;
+  if (!relocation) {
+    rowsUpdated += furtherUpdated;
+    return;
+  }
+  const int32_t refused =
+      (steps.updateRan ? counts.differing - rowsUpdated : 0) + (steps.insertRan ? counts.sourceOnly - rowsInserted : 0);
+  if (refused > 0) {
+    ferry.ReportLine(std::to_string(refused) + (refused == 1 ? " row" : " rows") + " the target refused " +
+                     (refused == 1 ? "stays" : "stay") + " in " + pair.sourceShown + ".");
+  }
 
   // Only rows that reached the target leave the source.
   if (steps.updateRan) {
@@ -238,12 +363,15 @@ void EnginePath(DbFerry& ferry, const SpecPair& pair, int32_t taskType, const Wo
   if (steps.insertRan) {
     SaveConfirmedKeys(ferry, okFolder->File(kInsertedFile), rowsInserted, "SUCCESS_SEXTRA", pair);
   }
+  rowsUpdated += furtherUpdated;
   if (pair.sourceChannel == kChannelIsJet || pair.sourceChannel == kChannelThroughJet) {
     ferry.ReportLine("delete from " + pair.sourceShown);
     ferry.SetLogHead("***Delete Failure: ");
     std::string statement = kRelocateDelete;
     if (steps.insertRan) statement += kRelocateInserted;
     if (steps.updateRan) statement += kRelocateUpdated;
+    const std::string head = "DELETE FROM {SOURCE} s WHERE ";
+    statement = head + WithinFilter(statement.substr(head.size()), pair.sourceFilter, "{S_FILTER&}");
     try {
       rowsDeleted = ferry.SQLWrite(Expand(statement, pair));
     } catch (...) {
@@ -253,12 +381,11 @@ void EnginePath(DbFerry& ferry, const SpecPair& pair, int32_t taskType, const Wo
     if (rowsDeleted == 1) ferry.ReportLine("1 row deleted from " + pair.sourceShown);
     if (rowsDeleted > 1) ReportCount(ferry, rowsDeleted, " rows deleted from " + pair.sourceShown);
   } else {
-    std::string read;
-    if (steps.insertRan) read += Expand(kInsertedKeys, pair) + "\r\nUNION\r\n";
-    if (steps.updateRan) read += Expand(kUpdatedKeys, pair) + "\r\nUNION\r\n";
-    read += Expand(kEqualKeys, pair);
-    ferry.ReportLine("Delete from " + pair.sourceShown);
-    rowsDeleted = EngineWrite(ferry, Expand(kEngineSourceDelete, pair), read, pair.sourceAlias, "***Delete Failure: ");
+    std::vector<std::string> sets;
+    if (steps.insertRan) sets.push_back(kRelocatedSets[0]);
+    if (steps.updateRan) sets.push_back(kRelocatedSets[1]);
+    sets.push_back(kRelocatedSets[2]);
+    EngineKeyDelete(ferry, pair, true, sets, rowsDeleted);
   }
   ferry.SetLogHead("");
   if (steps.updateRan) ferry.SQLWrite("DROP TABLE [fdk_default_dbalias].SUCCESS_UNLIKE");
@@ -274,14 +401,24 @@ int32_t UpdateRowByRow(DbFerry& ferry, const SpecPair& pair) {
   bool first = true;
   for (size_t i = 0; i < pair.targetColumns.size() && i < pair.keyFlags.size(); ++i) {
     if (!pair.keyFlags[i]) continue;
-    write += (first ? "" : " AND ") + BinaryExpression(pair.targetColumns[i], true, SqlDialect::Sqlite) + " = ?";
+    write += (first ? "" : " AND ") + BinaryEquality(pair.targetColumns[i], SqlDialect::Sqlite);
     first = false;
   }
+  // A key the target holds more than once (rows outside its filter) has
+  // all its rows updated: the log names it.
+  auto many = [&](const std::vector<vb::Variant>& values, int64_t changed) {
+    std::string key;
+    const size_t keys = static_cast<size_t>(std::count(pair.keyFlags.begin(), pair.keyFlags.end(), true));
+    for (size_t i = values.size() - std::min(keys, values.size()); i < values.size(); ++i) {
+      key += (key.empty() ? "" : ", ") + SqlValueText(values[i]);
+    }
+    ferry.ReportLine(SharedKeyNote(key, changed, pair.targetShown, "updated"));
+  };
   std::shared_ptr<ado::Connection> target = ferry.FindAlias(pair.targetAlias)->GetConnection();
   target->BeginTrans();
   try {
     const int32_t changed =
-        ApplyRowByRowUpdate(*DbFerry::GetAppConnection(), *target, Expand(kEngineUpdateRead, pair), write);
+        ApplyRowByRowUpdate(*DbFerry::GetAppConnection(), *target, Expand(kEngineUpdateRead, pair), write, many);
     target->CommitTrans();
     return changed;
   } catch (...) {
@@ -314,12 +451,6 @@ void SetBasedPath(DbFerry& ferry, const SpecPair& pair, int32_t taskType, const 
   }
 }
 
-std::string UnionOf(const std::vector<std::string>& parts) {
-  std::string out;
-  for (const std::string& part : parts) out += (out.empty() ? "" : "\r\nUNION\r\n") + part;
-  return out;
-}
-
 }  // namespace
 
 int16_t ClearDataResult(int32_t deleted) { return static_cast<int16_t>(std::clamp(deleted, -32768, 32767)); }
@@ -342,7 +473,7 @@ void TransferRows(DbFerry& ferry, std::string source, std::string target, int32_
     Refuse("RelocateData cannot delete rows from " + pair.sourceAlias + ": its tables only take new rows.");
   }
   int32_t mask = 0;
-  BuildDifferenceSets(ferry, taskType, mask, pair);
+  ReportNullKeys(ferry, pair, BuildDifferenceSets(ferry, taskType, mask, pair));
   const WorkTableCounts counts = CountWorkTables(ferry, mask);
   if (pair.targetChannel == kChannelIsNonMsOdbc) {
     EnginePath(ferry, pair, taskType, counts, rowsUpdated, rowsInserted, rowsDeleted);
@@ -351,7 +482,7 @@ void TransferRows(DbFerry& ferry, std::string source, std::string target, int32_
     if (relocation) {
       DropWorkTables(ferry);
       int32_t clearType = 16;
-      rowsDeleted = ClearRows(ferry, passedTarget, passedSource, clearType);
+      rowsDeleted = ClearRowsNoted(ferry, passedTarget, passedSource, clearType, false);
       return;
     }
   }
@@ -363,7 +494,8 @@ CollectionPtr CompareRows(DbFerry& ferry, std::string source, std::string target
   WorkTableLock lock(&ferry, AppDbPath());
   SpecPair pair = ParseTableInfo(ferry, source, target);
   int32_t mask = 0;
-  BuildDifferenceSets(ferry, 448, mask, pair);
+  const NullKeyRows nullKeys = BuildDifferenceSets(ferry, 448, mask, pair);
+  ReportNullKeys(ferry, pair, nullKeys);
   const WorkTableCounts counts = CountWorkTables(ferry, mask);
   auto items = std::make_shared<vb::Collection>();
   auto read = [&](std::string_view statement) {
@@ -380,22 +512,31 @@ CollectionPtr CompareRows(DbFerry& ferry, std::string source, std::string target
     items->Add(vb::Variant("No difference found in non-key values."));
   }
   if (counts.sourceOnly <= 0 && counts.targetOnly <= 0 && counts.differing <= 0) {
+    // Rows left alone are not rows found equal: the one text says so.
+    std::string none = "No difference found.";
+    if (nullKeys.source > 0) none += " " + NullKeyNote(nullKeys.source, pair.sourceShown);
+    if (nullKeys.target > 0) none += " " + NullKeyNote(nullKeys.target, pair.targetShown);
     items = std::make_shared<vb::Collection>();
-    items->Add(vb::Variant("No difference found."));
+    items->Add(vb::Variant(none));
   }
   DropWorkTables(ferry);
   DropTempTable(pair);
   return items;
 }
 
-int32_t ClearRows(DbFerry& ferry, std::string source, std::string target, int32_t& taskType) {
+namespace {
+
+// ClearData; noteNullKeys false when it is a relocation's last step, whose
+// transfer reported them already.
+int32_t ClearRowsNoted(DbFerry& ferry, std::string source, std::string target, int32_t& taskType, bool noteNullKeys) {
   WorkTableLock lock(&ferry, AppDbPath());
   if ((taskType & (8 | 16 | 32)) == 0) {
     Refuse("ClearData needs TaskType 8, 16, 32 or a sum of them, not " + std::to_string(taskType) + ".");
   }
   SpecPair pair = ParseTableInfo(ferry, source, target);
   int32_t mask = 0;
-  BuildDifferenceSets(ferry, taskType, mask, pair);
+  const NullKeyRows nullKeys = BuildDifferenceSets(ferry, taskType, mask, pair);
+  if (noteNullKeys) ReportNullKeys(ferry, pair, nullKeys);
   CountWorkTables(ferry, mask);
   std::vector<std::string> sets;
   if (HasBit(taskType, 8)) {
@@ -408,19 +549,21 @@ int32_t ClearRows(DbFerry& ferry, std::string source, std::string target, int32_
   if (rest == 32) sets.push_back(kClearedSets[3]);
   int32_t deleted = 0;
   if (pair.targetChannel != kChannelIsNonMsOdbc) {
-    std::string statement = kClearDelete;
-    for (size_t i = 0; i < sets.size(); ++i) statement += (i ? " OR " : "") + ForSet(kClearCondition, sets[i]);
-    deleted = ferry.SQLWrite(Expand(statement, pair));
+    std::string conditions;
+    for (size_t i = 0; i < sets.size(); ++i) conditions += (i ? " OR " : "") + ForSet(kClearCondition, sets[i]);
+    deleted = ferry.SQLWrite(Expand(kClearDelete + WithinFilter(conditions, pair.targetFilter, "{T_FILTER&}"), pair));
     if (deleted >= 0) ReportCount(ferry, deleted, " rows deleted from " + pair.targetShown);
   } else {
-    std::vector<std::string> parts;
-    for (const std::string& set : sets) parts.push_back(Expand(ForSet(kClearKeys, set), pair));
-    ferry.ReportLine("Delete from " + pair.targetShown);
-    deleted =
-        EngineWrite(ferry, Expand(kEngineTargetDelete, pair), UnionOf(parts), pair.targetAlias, "***Delete Failure: ");
+    EngineKeyDelete(ferry, pair, false, sets, deleted);
   }
   DropTempTable(pair);
   return deleted;
+}
+
+}  // namespace
+
+int32_t ClearRows(DbFerry& ferry, std::string source, std::string target, int32_t& taskType) {
+  return ClearRowsNoted(ferry, std::move(source), std::move(target), taskType, true);
 }
 
 void TestTemplates(DbFerry& ferry) {
@@ -446,9 +589,9 @@ void TestTemplates(DbFerry& ferry) {
                                         kEngineInsert,
                                         kEngineInsertRead,
                                         std::string(kRelocateDelete) + kRelocateInserted + kRelocateUpdated,
-                                        kInsertedKeys,
-                                        kUpdatedKeys,
-                                        kEqualKeys,
+                                        ForSet(kSourceKeys, kRelocatedSets[0]),
+                                        ForSet(kSourceKeys, kRelocatedSets[1]),
+                                        ForSet(kSourceKeys, kRelocatedSets[2]),
                                         kEngineSourceDelete,
                                         kSetUpdate,
                                         kSetInsert,

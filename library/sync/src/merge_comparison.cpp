@@ -68,6 +68,13 @@ vb::Variant Bridged(const vb::Variant& value, KindClass other) {
 
 bool IsNullish(const vb::Variant& value) { return value.isNull() || value.isEmpty(); }
 
+bool HasNullValue(const std::vector<vb::Variant>& values) {
+  for (const vb::Variant& value : values) {
+    if (IsNullish(value)) return true;
+  }
+  return false;
+}
+
 bool IsNumericValue(const vb::Variant& value) {
   if (value.isString()) return vb::IsNumericText(value.str());
   return IsAnyNumberKind(value) || value.type() == VarType::Boolean;
@@ -232,7 +239,9 @@ void FillKeyRegion(DbFerry& ferry, const SideRead& keySide, const SpecPair& pair
     TempTable table;
     table.Initialize(app, rows.Columns(), std::string(kKeyRegionTable));
     std::vector<vb::Variant> row;
-    while (rows.Next(row)) table.CopyOneRow(row);
+    while (rows.Next(row)) {
+      if (!HasNullValue(row)) table.CopyOneRow(row);
+    }
     table.Dump();
     app->CommitTrans();
     WaitForRowCount(ferry, std::string(kKeyRegionTable), table.rowCount());
@@ -332,17 +341,14 @@ void MergeStep(DbFerry& ferry, RowSource& source, RowSource& target, const SpecP
 
   s.Advance();
   t.Advance();
+  // A row whose key holds a Null matches nothing, on either side: it is
+  // left alone (the operation counts such rows apart).
+  auto skipNullKeys = [](MergeSide& side) {
+    while (side.has && side.nullKey) side.Advance();
+  };
+  skipNullKeys(s);
+  skipNullKeys(t);
   while (s.has && t.has) {
-    if (s.nullKey) {
-      sets.Add(RowSet::kSourceExtra, s.row);
-      s.Advance();
-      continue;
-    }
-    if (t.nullKey) {
-      sets.Add(RowSet::kTargetExtra, t.row);
-      t.Advance();
-      continue;
-    }
     const int c = CompareKeys(s.key(), t.key(), k);
     if (c == 0) {
       bool differ = false;
@@ -364,9 +370,11 @@ void MergeStep(DbFerry& ferry, RowSource& source, RowSource& target, const SpecP
       sets.Add(RowSet::kSourceExtra, s.row);
       s.Advance();
     }
+    skipNullKeys(s);
+    skipNullKeys(t);
   }
-  for (; s.has; s.Advance()) sets.Add(RowSet::kSourceExtra, s.row);
-  for (; t.has; t.Advance()) sets.Add(RowSet::kTargetExtra, t.row);
+  for (skipNullKeys(s); s.has; s.Advance(), skipNullKeys(s)) sets.Add(RowSet::kSourceExtra, s.row);
+  for (skipNullKeys(t); t.has; t.Advance(), skipNullKeys(t)) sets.Add(RowSet::kTargetExtra, t.row);
   sets.Dump();
 }
 
@@ -405,10 +413,14 @@ void MergeCompareByRegion(DbFerry& ferry, int32_t sourceCount, int32_t targetCou
 void BuildSetBasedSets(DbFerry& ferry, int32_t sourceCount, int32_t targetCount, int32_t mask, const SpecPair& pair) {
   using namespace workmask;
   int32_t made = 0;
+  // Rows whose key holds a Null are left out, as the merge leaves them.
+  SpecPair keyed = pair;
+  keyed.sourceFilter = JoinFilters(pair.sourceFilter, KeyNullTest(pair, true, false));
+  keyed.targetFilter = JoinFilters(pair.targetFilter, KeyNullTest(pair, false, false));
   auto fill = [&](int32_t bit, const std::string& select) {
     CreateWorkTable(ferry, bit, pair);
     made |= bit;
-    ferry.SQLWrite(ExpandSqlTemplate("INSERT INTO " + WorkTableRef(WorkTableName(bit)) + " " + select, pair));
+    ferry.SQLWrite(ExpandSqlTemplate("INSERT INTO " + WorkTableRef(WorkTableName(bit)) + " " + select, keyed));
   };
   if (sourceCount == 0) {
     if (HasBit(mask, kTargetExtraKey)) fill(kTargetExtraKey, "SELECT {t.TKEY} FROM {TARGET} t {WHERE T_FILTER}");
@@ -419,9 +431,25 @@ void BuildSetBasedSets(DbFerry& ferry, int32_t sourceCount, int32_t targetCount,
   CreateEmptySets(ferry, mask & ~made, pair);
 }
 
-void BuildDifferenceSets(DbFerry& ferry, int32_t taskType, int32_t& mask, SpecPair& pair) {
+std::string KeyNullTest(const SpecPair& pair, bool source, bool isNull) {
+  const std::vector<std::string>& columns = source ? pair.sourceColumns : pair.targetColumns;
+  return ExpandColumnPairs(std::string(source ? "s." : "t.") + (isNull ? "$1 IS NULL" : "$1 IS NOT NULL"), columns,
+                           columns, pair.keyFlags, isNull ? " OR " : " AND ", "P");
+}
+
+NullKeyRows CountNullKeyRows(DbFerry& ferry, const SpecPair& pair) {
+  auto count = [&](bool source) {
+    const std::string statement = source ? "SELECT COUNT(*) FROM {SOURCE} s WHERE {S_FILTER&} "
+                                         : "SELECT COUNT(*) FROM {TARGET} t WHERE {T_FILTER&} ";
+    return vb::CLng(ferry.SQLReadOne(ExpandSqlTemplate(statement, pair) + "(" + KeyNullTest(pair, source, true) + ")"));
+  };
+  return {count(true), count(false)};
+}
+
+NullKeyRows BuildDifferenceSets(DbFerry& ferry, int32_t taskType, int32_t& mask, SpecPair& pair) {
   DropWorkTables(ferry);
   mask = TaskTypeToMask(taskType);
+  const NullKeyRows nullKeys = CountNullKeyRows(ferry, pair);
   const ComparisonStrategy decided = CountKeyRegions(ferry, pair, mask);
   const bool region = !decided.high.isEmpty() || !decided.low.isEmpty();
   if (region) {
@@ -450,6 +478,7 @@ void BuildDifferenceSets(DbFerry& ferry, int32_t taskType, int32_t& mask, SpecPa
     case strategy::kDisjoint: CreateEmptySets(ferry, mask, pair); break;
     default: MergeCompare(ferry, pair, mask); break;
   }
+  return nullKeys;
 }
 
 }  // namespace fdk

@@ -34,7 +34,8 @@ int32_t ParameterCount(ado::Command& command) {
 }
 
 int32_t ApplyRowByRowUpdate(ado::Connection& readConnection, ado::Connection& writeConnection,
-                            const std::string& readStatement, const std::string& writeStatement) {
+                            const std::string& readStatement, const std::string& writeStatement,
+                            const ManyRowsChanged& onMany) {
   int32_t changed = 0;
   std::shared_ptr<ado::Recordset> rows;
   std::shared_ptr<ado::Command> command;
@@ -71,6 +72,11 @@ int32_t ApplyRowByRowUpdate(ado::Connection& readConnection, ado::Connection& wr
       int64_t affected = -1;
       command->Execute(&affected, ado::adExecuteNoRecords);
       if (affected >= 0) changed += static_cast<int32_t>(affected);
+      if (affected > 1 && onMany) {
+        std::vector<vb::Variant> values;
+        for (size_t i = 0; i < columns.size(); ++i) values.push_back(rows->Fields(vb::Variant(int32_t(i))).Value());
+        onMany(values, affected);
+      }
     }
     rows->Close();
     command->SetActiveConnection(nullptr);

@@ -93,7 +93,12 @@ void ProbeSide(DbFerry& ferry, const SpecPair& pair, bool source, const std::str
   }
   const char* probe = source ? "SELECT {s.SALL} FROM {SOURCE} s WHERE {S_FILTER&} (1=2)"
                              : "SELECT {t.TALL} FROM {TARGET} t WHERE {T_FILTER&} (1=2)";
-  if (!ProbeSpecQuery(ferry, ExpandSqlTemplate(probe, pair)).ok) RaiseLibError(liberr::kInvalidData, argument);
+  const ProbeOutcome outcome = ProbeSpecQuery(ferry, ExpandSqlTemplate(probe, pair));
+  if (outcome.ok) return;
+  // The error's own text first, then which table and why.
+  const std::string& table = source ? pair.sourceShown : pair.targetShown;
+  throw Error(LibErrorNumber(liberr::kInvalidData), std::string(kLibErrorSource),
+              FormatErrorText(liberr::kInvalidData, argument) + " " + table + ": " + outcome.error);
 }
 
 // True when the name holds a "#" outside `...` and "...".

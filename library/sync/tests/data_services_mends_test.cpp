@@ -23,13 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using fdtest::ErrorOf;
 
-class RecordingBox : public vb::Object, public ProgressTextBox {
- public:
-  bool IsEmpty() const override { return text.empty(); }
-  void InsertAtEnd(std::string_view more) override { text += more; }
-  std::string text;
-};
-
 const Texts kSource = {"(1, 'a', 10)", "(3, 'c', 30)", "(4, 'd', 40)", "(7, 'g', 5000)"};
 const Texts kTarget = {"(1, 'a', 10)", "(3, 'c', 31)"};
 
@@ -111,8 +104,9 @@ TEST_F(Mends, AnOperationWhileAnotherHoldsTheWorkTablesIsRefused) {
   auto other = std::make_shared<DbFerry>();
   WorkTableLock hold(other.get(), AppDbPath());
   int32_t taskType = 3, u = 0, i = 0, d = 0;
-  EXPECT_EQ(ErrorOf([&] { ferry->TransferData(TableDef(source_), TableDef(target_), taskType, u, i, d); }).description(),
-            "The work tables of " + AppDbPath() + " are in use by another data-service operation.");
+  EXPECT_EQ(
+      ErrorOf([&] { ferry->TransferData(TableDef(source_), TableDef(target_), taskType, u, i, d); }).description(),
+      "The work tables of " + AppDbPath() + " are in use by another data-service operation.");
   EXPECT_EQ(ErrorOf([&] { ferry->CompareData(TableDef(source_), TableDef(target_)); }).number(),
             LibErrorNumber(liberr::kFreeText));
   EXPECT_EQ(TargetRows(), (Texts{"1|a|10", "3|c|31"}));

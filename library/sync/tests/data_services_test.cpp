@@ -24,13 +24,6 @@ namespace {
 
 using fdtest::ErrorOf;
 
-class RecordingBox : public vb::Object, public ProgressTextBox {
- public:
-  bool IsEmpty() const override { return text.empty(); }
-  void InsertAtEnd(std::string_view more) override { text += more; }
-  std::string text;
-};
-
 // Equal rows 1 and 2, 3 differs, 4 and 5 only in the source, 6 only in the
 // target; on the engine path 7 is a source row the target refuses.
 const Texts kSource = {"(1, 'a', 10)", "(2, 'b', 20)", "(3, 'c', 30)", "(4, 'd', 40)", "(5, 'e', 50)"};
@@ -131,7 +124,8 @@ std::vector<ServiceCase> Cases(bool engine) {
                      {"7|g|5000"},
                      all,
                      {1, 2, 5},
-                     updated + "\r\n" + inserted(2) + "\r\ndelete from {S}\r\n5 rows deleted from {S}"});
+                     updated + "\r\n" + inserted(2) +
+                         "\r\n1 row the target refused stays in {S}.\r\ndelete from {S}\r\n5 rows deleted from {S}"});
   } else {
     // Set-based: every source row equal to the target afterwards leaves.
     cases.push_back({"relocate",

@@ -15,7 +15,7 @@ namespace {
 
 // Source and target rows of every kind: equal (within 1e-14, "AB" against
 // "AB ", the text "12" against 12), differing ("ab" against "AB", 1e-13),
-// source-only, target-only and a null key on each side.
+// source-only, target-only and a null key on each side, which is in no set.
 const Texts kSourceRows = {"(1, 'same', 1.0, '12')", "(2, 'AB', 2.0, '7')",   "(3, 'ab', 3.0, '7')",
                            "(4, 'x', 1.0, '7')",     "(5, 'only', 5.0, '7')", "(NULL, 'nokey', 0, '7')"};
 const Texts kTargetRows = {"(1, 'same', 1.00000000000001, 12)", "(2, 'AB ', 2.0, 7)",  "(3, 'AB', 3.0, 7)",
@@ -25,9 +25,9 @@ constexpr const char* kTargetColumns = "k integer, name varchar(10), amount doub
 
 // The first column of each work table after the comparison.
 const std::map<std::string, Texts> kExpected = {
-    {"SourceExtraAll", {"5", "NULL"}}, {"SourceExtraKey", {"5", "NULL"}}, {"TargetExtraKey", {"6", "NULL"}},
-    {"SourceUnlikeAll", {"3", "4"}},   {"TargetUnlikeAll", {"3", "4"}},   {"TargetUnlikeKey", {"3", "4"}},
-    {"SourceLikeKey", {"1", "2"}},     {"TargetLikeKey", {"1", "2"}},     {"TargetCommonKey", {"1", "2", "3", "4"}},
+    {"SourceExtraAll", {"5"}},       {"SourceExtraKey", {"5"}},       {"TargetExtraKey", {"6"}},
+    {"SourceUnlikeAll", {"3", "4"}}, {"TargetUnlikeAll", {"3", "4"}}, {"TargetUnlikeKey", {"3", "4"}},
+    {"SourceLikeKey", {"1", "2"}},   {"TargetLikeKey", {"1", "2"}},   {"TargetCommonKey", {"1", "2", "3", "4"}},
 };
 
 // Task types that together make every set.

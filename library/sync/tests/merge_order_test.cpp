@@ -117,13 +117,15 @@ TEST_F(MergeInput, KeysThatFallOrRepeatStopTheMergeAndLeaveNoSet) {
   }
 }
 
-TEST_F(MergeInput, NullKeysAreExtraOnTheirOwnSide) {
+// A null key matches nothing: as an "extra" row it would be written again
+// on every run, so it is in no set, wherever it stands.
+TEST_F(MergeInput, NullKeysAreInNoSet) {
   const vb::Variant null = vb::Variant::Null();
-  RecordsetRows source(Side({null, null, vb::Variant(int32_t{1}), vb::Variant(int32_t{2})}));
-  RecordsetRows target(Side({null, vb::Variant(int32_t{2}), vb::Variant(int32_t{3})}));
+  RecordsetRows source(Side({null, null, vb::Variant(int32_t{1}), vb::Variant(int32_t{2}), null}));
+  RecordsetRows target(Side({null, vb::Variant(int32_t{2}), vb::Variant(int32_t{3}), null}));
   MergeStep(*ferry, source, target, HandPair(), 511, 1);
-  EXPECT_EQ(Rows(WorkTableRef("SourceExtraKey")), (Texts{"1", "NULL", "NULL"}));
-  EXPECT_EQ(Rows(WorkTableRef("TargetExtraKey")), (Texts{"3", "NULL"}));
+  EXPECT_EQ(Rows(WorkTableRef("SourceExtraKey")), (Texts{"1"}));
+  EXPECT_EQ(Rows(WorkTableRef("TargetExtraKey")), (Texts{"3"}));
   EXPECT_EQ(Rows(WorkTableRef("TargetCommonKey")), Texts{"2"});
 }
 

@@ -175,11 +175,17 @@ TEST_F(SpecPairs, FaultsGiveTheirErrorAndText) {
        "Invalid data in source definition (a comment is not allowed)."},
       {"[lite].src(k*) on k in (select k from blobs)", "[other].dst(k*)", 62,
        "Invalid data in source definition (the word SELECT is not allowed)."},
-      // Probes: a missing column, a bad filter, a long column.
-      {"[lite].src(k*, nosuch)", "[other].dst(k*, name)", 62, "Invalid data in source definition."},
-      {"[lite].src(k*) on nosuch > 1", "[other].dst(k*)", 62, "Invalid data in source definition."},
-      {"[lite].src(k*, name)", "[other].dst(k*, nosuch)", 62, "Invalid data in target definition."},
-      {"[other].dst(k*, name)", "[lite].blobs(k*, b)", 62, "Invalid data in target definition."},
+      // Probes: a missing column, a bad filter, a long column; the table
+      // and the database's reason follow.
+      {"[lite].src(k*, nosuch)", "[other].dst(k*, name)", 62,
+       "Invalid data in source definition. [lite].SRC: no such column: s.nosuch"},
+      {"[lite].src(k*) on nosuch > 1", "[other].dst(k*)", 62,
+       "Invalid data in source definition. [lite].SRC: no such column: s.nosuch"},
+      {"[lite].src(k*, name)", "[other].dst(k*, nosuch)", 62,
+       "Invalid data in target definition. [other].DST: no such column: t.nosuch"},
+      {"[other].dst(k*, name)", "[lite].blobs(k*, b)", 62,
+       "Invalid data in target definition. [lite].BLOBS: Currently, Data service cannot deal with blob/clob data "
+       "like b."},
   };
   for (const Case& c : cases) {
     std::string source = c.source;
@@ -246,8 +252,11 @@ TEST_F(SpecPairs, ServerTargetsAreProbedUnderTheirNamesAsWritten) {
     for (const std::string columns : {"(k*, nosuch)", "(k*, name) on nosuch > 1", "(k*, b)"}) {
       source = "[lite].src(k*, name)";
       target = tableSpec + columns;
+      const std::string reason = columns == "(k*, b)"
+                                     ? "Currently, Data service cannot deal with blob/clob data like b."
+                                     : "no such column: t.nosuch";
       EXPECT_EQ(ErrorOf([&] { ParseTableInfo(*ferry, source, target); }).description(),
-                "Invalid data in target definition.")
+                "Invalid data in target definition. " + pair.targetShown + ": " + reason)
           << target;
     }
   }

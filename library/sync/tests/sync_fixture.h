@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "../../facade/tests/paths_fixture.h"
+#include "fdk/foundation/text_scan.h"
 #include "fdk/sync/specification_pair.h"
 #include "fdk/sync/table_specification.h"
 
@@ -17,6 +19,14 @@ namespace fdk::testing {
 using Texts = std::vector<std::string>;
 
 enum class Db { LiteFile, SqliteDsn, Pg, Maria };
+
+// A progress text box that keeps what the library reports.
+class RecordingBox : public vb::Object, public ProgressTextBox {
+ public:
+  bool IsEmpty() const override { return text.empty(); }
+  void InsertAtEnd(std::string_view more) override { text += more; }
+  std::string text;
+};
 
 inline const char* NameOf(Db db) {
   switch (db) {

@@ -60,6 +60,8 @@ std::string SqlValueText(const vb::Variant& value, SqlDialect dialect = SqlDiale
 // The column as compared and ordered by its bytes (text columns only; other
 // columns stay as they are).
 std::string BinaryExpression(std::string_view column, bool text, SqlDialect dialect);
+// "<the text column by its bytes> = <a parameter by its bytes>".
+std::string BinaryEquality(std::string_view column, SqlDialect dialect);
 // " ORDER BY" and the key columns (prefixed) in binary order, nulls first.
 std::string BinaryOrderBy(std::string_view prefix, const std::vector<std::string>& keyColumns,
                           const std::vector<bool>& textKeys, SqlDialect dialect);

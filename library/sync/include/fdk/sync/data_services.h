@@ -16,12 +16,16 @@ class DbFerry;
 
 // TaskType 1 inserts missing rows, 2 updates differing rows (3 both, the
 // update first), 4 relocates. The three counts start at 0 and count rows
-// written; a row the target refuses counts in none of them.
+// written; a row the target refuses counts in none of them (a relocation
+// leaves it in the source and says so). After a failure part-way they hold
+// the rows committed before it. Rows whose key holds a NULL are left alone
+// and counted in the log.
 void TransferRows(DbFerry& ferry, std::string source, std::string target, int32_t taskType, int32_t& rowsUpdated,
                   int32_t& rowsInserted, int32_t& rowsDeleted);
 
 // The collection of CompareData: keys on one side only, then the differing
-// rows of both sides, or texts where a set is empty.
+// rows of both sides, or texts where a set is empty; "No difference found."
+// adds the rows with a NULL key that were left alone.
 CollectionPtr CompareRows(DbFerry& ferry, std::string source, std::string target);
 
 // Deletes target rows: 8 those whose key the source lacks, 16 those equal to

@@ -43,8 +43,22 @@ void MergeCompareByRegion(DbFerry& ferry, int32_t sourceCount, int32_t targetCou
 // One side empty: every row of the other is an extra row.
 void BuildSetBasedSets(DbFerry& ferry, int32_t sourceCount, int32_t targetCount, int32_t mask, const SpecPair& pair);
 
+// "s.k1 IS NULL OR s.k2 IS NULL" (isNull) or "s.k1 IS NOT NULL AND ..."
+// over one side's keys ("t." for the target).
+std::string KeyNullTest(const SpecPair& pair, bool source, bool isNull);
+
+// The rows of each side, under its filter, whose key holds a Null.
+struct NullKeyRows {
+  int32_t source = 0;
+  int32_t target = 0;
+};
+NullKeyRows CountNullKeyRows(DbFerry& ferry, const SpecPair& pair);
+
 // Fills the work tables of the task type's mask (handed back in mask). The
-// pair's filters come back narrowed when a key region was used.
-void BuildDifferenceSets(DbFerry& ferry, int32_t taskType, int32_t& mask, SpecPair& pair);
+// pair's filters come back narrowed when a key region was used. A row whose
+// key holds a Null, on either side, is in no set: it can match no row, and
+// as a row "missing" on the other side it would be written again on every
+// run. The counts of such rows come back.
+NullKeyRows BuildDifferenceSets(DbFerry& ferry, int32_t taskType, int32_t& mask, SpecPair& pair);
 
 }  // namespace fdk
