@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QScreen>
 #include <QStyleOptionViewItem>
 #include <QToolTip>
 
@@ -178,9 +179,14 @@ bool DataGrid::viewportEvent(QEvent* event) {
   if (text.isEmpty()) {
     QToolTip::hideText();
   } else {
-    // As rich text the tip wraps to the screen; the value's own line breaks stay.
-    QToolTip::showText(help->globalPos(), "<p style='white-space:pre-wrap'>" + text.toHtmlEscaped() + "</p>",
-                       viewport(), cell);
+    // Escaped, so a value is never read as markup; on one line when that
+    // fits the screen, else wrapped to it. The value's own line breaks stay.
+    const QScreen* screen = viewport()->screen();
+    const bool oneLine = !text.contains(u'\n') && screen &&
+                         QFontMetrics(QToolTip::font()).horizontalAdvance(text) < screen->geometry().width() * 3 / 4;
+    const QString tip =
+        QString("<p style='white-space:%1'>%2</p>").arg(oneLine ? "pre" : "pre-wrap", text.toHtmlEscaped());
+    QToolTip::showText(help->globalPos(), tip, viewport(), cell);
   }
   return true;
 }
