@@ -22,25 +22,21 @@
 namespace ferrydesk {
 namespace {
 
-struct Node {
-  std::string name;
-  bool showing;
-};
-
 bool IsButton(QAccessible::Role role) {
   return role == QAccessible::Button || role == QAccessible::ButtonMenu || role == QAccessible::ButtonDropDown;
 }
 
-// The buttons of a toolbar as its accessible children give them.
-std::vector<Node> ToolbarButtons(QToolBar* toolbar) {
-  std::vector<Node> buttons;
+// The names of a toolbar's buttons on screen, as its accessible children
+// give them.
+std::multiset<std::string> ButtonNames(QToolBar* toolbar) {
+  std::multiset<std::string> names;
   QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(toolbar);
   for (int i = 0; bar && i < bar->childCount(); ++i) {
     QAccessibleInterface* child = bar->child(i);
-    if (!child || !IsButton(child->role()) || child->state().invisible) continue;
-    buttons.push_back({child->text(QAccessible::Name).toStdString(), true});
+    if (child && IsButton(child->role()) && !child->state().invisible)
+      names.insert(child->text(QAccessible::Name).toStdString());
   }
-  return buttons;
+  return names;
 }
 
 // The tips of a toolbar's buttons as a person reads them: without the
@@ -55,8 +51,13 @@ std::set<std::string> Tips(QToolBar* toolbar) {
   return tips;
 }
 
-std::vector<Node> MenuBarItems(QMenuBar* bar) {
-  std::vector<Node> items;
+// A menu bar's items as a screen reader reads them.
+struct BarItem {
+  std::string name;
+  bool showing;
+};
+std::vector<BarItem> MenuBarItems(QMenuBar* bar) {
+  std::vector<BarItem> items;
   QAccessibleInterface* node = QAccessible::queryAccessibleInterface(bar);
   for (int i = 0; node && i < node->childCount(); ++i) {
     QAccessibleInterface* item = node->child(i);
@@ -77,9 +78,8 @@ class Accessibility : public testing::MainWindowFixture {
   void ExpectShowingMenus(const std::vector<std::string>& names) {
     WalkAll(QAccessible::queryAccessibleInterface(main().menuBar()));
     WalkAll(QAccessible::queryAccessibleInterface(frame.get()));
-    const std::vector<Node> items = MenuBarItems(frame->menuBar());
     std::vector<std::string> shown;
-    for (const Node& item : items) {
+    for (const BarItem& item : MenuBarItems(frame->menuBar())) {
       EXPECT_TRUE(item.showing) << item.name;
       shown.push_back(item.name);
     }
@@ -90,11 +90,9 @@ class Accessibility : public testing::MainWindowFixture {
 TEST_F(Accessibility, ToolbarButtonsAreNamedByTheirTips) {
   ASSERT_TRUE(Start());
   QApplication::processEvents();
-  const std::vector<Node> buttons = ToolbarButtons(main().Toolbar1);
-  ASSERT_EQ(buttons.size(), 23u);
-  std::set<std::string> names;
-  for (const Node& button : buttons) names.insert(button.name);
-  EXPECT_EQ(names, Tips(main().Toolbar1));
+  const std::multiset<std::string> names = ButtonNames(main().Toolbar1);
+  ASSERT_EQ(names.size(), 23u);
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), Tips(main().Toolbar1));
   EXPECT_TRUE(names.count("execute query"));
   EXPECT_TRUE(names.count("load query"));
   EXPECT_FALSE(names.count("exeQ"));
@@ -112,10 +110,8 @@ TEST_F(Accessibility, TheMenuBarShowsTheActiveWindowsMenus) {
   QApplication::processEvents();
   WalkAll(QAccessible::queryAccessibleInterface(window->menuBar()));
   ExpectShowingMenus({"DB Info", "Edit", "Query", "Windows", "Help"});
-  const std::vector<Node> buttons = ToolbarButtons(window->Toolbar1);
-  std::set<std::string> names;
-  for (const Node& button : buttons) names.insert(button.name);
-  EXPECT_EQ(names, Tips(window->Toolbar1));
+  const std::multiset<std::string> names = ButtonNames(window->Toolbar1);
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), Tips(window->Toolbar1));
 
   frame->MdiArea()->setActiveSubWindow(frame->MdiArea()->subWindowList().front());
   QApplication::processEvents();
