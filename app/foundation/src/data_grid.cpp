@@ -4,6 +4,10 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QScreen>
+#include <QStyleOptionViewItem>
+#include <QToolTip>
 
 #include "ado/field.h"
 #include "ado/recordset.h"
@@ -35,6 +39,22 @@ QString ShownText(const vb::Variant& value) {
 // Widths shown on screen stay within these many characters.
 constexpr int kMaxWidthChars = 60;
 
+// The rows whose values set the column widths: the first ones, then rows
+// spread evenly over the rest, the last row among them, so a wide value
+// further down is measured too without reading every row.
+std::vector<int> WidthSampleRows(int total) {
+  const int sample = RecordsetModel::kWidthSample;
+  std::vector<int> rows;
+  const int first = std::min(total, sample);
+  for (int r = 0; r < first; ++r) rows.push_back(r);
+  const int rest = total - first;
+  if (rest <= 0) return rows;
+  const int spread = std::min(rest, sample);
+  for (int i = 1; i <= spread; ++i)
+    rows.push_back(first - 1 + static_cast<int>(static_cast<int64_t>(rest) * i / spread));
+  return rows;
+}
+
 }  // namespace
 
 RecordsetModel::RecordsetModel(std::shared_ptr<ado::Recordset> recordset, QObject* parent)
@@ -51,8 +71,7 @@ RecordsetModel::RecordsetModel(std::shared_ptr<ado::Recordset> recordset, QObjec
     numeric_.push_back(ado::IsNumberType(field.Type()));
     columnChars_.push_back(static_cast<int>(headers_.back().size()));
   }
-  fetched_ = std::min(total_, kBlock);
-  for (int r = 0; r < fetched_; ++r) {
+  for (int r : WidthSampleRows(total_)) {
     for (int c = 0; c < columns_; ++c) {
       int chars = static_cast<int>(CellText(r, c).size());
       columnChars_[c] = std::max(columnChars_[c], std::min(chars, kMaxWidthChars));
@@ -62,7 +81,7 @@ RecordsetModel::RecordsetModel(std::shared_ptr<ado::Recordset> recordset, QObjec
 
 RecordsetModel::~RecordsetModel() = default;
 
-int RecordsetModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : fetched_; }
+int RecordsetModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : total_; }
 
 int RecordsetModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : columns_; }
 
@@ -98,16 +117,6 @@ QVariant RecordsetModel::headerData(int section, Qt::Orientation orientation, in
   return section + 1;
 }
 
-bool RecordsetModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && fetched_ < total_; }
-
-void RecordsetModel::fetchMore(const QModelIndex& parent) {
-  if (parent.isValid() || fetched_ >= total_) return;
-  int more = std::min(kBlock, total_ - fetched_);
-  beginInsertRows({}, fetched_, fetched_ + more - 1);
-  fetched_ += more;
-  endInsertRows();
-}
-
 void RecordsetModel::SetDisplaySubstitute(int row, int column, const QString& text) {
   if (!Seek(row)) return;
   substitutes_[{vb::CDbl(view_->Bookmark()), column}] = text;
@@ -122,7 +131,7 @@ void RecordsetModel::TakeSubstitutes(RecordsetModel& from) {
 
 void RecordsetModel::SetDisplayOverride(DisplayOverride displayOverride) {
   displayOverride_ = std::move(displayOverride);
-  if (fetched_ > 0 && columns_ > 0) emit dataChanged(index(0, 0), index(fetched_ - 1, columns_ - 1));
+  if (total_ > 0 && columns_ > 0) emit dataChanged(index(0, 0), index(total_ - 1, columns_ - 1));
 }
 
 DataGrid::DataGrid(QWidget* parent) : QTableView(parent) {
@@ -153,6 +162,34 @@ void DataGrid::ClearFields() { horizontalHeader()->reset(); }
 int DataGrid::Row() const { return currentIndex().isValid() ? currentIndex().row() : -1; }
 
 int DataGrid::Col() const { return currentIndex().isValid() ? currentIndex().column() : -1; }
+
+bool DataGrid::viewportEvent(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QTableView::viewportEvent(event);
+  auto* help = static_cast<QHelpEvent*>(event);
+  const QModelIndex index = indexAt(help->pos());
+  const QRect cell = visualRect(index);
+  QString text = index.isValid() ? index.data().toString() : QString();
+  if (!text.isEmpty()) {
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = cell;
+    const QSize needed = itemDelegateForIndex(index)->sizeHint(option, index);
+    if (needed.width() <= cell.width() && needed.height() <= cell.height()) text.clear();
+  }
+  if (text.isEmpty()) {
+    QToolTip::hideText();
+  } else {
+    // Escaped, so a value is never read as markup; on one line when that
+    // fits the screen, else wrapped to it. The value's own line breaks stay.
+    const QScreen* screen = viewport()->screen();
+    const bool oneLine = !text.contains(u'\n') && screen &&
+                         QFontMetrics(QToolTip::font()).horizontalAdvance(text) < screen->geometry().width() * 3 / 4;
+    const QString tip =
+        QString("<p style='white-space:%1'>%2</p>").arg(oneLine ? "pre" : "pre-wrap", text.toHtmlEscaped());
+    QToolTip::showText(help->globalPos(), tip, viewport(), cell);
+  }
+  return true;
+}
 
 void DataGrid::ApplyWidths() {
   if (!model_) return;

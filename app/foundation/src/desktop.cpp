@@ -62,11 +62,7 @@ int DefaultAnswer(int style) {
   return which < buttons.size() ? buttons[which] : buttons[0];
 }
 
-std::string BoxTitle(std::string_view title) {
-  if (!title.empty()) return std::string(title);
-  QString name = QGuiApplication::applicationDisplayName();
-  return name.isEmpty() ? std::string("Ferry Works") : name.toStdString();
-}
+std::string BoxTitle(std::string_view title) { return std::string(title.empty() ? kProgramTitle : title); }
 
 std::string QtFilterFromVb(std::string_view vbFilter) {
   std::vector<std::string> parts;
@@ -185,7 +181,41 @@ void QtDesktop::StartProgram(const std::string& program, const std::vector<std::
   if (!QProcess::startDetached(Q(program), list)) vb::Raise(53, "Ferrydesk", "Cannot start " + program);
 }
 
-void QtDesktop::OpenUrl(const std::string& url) { StartProgram("xdg-open", {url}); }
+namespace {
+
+// Why xdg-open gave up, by its exit code.
+std::string OpenFailure(int code) {
+  switch (code) {
+    case 2: return "it is not there";
+    case 3: return "no program on this desktop opens it";
+    case 4: return "the program that should open it failed";
+    default: return "xdg-open ended with code " + std::to_string(code);
+  }
+}
+
+}  // namespace
+
+// xdg-open tells only by its end whether a program took the file, so it runs
+// as a child whose end is watched. Its output goes nowhere: a browser it
+// starts may outlive the program and must not write into a closed pipe.
+void QtDesktop::OpenUrl(const std::string& url) {
+  auto* opener = new QProcess(QCoreApplication::instance());
+  opener->setProgram("xdg-open");
+  opener->setArguments({Q(url)});
+  opener->setStandardOutputFile(QProcess::nullDevice());
+  opener->setStandardErrorFile(QProcess::nullDevice());
+  opener->start();
+  if (!opener->waitForStarted()) {
+    delete opener;
+    vb::Raise(53, "Ferrydesk", "Cannot start xdg-open");
+  }
+  QObject::connect(opener, &QProcess::finished, opener, [opener, url](int code, QProcess::ExitStatus status) {
+    opener->deleteLater();
+    if (status == QProcess::NormalExit && code == 0) return;
+    const std::string why = status == QProcess::NormalExit ? OpenFailure(code) : std::string("xdg-open stopped");
+    TheDesktop().MsgBox(url + " cannot be opened: " + why + ".", vbOKOnly | vbExclamation, "");
+  });
+}
 
 int BatchDesktop::MsgBox(const std::string& prompt, int style, const std::string& title) {
   if (sink_) sink_(title.empty() ? prompt : title + ": " + prompt);

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
 
 #include "ado/recordset.h"
 #include "ado/types.h"
@@ -109,7 +112,7 @@ TEST_F(Grids, LongTextIsCutOnScreenOnly) {
   EXPECT_LT(grid->columnWidth(0), 1000);
 }
 
-TEST_F(Grids, RowsArriveInBlocks) {
+TEST_F(Grids, EveryRowOfTheResultIsThereAtOnce) {
   std::vector<std::string> statements = {"create table many (n integer)"};
   std::string insert = "insert into many values (1)";
   for (int i = 2; i <= 600; ++i) insert += ",(" + std::to_string(i) + ")";
@@ -117,12 +120,99 @@ TEST_F(Grids, RowsArriveInBlocks) {
   AddLiteAlias(statements, "big");
   fdk::RecordsetPtr rows = TheProgram().Man().SQLRead("big:select n from many order by n");
   BindGridToRecordset(grid, rows);
-  auto* model = grid->Model();
-  ASSERT_NE(model, nullptr);
-  EXPECT_LE(model->rowCount(), 2 * RecordsetModel::kBlock);
-  while (model->canFetchMore({})) model->fetchMore({});
-  EXPECT_EQ(model->rowCount(), 600);
+  ASSERT_NE(grid->Model(), nullptr);
+  EXPECT_EQ(grid->Model()->rowCount(), 600);
   EXPECT_EQ(Cell(599, 0), "600");
+  EXPECT_EQ(rows->AbsolutePosition(), 1);
+}
+
+// A held result of many rows, whose row 90,000 and last row are wider than
+// the rows on the first screen.
+class LargeGrid : public Grids {
+ protected:
+  static constexpr int kRows = 100000;
+  static std::string Wide() { return "row 90000 " + std::string(100, 'w') + " end"; }
+  static std::string Last() { return "the last row, wider than the first ones"; }
+  void SetUp() override {
+    Grids::SetUp();
+    std::vector<ado::FieldInfo> fields(2);
+    fields[0].name = "id";
+    fields[0].type = ado::adInteger;
+    fields[1].name = "label";
+    fields[1].type = ado::adVarWChar;
+    for (ado::FieldInfo& field : fields) field = ado::CompleteFieldInfo(field);
+    std::vector<std::vector<vb::Variant>> data;
+    data.reserve(kRows);
+    for (int r = 0; r < kRows; ++r)
+      data.push_back({vb::Variant(int32_t{r + 1}),
+                      vb::Variant(r == 89999 ? Wide() : r == kRows - 1 ? Last() : "r" + std::to_string(r % 10))});
+    result = ado::Recordset::Create();
+    result->OpenWithRows(std::move(fields), std::move(data));
+    BindGridToRecordset(grid, result);
+    QApplication::processEvents();
+  }
+  bool LastRowShows() const {
+    const QRect last = grid->visualRect(grid->model()->index(kRows - 1, 0));
+    return last.isValid() && grid->viewport()->rect().contains(last);
+  }
+  // What a tooltip shows over the cell, as a pointer resting there asks.
+  void AskTip(int row, int column) {
+    grid->scrollTo(grid->model()->index(row, column));
+    const QPoint at = grid->visualRect(grid->model()->index(row, column)).center();
+    QHelpEvent ask(QEvent::ToolTip, at, grid->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(grid->viewport(), &ask);
+  }
+
+  std::shared_ptr<ado::Recordset> result;
+};
+
+TEST_F(LargeGrid, CtrlEndReachesTheLastRow) {
+  EXPECT_EQ(grid->model()->rowCount(), kRows);
+  grid->setFocus();
+  grid->setCurrentIndex(grid->model()->index(0, 0));
+  QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(grid->Row(), kRows - 1);
+  QApplication::processEvents();
+  EXPECT_TRUE(LastRowShows());
+  EXPECT_EQ(Cell(kRows - 1, 1), QString::fromStdString(Last()));
+  // The recordset stays where it was.
+  EXPECT_EQ(result->AbsolutePosition(), 1);
+}
+
+TEST_F(LargeGrid, TheScrollbarsEndIsTheLastRow) {
+  EXPECT_FALSE(LastRowShows());
+  QScrollBar* bar = grid->verticalScrollBar();
+  bar->setValue(bar->maximum());
+  QApplication::processEvents();
+  EXPECT_TRUE(LastRowShows());
+  testing::SaveScreenshot(window, "DataGridLastRows");
+}
+
+TEST_F(LargeGrid, PageDownGoesOnToTheLastRow) {
+  grid->setFocus();
+  grid->setCurrentIndex(grid->model()->index(0, 0));
+  QTest::keyClick(grid, Qt::Key_PageDown);
+  const int page = grid->Row();
+  EXPECT_GT(page, 3);
+  grid->setCurrentIndex(grid->model()->index(kRows - page, 0));
+  QTest::keyClick(grid, Qt::Key_PageDown);
+  QTest::keyClick(grid, Qt::Key_PageDown);
+  EXPECT_EQ(grid->Row(), kRows - 1);
+}
+
+TEST_F(LargeGrid, WidthsMeasureRowsFromTheWholeResult) {
+  const int charWidth = grid->fontMetrics().horizontalAdvance(QLatin1Char('x'));
+  EXPECT_GE(grid->columnWidth(1), static_cast<int>(Last().size()) * charWidth);
+  // A value that fits has no tooltip.
+  AskTip(kRows - 1, 1);
+  EXPECT_TRUE(QToolTip::text().isEmpty());
+}
+
+TEST_F(LargeGrid, ACutValueShowsWholeInItsTooltip) {
+  AskTip(89999, 1);
+  const QString tip = QToolTip::text();
+  EXPECT_TRUE(tip.contains(QString::fromStdString(Wide()))) << tip.toStdString();
+  testing::SaveScreenshot(window, "DataGridCutValue");
 }
 
 TEST_F(Grids, SubstitutesFollowTheRowAcrossSorts) {

@@ -1,12 +1,18 @@
 // The desktop seam: Qt's boxes, the batch desktop, the library's notifier
 // and the common file dialog.
 
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 #include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QDeadlineTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -97,6 +103,25 @@ TEST(Desktop, BatchBoxesBecomeNoticesAndTakeTheirDefault) {
   EXPECT_EQ(notices, (std::vector<std::string>{"Job: Go on?", "Done"}));
   EXPECT_FALSE(desktop.ChooseFile({}));
   EXPECT_THROW(desktop.StartProgram("xdg-open", {"log.txt"}), fdk::Error);
+}
+
+// Where no program opens a page (no display, no browser), xdg-open starts
+// and then gives up; a box on the current desktop names the page.
+TEST(Desktop, APageNoProgramOpensIsNamedInABox) {
+  fdtest::ScratchDir scratch;
+  const std::string page = (scratch.path() / "GHelpIndex.html").string();
+  std::ofstream(page) << "<html><body>help</body></html>";
+  fdtest::ScopedEnv display("DISPLAY", ""), wayland("WAYLAND_DISPLAY", ""), session("XDG_CURRENT_DESKTOP", "");
+  fdtest::ScopedEnv browser("BROWSER", "false");
+  auto scripted = std::make_shared<testing::ScriptedDesktop>();
+  std::shared_ptr<Desktop> previous = SetDesktop(scripted);
+  QtDesktop desktop;
+  desktop.OpenUrl(page);
+  QDeadlineTimer patience(30000);
+  while (scripted->Prompts().empty() && !patience.hasExpired()) QTest::qWait(20);
+  EXPECT_EQ(scripted->Prompts(),
+            std::vector<std::string>{page + " cannot be opened: no program on this desktop opens it."});
+  SetDesktop(previous);
 }
 
 TEST(Desktop, LibraryBoxesFollowTheCurrentDesktop) {

@@ -2,17 +2,16 @@
 
 #include <filesystem>
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include "ferrydesk/foundation/desktop.h"
 #include "ferrydesk/foundation/program.h"
+#include "ferrydesk/main/program_icon.h"
 #include "form_parts.h"
 #include "registry/registry.h"
 
@@ -36,13 +35,13 @@ std::string FormatVersion(int32_t major, int32_t minor) {
 
 frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
   setObjectName("frmAbout");
-  setWindowTitle("About " + QApplication::applicationDisplayName());
+  setWindowTitle(QString("About ") + kProgramTitle);
   auto* grid = new QGridLayout(this);
   QLabel* picIcon = NamedLabel(this, "picIcon", {});
-  picIcon->setPixmap(style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(32, 32));
+  picIcon->setPixmap(ProgramIcon().pixmap(48, 48));
   picIcon->setAccessibleName("Program icon");
   grid->addWidget(picIcon, 0, 0, 2, 1, Qt::AlignTop);
-  grid->addWidget(NamedLabel(this, "Label2", "Ferry Works for Windows "), 0, 1);
+  grid->addWidget(NamedLabel(this, "Label2", "Ferry Works for Linux "), 0, 1);
   lblVersion = NamedLabel(this, "lblVersion", QString::fromStdString("Version " + FormatVersion(1, 2)));
   grid->addWidget(lblVersion, 1, 1);
   QLabel* description = NamedLabel(this, "lblDescription", kNotice);

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -47,6 +48,7 @@
 #include "ferrydesk/main/instance_marker.h"
 #include "ferrydesk/main/item_file.h"
 #include "ferrydesk/main/logon_dialog.h"
+#include "ferrydesk/main/program_icon.h"
 #include "ferrydesk/querywindow/form_sub_main.h"
 #include "form_parts.h"
 #include "vb/error.h"
@@ -300,8 +302,10 @@ void FormMain::BuildToolbar() {
     QAction* action = new QAction(Toolbar1);
     action->setObjectName(button.key);
     if (*button.tip) {
-      action->setText(button.image);
+      // The tip is also the button's text, which screen readers announce.
+      action->setText(button.tip);
       action->setToolTip(button.tip);
+      action->setProperty("ImageKey", button.image);
     } else {
       action->setSeparator(true);
     }
@@ -569,9 +573,16 @@ std::vector<std::string> FormMain::AliasNames() {
 
 MDIForm1::MDIForm1() {
   setObjectName("MDIForm1");
-  setWindowTitle("Ferry Works");
+  setWindowTitle(kProgramTitle);
+  // The child windows and dialogs show it too: they find it through their parents.
+  setWindowIcon(ProgramIcon());
   area_ = new QMdiArea(this);
   area_->setObjectName("MdiArea");
+  // Alias windows open at their own place and size over the maximised main
+  // window, and a child beyond the area's edges stays reachable.
+  area_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+  area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setCentralWidget(area_);
   resize(1100, 720);
   TheProgram().frame = this;
@@ -599,13 +610,25 @@ bool MDIForm1::Load() {
   return main_->Form_Load();
 }
 
-// The frame's menu bar shows the active child's own menu objects.
+// The frame's menu bar shows the active child's own menu objects. A menu
+// sits in one bar at a time (the child's hidden bar gets its menus back when
+// another child comes to the front), and its accessible item is made anew
+// for the frame's bar: a screen reader finds the menus showing where they show.
 void MDIForm1::ShowMenusOf(QWidget* child) {
   auto* window = qobject_cast<QMainWindow*>(child);
-  if (!window) return;
+  if (!window || window == menusOf_) return;
+  const QList<QAction*> shown = menuBar()->actions();
   menuBar()->clear();
-  for (QAction* action : window->menuBar()->actions()) menuBar()->addAction(action);
+  if (menusOf_) menusOf_->menuBar()->addActions(shown);
+  const QList<QAction*> menus = window->menuBar()->actions();
+  window->menuBar()->clear();
   window->menuBar()->hide();
+  for (QAction* menu : menus) {
+    if (QAccessibleInterface* item = QAccessible::queryAccessibleInterface(menu))
+      QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(item));
+    menuBar()->addAction(menu);
+  }
+  menusOf_ = window;
 }
 
 // Closing the frame during the logon ends the start-up and the program.

@@ -10,6 +10,7 @@
 #include "ferrydesk/foundation/desktop.h"
 #include "ferrydesk/foundation/program.h"
 #include "ferrydesk/main/form_main.h"
+#include "ferrydesk/main/program_icon.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   QApplication::setApplicationName("ferrydesk");
-  QApplication::setApplicationDisplayName("Ferry Works");
+  QApplication::setWindowIcon(ferrydesk::ProgramIcon());
   ferrydesk::SetDesktop(std::make_shared<ferrydesk::QtDesktop>());
   fdk::SetNotifier(std::make_shared<ferrydesk::DesktopNotifier>());
 

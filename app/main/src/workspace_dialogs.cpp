@@ -109,9 +109,10 @@ DlgSaveWS::DlgSaveWS(QWidget* parent) : QDialog(parent) {
   layout->addWidget(Check1);
   Frame1 = Named<QGroupBox>(this, "Frame1");
   Frame1->setTitle("Notice");
+  // The scrambling is no encryption; the notice says what it does.
   Label2 = NamedLabel(Frame1, "Label2",
-                      "For maximum protection, leave encryption switch on and  keep your workspace file in a secure "
-                      "place.");
+                      "Encryption only scrambles the file: it hides the passwords from a casual look, not from "
+                      "anyone who has the file and this program. Keep your workspace file in a secure place.");
   Label2->setWordWrap(true);
   auto* notice = new QVBoxLayout(Frame1);
   notice->addWidget(Label2);

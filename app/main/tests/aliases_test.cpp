@@ -229,6 +229,25 @@ TEST_F(MainAliases, SaveNewAndLoad) {
   EXPECT_TRUE(HasAliasState());
 }
 
+TEST_F(MainAliases, TheSaveNoticeSaysWhatScramblingDoes) {
+  StartCancelled();
+  Add("lab", LabPath());
+  bool seen = false;
+  testing::OnNextModal([&seen](QWidget* modal) {
+    auto* encrypt = modal->findChild<QCheckBox*>("Check1");
+    EXPECT_EQ(encrypt->text(), "Do Encryption");
+    EXPECT_TRUE(encrypt->isChecked());
+    const QString notice = modal->findChild<QLabel*>("Label2")->text();
+    EXPECT_TRUE(notice.contains("casual look")) << notice.toStdString();
+    EXPECT_FALSE(notice.contains("protection")) << notice.toStdString();
+    testing::SaveScreenshot(*modal, "DlgSaveWS");
+    seen = true;
+    modal->findChild<QPushButton*>("CancelButton")->click();
+  });
+  MenuItem("mnuSaveSpace")->trigger();
+  EXPECT_TRUE(seen);
+}
+
 TEST_F(MainAliases, LoadWithFailures) {
   StartCancelled();
   const std::vector<std::string> names{"a", "b", "c", "d", "e"};

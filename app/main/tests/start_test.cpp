@@ -384,7 +384,9 @@ TEST_F(MainStart, OpenAliasOpensAnAliasWindowInTheFrame) {
   QApplication::processEvents();
   EXPECT_EQ(frame->MdiArea()->activeSubWindow(), subs[1]);
   EXPECT_TRUE(subs[1]->isVisible());
-  EXPECT_TRUE(subs[1]->isMaximized());
+  // In front of the maximised main window, inside the area.
+  EXPECT_FALSE(subs[1]->isMaximized());
+  EXPECT_TRUE(frame->MdiArea()->viewport()->rect().contains(subs[1]->geometry()));
   testing::SaveScreenshot(*frame, "frame_with_alias_window");
   EXPECT_TRUE(desktop->Prompts().empty());
 }

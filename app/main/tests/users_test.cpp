@@ -28,6 +28,7 @@
 #include "ferrydesk/main/logon_dialog.h"
 #include "ferrydesk/testsupport/modal.h"
 #include "ferrydesk/testsupport/program_fixture.h"
+#include "ferrydesk/testsupport/screenshot.h"
 
 namespace ferrydesk {
 namespace {
@@ -279,6 +280,9 @@ TEST_F(Users, AboutBoxAndContact) {
       ASSERT_NE(about, nullptr);
       EXPECT_EQ(about->windowTitle(), "About Ferry Works");
       EXPECT_EQ(about->lblVersion->text(), "Version 1.002");
+      EXPECT_EQ(about->findChild<QLabel*>("Label2")->text(), "Ferry Works for Linux ");
+      EXPECT_FALSE(about->findChild<QLabel*>("picIcon")->pixmap().isNull());
+      testing::SaveScreenshot(*about, "frmAbout");
       EXPECT_TRUE(TheProgram().LoadedForms.Exists("frmAbout"));
       if (opening == 0) {
         OnNextModal([](QWidget* contact) {

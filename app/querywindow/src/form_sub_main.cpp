@@ -215,8 +215,10 @@ void FormSubMain::BuildToolbar() {
     }
     auto* action = new QAction(Toolbar1);
     action->setObjectName(line.key);
-    action->setText(line.image);
+    // The tip is also the button's text, which screen readers announce.
+    action->setText(line.tip);
     action->setToolTip(line.tip);
+    action->setProperty("ImageKey", line.image);
     action->setIcon(QIcon::fromTheme(line.theme, style()->standardIcon(line.fallback)));
     toolButtons_[line.key] = action;
     const std::string key = line.key;
@@ -330,8 +332,11 @@ void FormSubMain::Initialize(std::shared_ptr<fdk::IDbAlias> alias) {
   conn_ = dbAlias_->GetConnection();
   GenDBOTree();
   std::string caption = dbAlias_->name() + ": ";
-  if (const std::string dsn = dbAlias_->DSN(); !dsn.empty()) caption += "DSN=" + dsn;
-  if (const std::string database = dbAlias_->database(); !database.empty()) caption += "Database=" + database;
+  const std::string dsn = dbAlias_->DSN();
+  if (!dsn.empty()) caption += "DSN=" + dsn;
+  // A blank keeps the data source's name apart from the database's.
+  if (const std::string database = dbAlias_->database(); !database.empty())
+    caption += (dsn.empty() ? "Database=" : " Database=") + database;
   caption += " DBMS= " + ConnProperty(conn_.get(), "DBMS Name");
   setWindowTitle(QString::fromStdString(caption));
 }
@@ -515,6 +520,26 @@ void FormSubMain::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
+namespace {
+
+// A new alias window lies inside the area: cascaded from its top left, a
+// title bar further for each alias window open, and sized to what is left
+// of the area (never below its smallest size; the area's scrollbars reach
+// the rest). The cascade starts again before it would leave less than half.
+void PlaceInArea(QMdiArea& area, QMdiSubWindow& sub, QSize wanted) {
+  const QSize room = area.viewport()->size();
+  const int step = std::max(1, sub.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &sub));
+  int open = 0;
+  for (QMdiSubWindow* other : area.subWindowList())
+    if (other != &sub && qobject_cast<FormSubMain*>(other->widget())) ++open;
+  const int steps = std::max(1, std::min(room.width(), room.height()) / 2 / step);
+  const int offset = open % steps * step;
+  const QSize size = wanted.boundedTo(room - QSize(offset, offset)).expandedTo(sub.minimumSizeHint());
+  sub.setGeometry(QRect(QPoint(offset, offset), size));
+}
+
+}  // namespace
+
 FormSubMain* OpenAliasWindow(QMdiArea* area, std::shared_ptr<fdk::IDbAlias> alias) {
   if (!area || !alias) vb::Raise(91);
   // An alias has one window: opening it again brings that one up.
@@ -527,9 +552,10 @@ FormSubMain* OpenAliasWindow(QMdiArea* area, std::shared_ptr<fdk::IDbAlias> alia
     }
   }
   auto* window = new FormSubMain;
+  const QSize wanted = window->size();
   QMdiSubWindow* sub = area->addSubWindow(window);
   sub->setObjectName("FormSubMainSubWindow");
-  sub->resize(window->size());
+  PlaceInArea(*area, *sub, wanted);
   try {
     window->Initialize(std::move(alias));
     sub->setWindowTitle(window->windowTitle());

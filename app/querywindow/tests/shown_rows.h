@@ -13,7 +13,6 @@ inline std::vector<std::string> ShownColumn(DataGrid* grid, int column) {
   std::vector<std::string> values;
   RecordsetModel* model = grid->Model();
   if (!model) return values;
-  while (model->canFetchMore({})) model->fetchMore({});
   for (int row = 0; row < model->rowCount(); ++row)
     values.push_back(model->data(model->index(row, column)).toString().toStdString());
   return values;

@@ -1,6 +1,8 @@
 // The structure grid's display recordsets and the result routines, on
 // rowsets and values made here.
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 #include <QPlainTextEdit>
 
@@ -129,9 +131,24 @@ TEST_F(AliasWindowTest, ResultsShowAsCountsTextsOrGrids) {
 
 TEST_F(AliasWindowTest, ACaptionNamesTheAliasItsSourceAndItsDbms) {
   const std::string file = AddItemsAlias();
-  EXPECT_EQ(Open("lite").windowTitle().toStdString(), "lite: Database=" + file + " DBMS= MS Jet");
+  EXPECT_EQ(Open("lite").windowTitle().toStdString(), "lite: Database=" + file + " DBMS= SQLite");
+  EXPECT_EQ(Alias("lite")->GetDbProperty("FDK_CHANNEL_TYPE"), "IS_JET");
   if (!AddServerAlias("FD_TEST_PG_DSN")) return;
   EXPECT_EQ(Open("FdTestPg").windowTitle().toStdString(), "FdTestPg: DSN=FdTestPg DBMS= PostgreSQL");
+  TheProgram().Man().AddDbAlias("pgdb", "fdtest", "FdTestPg", fdtest::Env("FD_TEST_DB_USER").value_or(""),
+                                fdtest::Env("FD_TEST_DB_PASSWORD").value_or(""));
+  EXPECT_EQ(Open("pgdb").windowTitle().toStdString(), "pgdb: DSN=FdTestPg Database=fdtest DBMS= PostgreSQL");
+}
+
+TEST_F(AliasWindowTest, AJetFileKeepsItsDbmsName) {
+  FD_REQUIRE_SHARED_FIXTURE(jet, "access/testV1997.mdb");
+  const std::string file = folder() + "jet.mdb";
+  std::filesystem::copy_file(jet, file);
+  TheProgram().Man().AddDbAlias("jet", file);
+  FormSubMain& window = Open("jet");
+  EXPECT_EQ(window.windowTitle().toStdString(), "jet: Database=" + file + " DBMS= MS Jet");
+  // The alias is still reached as a Jet file.
+  EXPECT_EQ(Alias("jet")->GetDbProperty("FDK_CHANNEL_TYPE"), "IS_JET");
 }
 
 }  // namespace

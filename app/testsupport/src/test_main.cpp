@@ -11,6 +11,5 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
   QApplication::setApplicationName("ferrydesk");
-  QApplication::setApplicationDisplayName("Ferry Works");
   return RUN_ALL_TESTS();
 }

@@ -281,13 +281,17 @@ const TypeRow kTypes[] = {
     {"BLOB", ado::adBinary, 1073741823, "", true, false},
 };
 
+constexpr char kJetName[] = "MS Jet";
+
 class Session final : public ado::ProviderSession {
  public:
-  explicit Session(std::unique_ptr<Database> db) : db_(std::move(db)) {}
+  // dbmsName: what the connection's "DBMS Name" says, "SQLite" for a SQLite
+  // file, "MS Jet" for the file kinds Jet reads.
+  Session(std::unique_ptr<Database> db, std::string dbmsName) : db_(std::move(db)), dbmsName_(std::move(dbmsName)) {}
   // A session over file tables, whose indexes the files keep (not text
   // folders, which have none).
   Session(std::unique_ptr<Database> db, std::string isam, std::string path)
-      : db_(std::move(db)), filesIsam_(std::move(isam)), filesPath_(std::move(path)) {}
+      : db_(std::move(db)), dbmsName_(kJetName), filesIsam_(std::move(isam)), filesPath_(std::move(path)) {}
 
   std::unique_ptr<ado::ProviderResult> Execute(const std::string& text,
                                                const std::vector<ado::ParameterValue>& parameters) override {
@@ -481,7 +485,7 @@ class Session final : public ado::ProviderSession {
   }
 
   std::optional<vb::Variant> Property(const std::string& name) override {
-    if (SameName(name, "DBMS Name")) return vb::Variant("MS Jet");
+    if (SameName(name, "DBMS Name")) return vb::Variant(dbmsName_);
     if (SameName(name, "DBMS Version")) return vb::Variant(std::string(sqlite3_libversion()));
     if (SameName(name, "Current Catalog") || SameName(name, "Data Source")) return vb::Variant(db_->path());
     if (SameName(name, "Provider Name")) return vb::Variant(std::string(kSource));
@@ -498,6 +502,7 @@ class Session final : public ado::ProviderSession {
 
  private:
   std::unique_ptr<Database> db_;
+  std::string dbmsName_;
   std::string filesIsam_, filesPath_;
   std::unique_ptr<filekinds::FileDatabase> files_;
 
@@ -538,14 +543,14 @@ std::unique_ptr<ado::ProviderSession> OpenSession(const ado::OpenRequest& req) {
     if (access && drivermap::IsSqliteFile(req.path)) {
       OpenOptions options;
       options.readOnly = req.readOnly;
-      return std::make_unique<Session>(Database::Open(req.path, options));
+      return std::make_unique<Session>(Database::Open(req.path, options), "SQLite");
     }
     // A Jet file and the other file kinds: their tables in an in-memory database.
     const std::string isam = access ? "Access" : req.isam;
     const std::string upper = Upper(isam);
     const bool textFolder = upper == "TEXT" || upper.rfind("TEXT;", 0) == 0;
     auto db = Database::OpenFiles(isam, req.path);
-    if (textFolder) return std::make_unique<Session>(std::move(db));
+    if (textFolder) return std::make_unique<Session>(std::move(db), kJetName);
     return std::make_unique<Session>(std::move(db), isam, req.path);
   } catch (const fdk::Error& e) {
     Rethrow(e);

@@ -1,7 +1,8 @@
 #pragma once
 // Result grids. RecordsetModel shows a recordset's view (its Filter and
-// Sort) through a clone of its own, so painting never moves the recordset;
-// rows arrive 256 at a time as the view scrolls. DataGrid is the read-only
+// Sort) through a clone of its own, so painting never moves the recordset.
+// The recordset holds its rows, so the model reports them all at once and
+// reads a cell only when the view paints it. DataGrid is the read-only
 // table that shows one such model for its bound recordset.
 
 #include <cstdint>
@@ -30,7 +31,9 @@ class RecordsetModel : public QAbstractTableModel {
   Q_OBJECT
 
  public:
-  static constexpr int kBlock = 256;
+  // Rows read for the column widths: this many from the top, as many spread
+  // evenly over the rest down to the last row.
+  static constexpr int kWidthSample = 256;
 
   explicit RecordsetModel(std::shared_ptr<ado::Recordset> recordset, QObject* parent = nullptr);
   ~RecordsetModel() override;
@@ -41,10 +44,8 @@ class RecordsetModel : public QAbstractTableModel {
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-  bool canFetchMore(const QModelIndex& parent) const override;
-  void fetchMore(const QModelIndex& parent) override;
 
-  // Characters a column needs for its header and the first block's values.
+  // Characters a column needs for its header and the sampled rows' values.
   const std::vector<int>& ColumnChars() const { return columnChars_; }
 
   // A text shown in place of a cell's value (a long-value marker), kept by
@@ -68,7 +69,6 @@ class RecordsetModel : public QAbstractTableModel {
   std::shared_ptr<ado::Recordset> recordset_;
   std::shared_ptr<ado::Recordset> view_;  // the clone that moves
   int total_ = 0;
-  int fetched_ = 0;
   int columns_ = 0;
   QStringList headers_;
   std::vector<int> columnChars_;
@@ -96,6 +96,11 @@ class DataGrid : public QTableView {
   int Row() const;
   int Col() const;
   RecordsetModel* Model() const { return model_.get(); }
+
+ protected:
+  // A value cut on screen (too wide, or on several lines) shows whole in
+  // its tooltip.
+  bool viewportEvent(QEvent* event) override;
 
  private:
   void ApplyWidths();

@@ -44,7 +44,11 @@ inline constexpr int vbNo = 7;
 std::vector<int> ButtonsOf(int style);
 // The answer of the style's default button.
 int DefaultAnswer(int style);
-// The title a box shows: the program's display name for an empty one.
+// The program's title: the frame's caption, and the title of a box that
+// names none. It is not Qt's application display name, which the desktop
+// would append to every window title.
+inline constexpr char kProgramTitle[] = "Ferry Works";
+// The title a box shows: the program's title for an empty one.
 std::string BoxTitle(std::string_view title);
 
 // One showing of a file chooser.
@@ -73,7 +77,8 @@ class Desktop {
   // cannot be started. Does not wait.
   virtual void StartProgram(const std::string& program, const std::vector<std::string>& args) = 0;
   // Opens a file or a web address in the user's default program; raises
-  // when that cannot be started.
+  // when that cannot be started. Where the desktop finds no program for it
+  // later, a box on the current desktop says so and names what it was.
   virtual void OpenUrl(const std::string& url) = 0;
 };
 

@@ -338,6 +338,7 @@ class MDIForm1 : public QMainWindow {
 
   QMdiArea* area_;
   QPointer<FormMain> main_;
+  QPointer<QMainWindow> menusOf_;  // the child whose menus the bar shows
 };
 
 }  // namespace ferrydesk
