@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include <QApplication>
@@ -39,34 +40,46 @@ size_t StatementStart(std::string_view query) {
   return colon + 1;
 }
 
-// The text less a trailing ORDER BY outside quotes and brackets (a count
-// statement with one is refused by some servers).
-std::string WithoutTrailingOrderBy(std::string_view tail) {
+bool IsWordAt(std::string_view text, size_t i, std::string_view word) {
+  return (i == 0 || !IsWordChar(text[i - 1])) && i + word.size() <= text.size() &&
+         vb::SameName(text.substr(i, word.size()), word) &&
+         (i + word.size() == text.size() || !IsWordChar(text[i + word.size()]));
+}
+
+// The statement less a trailing ORDER BY outside quotes and brackets: it
+// orders nothing that is counted, and some servers refuse it in a derived
+// table. One followed by LIMIT, OFFSET or FETCH chooses rows and stays.
+std::string WithoutTrailingOrderBy(std::string_view statement) {
   size_t cut = std::string_view::npos;
+  bool choosesRows = false;
   char quote = 0;
   int depth = 0;
-  for (size_t i = 0; i < tail.size(); ++i) {
-    char c = tail[i];
+  for (size_t i = 0; i < statement.size(); ++i) {
+    char c = statement[i];
     if (quote) {
-      if (c == quote) quote = 0;
+      if (c == (quote == '[' ? ']' : quote)) quote = 0;
       continue;
     }
-    if (c == '\'' || c == '"') {
+    if (c == '\'' || c == '"' || c == '[' || c == '`') {
       quote = c;
     } else if (c == '(') {
       ++depth;
     } else if (c == ')') {
       --depth;
-    } else if (depth == 0 && (i == 0 || !IsWordChar(tail[i - 1])) && i + 5 <= tail.size() &&
-               vb::SameName(tail.substr(i, 5), "order") && (i + 5 == tail.size() || !IsWordChar(tail[i + 5]))) {
+    } else if (depth == 0 && IsWordAt(statement, i, "order")) {
       size_t j = i + 5;
-      while (j < tail.size() && IsBlank(tail[j])) ++j;
-      if (j > i + 5 && j + 2 <= tail.size() && vb::SameName(tail.substr(j, 2), "by") &&
-          (j + 2 == tail.size() || !IsWordChar(tail[j + 2])))
+      while (j < statement.size() && IsBlank(statement[j])) ++j;
+      if (j > i + 5 && IsWordAt(statement, j, "by")) {
         cut = i;
+        choosesRows = false;
+      }
+    } else if (depth == 0 && cut != std::string_view::npos &&
+               (IsWordAt(statement, i, "limit") || IsWordAt(statement, i, "offset") ||
+                IsWordAt(statement, i, "fetch"))) {
+      choosesRows = true;
     }
   }
-  std::string kept(cut == std::string_view::npos ? tail : tail.substr(0, cut));
+  std::string kept(cut == std::string_view::npos || choosesRows ? statement : statement.substr(0, cut));
   while (!kept.empty() && IsBlank(kept.back())) kept.pop_back();
   return kept;
 }
@@ -106,8 +119,10 @@ Decision Decide(const std::string& query) {
   const size_t from = static_cast<size_t>(f) - 1;
   if (HasAggregateSelectList(query.substr(listStart, from - listStart))) return decision;
   decision.route = Decision::Route::CountFirst;
-  decision.countStatement =
-      query.substr(0, listStart) + " COUNT(*) " + WithoutTrailingOrderBy(std::string_view(query).substr(from));
+  // The rows the statement returns, whatever it does with them (UNION,
+  // DISTINCT, GROUP BY, LIMIT): counted around it, the alias prefix outside.
+  decision.countStatement = query.substr(0, s) + "SELECT COUNT(*) FROM (" +
+                            WithoutTrailingOrderBy(std::string_view(query).substr(s)) + ") AS fd_count";
   return decision;
 }
 
@@ -118,8 +133,15 @@ fdk::CollectionPtr RunSql(QWidget* form, std::string& query, fdk::IDbFerry& man,
   if (decision.route == Decision::Route::Execute) return man.SQLExecute(query);
   int32_t rowLimit = -1;
   if (decision.route == Decision::Route::CountFirst) {
-    const int32_t n = vb::CLng(man.SQLReadOne(decision.countStatement));
-    if (n > kAskAbove) {
+    // A count the server refuses guards nothing: the statement runs as it is
+    // and answers for itself.
+    std::optional<int32_t> counted;
+    try {
+      counted = vb::CLng(man.SQLReadOne(decision.countStatement));
+    } catch (const std::exception&) {
+    }
+    if (counted && *counted > kAskAbove) {
+      const int32_t n = *counted;
       wait.TurnOff();
       DlgRowMax::RecordCount = n;
       bool chosen = false;
