@@ -214,6 +214,14 @@ void DbFerry::RemoveDbAlias(std::string aliasName) {
     auto alias = AliasOfItem(entry.value);
     if (alias && vb::SameName(alias->name(), aliasName)) {
       aliases_->Remove(vb::Variant(index));
+      // Nothing of it stays open to stand in the way of an alias of the
+      // same name (nor holds one of the engine's connection slots).
+      try {
+        alias->CloseConnection();
+      } catch (...) {}
+      try {
+        alias->CloseEngineConnection();
+      } catch (...) {}
       return;
     }
   }

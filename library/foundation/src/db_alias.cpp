@@ -203,7 +203,28 @@ void DbAlias::OpenConnection() {
   }
 }
 
+// A lost session is never reused and never hides its loss: the connection
+// is opened once more, as when the alias was added, and a failure says both.
+void DbAlias::ReopenLostConnection() {
+  if (!connection_ || !connection_->Lost()) return;
+  try {
+    connection_->Close();
+  } catch (...) {}
+  try {
+    OpenConnection();
+  } catch (const std::exception& error) {
+    RaiseLostAndNotReopened(error);
+  }
+}
+
+[[noreturn]] void DbAlias::RaiseLostAndNotReopened(const std::exception& error) const {
+  const auto* libraryError = dynamic_cast<const Error*>(&error);
+  RaiseLibError(liberr::kFreeText, "The connection of alias " + name_ + " was lost and cannot be opened again: " +
+                                       (libraryError ? libraryError->description() : std::string(error.what())));
+}
+
 std::shared_ptr<ado::Connection> DbAlias::GetConnection() {
+  ReopenLostConnection();
   if (!connection_) OpenConnection();
   return connection_;
 }
@@ -234,6 +255,17 @@ void DbAlias::OpenEngineConnection() {
 }
 
 std::shared_ptr<DbVorx> DbAlias::EngineConnection() {
+  if (engine_ && engine_->Lost()) {
+    try {
+      engine_->Disconnect();
+    } catch (...) {}
+    engine_.reset();
+    try {
+      OpenEngineConnection();
+    } catch (const std::exception& error) {
+      RaiseLostAndNotReopened(error);
+    }
+  }
   if (!engine_) OpenEngineConnection();
   return engine_;
 }

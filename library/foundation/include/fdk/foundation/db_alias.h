@@ -7,6 +7,7 @@
 // (ChannelType).
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -142,6 +143,11 @@ class DbAlias : public IDbAlias, public std::enable_shared_from_this<DbAlias> {
   const std::string& DriverName() const { return driverName_; }
 
  private:
+  // When the driver knows the ADO session is gone: closes it and opens it
+  // again on the same object; a failure raises both facts.
+  void ReopenLostConnection();
+  [[noreturn]] void RaiseLostAndNotReopened(const std::exception& error) const;
+
   bool SupportsDefaultDatabase();
   // The catalog restriction of table lookups (Empty when none is used).
   vb::Variant CatalogRestriction();
