@@ -136,8 +136,12 @@ TEST_F(MainAliases, AddingAliases) {
   // Failures leave nothing registered or listed.
   Add("x", folder() + "x.mdb");
   Add("nodsn", "", "no_such_dsn_here");
-  EXPECT_EQ(desktop->Prompts(), (std::vector<std::string>{"Failed to add dbalias x, cannot open it",
-                                                          "Failed to add dbalias nodsn, cannot open it"}));
+  // Each says why under the first line: the file's or the driver's reason.
+  EXPECT_EQ(desktop->Prompts(),
+            (std::vector<std::string>{
+                "Failed to add dbalias x, cannot open it\r\nFile not found: " + folder() + "x.mdb",
+                "Failed to add dbalias nodsn, cannot open it\r\n[IM002] [unixODBC][Driver Manager]Data source name not "
+                "found and no default driver specified"}));
   EXPECT_FALSE(Registered("x"));
   EXPECT_FALSE(Registered("nodsn"));
 

@@ -190,12 +190,7 @@ void DbFerry::AddDbAlias(std::string aliasName, std::string databaseName, std::s
     }
   }
   if (!UserID.empty()) CheckName(UserID, {});
-  if (!Password.empty()) {
-    // The message names the data source, never the password.
-    std::string reported = odbcDSN;
-    if (!IsValidObjectName(Password)) RaiseLibError(liberr::kInvalidObjectName, reported);
-    CheckConnectionValue(Password, reported);
-  }
+  if (!Password.empty()) CheckPassword(Password);
   auto alias = std::make_shared<DbAlias>();
   alias->SetName(aliasName);
   alias->SetDatabase(databaseName);

@@ -4,6 +4,7 @@
 
 #include "ado/connection.h"
 #include "ado/types.h"
+#include "drivermap/drivermap.h"
 #include "fdk/foundation/db_vorx.h"
 #include "fdk/foundation/dsn_class.h"
 #include "fdk/foundation/errors.h"
@@ -49,6 +50,16 @@ bool NamesAccessFile(const std::string& database) {
   if (vb::Lower(TrimSpaces(database)).find(".mdb") != std::string::npos) return true;
   std::string last = LastComponent(TrimSpaces(database));
   return !last.empty() && last.front() != '*' && IsSqliteExtension(DbAlias::DatabaseExtension(database));
+}
+
+// Why a file alias's file cannot be opened, before the driver is asked;
+// empty when it is a SQLite or Jet file.
+std::string FileDatabaseProblem(const std::string& path) {
+  switch (drivermap::DetectFileKind(path)) {
+    case drivermap::FileKind::Missing: return "File not found: " + path;
+    case drivermap::FileKind::Other: return path + " is not a database file this program can open.";
+    default: return {};
+  }
 }
 
 }  // namespace
@@ -172,6 +183,10 @@ void DbAlias::OpenConnection() {
   try {
     if (!connection_) connection_ = ado::Connection::Create();
     std::string text = AdoConnectionText(dsn_, database_, uid_, pwd_);
+    if (dsn_.empty() && !text.empty()) {
+      if (std::string problem = FileDatabaseProblem(TrimSpaces(database_)); !problem.empty())
+        RaiseLibError(liberr::kFreeText, problem);
+    }
     // File kinds have no connection text: they are reached through Jet, and
     // the connection object stays closed.
     if (!text.empty()) connection_->Open(text, "", "");
