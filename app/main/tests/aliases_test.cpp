@@ -25,6 +25,7 @@
 #include "fdtest/fixtures.h"
 #include "ferrydesk/foundation/common.h"
 #include "ferrydesk/foundation/win_menu.h"
+#include "ferrydesk/main/item_file.h"
 #include "ferrydesk/main/workspace_dialogs.h"
 #include "ferrydesk/querywindow/form_sub_main.h"
 #include "ferrydesk/testsupport/modal.h"
@@ -337,6 +338,8 @@ TEST_F(MainWorkspaceAtLogon, LoadsAlsoAfterAWrongPassword) {
     logon->WksTxt->setText(QString::fromStdString(file));
     logon->findChild<QPushButton*>("OKButton")->click();
   }));
+  EXPECT_EQ(desktop->Prompts(), std::vector<std::string>{kNotLoggedOn});
+  EXPECT_TRUE(TheProgram().userID.empty());
   EXPECT_EQ(Listed(), std::vector<std::string>{"lab"});
   EXPECT_EQ(AliasWindows(), std::vector<std::string>{"lab"});
   EXPECT_TRUE(HasAliasState());
