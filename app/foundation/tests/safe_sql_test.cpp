@@ -47,6 +47,7 @@ TEST(RunSqlDecision, RoutesAndCountStatements) {
        "SELECT COUNT(*) FROM (select a from t order by a limit 3) AS fd_count"},
       {"select a from t where n = 'order by'", Route::CountFirst,
        "SELECT COUNT(*) FROM (select a from t where n = 'order by') AS fd_count"},
+      {"select [from], b from t", Route::CountFirst, "SELECT COUNT(*) FROM (select [from], b from t) AS fd_count"},
       {"select [order] from t order by [order]", Route::CountFirst,
        "SELECT COUNT(*) FROM (select [order] from t) AS fd_count"},
       {"select 1 + 2", Route::Read, ""},
@@ -185,6 +186,9 @@ TEST_F(RunSqlOnLite, TheCountIsTheNumberOfRowsReturned) {
   TheProgram().Man().SQLExecute(std::string("lite: insert into pair_a values (1, 'x'), (1, 'x'), (2, 'y'), (3, 'y')"));
   TheProgram().Man().SQLExecute(std::string("lite: create table pair_b (c integer, d text)"));
   TheProgram().Man().SQLExecute(std::string("lite: insert into pair_b values (1, 'x'), (4, 'z')"));
+  TheProgram().Man().SQLExecute(std::string("lite: create table kw ([from] integer, [select] text, [order] integer)"));
+  TheProgram().Man().SQLExecute(
+      std::string("lite: insert into kw ([from], [select], [order]) values (1, 'a', 2), (2, 'a', 1), (3, 'b', 3)"));
   const char* statements[] = {
       "lite: select a, b from pair_a union select c, d from pair_b",
       "lite: select a, b from pair_a union all select c, d from pair_b",
@@ -195,6 +199,9 @@ TEST_F(RunSqlOnLite, TheCountIsTheNumberOfRowsReturned) {
       "lite: select [a], [b] from [pair_a] where [b] like 'y*'",
       "lite: select top 3 a from pair_a order by a",
       "lite: select id from big where id > 10",
+      // Keyword columns in brackets: the first "from" is a column's name.
+      "lite: select [from], [select] from kw order by [order]",
+      "lite: select distinct [select] from kw where [from] > 1",
   };
   for (const char* statement : statements) {
     SCOPED_TRACE(statement);
