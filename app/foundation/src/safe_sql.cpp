@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include <QApplication>
 #include <QMainWindow>
@@ -46,40 +47,45 @@ bool IsWordAt(std::string_view text, size_t i, std::string_view word) {
          (i + word.size() == text.size() || !IsWordChar(text[i + word.size()]));
 }
 
-// The statement less a trailing ORDER BY outside quotes and brackets: it
-// orders nothing that is counted, and some servers refuse it in a derived
-// table. One followed by LIMIT, OFFSET or FETCH chooses rows and stays.
-std::string WithoutTrailingOrderBy(std::string_view statement) {
-  size_t cut = std::string_view::npos;
-  bool choosesRows = false;
+// Where the word stands outside quotes, brackets and parentheses.
+std::vector<size_t> TopLevelWords(std::string_view text, std::string_view word) {
+  std::vector<size_t> found;
   char quote = 0;
   int depth = 0;
-  for (size_t i = 0; i < statement.size(); ++i) {
-    char c = statement[i];
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     if (quote) {
       if (c == (quote == '[' ? ']' : quote)) quote = 0;
-      continue;
-    }
-    if (c == '\'' || c == '"' || c == '[' || c == '`') {
+    } else if (c == '\'' || c == '"' || c == '[' || c == '`') {
       quote = c;
     } else if (c == '(') {
       ++depth;
     } else if (c == ')') {
       --depth;
-    } else if (depth == 0 && IsWordAt(statement, i, "order")) {
-      size_t j = i + 5;
-      while (j < statement.size() && IsBlank(statement[j])) ++j;
-      if (j > i + 5 && IsWordAt(statement, j, "by")) {
-        cut = i;
-        choosesRows = false;
-      }
-    } else if (depth == 0 && cut != std::string_view::npos &&
-               (IsWordAt(statement, i, "limit") || IsWordAt(statement, i, "offset") ||
-                IsWordAt(statement, i, "fetch"))) {
-      choosesRows = true;
+    } else if (depth == 0 && IsWordAt(text, i, word)) {
+      found.push_back(i);
     }
   }
-  std::string kept(cut == std::string_view::npos || choosesRows ? statement : statement.substr(0, cut));
+  return found;
+}
+
+// The statement less a trailing ORDER BY: it orders nothing that is
+// counted, and some servers refuse it in a derived table. One followed by
+// LIMIT, OFFSET or FETCH chooses rows and stays.
+std::string WithoutTrailingOrderBy(std::string_view statement) {
+  size_t cut = std::string_view::npos;
+  for (size_t order : TopLevelWords(statement, "order")) {
+    size_t by = order + 5;
+    while (by < statement.size() && IsBlank(statement[by])) ++by;
+    if (by > order + 5 && IsWordAt(statement, by, "by")) cut = order;
+  }
+  if (cut != std::string_view::npos) {
+    for (std::string_view word : {"limit", "offset", "fetch"}) {
+      const std::vector<size_t> at = TopLevelWords(statement, word);
+      if (!at.empty() && at.back() > cut) cut = std::string_view::npos;
+    }
+  }
+  std::string kept(statement.substr(0, cut));
   while (!kept.empty() && IsBlank(kept.back())) kept.pop_back();
   return kept;
 }
@@ -109,11 +115,23 @@ Decision Decide(const std::string& query) {
   if (query.find(';') != std::string::npos) return decision;
   size_t s = StatementStart(query);
   while (s < query.size() && IsBlank(query[s])) ++s;
-  std::string_view rest = std::string_view(query).substr(s);
-  if (rest.size() < 6 || !vb::SameName(rest.substr(0, 6), "select") || (rest.size() > 6 && IsWordChar(rest[6])))
+  const std::string_view rest = std::string_view(query).substr(s);
+  // The statement's own SELECT: the first word, or the first after a WITH
+  // list when no INSERT, UPDATE or DELETE comes before it.
+  size_t select = s;
+  if (IsWordAt(rest, 0, "with")) {
+    const std::vector<size_t> selects = TopLevelWords(rest, "select");
+    if (selects.empty()) return decision;
+    for (std::string_view change : {"insert", "update", "delete"}) {
+      const std::vector<size_t> at = TopLevelWords(rest, change);
+      if (!at.empty() && at.front() < selects.front()) return decision;
+    }
+    select = s + selects.front();
+  } else if (!IsWordAt(rest, 0, "select")) {
     return decision;
+  }
   decision.route = Decision::Route::Read;
-  const size_t listStart = s + 6;  // 0-based, just after "select"
+  const size_t listStart = select + 6;  // 0-based, just after "select"
   const int f = fdk::FindKeywordOutsideQuotes(static_cast<int>(listStart) + 1, query, "from");
   if (f == 0) return decision;
   const size_t from = static_cast<size_t>(f) - 1;
@@ -121,8 +139,9 @@ Decision Decide(const std::string& query) {
   decision.route = Decision::Route::CountFirst;
   // The rows the statement returns, whatever it does with them (UNION,
   // DISTINCT, GROUP BY, LIMIT): counted around it, the alias prefix outside.
-  decision.countStatement = query.substr(0, s) + "SELECT COUNT(*) FROM (" +
-                            WithoutTrailingOrderBy(std::string_view(query).substr(s)) + ") AS fd_count";
+  // A WITH list stays in front, where every server takes it.
+  decision.countStatement = query.substr(0, select) + "SELECT COUNT(*) FROM (" +
+                            WithoutTrailingOrderBy(std::string_view(query).substr(select)) + ") AS fd_count";
   return decision;
 }
 

@@ -57,6 +57,14 @@ TEST(RunSqlDecision, RoutesAndCountStatements) {
       {"sales:select a from t", Route::CountFirst, "sales:SELECT COUNT(*) FROM (select a from t) AS fd_count"},
       {"select a, b from t union select c, d from u", Route::CountFirst,
        "SELECT COUNT(*) FROM (select a, b from t union select c, d from u) AS fd_count"},
+      {"with c as (select a from t) select a from c order by a", Route::CountFirst,
+       "with c as (select a from t) SELECT COUNT(*) FROM (select a from c) AS fd_count"},
+      {"sales: WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 5) SELECT x FROM n",
+       Route::CountFirst,
+       "sales: WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 5) SELECT COUNT(*) FROM "
+       "(SELECT x FROM n) AS fd_count"},
+      {"with c as (select a from t) insert into u select a from c", Route::Execute, ""},
+      {"with c as (select a from t) delete from u where a in (select a from c)", Route::Execute, ""},
       {"selected from t", Route::Execute, ""},
       {"select 'a:b' from t", Route::CountFirst, "SELECT COUNT(*) FROM (select 'a:b' from t) AS fd_count"},
       {"delete from t where x = 'select'", Route::Execute, ""},
@@ -202,6 +210,7 @@ TEST_F(RunSqlOnLite, TheCountIsTheNumberOfRowsReturned) {
       // Keyword columns in brackets: the first "from" is a column's name.
       "lite: select [from], [select] from kw order by [order]",
       "lite: select distinct [select] from kw where [from] > 1",
+      "lite: with ab as (select a, b from pair_a) select distinct b from ab order by b",
   };
   for (const char* statement : statements) {
     SCOPED_TRACE(statement);

@@ -31,7 +31,8 @@ struct Decision {
 };
 
 // A query is a text without ";" whose first word, after an alias prefix
-// ("sales:"), is SELECT. It is counted unless its select list holds an
+// ("sales:"), is SELECT, or WITH followed by a SELECT (its WITH list stays
+// in front of the count). It is counted unless its select list holds an
 // aggregate or it has no FROM. The count statement is the prefix, then
 // "SELECT COUNT(*) FROM (" the statement ") AS fd_count", less a top-level
 // trailing ORDER BY that no LIMIT, OFFSET or FETCH follows.
