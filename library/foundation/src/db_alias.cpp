@@ -232,6 +232,8 @@ void DbAlias::ReopenLostConnection() {
   }
 }
 
+bool DbAlias::SessionLost() const { return connection_ && connection_->Lost(); }
+
 [[noreturn]] void DbAlias::RaiseLostAndNotReopened(const std::exception& error) const {
   const auto* libraryError = dynamic_cast<const Error*>(&error);
   RaiseLibError(liberr::kFreeText, "The connection of alias " + name_ + " was lost and cannot be opened again: " +

@@ -147,6 +147,21 @@ class DbAlias : public IDbAlias, public std::enable_shared_from_this<DbAlias> {
   // again on the same object; a failure raises both facts.
   void ReopenLostConnection();
   [[noreturn]] void RaiseLostAndNotReopened(const std::exception& error) const;
+  // True when the ADO session is known to be gone.
+  bool SessionLost() const;
+  // A catalog read changes nothing: when it failed on a session that turns
+  // out lost, it is asked once more on the connection opened again.
+  template <class Read>
+  auto AskedAgainIfLost(Read read) {
+    try {
+      return read();
+    } catch (const std::exception&) {
+      if (!SessionLost()) throw;
+    }
+    return read();
+  }
+  std::shared_ptr<vb::Collection> ReadTables();
+  bool TableExists(const std::string& tableName);
 
   bool SupportsDefaultDatabase();
   // The catalog restriction of table lookups (Empty when none is used).
