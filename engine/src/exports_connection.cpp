@@ -189,6 +189,9 @@ int32_t GetDbProperty(int32_t c, const char* nameText, char* buffer, int32_t len
     if (vb::SameName(name, "CONNECTION_DEAD")) {
       // Asked before a request: "Y" once the driver knows the server is gone.
       answer = ConnectionLost(connection, SQL_NULL_HANDLE) ? "Y" : "N";
+    } else if (vb::SameName(name, "CONNECTION_ALIVE")) {
+      // Asked before a job: the server itself answers.
+      answer = SessionAnswers(connection) ? "Y" : "N";
     } else if (vb::SameName(name, "ODBC_SUPPORT")) {
       switch (InfoNumber<SQLUSMALLINT>(connection, SQL_ODBC_API_CONFORMANCE)) {
         case 0: answer = "None"; break;

@@ -271,20 +271,36 @@ void DbAlias::OpenEngineConnection() {
   }
 }
 
-std::shared_ptr<DbVorx> DbAlias::EngineConnection() {
-  if (engine_ && engine_->Lost()) {
-    try {
-      engine_->Disconnect();
-    } catch (...) {}
-    engine_.reset();
-    try {
-      OpenEngineConnection();
-    } catch (const std::exception& error) {
-      RaiseLostAndNotReopened(error);
-    }
+void DbAlias::ReopenLostEngineConnection() {
+  if (!engine_ || !engine_->Lost()) return;
+  try {
+    engine_->Disconnect();
+  } catch (...) {}
+  engine_.reset();
+  try {
+    OpenEngineConnection();
+  } catch (const std::exception& error) {
+    RaiseLostAndNotReopened(error);
   }
+}
+
+std::shared_ptr<DbVorx> DbAlias::EngineConnection() {
+  ReopenLostEngineConnection();
   if (!engine_) OpenEngineConnection();
   return engine_;
+}
+
+void DbAlias::ReopenEndedSessions() {
+  if (engine_ && !engine_->Answers()) ReopenLostEngineConnection();
+  if (connection_ && connection_->State() == ado::adStateOpen) {
+    try {
+      connection_->OpenSchema(ado::adSchemaTables, {vb::Variant(), vb::Variant(), vb::Variant("fd_no_such_table_")});
+    } catch (const std::exception&) {
+      // A session that is gone is opened again below; any other answer is
+      // the job's own to meet.
+    }
+    ReopenLostConnection();
+  }
 }
 
 void DbAlias::SetEngineConnection(std::shared_ptr<DbVorx> engine) { engine_ = std::move(engine); }

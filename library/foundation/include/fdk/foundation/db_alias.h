@@ -117,6 +117,11 @@ class DbAlias : public IDbAlias, public std::enable_shared_from_this<DbAlias> {
   // The second ADO connection of a dBase alias (one attempt per alias).
   std::shared_ptr<ado::Connection> DbaseConnection();
   void OpenEngineConnection();
+  // Before a job: asks each open session of the alias with a round trip and
+  // opens again, as when the alias was added, one the server has ended, so
+  // that no statement of the job meets the loss. Raises when one cannot be
+  // opened again.
+  void ReopenEndedSessions();
 
   // The kind rules, as functions of their texts.
   static bool IsOdbcDbType(const std::string& dbType);
@@ -146,6 +151,7 @@ class DbAlias : public IDbAlias, public std::enable_shared_from_this<DbAlias> {
   // When the driver knows the ADO session is gone: closes it and opens it
   // again on the same object; a failure raises both facts.
   void ReopenLostConnection();
+  void ReopenLostEngineConnection();
   [[noreturn]] void RaiseLostAndNotReopened(const std::exception& error) const;
   // True when the ADO session is known to be gone.
   bool SessionLost() const;
