@@ -3,6 +3,7 @@
 // files and an unknown DSN; dialogs driven, boxes scripted.
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,19 +18,25 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include "ado/connection.h"
 #include "appdb/database.h"
 #include "fdk/foundation/db_alias.h"
 #include "fdtest/fixtures.h"
 #include "ferrydesk/foundation/common.h"
+#include "ferrydesk/foundation/stretchable.h"
 #include "ferrydesk/foundation/win_menu.h"
 #include "ferrydesk/main/item_file.h"
 #include "ferrydesk/main/workspace_dialogs.h"
 #include "ferrydesk/querywindow/form_sub_main.h"
 #include "ferrydesk/testsupport/modal.h"
 #include "ferrydesk/testsupport/screenshot.h"
+#include "ferrydesk/testsupport/server_sessions.h"
 #include "main_window_fixture.h"
 
 namespace ferrydesk {
@@ -322,6 +329,63 @@ TEST_F(MainAliases, BlobDialogsCancelled) {
   }
   EXPECT_EQ(desktop->Prompts(), std::vector<std::string>{});
   main().SaveResult();  // a text result or none: nothing to save
+  EXPECT_EQ(desktop->Prompts(), std::vector<std::string>{});
+}
+
+// A PostgreSQL alias whose sessions the server ended (as a restart does):
+// Refresh reads its tables on new sessions, the alias window's next
+// statement gets its rows, and Remove and Add under the same name work.
+TEST_F(MainAliases, AServerAliasComesBackAfterItsSessionsEnd) {
+  FD_REQUIRE_ENV(pgDsn, "FD_TEST_PG_DSN");
+  FD_REQUIRE_ENV(user, "FD_TEST_DB_USER");
+  FD_REQUIRE_ENV(password, "FD_TEST_DB_PASSWORD");
+  StartCancelled();
+  const std::string table = "rc_main_" + std::to_string(getpid());
+  auto admin = ado::Connection::Create();
+  admin->Open("DSN=" + pgDsn + ";UID=" + user + ";PWD=" + password);
+  admin->Execute("create table " + table + " (n integer)");
+  admin->Execute("insert into " + table + " values (1), (2)");
+  struct Drop {
+    std::shared_ptr<ado::Connection> admin;
+    std::string table;
+    ~Drop() {
+      try {
+        admin->Execute("drop table " + table);
+      } catch (...) {}
+    }
+  } drop{admin, table};
+  ASSERT_TRUE(main().AddDefinedAlias({"pg", pgDsn, user, password, ""}));
+  auto tables = [&] {
+    std::vector<std::string> names;
+    auto* list = main().DBO_Stretch->findChild<QListWidget*>("DBO_TableList");
+    for (int i = 0; i < list->count(); ++i) names.push_back(list->item(i)->text().toStdString());
+    return names;
+  };
+  main().DBO_AliasCombo->setCurrentText("pg");
+  main().DBO_AliasCombo_Click();
+  ASSERT_NE(vb::Lower(::testing::PrintToString(tables())).find(table), std::string::npos);
+
+  testing::EndPgSessions(testing::PgSessionsOf(TheProgram().Man(), "pg"));
+  testing::OnNextModal([](QWidget* modal) {
+    modal->findChild<QComboBox*>("ComboAlias")->setCurrentText("pg");
+    modal->findChild<QPushButton*>("OKButton")->click();
+  });
+  MenuItem("mnuRefresh")->trigger();
+  EXPECT_EQ(desktop->Prompts(), std::vector<std::string>{});
+  EXPECT_NE(vb::Lower(::testing::PrintToString(tables())).find(table), std::string::npos);
+
+  testing::EndPgSessions(testing::PgSessionsOf(TheProgram().Man(), "pg"));
+  FormSubMain* window = main().GetSubWindow("pg");
+  ASSERT_NE(window, nullptr);
+  window->txtQuery->setPlainText(QString::fromStdString("select n from " + table + " order by n"));
+  window->ButtonClick("exe_qry");
+  EXPECT_EQ(window->PanelText("RowCount"), "Record Count: 2");
+  EXPECT_EQ(desktop->Prompts(), std::vector<std::string>{});
+
+  testing::EndPgSessions(testing::PgSessionsOf(TheProgram().Man(), "pg"));
+  main().CloseAlias("pg");
+  ASSERT_TRUE(main().AddDefinedAlias({"pg", pgDsn, user, password, ""}));
+  EXPECT_NE(main().GetSubWindow("pg"), nullptr);
   EXPECT_EQ(desktop->Prompts(), std::vector<std::string>{});
 }
 

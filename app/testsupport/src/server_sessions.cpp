@@ -1,5 +1,6 @@
 #include "ferrydesk/testsupport/server_sessions.h"
 
+#include <functional>
 
 #include "ado/connection.h"
 #include "ado/recordset.h"
@@ -9,17 +10,30 @@
 
 namespace ferrydesk::testing {
 
-std::vector<int32_t> PgSessionsOf(fdk::IDbFerry& man, const std::string& aliasName) {
-  std::string statement = aliasName + ": select pg_backend_pid()";
-  const int32_t engine = vb::CLng(man.SQLReadOne(statement));
-  std::vector<int32_t> pids = {engine};
+namespace {
+
+// A session ended earlier and not used since fails its first question; the
+// second one goes on the session opened again.
+int32_t AskedTwice(const std::function<int32_t()>& ask) {
   try {
-    auto rows = man.GetDbAlias(aliasName)->GetConnection()->Execute("select pg_backend_pid()");
-    pids.push_back(vb::CLng(rows->Fields(0).Value()));
+    return ask();
   } catch (const std::exception&) {
-    // Ended before and not asked since: nothing of it is left to end.
+    return ask();
   }
-  return pids;
+}
+
+}  // namespace
+
+std::vector<int32_t> PgSessionsOf(fdk::IDbFerry& man, const std::string& aliasName) {
+  const int32_t engine = AskedTwice([&] {
+    std::string statement = aliasName + ": select pg_backend_pid()";
+    return vb::CLng(man.SQLReadOne(statement));
+  });
+  const int32_t own = AskedTwice([&] {
+    auto rows = man.GetDbAlias(aliasName)->GetConnection()->Execute("select pg_backend_pid()");
+    return vb::CLng(rows->Fields(0).Value());
+  });
+  return {engine, own};
 }
 
 void EndPgSessions(const std::vector<int32_t>& pids) {

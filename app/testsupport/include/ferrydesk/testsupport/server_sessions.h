@@ -12,8 +12,8 @@
 namespace ferrydesk::testing {
 
 // The server process ids of the alias's two connections: its engine
-// connection's and its own ADO connection's (opened when needed; left out
-// when it is already gone).
+// connection's and its own ADO connection's (each opened, or opened again
+// after an earlier end, as needed).
 std::vector<int32_t> PgSessionsOf(fdk::IDbFerry& man, const std::string& aliasName);
 
 // Ends the sessions from a connection of its own and waits until the
