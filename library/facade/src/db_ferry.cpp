@@ -178,7 +178,13 @@ DbFerry::~DbFerry() {
 void DbFerry::AddDbAlias(std::string aliasName, std::string databaseName, std::string odbcDSN, std::string UserID,
                          std::string Password) {
   CheckName(aliasName, {});
-  if (!databaseName.empty()) CheckName(databaseName, {}, true);
+  if (!databaseName.empty()) {
+    // A file path that names no file is said so, not called a bad name.
+    std::string checked = databaseName;
+    if (odbcDSN.empty() && databaseName.find('*') == std::string::npos && !IsValidObjectName(checked))
+      RaiseLibError(liberr::kFreeText, "File not found: " + databaseName);
+    CheckName(databaseName, {}, true);
+  }
   if (!odbcDSN.empty()) {
     CheckName(odbcDSN, {});
     std::string path = databaseName;

@@ -140,7 +140,6 @@ TEST_F(DbFerryTest, RegistryNamesAndErrors) {
   const Refused refused[] = {
       {"my-db", "/d/a.mdb", "", "", "", "my-db"},
       {"my db", "/d/a.mdb", "", "", "", "my db"},
-      {"ok", "/d/a b.mdb", "", "", "", "/d/a b.mdb"},
       {"ok", "", "nosuchdsn", "u-1", "", "u-1"},
       // Values that would add settings to a connection text.
       {"ok", "", "nosuchdsn;DRIVER=x", "", "", "nosuchdsn;DRIVER=x"},
@@ -154,6 +153,10 @@ TEST_F(DbFerryTest, RegistryNamesAndErrors) {
     EXPECT_EQ(description, FormatErrorText(liberr::kInvalidObjectName, r.reported));
   }
   EXPECT_EQ(ferry->GetAllDbAliases()->Count(), 1) << "a refused alias leaves the registry as it was";
+  // A file path the name rule refuses names a file that is not there.
+  EXPECT_EQ(ErrorNumberOf([&] { ferry->AddDbAlias("ok", "/d/a b.mdb"); }, &description),
+            LibErrorNumber(liberr::kFreeText));
+  EXPECT_EQ(description, "File not found: /d/a b.mdb");
 
   // A password keeps every character the alias record and a connection
   // text can carry; the others are refused by a message naming the field.
