@@ -294,7 +294,7 @@ std::string FailureCause(const std::exception& error) {
     for (const ado::ErrorRecord& record : driver->records()) {
       if (!cause.empty()) cause += "\r\n";
       if (!record.sqlState.empty()) cause += "[" + record.sqlState + "] ";
-      cause += record.description;
+      cause += vb::TrimView(record.description);
     }
   }
   if (cause.empty()) cause = error.what();
