@@ -157,8 +157,7 @@ fdk::CollectionPtr RunSql(QWidget* form, std::string& query, fdk::IDbFerry& man,
     std::optional<int32_t> counted;
     try {
       counted = vb::CLng(man.SQLReadOne(decision.countStatement));
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     if (counted && *counted > kAskAbove) {
       const int32_t n = *counted;
       wait.TurnOff();

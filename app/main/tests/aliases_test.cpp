@@ -19,11 +19,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
 
+#include "../../querywindow/tests/add_alias_driver.h"
 #include "ado/connection.h"
 #include "appdb/database.h"
 #include "fdk/foundation/db_alias.h"
@@ -38,7 +39,6 @@
 #include "ferrydesk/testsupport/modal.h"
 #include "ferrydesk/testsupport/screenshot.h"
 #include "ferrydesk/testsupport/server_sessions.h"
-#include "../../querywindow/tests/add_alias_driver.h"
 #include "main_window_fixture.h"
 
 namespace ferrydesk {
@@ -412,22 +412,30 @@ TEST_F(MainAliases, AFailedAddSaysWhyAndKeepsTheEntries) {
     std::string alsoShown = {};
   };
   std::vector<Case> cases = {
-      {"random bytes", 1, {{"txtAliaName2", "junk"}, {"txtFileName", junk}},
+      {"random bytes",
+       1,
+       {{"txtAliaName2", "junk"}, {"txtFileName", junk}},
        "Failed to add dbalias junk, cannot open it\r\n" + junk + " is not a database file this program can open."},
-      {"a text file", 1, {{"txtAliaName2", "notes"}, {"txtFileName", text}},
+      {"a text file",
+       1,
+       {{"txtAliaName2", "notes"}, {"txtFileName", text}},
        "Failed to add dbalias notes, cannot open it\r\n" + text + " is not a database file this program can open."},
-      {"a missing file", 1, {{"txtAliaName2", "gone"}, {"txtFileName", missing}},
-       "", "File not found: " + missing},
-      {"a password with a parenthesis", 1,
+      {"a missing file", 1, {{"txtAliaName2", "gone"}, {"txtFileName", missing}}, "", "File not found: " + missing},
+      {"a password with a parenthesis",
+       1,
        {{"txtAliaName2", "shut"}, {"txtFileName", shop}, {"txtUID2", "u"}, {"txtPWD2", "pa)ss"}},
        "The password may not hold \")\""},
-      {"a password with a dash", 1,
-       {{"txtAliaName2", "shop"}, {"txtFileName", shop}, {"txtUID2", "u"}, {"txtPWD2", "pa-ss-1"}}, ""},
+      {"a password with a dash",
+       1,
+       {{"txtAliaName2", "shop"}, {"txtFileName", shop}, {"txtUID2", "u"}, {"txtPWD2", "pa-ss-1"}},
+       ""},
   };
   if (pgDsn)
-    cases.push_back({"a wrong password", 0,
+    cases.push_back({"a wrong password",
+                     0,
                      {{"txtAliaName1", "pg"}, {"cboDSNList", *pgDsn}, {"txtUID1", user}, {"txtPWD1", "not-the-one"}},
-                     "Failed to add dbalias pg, cannot open it\r\n[08001] ", "password authentication failed"});
+                     "Failed to add dbalias pg, cannot open it\r\n[08001] ",
+                     "password authentication failed"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     desktop->boxes.clear();

@@ -63,8 +63,8 @@ TEST_F(ShownBoxes, AWrongPasswordInTheAliasDialog) {
   testing::OnNextModal([&](QWidget* modal) {
     auto& dialog = *qobject_cast<DlgAddAlias*>(modal);
     dialog.SSTab1->setCurrentIndex(0);
-    testing::FillEntries(dialog,
-                         {{"txtAliaName1", "sales"}, {"cboDSNList", pgDsn}, {"txtUID1", user}, {"txtPWD1", "wrong-pw"}});
+    testing::FillEntries(
+        dialog, {{"txtAliaName1", "sales"}, {"cboDSNList", pgDsn}, {"txtUID1", user}, {"txtPWD1", "wrong-pw"}});
     testing::OnNextModal([&](QWidget* box) {
       Take(box, shown, "add_alias_wrong_password");
       testing::OnNextModal([&](QWidget* again) {

@@ -167,8 +167,8 @@ TEST_F(MainStart, LogonOutcomes) {
     EXPECT_EQ(MenuItem("mnuRstToRpt")->isEnabled(), reports);
     EXPECT_TRUE(MenuItem("mnuEditCrystal")->isEnabled());
     // A logon that identifies nobody says so; Cancel asks for nothing.
-    EXPECT_EQ(desktop->Prompts(), c.ok && !c.identified ? std::vector<std::string>{kNotLoggedOn}
-                                                        : std::vector<std::string>{});
+    EXPECT_EQ(desktop->Prompts(),
+              c.ok && !c.identified ? std::vector<std::string>{kNotLoggedOn} : std::vector<std::string>{});
     desktop->boxes.clear();
     EXPECT_EQ(ActionCode(6), "VALIDATION");
     if (c.identified) testing::SaveScreenshot(*frame, "main_window_ready");
@@ -237,8 +237,8 @@ TEST_F(MainStart, AddUserDuringTheLogon) {
     MenuItem("mnuAddUser")->trigger();
     LogOn(logon, "ivan", "ivanhoe");
   }));
-  EXPECT_EQ(desktop->Prompts(), (std::vector<std::string>{
-                                    "Add user failed due to The repository connection is not open.", kNotLoggedOn}));
+  EXPECT_EQ(desktop->Prompts(),
+            (std::vector<std::string>{"Add user failed due to The repository connection is not open.", kNotLoggedOn}));
   EXPECT_EQ(TheProgram().userID, "");
   EXPECT_EQ(TheProgram().UserName, "ivan");
 }

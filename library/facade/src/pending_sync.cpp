@@ -1,8 +1,8 @@
 // Data services, validation and the templates' self-test of the
 // synchronization engine.
 
-#include "fdk/facade/db_ferry.h"
 #include "fdk/facade/alias_record.h"
+#include "fdk/facade/db_ferry.h"
 #include "fdk/foundation/db_alias.h"
 #include "fdk/sync/data_services.h"
 #include "fdk/sync/validation.h"

@@ -4,8 +4,8 @@
 // paths, the synchronization engine) the workers they call directly.
 
 #include <cstdint>
-#include <memory>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
