@@ -62,7 +62,10 @@ typedef void (*VorxProgressCallback)(int32_t count, int32_t phase);
 
 /* Connections. A text naming an Access-kind file (".mdb") opens the file by
  * its contents: a SQLite database read-write, a Jet file read-only. Other
- * texts are "dsn=..;uid=..;pwd=..". */
+ * texts are "dsn=..;uid=..;pwd=..". GetDbProperty "CONNECTION_DEAD" answers
+ * "Y" once the driver knows the connection is lost (no round trip), else "N";
+ * "CONNECTION_ALIVE" asks the server a catalog question about no table and
+ * answers "N" when that finds the connection lost. */
 VORX_API int32_t OpenDatabase(const char* connectionText);
 VORX_API int32_t CloseDatabase(int32_t c);
 VORX_API int32_t IsFastReadOk(int32_t c);

@@ -41,6 +41,15 @@ bool ConnectionLost(OdbcConnection& connection, SQLHANDLE statement) {
          dead == SQL_CD_TRUE;
 }
 
+bool SessionAnswers(OdbcConnection& connection) {
+  if (ConnectionLost(connection, SQL_NULL_HANDLE)) return false;
+  OdbcHandle statement;
+  if (!SQL_SUCCEEDED(statement.Allocate(connection.dbcHandle()))) return !ConnectionLost(connection, SQL_NULL_HANDLE);
+  SQLCHAR noTable[] = "fd_no_such_table_";
+  const SQLRETURN rc = SQLTables(statement.get(), nullptr, 0, nullptr, 0, noTable, SQL_NTS, nullptr, 0);
+  return SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA || !ConnectionLost(connection, statement.get());
+}
+
 std::string LostConnectionText(const std::string& what, const std::string& driverText, const std::string& consequence) {
   std::string text = kLostPrefix + what + " was lost";
   if (!driverText.empty()) text += " (" + driverText + ")";

@@ -19,6 +19,10 @@ bool ConnectionLost(OdbcConnection& connection, SQLHANDLE statement);
 inline constexpr const char* kTransferStopped =
     " The transfer stopped; the rows committed before are kept and counted, the rest are not.";
 
+// Asks the server a catalog question about no table (a round trip that
+// changes nothing): false when the session turns out lost.
+bool SessionAnswers(OdbcConnection& connection);
+
 // "The connection to the <what> was lost (<driver text>)." plus `consequence`.
 std::string LostConnectionText(const std::string& what, const std::string& driverText, const std::string& consequence);
 

@@ -2,6 +2,7 @@
 // transactions and driver properties.
 #include <cstring>
 
+#include "connection_loss.h"
 #include "drivermap/drivermap.h"
 #include "engine_state.h"
 #include "errors.h"
@@ -116,7 +117,12 @@ int32_t OpenDatabase(const char* connectionText) {
 int32_t CloseDatabase(int32_t c) {
   return Guard([&]() -> int32_t {
     OdbcConnection& connection = ConnectionOf(c);
-    connection.Disconnect();
+    try {
+      connection.Disconnect();
+    } catch (...) {
+      // A session the server ended cannot refuse to end: its slot is free.
+      if (!ConnectionLost(connection, SQL_NULL_HANDLE)) throw;
+    }
     State().connections[c].reset();
     return 0;
   });
@@ -180,7 +186,13 @@ int32_t GetDbProperty(int32_t c, const char* nameText, char* buffer, int32_t len
       }
     }
     std::string answer;
-    if (vb::SameName(name, "ODBC_SUPPORT")) {
+    if (vb::SameName(name, "CONNECTION_DEAD")) {
+      // Asked before a request: "Y" once the driver knows the server is gone.
+      answer = ConnectionLost(connection, SQL_NULL_HANDLE) ? "Y" : "N";
+    } else if (vb::SameName(name, "CONNECTION_ALIVE")) {
+      // Asked before a job: the server itself answers.
+      answer = SessionAnswers(connection) ? "Y" : "N";
+    } else if (vb::SameName(name, "ODBC_SUPPORT")) {
       switch (InfoNumber<SQLUSMALLINT>(connection, SQL_ODBC_API_CONFORMANCE)) {
         case 0: answer = "None"; break;
         case 1: answer = "Level_1"; break;

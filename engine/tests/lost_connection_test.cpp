@@ -64,4 +64,40 @@ TEST(LostConnection, ReadStopsWithAClearErrorNotAnEarlyEnd) {
   }
 }
 
+std::string Property(int32_t c, const char* name) {
+  char buffer[16] = {};
+  if (GetDbProperty(c, name, buffer, sizeof(buffer) - 1) < 0) return "error";
+  return buffer;
+}
+
+// A session the server ended: the round-trip question finds it, the
+// driver's own flag then says so, and closing it frees its slot even when
+// the driver cannot end the session itself.
+TEST(LostConnection, TheEndedSessionIsFoundAskedAndClosed) {
+  const auto targets = enginetest::ServerTargets();
+  if (targets.empty()) GTEST_SKIP() << "no server data sources";
+  for (const auto& target : targets) {
+    SCOPED_TRACE(target.name);
+    Connection killer(OpenDatabase(target.text.c_str()));
+    int32_t c = OpenDatabase(target.text.c_str());
+    ASSERT_GE(c, 0);
+    EXPECT_EQ(Property(c, "CONNECTION_DEAD"), "N");
+    EXPECT_EQ(Property(c, "CONNECTION_ALIVE"), "Y");
+    const bool pg = target.name == "postgresql";
+    const std::string session = enginetest::Scalar(c, pg ? "select pg_backend_pid()" : "select connection_id()");
+    Exec(killer, enginetest::EndSessionStatement(c, target.name));
+    // The server ends the session after it answered: ask until it is gone.
+    const std::string listed = pg ? "select count(*) from pg_stat_activity where pid = " + session
+                                  : "select count(*) from information_schema.processlist where id = " + session;
+    for (int tries = 0; tries < 1000 && enginetest::Scalar(killer, listed) != "0"; ++tries) {}
+    EXPECT_EQ(Property(c, "CONNECTION_ALIVE"), "N");
+    EXPECT_EQ(Property(c, "CONNECTION_DEAD"), "Y");
+    EXPECT_EQ(CloseDatabase(c), 0);
+    // The slot is free: the same number comes back for the next connection.
+    Connection again(OpenDatabase(target.text.c_str()));
+    EXPECT_EQ(again.get(), c);
+    EXPECT_EQ(Property(again, "CONNECTION_ALIVE"), "Y");
+  }
+}
+
 }  // namespace

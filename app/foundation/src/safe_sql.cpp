@@ -2,7 +2,9 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include <QApplication>
 #include <QMainWindow>
@@ -39,34 +41,51 @@ size_t StatementStart(std::string_view query) {
   return colon + 1;
 }
 
-// The text less a trailing ORDER BY outside quotes and brackets (a count
-// statement with one is refused by some servers).
-std::string WithoutTrailingOrderBy(std::string_view tail) {
-  size_t cut = std::string_view::npos;
+bool IsWordAt(std::string_view text, size_t i, std::string_view word) {
+  return (i == 0 || !IsWordChar(text[i - 1])) && i + word.size() <= text.size() &&
+         vb::SameName(text.substr(i, word.size()), word) &&
+         (i + word.size() == text.size() || !IsWordChar(text[i + word.size()]));
+}
+
+// Where the word stands outside quotes, brackets and parentheses.
+std::vector<size_t> TopLevelWords(std::string_view text, std::string_view word) {
+  std::vector<size_t> found;
   char quote = 0;
   int depth = 0;
-  for (size_t i = 0; i < tail.size(); ++i) {
-    char c = tail[i];
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     if (quote) {
-      if (c == quote) quote = 0;
-      continue;
-    }
-    if (c == '\'' || c == '"') {
+      if (c == (quote == '[' ? ']' : quote)) quote = 0;
+    } else if (c == '\'' || c == '"' || c == '[' || c == '`') {
       quote = c;
     } else if (c == '(') {
       ++depth;
     } else if (c == ')') {
       --depth;
-    } else if (depth == 0 && (i == 0 || !IsWordChar(tail[i - 1])) && i + 5 <= tail.size() &&
-               vb::SameName(tail.substr(i, 5), "order") && (i + 5 == tail.size() || !IsWordChar(tail[i + 5]))) {
-      size_t j = i + 5;
-      while (j < tail.size() && IsBlank(tail[j])) ++j;
-      if (j > i + 5 && j + 2 <= tail.size() && vb::SameName(tail.substr(j, 2), "by") &&
-          (j + 2 == tail.size() || !IsWordChar(tail[j + 2])))
-        cut = i;
+    } else if (depth == 0 && IsWordAt(text, i, word)) {
+      found.push_back(i);
     }
   }
-  std::string kept(cut == std::string_view::npos ? tail : tail.substr(0, cut));
+  return found;
+}
+
+// The statement less a trailing ORDER BY: it orders nothing that is
+// counted, and some servers refuse it in a derived table. One followed by
+// LIMIT, OFFSET or FETCH chooses rows and stays.
+std::string WithoutTrailingOrderBy(std::string_view statement) {
+  size_t cut = std::string_view::npos;
+  for (size_t order : TopLevelWords(statement, "order")) {
+    size_t by = order + 5;
+    while (by < statement.size() && IsBlank(statement[by])) ++by;
+    if (by > order + 5 && IsWordAt(statement, by, "by")) cut = order;
+  }
+  if (cut != std::string_view::npos) {
+    for (std::string_view word : {"limit", "offset", "fetch"}) {
+      const std::vector<size_t> at = TopLevelWords(statement, word);
+      if (!at.empty() && at.back() > cut) cut = std::string_view::npos;
+    }
+  }
+  std::string kept(statement.substr(0, cut));
   while (!kept.empty() && IsBlank(kept.back())) kept.pop_back();
   return kept;
 }
@@ -96,18 +115,33 @@ Decision Decide(const std::string& query) {
   if (query.find(';') != std::string::npos) return decision;
   size_t s = StatementStart(query);
   while (s < query.size() && IsBlank(query[s])) ++s;
-  std::string_view rest = std::string_view(query).substr(s);
-  if (rest.size() < 6 || !vb::SameName(rest.substr(0, 6), "select") || (rest.size() > 6 && IsWordChar(rest[6])))
+  const std::string_view rest = std::string_view(query).substr(s);
+  // The statement's own SELECT: the first word, or the first after a WITH
+  // list when no INSERT, UPDATE or DELETE comes before it.
+  size_t select = s;
+  if (IsWordAt(rest, 0, "with")) {
+    const std::vector<size_t> selects = TopLevelWords(rest, "select");
+    if (selects.empty()) return decision;
+    for (std::string_view change : {"insert", "update", "delete"}) {
+      const std::vector<size_t> at = TopLevelWords(rest, change);
+      if (!at.empty() && at.front() < selects.front()) return decision;
+    }
+    select = s + selects.front();
+  } else if (!IsWordAt(rest, 0, "select")) {
     return decision;
+  }
   decision.route = Decision::Route::Read;
-  const size_t listStart = s + 6;  // 0-based, just after "select"
+  const size_t listStart = select + 6;  // 0-based, just after "select"
   const int f = fdk::FindKeywordOutsideQuotes(static_cast<int>(listStart) + 1, query, "from");
   if (f == 0) return decision;
   const size_t from = static_cast<size_t>(f) - 1;
   if (HasAggregateSelectList(query.substr(listStart, from - listStart))) return decision;
   decision.route = Decision::Route::CountFirst;
-  decision.countStatement =
-      query.substr(0, listStart) + " COUNT(*) " + WithoutTrailingOrderBy(std::string_view(query).substr(from));
+  // The rows the statement returns, whatever it does with them (UNION,
+  // DISTINCT, GROUP BY, LIMIT): counted around it, the alias prefix outside.
+  // A WITH list stays in front, where every server takes it.
+  decision.countStatement = query.substr(0, select) + "SELECT COUNT(*) FROM (" +
+                            WithoutTrailingOrderBy(std::string_view(query).substr(select)) + ") AS fd_count";
   return decision;
 }
 
@@ -118,8 +152,14 @@ fdk::CollectionPtr RunSql(QWidget* form, std::string& query, fdk::IDbFerry& man,
   if (decision.route == Decision::Route::Execute) return man.SQLExecute(query);
   int32_t rowLimit = -1;
   if (decision.route == Decision::Route::CountFirst) {
-    const int32_t n = vb::CLng(man.SQLReadOne(decision.countStatement));
-    if (n > kAskAbove) {
+    // A count the server refuses guards nothing: the statement runs as it is
+    // and answers for itself.
+    std::optional<int32_t> counted;
+    try {
+      counted = vb::CLng(man.SQLReadOne(decision.countStatement));
+    } catch (const std::exception&) {}
+    if (counted && *counted > kAskAbove) {
+      const int32_t n = *counted;
       wait.TurnOff();
       DlgRowMax::RecordCount = n;
       bool chosen = false;

@@ -33,22 +33,40 @@ TEST(RunSqlDecision, RoutesAndCountStatements) {
   };
   const Case cases[] = {
       {"select * from t;", Route::Execute, ""},
-      {"select 'from' , a from t", Route::CountFirst, "select COUNT(*) from t"},
+      {"select 'from' , a from t", Route::CountFirst, "SELECT COUNT(*) FROM (select 'from' , a from t) AS fd_count"},
       {"select count(*) from t", Route::Read, ""},
       {"select dept, sum(pay) from t group by dept", Route::Read, ""},
       {"insert into t select a from s", Route::Execute, ""},
       {"update t set selected=1", Route::Execute, ""},
-      {"select x_from, y from t", Route::CountFirst, "select COUNT(*) from t"},
-      {"select a from t order by a", Route::CountFirst, "select COUNT(*) from t"},
+      {"select x_from, y from t", Route::CountFirst, "SELECT COUNT(*) FROM (select x_from, y from t) AS fd_count"},
+      {"select a from t order by a", Route::CountFirst, "SELECT COUNT(*) FROM (select a from t) AS fd_count"},
       {"select a from t where b in (select c from s order by c) order by a desc", Route::CountFirst,
-       "select COUNT(*) from t where b in (select c from s order by c)"},
-      {"select a from t where n = 'order by'", Route::CountFirst, "select COUNT(*) from t where n = 'order by'"},
+       "SELECT COUNT(*) FROM (select a from t where b in (select c from s order by c)) AS fd_count"},
+      // An ORDER BY that chooses rows with LIMIT stays with it.
+      {"select a from t order by a limit 3", Route::CountFirst,
+       "SELECT COUNT(*) FROM (select a from t order by a limit 3) AS fd_count"},
+      {"select a from t where n = 'order by'", Route::CountFirst,
+       "SELECT COUNT(*) FROM (select a from t where n = 'order by') AS fd_count"},
+      {"select [from], b from t", Route::CountFirst, "SELECT COUNT(*) FROM (select [from], b from t) AS fd_count"},
+      {"select [order] from t order by [order]", Route::CountFirst,
+       "SELECT COUNT(*) FROM (select [order] from t) AS fd_count"},
       {"select 1 + 2", Route::Read, ""},
-      {"sales: select a, b from t where c > 1", Route::CountFirst, "sales: select COUNT(*) from t where c > 1"},
-      {"  SELECT a FROM t", Route::CountFirst, "  SELECT COUNT(*) FROM t"},
-      {"sales:select a from t", Route::CountFirst, "sales:select COUNT(*) from t"},
+      {"sales: select a, b from t where c > 1", Route::CountFirst,
+       "sales: SELECT COUNT(*) FROM (select a, b from t where c > 1) AS fd_count"},
+      {"  SELECT a FROM t", Route::CountFirst, "  SELECT COUNT(*) FROM (SELECT a FROM t) AS fd_count"},
+      {"sales:select a from t", Route::CountFirst, "sales:SELECT COUNT(*) FROM (select a from t) AS fd_count"},
+      {"select a, b from t union select c, d from u", Route::CountFirst,
+       "SELECT COUNT(*) FROM (select a, b from t union select c, d from u) AS fd_count"},
+      {"with c as (select a from t) select a from c order by a", Route::CountFirst,
+       "with c as (select a from t) SELECT COUNT(*) FROM (select a from c) AS fd_count"},
+      {"sales: WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 5) SELECT x FROM n",
+       Route::CountFirst,
+       "sales: WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 5) SELECT COUNT(*) FROM "
+       "(SELECT x FROM n) AS fd_count"},
+      {"with c as (select a from t) insert into u select a from c", Route::Execute, ""},
+      {"with c as (select a from t) delete from u where a in (select a from c)", Route::Execute, ""},
       {"selected from t", Route::Execute, ""},
-      {"select 'a:b' from t", Route::CountFirst, "select COUNT(*) from t"},
+      {"select 'a:b' from t", Route::CountFirst, "SELECT COUNT(*) FROM (select 'a:b' from t) AS fd_count"},
       {"delete from t where x = 'select'", Route::Execute, ""},
   };
   for (const Case& c : cases) {
@@ -167,6 +185,43 @@ TEST_F(RunSqlOnLite, StatementsRunThroughSQLExecute) {
   EXPECT_GE(results->Count(), 1);
   EXPECT_EQ(Rows(Run("lite: select id from big where name = 'selected'")), 2);
   ExpectRestored();
+}
+
+// The count statement counts what the statement returns, on a file alias
+// whose statements pass the Jet translation.
+TEST_F(RunSqlOnLite, TheCountIsTheNumberOfRowsReturned) {
+  TheProgram().Man().SQLExecute(std::string("lite: create table pair_a (a integer, b text)"));
+  TheProgram().Man().SQLExecute(std::string("lite: insert into pair_a values (1, 'x'), (1, 'x'), (2, 'y'), (3, 'y')"));
+  TheProgram().Man().SQLExecute(std::string("lite: create table pair_b (c integer, d text)"));
+  TheProgram().Man().SQLExecute(std::string("lite: insert into pair_b values (1, 'x'), (4, 'z')"));
+  TheProgram().Man().SQLExecute(std::string("lite: create table kw ([from] integer, [select] text, [order] integer)"));
+  TheProgram().Man().SQLExecute(
+      std::string("lite: insert into kw ([from], [select], [order]) values (1, 'a', 2), (2, 'a', 1), (3, 'b', 3)"));
+  const char* statements[] = {
+      "lite: select a, b from pair_a union select c, d from pair_b",
+      "lite: select a, b from pair_a union all select c, d from pair_b",
+      "lite: select distinct b from pair_a",
+      "lite: select b from pair_a group by b",
+      "lite: select a from pair_a order by a desc",
+      "lite: select a from pair_a order by a limit 2",
+      "lite: select [a], [b] from [pair_a] where [b] like 'y*'",
+      "lite: select top 3 a from pair_a order by a",
+      "lite: select id from big where id > 10",
+      // Keyword columns in brackets: the first "from" is a column's name.
+      "lite: select [from], [select] from kw order by [order]",
+      "lite: select distinct [select] from kw where [from] > 1",
+      "lite: with ab as (select a, b from pair_a) select distinct b from ab order by b",
+  };
+  for (const char* statement : statements) {
+    SCOPED_TRACE(statement);
+    const SafeSQL::Decision decision = SafeSQL::Decide(statement);
+    ASSERT_EQ(decision.route, Route::CountFirst);
+    std::string read = statement;
+    const int32_t rows = TheProgram().Man().SQLRead(read)->RecordCount();
+    std::string count = decision.countStatement;
+    EXPECT_EQ(vb::CLng(TheProgram().Man().SQLReadOne(count)), rows);
+    EXPECT_EQ(Rows(Run(statement)), rows);
+  }
 }
 
 TEST_F(RunSqlOnLite, AFailingStatementRaisesAndRestores) {

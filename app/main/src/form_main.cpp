@@ -432,15 +432,18 @@ bool FormMain::Form_Load() {
     }
 
     OpenRepositoryConnection();
+    std::string logonFailure;
     if (logon_ && logon_->logonOk) {
       program.UserName = TrimSpaces(logon_->UserTxt->text().toStdString());
       program.UserCode = TrimSpaces(logon_->PasswordTxt->text().toStdString());
       repositoryName_ = TrimSpaces(logon_->FdkTxt->text().toStdString());
       workspaceFile_ = TrimSpaces(logon_->WksTxt->text().toStdString());
-      ferrydesk::SetUserID();
+      logonFailure = LogonFailureText(program.UserName, ferrydesk::SetUserID());
     }
     InitJobTypeNames();
     EndLogonDialog();
+    // Said once the notice is gone; the workspace still loads.
+    if (!logonFailure.empty()) MsgBox(logonFailure, vbOKOnly);
     if (!workspaceFile_.empty()) LoadWorkspace(workspaceFile_);
     resultIndex_ = 0;
     resultCount_ = 0;

@@ -14,9 +14,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 
-#include "fdk/facade/secrets.h"
 #include "fdk/foundation/db_alias.h"
-#include "fdk/foundation/notifier.h"
 #include "ferrydesk/foundation/common.h"
 #include "ferrydesk/foundation/desktop.h"
 #include "ferrydesk/foundation/file_checks.h"
@@ -69,10 +67,12 @@ void FormMain::BuildAliasCommands() {
 void FormMain::doAddAlias() {
   DlgAddAlias& dialog = DlgAddAlias::Instance();
   ClearTextControls(&dialog);
-  dialog.exec();
-  if (!DlgAddAlias::Confirmed) return;
-  AddDefinedAlias(
-      {DlgAddAlias::AliasName, DlgAddAlias::DSN, DlgAddAlias::UID, DlgAddAlias::PWD, DlgAddAlias::Database});
+  // A failure has said why; the dialog comes back with what was typed.
+  do {
+    dialog.exec();
+    if (!DlgAddAlias::Confirmed) return;
+  } while (!AddDefinedAlias(
+      {DlgAddAlias::AliasName, DlgAddAlias::DSN, DlgAddAlias::UID, DlgAddAlias::PWD, DlgAddAlias::Database}));
 }
 
 void FormMain::doRemoveAlias() {
@@ -100,19 +100,7 @@ FormSubMain* FormMain::GetSubWindow(const std::string& aliasName) const {
   return nullptr;
 }
 
-// The test's failure is reported once, by the caller: the library's own
-// box about the connection is held back meanwhile.
-bool FormMain::OpenConnectionOk(fdk::IDbAlias& alias) {
-  struct QuietLibrary {
-    std::shared_ptr<fdk::Notifier> saved = fdk::SetNotifier(std::make_shared<fdk::RecordingNotifier>());
-    ~QuietLibrary() { fdk::SetNotifier(saved); }
-  } quiet;
-  try {
-    return alias.GetConnection() != nullptr;
-  } catch (const std::exception&) {
-    return false;
-  }
-}
+bool FormMain::OpenConnectionOk(fdk::IDbAlias& alias) { return ConnectionFailure(alias).empty(); }
 
 bool FormMain::OpenAliasWindowFor(const std::shared_ptr<fdk::IDbAlias>& alias) {
   const std::string name = alias->name();
@@ -131,7 +119,7 @@ bool FormMain::OpenAliasWindowFor(const std::shared_ptr<fdk::IDbAlias>& alias) {
   }
 }
 
-void FormMain::AddDefinedAlias(const AliasAnswers& answers) {
+bool FormMain::AddDefinedAlias(const AliasAnswers& answers) {
   HourGlassOn wait;
   try {
     TraceProcName("MainForm.doAddAlias");
@@ -143,24 +131,27 @@ void FormMain::AddDefinedAlias(const AliasAnswers& answers) {
     if (ListedOnly(alias->DSN(), alias->database())) {
       DBO_AliasCombo->addItem(QString::fromStdString(alias->name()));
       SetMenuState("has_alias");
-      return;
+      return true;
     }
     TraceLine("call OpenConnectionOk");
-    if (!OpenConnectionOk(*alias)) {
+    if (const std::string cause = ConnectionFailure(*alias); !cause.empty()) {
       TraceLine("open connection failed");
       const std::string name = alias->name();
       alias.reset();
       Man().RemoveDbAlias(name);
-      MsgBox("Failed to add dbalias " + name + ", cannot open it");
-      return;
+      MsgBox(AddFailedText(name, cause));
+      return false;
     }
     TraceLine("OpenConnectionOk ok");
-    if (OpenAliasWindowFor(alias)) SetMenuState("has_alias");
+    if (!OpenAliasWindowFor(alias)) return false;
+    SetMenuState("has_alias");
+    return true;
   } catch (const std::exception& e) {
     // A connection text in the library's words keeps its password hidden.
-    const std::string description = fdk::MaskPasswords(e.what());
+    const std::string description = FailureCause(e);
     TraceLine("Get Exception: " + description);
     MsgBox(description);
+    return false;
   }
 }
 

@@ -156,12 +156,19 @@ int32_t CheckRepositoryUser(const std::string& userName, const std::string& pass
 
 std::string GetUserID() { return TheProgram().userID; }
 
-void SetUserID() {
+std::string SetUserID() {
   Program& program = TheProgram();
-  if (!program.userID.empty() || program.UserName.empty() || program.UserCode.empty()) return;
+  if (!program.userID.empty()) return {};
+  if (program.UserName.empty() || program.UserCode.empty()) return "NoUser";
   std::string message;
   const int32_t id = CheckRepositoryUser(program.UserName, program.UserCode, program.FdkCon, message);
   if (id != 0) program.userID = std::to_string(id);
+  return message;
+}
+
+std::string LogonFailureText(const std::string& userName, const std::string& message) {
+  if (userName.empty()) return {};
+  return message == "NoUser" || message == "BadPassword" ? kNotLoggedOn : std::string();
 }
 
 void CheckUser(const std::string& userName, const std::string& password, std::string& message) {

@@ -3,6 +3,7 @@
 // files and an unknown DSN; dialogs driven, boxes scripted.
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,18 +18,27 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
 
+#include "../../querywindow/tests/add_alias_driver.h"
+#include "ado/connection.h"
 #include "appdb/database.h"
 #include "fdk/foundation/db_alias.h"
 #include "fdtest/fixtures.h"
 #include "ferrydesk/foundation/common.h"
+#include "ferrydesk/foundation/stretchable.h"
 #include "ferrydesk/foundation/win_menu.h"
+#include "ferrydesk/main/item_file.h"
 #include "ferrydesk/main/workspace_dialogs.h"
+#include "ferrydesk/querywindow/dlg_add_alias.h"
 #include "ferrydesk/querywindow/form_sub_main.h"
 #include "ferrydesk/testsupport/modal.h"
 #include "ferrydesk/testsupport/screenshot.h"
+#include "ferrydesk/testsupport/server_sessions.h"
 #include "main_window_fixture.h"
 
 namespace ferrydesk {
@@ -136,8 +146,12 @@ TEST_F(MainAliases, AddingAliases) {
   // Failures leave nothing registered or listed.
   Add("x", folder() + "x.mdb");
   Add("nodsn", "", "no_such_dsn_here");
-  EXPECT_EQ(desktop->Prompts(), (std::vector<std::string>{"Failed to add dbalias x, cannot open it",
-                                                          "Failed to add dbalias nodsn, cannot open it"}));
+  // Each says why under the first line: the file's or the driver's reason.
+  EXPECT_EQ(desktop->Prompts(),
+            (std::vector<std::string>{
+                "Failed to add dbalias x, cannot open it\r\nFile not found: " + folder() + "x.mdb",
+                "Failed to add dbalias nodsn, cannot open it\r\n[IM002] [unixODBC][Driver Manager]Data source name not "
+                "found and no default driver specified"}));
   EXPECT_FALSE(Registered("x"));
   EXPECT_FALSE(Registered("nodsn"));
 
@@ -339,6 +353,150 @@ TEST_F(MainAliases, BlobDialogsCancelled) {
   EXPECT_EQ(desktop->Prompts(), std::vector<std::string>{});
 }
 
+// A PostgreSQL alias whose sessions the server ended (as a restart does):
+// Refresh reads its tables on new sessions, the alias window's next
+// statement gets its rows, and Remove and Add under the same name work.
+TEST_F(MainAliases, AServerAliasComesBackAfterItsSessionsEnd) {
+  FD_REQUIRE_ENV(pgDsn, "FD_TEST_PG_DSN");
+  FD_REQUIRE_ENV(user, "FD_TEST_DB_USER");
+  FD_REQUIRE_ENV(password, "FD_TEST_DB_PASSWORD");
+  StartCancelled();
+  const std::string table = "rc_main_" + std::to_string(getpid());
+  auto admin = ado::Connection::Create();
+  admin->Open("DSN=" + pgDsn + ";UID=" + user + ";PWD=" + password);
+  admin->Execute("create table " + table + " (n integer)");
+  admin->Execute("insert into " + table + " values (1), (2)");
+  struct Drop {
+    std::shared_ptr<ado::Connection> admin;
+    std::string table;
+    ~Drop() {
+      try {
+        admin->Execute("drop table " + table);
+      } catch (...) {}
+    }
+  } drop{admin, table};
+  ASSERT_TRUE(main().AddDefinedAlias({"pg", pgDsn, user, password, ""}));
+  auto tables = [&] {
+    std::vector<std::string> names;
+    auto* list = main().DBO_Stretch->findChild<QListWidget*>("DBO_TableList");
+    for (int i = 0; i < list->count(); ++i) names.push_back(list->item(i)->text().toStdString());
+    return names;
+  };
+  main().DBO_AliasCombo->setCurrentText("pg");
+  main().DBO_AliasCombo_Click();
+  ASSERT_NE(vb::Lower(::testing::PrintToString(tables())).find(table), std::string::npos);
+
+  testing::EndPgSessions(testing::PgSessionsOf(TheProgram().Man(), "pg"));
+  testing::OnNextModal([](QWidget* modal) {
+    modal->findChild<QComboBox*>("ComboAlias")->setCurrentText("pg");
+    modal->findChild<QPushButton*>("OKButton")->click();
+  });
+  MenuItem("mnuRefresh")->trigger();
+  EXPECT_EQ(desktop->Prompts(), std::vector<std::string>{});
+  EXPECT_NE(vb::Lower(::testing::PrintToString(tables())).find(table), std::string::npos);
+
+  testing::EndPgSessions(testing::PgSessionsOf(TheProgram().Man(), "pg"));
+  FormSubMain* window = main().GetSubWindow("pg");
+  ASSERT_NE(window, nullptr);
+  window->txtQuery->setPlainText(QString::fromStdString("select n from " + table + " order by n"));
+  window->ButtonClick("exe_qry");
+  EXPECT_EQ(window->PanelText("RowCount"), "Record Count: 2");
+  EXPECT_EQ(desktop->Prompts(), std::vector<std::string>{});
+
+  testing::EndPgSessions(testing::PgSessionsOf(TheProgram().Man(), "pg"));
+  main().CloseAlias("pg");
+  ASSERT_TRUE(main().AddDefinedAlias({"pg", pgDsn, user, password, ""}));
+  EXPECT_NE(main().GetSubWindow("pg"), nullptr);
+  EXPECT_EQ(desktop->Prompts(), std::vector<std::string>{});
+}
+
+// Add Alias that fails says why under its first line and brings the dialog
+// back with every entry as typed; a password may hold "-".
+TEST_F(MainAliases, AFailedAddSaysWhyAndKeepsTheEntries) {
+  StartCancelled();
+  const std::string junk = folder() + "junk.db";
+  std::ofstream(junk, std::ios::binary) << std::string("\x01\x9c\xffrandom bytes\x00\x7f", 18);
+  const std::string text = folder() + "notes.mdb";
+  std::ofstream(text) << "just some text\n";
+  const std::string missing = folder() + "missing-file.db";
+  const std::string shop = folder() + "shop.db";
+  appdb::Database::Open(shop, {.create = true})->ExecuteSqlite("create table t (n integer)");
+  const auto pgDsn = fdtest::Env("FD_TEST_PG_DSN");
+  const std::string user = fdtest::Env("FD_TEST_DB_USER").value_or("");
+  struct Case {
+    std::string title;
+    int tab;
+    testing::AliasEntries entries;
+    std::string message;  // "": added; else the box begins with it
+    std::string alsoShown = {};
+  };
+  std::vector<Case> cases = {
+      {"random bytes",
+       1,
+       {{"txtAliaName2", "junk"}, {"txtFileName", junk}},
+       "Failed to add dbalias junk, cannot open it\r\n" + junk + " is not a database file this program can open."},
+      {"a text file",
+       1,
+       {{"txtAliaName2", "notes"}, {"txtFileName", text}},
+       "Failed to add dbalias notes, cannot open it\r\n" + text + " is not a database file this program can open."},
+      {"a missing file", 1, {{"txtAliaName2", "gone"}, {"txtFileName", missing}}, "", "File not found: " + missing},
+      {"a password with a parenthesis",
+       1,
+       {{"txtAliaName2", "shut"}, {"txtFileName", shop}, {"txtUID2", "u"}, {"txtPWD2", "pa)ss"}},
+       "The password may not hold \")\""},
+      {"a password with a dash",
+       1,
+       {{"txtAliaName2", "shop"}, {"txtFileName", shop}, {"txtUID2", "u"}, {"txtPWD2", "pa-ss-1"}},
+       ""},
+  };
+  if (pgDsn)
+    cases.push_back({"a wrong password",
+                     0,
+                     {{"txtAliaName1", "pg"}, {"cboDSNList", *pgDsn}, {"txtUID1", user}, {"txtPWD1", "not-the-one"}},
+                     "Failed to add dbalias pg, cannot open it\r\n[08001] ",
+                     "password authentication failed"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    desktop->boxes.clear();
+    std::vector<std::pair<std::string, std::string>> kept;
+    testing::OnNextModal([&](QWidget* modal) {
+      auto& dialog = *qobject_cast<DlgAddAlias*>(modal);
+      dialog.SSTab1->setCurrentIndex(c.tab);
+      testing::FillEntries(dialog, c.entries);
+      if (c.message.empty() && c.alsoShown.empty()) {
+        dialog.cmdOK->click();
+        return;
+      }
+      testing::OnNextModal([&](QWidget* again) {
+        for (const auto& [name, typed] : c.entries) {
+          auto* box = again->findChild<QLineEdit*>(name);
+          auto* combo = again->findChild<QComboBox*>(name);
+          kept.emplace_back(name, box ? box->text().toStdString() : combo->currentText().toStdString());
+        }
+        if (c.title == "a wrong password") testing::SaveScreenshot(*again, "add_alias_after_wrong_password");
+        again->close();
+      });
+      dialog.cmdOK->click();
+    });
+    MenuItem("mnuAddAlias")->trigger();
+    if (c.message.empty() && c.alsoShown.empty()) {
+      EXPECT_EQ(desktop->Prompts(), std::vector<std::string>{});
+      EXPECT_NE(main().GetSubWindow("shop"), nullptr);
+      continue;
+    }
+    ASSERT_EQ(desktop->Prompts().size(), 1u);
+    const std::string shown = desktop->Prompts()[0];
+    EXPECT_EQ(shown.rfind(c.message, 0), 0u) << shown;
+    EXPECT_NE(shown.find(c.alsoShown), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("not-the-one"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("pa)ss"), std::string::npos) << shown;
+    std::vector<std::pair<std::string, std::string>> typed;
+    for (const auto& [name, text] : c.entries) typed.emplace_back(name, text);
+    EXPECT_EQ(kept, typed);
+    EXPECT_FALSE(Registered(c.entries.front().second));
+  }
+}
+
 class MainWorkspaceAtLogon : public MainAliases {};
 
 TEST_F(MainWorkspaceAtLogon, LoadsAlsoAfterAWrongPassword) {
@@ -352,6 +510,8 @@ TEST_F(MainWorkspaceAtLogon, LoadsAlsoAfterAWrongPassword) {
     logon->WksTxt->setText(QString::fromStdString(file));
     logon->findChild<QPushButton*>("OKButton")->click();
   }));
+  EXPECT_EQ(desktop->Prompts(), std::vector<std::string>{kNotLoggedOn});
+  EXPECT_TRUE(TheProgram().userID.empty());
   EXPECT_EQ(Listed(), std::vector<std::string>{"lab"});
   EXPECT_EQ(AliasWindows(), std::vector<std::string>{"lab"});
   EXPECT_TRUE(HasAliasState());

@@ -116,6 +116,7 @@ TEST_F(MainStart, LogonOutcomes) {
       {"known user, right password", true, true, "Secret1", true},
       {"password in other case", true, true, "SECRET1", false},
       {"unknown name", true, false, "Secret1", false},
+      {"no password", true, true, "", false},
   };
   for (const StartCase& c : cases) {
     SCOPED_TRACE(c.title);
@@ -165,7 +166,10 @@ TEST_F(MainStart, LogonOutcomes) {
     EXPECT_EQ(MenuItem("mnuMakeRpt")->isEnabled(), reports);
     EXPECT_EQ(MenuItem("mnuRstToRpt")->isEnabled(), reports);
     EXPECT_TRUE(MenuItem("mnuEditCrystal")->isEnabled());
-    EXPECT_TRUE(desktop->boxes.empty()) << desktop->boxes.front().prompt;
+    // A logon that identifies nobody says so; Cancel asks for nothing.
+    EXPECT_EQ(desktop->Prompts(),
+              c.ok && !c.identified ? std::vector<std::string>{kNotLoggedOn} : std::vector<std::string>{});
+    desktop->boxes.clear();
     EXPECT_EQ(ActionCode(6), "VALIDATION");
     if (c.identified) testing::SaveScreenshot(*frame, "main_window_ready");
   }
@@ -259,7 +263,7 @@ TEST_F(MainStart, AddUserDuringTheLogon) {
     LogOn(logon, "ivan", "ivanhoe");
   }));
   EXPECT_EQ(desktop->Prompts(),
-            (std::vector<std::string>{"Add user failed due to The repository connection is not open."}));
+            (std::vector<std::string>{"Add user failed due to The repository connection is not open.", kNotLoggedOn}));
   EXPECT_EQ(TheProgram().userID, "");
   EXPECT_EQ(TheProgram().UserName, "ivan");
 }
@@ -271,6 +275,9 @@ TEST_F(MainStart, ANewUserStoresAQueryAndFindsItAfterARestart) {
   const std::string statement = "lab: SELECT NAME FROM CUSTOMER WHERE CITY = 'Kingsport'";
   ASSERT_TRUE(Start([](FDKLogonDlg* logon) { LogOn(logon, "nina", "n1na-pass"); }));
   EXPECT_EQ(TheProgram().userID, "");
+  // Not a user yet: said once at logon.
+  EXPECT_EQ(desktop->Prompts(), std::vector<std::string>{kNotLoggedOn});
+  desktop->boxes.clear();
   testing::OnNextModal([](QWidget* modal) {
     EXPECT_EQ(modal->findChild<QLineEdit*>("UserTxt")->text(), "nina");
     modal->findChild<QLineEdit*>("KeyTxt")->setText("n1na-pass");
@@ -369,7 +376,7 @@ TEST_F(MainStart, ShutdownUnloadsEveryLoadedWindow) {
 TEST_F(MainStart, OpenAliasOpensAnAliasWindowInTheFrame) {
   ASSERT_TRUE(Start([](FDKLogonDlg* logon) {
     logon->WksTxt->setText("  ");
-    LogOn(logon, "nobody", "");
+    LogOn(logon, "", "");
   }));
   // Opening the alias again brings its one window up.
   ASSERT_NE(frame->Main()->OpenAlias("fdk_default_dbalias"), nullptr);
@@ -398,6 +405,8 @@ TEST_F(MainStart, AddAliasOpensItsWindowAndRemoveAliasClosesIt) {
     logon->WksTxt->setText("  ");
     LogOn(logon, "nobody", "");
   }));
+  ASSERT_EQ(desktop->Prompts(), std::vector<std::string>{kNotLoggedOn});
+  desktop->boxes.clear();
   const std::string file = (scratch / "shop.db").string();
   appdb::Database::Open(file, {.create = true})->ExecuteSqlite("create table t (a integer)");
   testing::OnNextModal([&](QWidget*) {

@@ -21,6 +21,7 @@
 #include "ferrydesk/copy/copy_database.h"
 #include "ferrydesk/jobs/process_batch.h"
 #include "ferrydesk/main/stored_job_runs.h"
+#include "ferrydesk/testsupport/server_sessions.h"
 
 namespace ferrydesk {
 namespace {
@@ -186,6 +187,24 @@ TEST_F(StoredJobsRun, KeyedTransferBetweenTwoSqliteFiles) {
   EXPECT_EQ(TaskRow("XFER"), "DONE|2026-06-01 08:00:00|0|NULL");
   EXPECT_EQ(fdtest::QueryInOtherProcess(fdk, "SELECT STATUS FROM TASK").output, "DONE\n");
   EXPECT_GT(fdtest::OwnLocksOn(fdk), 0);
+}
+
+// A task on an alias whose server sessions ended since its last run (as
+// after a server restart) opens them again and runs.
+TEST_F(StoredJobsRun, ATaskRunsAfterItsAliasLostItsSessions) {
+  FD_REQUIRE_ENV(pgDsn, "FD_TEST_PG_DSN");
+  ASSERT_TRUE(AddServerTable());
+  AddDataJob("FIRST", "TRANSFER_DATA", "[lite].items(*id, name, price)", "[pg]." + serverTable + "(*id, name, price)");
+  AddDataJob("AGAIN", "TRANSFER_DATA", "[lite].items(*id, name, price)", "[pg]." + serverTable + "(*id, name, price)");
+  RunTask("FIRST");
+  ASSERT_EQ(TaskRow("FIRST"), "DONE|2026-06-01 08:00:00|0|NULL");
+  testing::EndPgSessions(testing::PgSessionsOf(man(), "pg"));
+  pg->Execute("delete from " + serverTable);
+  RunTask("AGAIN");
+  EXPECT_EQ(TaskRow("AGAIN"), "DONE|2026-06-01 08:00:00|0|NULL");
+  EXPECT_EQ(Rows("SELECT id, name, price FROM [pg]." + serverTable + " ORDER BY id"),
+            (std::vector<std::string>{"1|apple|1.5", "2|pear|NULL", "3|plum|12.25"}));
+  EXPECT_TRUE(host->notices.empty()) << host->notices.front();
 }
 
 // Jobs run by a task alone: their failures logged, NOTES set, the task DONE.

@@ -13,8 +13,10 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "ado/provider.h"
 #include "fdk/facade/secrets.h"
 #include "fdk/foundation/db_alias.h"
+#include "fdk/foundation/notifier.h"
 #include "ferrydesk/foundation/common.h"
 #include "ferrydesk/foundation/desktop.h"
 #include "ferrydesk/foundation/small_dialogs.h"
@@ -286,41 +288,78 @@ void DlgAddAlias::cmdCancel_Click() {
 
 void DlgAddAlias::reject() { cmdCancel_Click(); }
 
+std::string FailureCause(const std::exception& error) {
+  std::string cause;
+  if (const auto* driver = dynamic_cast<const ado::ProviderError*>(&error)) {
+    for (const ado::ErrorRecord& record : driver->records()) {
+      if (!cause.empty()) cause += "\r\n";
+      if (!record.sqlState.empty()) cause += "[" + record.sqlState + "] ";
+      cause += vb::TrimView(record.description);
+    }
+  }
+  if (cause.empty()) cause = error.what();
+  return fdk::MaskPasswords(cause);
+}
+
+std::string ConnectionFailure(fdk::IDbAlias& alias) {
+  // The cause is reported once, by the caller: the library's own box about
+  // the connection is held back meanwhile.
+  struct QuietLibrary {
+    std::shared_ptr<fdk::Notifier> saved = fdk::SetNotifier(std::make_shared<fdk::RecordingNotifier>());
+    ~QuietLibrary() { fdk::SetNotifier(saved); }
+  } quiet;
+  try {
+    if (alias.GetConnection()) return {};
+    return "No connection was opened.";
+  } catch (const std::exception& error) {
+    return FailureCause(error);
+  }
+}
+
+std::string AddFailedText(const std::string& aliasName, const std::string& cause) {
+  std::string text = "Failed to add dbalias " + aliasName + ", cannot open it";
+  if (!cause.empty()) text += "\r\n" + cause;
+  return text;
+}
+
 std::string AddAliasByDialog(const std::function<void(const std::string& aliasName)>& open) {
   DlgAddAlias& dialog = DlgAddAlias::Instance();
   ClearTextControls(&dialog);
-  dialog.exec();
-  if (!DlgAddAlias::Confirmed) return {};
-  HourGlassOn busy;
-  const std::string name = DlgAddAlias::AliasName;
-  fdk::IDbFerry& man = TheProgram().Man();
-  try {
-    // The password goes to the library only, never to the trace.
-    TraceProcName("MainForm.doAddAlias");
-    TraceLine("call man.AddDbAlias for " + name);
-    man.AddDbAlias(name, DlgAddAlias::Database, DlgAddAlias::DSN, DlgAddAlias::UID, DlgAddAlias::PWD);
-    TraceLine("man.AddDbAlias Ok");
-  } catch (const std::exception& e) {
-    MsgBox(fdk::MaskPasswords(e.what()));
-    return {};
-  }
-  bool connected = false;
-  try {
-    fdk::AliasPtr alias = man.GetDbAlias(name);
-    connected = alias && alias->GetConnection();
-  } catch (const std::exception&) {
-    // Reported below as an alias that cannot be opened.
-  }
-  if (!connected) {
-    TraceLine("open connection failed");
+  // A failure shows why and brings the dialog back with what was typed.
+  for (;;) {
+    dialog.exec();
+    if (!DlgAddAlias::Confirmed) return {};
+    HourGlassOn busy;
+    const std::string name = DlgAddAlias::AliasName;
+    fdk::IDbFerry& man = TheProgram().Man();
     try {
-      man.RemoveDbAlias(name);
-    } catch (const std::exception&) {}
-    MsgBox("Failed to add dbalias " + name + ", cannot open it");
-    return {};
+      // The password goes to the library only, never to the trace.
+      TraceProcName("MainForm.doAddAlias");
+      TraceLine("call man.AddDbAlias for " + name);
+      man.AddDbAlias(name, DlgAddAlias::Database, DlgAddAlias::DSN, DlgAddAlias::UID, DlgAddAlias::PWD);
+      TraceLine("man.AddDbAlias Ok");
+    } catch (const std::exception& e) {
+      MsgBox(FailureCause(e));
+      continue;
+    }
+    std::string cause;
+    try {
+      fdk::AliasPtr alias = man.GetDbAlias(name);
+      cause = alias ? ConnectionFailure(*alias) : "The alias was not registered.";
+    } catch (const std::exception& e) {
+      cause = FailureCause(e);
+    }
+    if (!cause.empty()) {
+      TraceLine("open connection failed");
+      try {
+        man.RemoveDbAlias(name);
+      } catch (const std::exception&) {}
+      MsgBox(AddFailedText(name, cause));
+      continue;
+    }
+    if (open) open(name);
+    return name;
   }
-  if (open) open(name);
-  return name;
 }
 
 }  // namespace ferrydesk

@@ -300,7 +300,7 @@ TEST_F(AliasCommands, AnAliasThatConnectsOpensAndOneThatCannotIsTakenBack) {
       {0,
        {{"txtAliaName1", "ghost"}, {"cboDSNList", "NoSuchDsnHere"}},
        "",
-       {"Cannot open database", "Failed to add dbalias ghost, cannot open it"}},
+       {"Failed to add dbalias ghost, cannot open it\r\n[IM002] "}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.added);
@@ -311,6 +311,13 @@ TEST_F(AliasCommands, AnAliasThatConnectsOpensAndOneThatCannotIsTakenBack) {
       dialog.SSTab1->setCurrentIndex(c.tab);
       testing::FillEntries(dialog, c.entries);
       dialog.cmdOK->click();
+      // After a failure the dialog comes back with its entries: cancelled.
+      if (c.added.empty()) {
+        OnNextModal([&](QWidget* again) {
+          EXPECT_EQ(dialog.txtAliaName1->text().toStdString(), "ghost");
+          again->close();
+        });
+      }
     });
     EXPECT_EQ(AddAliasByDialog(open), c.added);
     const std::vector<std::string> shown = desktop->Prompts();

@@ -55,6 +55,16 @@ void CheckConnectionValue(std::string_view value, std::string_view reported, boo
   }
 }
 
+void CheckPassword(std::string_view password) {
+  // The record keeps the password unescaped up to its ")" and one record is
+  // one line; the connection texts end a value at ";" and quote with braces.
+  if (password.find_first_of(")\r\n;{}") != std::string_view::npos || password.find('\0') != std::string_view::npos) {
+    RaiseLibError(liberr::kFreeText,
+                  "The password may not hold \")\", \";\", \"{\", \"}\" or a line break; "
+                  "every other character is kept as typed.");
+  }
+}
+
 std::string DatabaseMaskOf(std::string_view dbType) {
   if (dbType == "Text") return "/*.txt";
   if (dbType == "Text;FMT=Fixed") return "/*.txt;fixed";

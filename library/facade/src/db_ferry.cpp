@@ -178,7 +178,13 @@ DbFerry::~DbFerry() {
 void DbFerry::AddDbAlias(std::string aliasName, std::string databaseName, std::string odbcDSN, std::string UserID,
                          std::string Password) {
   CheckName(aliasName, {});
-  if (!databaseName.empty()) CheckName(databaseName, {}, true);
+  if (!databaseName.empty()) {
+    // A file path that names no file is said so, not called a bad name.
+    std::string checked = databaseName;
+    if (odbcDSN.empty() && databaseName.find('*') == std::string::npos && !IsValidObjectName(checked))
+      RaiseLibError(liberr::kFreeText, "File not found: " + databaseName);
+    CheckName(databaseName, {}, true);
+  }
   if (!odbcDSN.empty()) {
     CheckName(odbcDSN, {});
     std::string path = databaseName;
@@ -190,12 +196,7 @@ void DbFerry::AddDbAlias(std::string aliasName, std::string databaseName, std::s
     }
   }
   if (!UserID.empty()) CheckName(UserID, {});
-  if (!Password.empty()) {
-    // The message names the data source, never the password.
-    std::string reported = odbcDSN;
-    if (!IsValidObjectName(Password)) RaiseLibError(liberr::kInvalidObjectName, reported);
-    CheckConnectionValue(Password, reported);
-  }
+  if (!Password.empty()) CheckPassword(Password);
   auto alias = std::make_shared<DbAlias>();
   alias->SetName(aliasName);
   alias->SetDatabase(databaseName);
@@ -214,6 +215,14 @@ void DbFerry::RemoveDbAlias(std::string aliasName) {
     auto alias = AliasOfItem(entry.value);
     if (alias && vb::SameName(alias->name(), aliasName)) {
       aliases_->Remove(vb::Variant(index));
+      // Nothing of it stays open to stand in the way of an alias of the
+      // same name (nor holds one of the engine's connection slots).
+      try {
+        alias->CloseConnection();
+      } catch (...) {}
+      try {
+        alias->CloseEngineConnection();
+      } catch (...) {}
       return;
     }
   }

@@ -140,14 +140,10 @@ TEST_F(DbFerryTest, RegistryNamesAndErrors) {
   const Refused refused[] = {
       {"my-db", "/d/a.mdb", "", "", "", "my-db"},
       {"my db", "/d/a.mdb", "", "", "", "my db"},
-      {"ok", "/d/a b.mdb", "", "", "", "/d/a b.mdb"},
       {"ok", "", "nosuchdsn", "u-1", "", "u-1"},
-      {"ok", "", "nosuchdsn", "u", "pw#1", "nosuchdsn"},
-      {"ok", "", "nosuchdsn", "u", "pw-1", "nosuchdsn"},
       // Values that would add settings to a connection text.
       {"ok", "", "nosuchdsn;DRIVER=x", "", "", "nosuchdsn;DRIVER=x"},
       {"ok", "", "nosuchdsn", "u;PWD=x", "", "u;PWD=x"},
-      {"ok", "", "nosuchdsn", "u", "p;DSN=other", "nosuchdsn"},
       {"ok", "/d/x;DSN=y/*.txt", "", "", "", "/d/x;DSN=y/*.txt"},
   };
   for (const Refused& r : refused) {
@@ -157,6 +153,35 @@ TEST_F(DbFerryTest, RegistryNamesAndErrors) {
     EXPECT_EQ(description, FormatErrorText(liberr::kInvalidObjectName, r.reported));
   }
   EXPECT_EQ(ferry->GetAllDbAliases()->Count(), 1) << "a refused alias leaves the registry as it was";
+  // A file path the name rule refuses names a file that is not there.
+  EXPECT_EQ(ErrorNumberOf([&] { ferry->AddDbAlias("ok", "/d/a b.mdb"); }, &description),
+            LibErrorNumber(liberr::kFreeText));
+  EXPECT_EQ(description, "File not found: /d/a b.mdb");
+
+  // A password keeps every character the alias record and a connection
+  // text can carry; the others are refused by a message naming the field.
+  for (const char* pwd : {"pw-1", "pw#1", "p w", "a=b", "x(y", "[z]", "\xc3\xa9t\xc3\xa9", "'\"!$%&*+,./:<>?@^`|~"}) {
+    ASSERT_EQ(ErrorNumberOf([&] { ferry->AddDbAlias("pw", "", "nosuchdsn", "u", pwd); }), 0) << pwd;
+    // Saved and loaded again, the record gives back the same password.
+    const std::string file = folder() + "pw.fdk";
+    bool scramble = false;
+    ferry->SaveDbAliases(file, scramble, nullptr);
+    EXPECT_NE(fdtest::ReadFile(file).find(std::string(";PWD(") + pwd + ")"), std::string::npos) << pwd;
+    ferry->RemoveDbAlias("pw");
+    ferry->RemoveDbAlias("Sales");
+    ferry->LoadDbAliases(file, nullptr);
+    ferry->SaveDbAliases(file + "2", scramble, nullptr);
+    EXPECT_EQ(fdtest::ReadFile(file + "2"), fdtest::ReadFile(file)) << pwd;
+    ferry->RemoveDbAlias("pw");
+  }
+  for (const char* pwd : {"p)w", "p\nw", "p\rw", "p;DSN=other", "{pw}", "p}w"}) {
+    EXPECT_EQ(ErrorNumberOf([&] { ferry->AddDbAlias("pw", "", "nosuchdsn", "u", pwd); }, &description),
+              LibErrorNumber(liberr::kFreeText))
+        << pwd;
+    EXPECT_NE(description.find("password"), std::string::npos) << description;
+    EXPECT_EQ(description.find(pwd), std::string::npos) << description;
+  }
+  EXPECT_EQ(ferry->GetAllDbAliases()->Count(), 1);
 
   EXPECT_EQ(ErrorNumberOf([&] { ferry->RemoveDbAlias(" Sales"); }, &description),
             LibErrorNumber(liberr::kRemoveNonExisting));

@@ -4,6 +4,7 @@
 
 #include "ado/connection.h"
 #include "ado/types.h"
+#include "drivermap/drivermap.h"
 #include "fdk/foundation/db_vorx.h"
 #include "fdk/foundation/dsn_class.h"
 #include "fdk/foundation/errors.h"
@@ -49,6 +50,16 @@ bool NamesAccessFile(const std::string& database) {
   if (vb::Lower(TrimSpaces(database)).find(".mdb") != std::string::npos) return true;
   std::string last = LastComponent(TrimSpaces(database));
   return !last.empty() && last.front() != '*' && IsSqliteExtension(DbAlias::DatabaseExtension(database));
+}
+
+// Why a file alias's file cannot be opened, before the driver is asked;
+// empty when it is a SQLite or Jet file.
+std::string FileDatabaseProblem(const std::string& path) {
+  switch (drivermap::DetectFileKind(path)) {
+    case drivermap::FileKind::Missing: return "File not found: " + path;
+    case drivermap::FileKind::Other: return path + " is not a database file this program can open.";
+    default: return {};
+  }
 }
 
 }  // namespace
@@ -172,6 +183,10 @@ void DbAlias::OpenConnection() {
   try {
     if (!connection_) connection_ = ado::Connection::Create();
     std::string text = AdoConnectionText(dsn_, database_, uid_, pwd_);
+    if (dsn_.empty() && !text.empty()) {
+      if (std::string problem = FileDatabaseProblem(TrimSpaces(database_)); !problem.empty())
+        RaiseLibError(liberr::kFreeText, problem);
+    }
     // File kinds have no connection text: they are reached through Jet, and
     // the connection object stays closed.
     if (!text.empty()) connection_->Open(text, "", "");
@@ -203,7 +218,30 @@ void DbAlias::OpenConnection() {
   }
 }
 
+// A lost session is never reused and never hides its loss: the connection
+// is opened once more, as when the alias was added, and a failure says both.
+void DbAlias::ReopenLostConnection() {
+  if (!connection_ || !connection_->Lost()) return;
+  try {
+    connection_->Close();
+  } catch (...) {}
+  try {
+    OpenConnection();
+  } catch (const std::exception& error) {
+    RaiseLostAndNotReopened(error);
+  }
+}
+
+bool DbAlias::SessionLost() const { return connection_ && connection_->Lost(); }
+
+[[noreturn]] void DbAlias::RaiseLostAndNotReopened(const std::exception& error) const {
+  const auto* libraryError = dynamic_cast<const Error*>(&error);
+  RaiseLibError(liberr::kFreeText, "The connection of alias " + name_ + " was lost and cannot be opened again: " +
+                                       (libraryError ? libraryError->description() : std::string(error.what())));
+}
+
 std::shared_ptr<ado::Connection> DbAlias::GetConnection() {
+  ReopenLostConnection();
   if (!connection_) OpenConnection();
   return connection_;
 }
@@ -233,9 +271,36 @@ void DbAlias::OpenEngineConnection() {
   }
 }
 
+void DbAlias::ReopenLostEngineConnection() {
+  if (!engine_ || !engine_->Lost()) return;
+  try {
+    engine_->Disconnect();
+  } catch (...) {}
+  engine_.reset();
+  try {
+    OpenEngineConnection();
+  } catch (const std::exception& error) {
+    RaiseLostAndNotReopened(error);
+  }
+}
+
 std::shared_ptr<DbVorx> DbAlias::EngineConnection() {
+  ReopenLostEngineConnection();
   if (!engine_) OpenEngineConnection();
   return engine_;
+}
+
+void DbAlias::ReopenEndedSessions() {
+  if (engine_ && !engine_->Answers()) ReopenLostEngineConnection();
+  if (connection_ && connection_->State() == ado::adStateOpen) {
+    try {
+      connection_->OpenSchema(ado::adSchemaTables, {vb::Variant(), vb::Variant(), vb::Variant("fd_no_such_table_")});
+    } catch (const std::exception&) {
+      // A session that is gone is opened again below; any other answer is
+      // the job's own to meet.
+    }
+    ReopenLostConnection();
+  }
 }
 
 void DbAlias::SetEngineConnection(std::shared_ptr<DbVorx> engine) { engine_ = std::move(engine); }

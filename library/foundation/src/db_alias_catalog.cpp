@@ -107,6 +107,10 @@ std::shared_ptr<ado::Recordset> DbAlias::getDataTypes() {
 }
 
 std::shared_ptr<vb::Collection> DbAlias::GetTables() {
+  return AskedAgainIfLost([&] { return ReadTables(); });
+}
+
+std::shared_ptr<vb::Collection> DbAlias::ReadTables() {
   if (!IsOdbcDbType(dbType_)) {
     std::string path = FileDbPath();
     // Access files, SQLite files among them, list through their connection.
@@ -136,16 +140,20 @@ std::shared_ptr<vb::Collection> DbAlias::GetTables() {
 }
 
 std::shared_ptr<vb::Collection> DbAlias::GetViews() {
-  std::shared_ptr<ado::Connection> connection = GetConnection();
-  // A file alias keeps a connection object that never opens: it has no views.
-  if (!IsOpen(connection)) return std::make_shared<vb::Collection>();
-  return NamesOfType(*connection, CatalogRestriction(), "VIEW");
+  return AskedAgainIfLost([&] {
+    std::shared_ptr<ado::Connection> connection = GetConnection();
+    // A file alias keeps a connection object that never opens: it has no views.
+    if (!IsOpen(connection)) return std::make_shared<vb::Collection>();
+    return NamesOfType(*connection, CatalogRestriction(), "VIEW");
+  });
 }
 
 std::shared_ptr<vb::Collection> DbAlias::GetSynonyms() {
-  std::shared_ptr<ado::Connection> connection = GetConnection();
-  if (!IsOpen(connection)) return std::make_shared<vb::Collection>();
-  return NamesOfType(*connection, CatalogRestriction(), "SYNONYM");
+  return AskedAgainIfLost([&] {
+    std::shared_ptr<ado::Connection> connection = GetConnection();
+    if (!IsOpen(connection)) return std::make_shared<vb::Collection>();
+    return NamesOfType(*connection, CatalogRestriction(), "SYNONYM");
+  });
 }
 
 void DbAlias::Refresh() {
@@ -158,11 +166,13 @@ void DbAlias::Refresh() {
 }
 
 std::shared_ptr<ado::Recordset> DbAlias::GetColumns(const std::string& tableName, const std::string& databaseName) {
-  std::shared_ptr<ado::Connection> connection = GetConnection();
-  if (!connection) RaiseLibError(liberr::kNoConnection, name_);
-  // After the connection opened, so the DBMS name is known.
-  std::string table = CatalogTableName(tableName);
-  return GetColumnsRowset(*connection, table, databaseName);
+  return AskedAgainIfLost([&] {
+    std::shared_ptr<ado::Connection> connection = GetConnection();
+    if (!connection) RaiseLibError(liberr::kNoConnection, name_);
+    // After the connection opened, so the DBMS name is known.
+    std::string table = CatalogTableName(tableName);
+    return GetColumnsRowset(*connection, table, databaseName);
+  });
 }
 
 std::shared_ptr<vb::Collection> DbAlias::GetPrimarykey(const std::string& tableName, const std::string& databaseName) {
@@ -174,6 +184,10 @@ std::shared_ptr<vb::Collection> DbAlias::GetPrimarykey(const std::string& tableN
 }
 
 bool DbAlias::TableExist(const std::string& tableName) {
+  return AskedAgainIfLost([&] { return TableExists(tableName); });
+}
+
+bool DbAlias::TableExists(const std::string& tableName) {
   std::shared_ptr<ado::Connection> connection = GetConnection();
   if (!connection) RaiseLibError(liberr::kNoConnection, name_);
   const vb::Variant catalog = CatalogRestriction();

@@ -445,6 +445,20 @@ std::string DbVorx::GetProperty(const std::string& name) {
   return UpToNul(buffer, sizeof(buffer));
 }
 
+bool DbVorx::Lost() const {
+  if (!IsConnected()) return false;
+  char buffer[kPropertyBufferSize] = {};
+  return ::GetDbProperty(handle_, "CONNECTION_DEAD", buffer, kPropertyBufferSize - 1) >= 0 &&
+         UpToNul(buffer, sizeof(buffer)) == "Y";
+}
+
+bool DbVorx::Answers() const {
+  if (!IsConnected()) return false;
+  char buffer[kPropertyBufferSize] = {};
+  return ::GetDbProperty(handle_, "CONNECTION_ALIVE", buffer, kPropertyBufferSize - 1) < 0 ||
+         UpToNul(buffer, sizeof(buffer)) != "N";
+}
+
 int32_t DbVorx::WaitTableReady(const std::string& table, int32_t expectedRows) {
   int64_t budget = std::max<int64_t>(int64_t{expectedRows} * 10, 20);
   return ::WaitForTableReady(handle_, table.c_str(), expectedRows,

@@ -300,6 +300,11 @@ class OdbcSession : public ProviderSession {
   std::string QuoteIdentifier(const std::string& name) override { return vb::QuoteIdentifier(name, quote_); }
 
   std::string ProviderName() override { return "MSDASQL"; }
+  bool Lost() override {
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    return SQL_SUCCEEDED(SQLGetConnectAttr(dbc_.get(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) &&
+           dead == SQL_CD_TRUE;
+  }
 
  private:
   struct PropertyDef {

@@ -24,6 +24,8 @@ CREATE TABLE Orders (ID INTEGER, CUST_ID INTEGER, "DATE" DATETIME);
 INSERT INTO Orders VALUES (10, 1, '2026-03-01 00:00:00'), (11, 2, '2026-03-02 00:00:00'), (12, 1, '2026-03-03 00:00:00');
 CREATE TABLE Customers (ID INTEGER, NAME VARCHAR(30) COLLATE NOCASE);
 INSERT INTO Customers VALUES (1, 'Ann'), (2, 'Bob');
+CREATE TABLE KW ("from" INTEGER, "select" TEXT, "order" INTEGER);
+INSERT INTO KW VALUES (1, 'a', 2), (3, 'b', 1), (4, 'b', 3);
 )sql";
 
 struct Case {
@@ -172,6 +174,32 @@ const Case kCases[] = {
      "Create Table ORDERS2 (ID INTEGER NOT NULL , NAME VARCHAR(50))",
      "SELECT COUNT(*) FROM pragma_table_info('ORDERS2') WHERE [notnull] = 1",
      {"1"}},
+    // Keywords in brackets are column names wherever a name may stand.
+    {"bracketed_keyword_columns",
+     "SELECT [from], [select], [order] FROM KW ORDER BY [order]",
+     "",
+     {"3|b|1", "1|a|2", "4|b|3"}},
+    {"bracketed_keyword_columns_qualified", "SELECT k.[from] FROM KW AS k WHERE k.[select] = 'a'", "", {"1"}},
+    {"bracketed_keyword_columns_grouped",
+     "SELECT [select], Max([order]) FROM KW GROUP BY [select] ORDER BY [select]",
+     "",
+     {"a|2", "b|3"}},
+    {"bracketed_keyword_columns_counted",
+     "SELECT COUNT(*) FROM (SELECT DISTINCT [select] FROM KW) AS fd_count",
+     "",
+     {"2"}},
+    {"bracketed_keyword_columns_inserted",
+     "INSERT INTO KW ([from], [select], [order]) VALUES (5, 'c', 9)",
+     "SELECT [order] FROM KW WHERE [from] = 5",
+     {"9"}},
+    {"bracketed_keyword_columns_updated",
+     "UPDATE KW SET [order] = [from] + 10 WHERE [select] = 'a'",
+     "SELECT [order] FROM KW WHERE [from] = 1",
+     {"11"}},
+    {"bracketed_keyword_columns_created",
+     "CREATE TABLE KW2 ([from] LONG, [select] TEXT(10), [order] DATETIME)",
+     "SELECT name FROM pragma_table_info('KW2') ORDER BY cid",
+     {"from", "select", "order"}},
     {"create_index_names_per_table",
      "CREATE UNIQUE INDEX PK_X on SRC( K DESC)",
      "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index'",

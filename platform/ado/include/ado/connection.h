@@ -58,6 +58,8 @@ class Connection : public vb::Object, public std::enable_shared_from_this<Connec
             int32_t options = adOptionUnspecified);
   void Close();
   int32_t State() const { return session_ ? adStateOpen : adStateClosed; }
+  // True when the connection is open but its server session is gone.
+  bool Lost() const { return session_ && session_->Lost(); }
 
   // Runs a statement text: a recordset for a result with rows, else a
   // closed recordset, with the affected count in recordsAffected. With

@@ -169,6 +169,9 @@ class ProviderSession {
   virtual std::string QuoteIdentifier(const std::string& name) = 0;
   // The provider's name (Connection.Provider), e.g. "MSDASQL".
   virtual std::string ProviderName() = 0;
+  // True once the provider knows its server session is gone (asked
+  // without a round trip).
+  virtual bool Lost() { return false; }
   // The columns that identify a row of a table (its primary key, else a
   // unique index), in key order; none when the provider cannot tell.
   virtual std::vector<std::string> KeyColumns(const std::string& table);

@@ -31,9 +31,11 @@ struct Decision {
 };
 
 // A query is a text without ";" whose first word, after an alias prefix
-// ("sales:"), is SELECT. It is counted unless its select list holds an
-// aggregate or it has no FROM; the count statement keeps the prefix and
-// everything from FROM on, less a top-level trailing ORDER BY.
+// ("sales:"), is SELECT, or WITH followed by a SELECT (its WITH list stays
+// in front of the count). It is counted unless its select list holds an
+// aggregate or it has no FROM. The count statement is the prefix, then
+// "SELECT COUNT(*) FROM (" the statement ") AS fd_count", less a top-level
+// trailing ORDER BY that no LIMIT, OFFSET or FETCH follows.
 Decision Decide(const std::string& query);
 
 // True when the upper-cased select list calls COUNT, MAX, MIN, AVG or SUM
@@ -42,7 +44,8 @@ bool HasAggregateSelectList(const std::string& selectList);
 
 // Runs the statement on the library: a query gives a new collection
 // holding its recordset, any other statement SQLExecute's collection. Null
-// when the user closed the row-count question without choosing. Errors
+// when the user closed the row-count question without choosing. A count
+// that fails is passed over and the statement runs unguarded. Errors
 // reach the caller; pointer and grid are restored on every way out.
 fdk::CollectionPtr RunSql(QWidget* form, std::string& query, fdk::IDbFerry& man, DataGrid* grid);
 

@@ -155,8 +155,9 @@ class FormMain : public QMainWindow,
   void doAddAlias();
   void doRemoveAlias();
   // Registers the alias, tests it unless it is listed only, lists it and
-  // opens its window; a failure leaves it unregistered.
-  void AddDefinedAlias(const AliasAnswers& answers);
+  // opens its window; a failure says why (the driver's message) and leaves
+  // it unregistered. False after a failure.
+  bool AddDefinedAlias(const AliasAnswers& answers);
   // Unlists, unregisters and closes the alias (the first equal entry).
   void CloseAlias(const std::string& name);
   void RemoveAllAliases();

@@ -50,8 +50,16 @@ int32_t CheckRepositoryUser(const std::string& userName, const std::string& pass
 // The current user id ("" while nobody is identified).
 std::string GetUserID();
 // Identifies UserName/UserCode against the repository when no user is
-// identified yet; any failure leaves userID as it was, silently.
-void SetUserID();
+// identified yet; a failure leaves userID as it was. Answers the check's
+// message ("NoUser", "BadPassword", an error's description; "NoUser" for
+// an empty name or password), "" once a user is identified.
+std::string SetUserID();
+
+inline constexpr const char* kNotLoggedOn = "Unknown user or wrong password; you are not logged on.";
+// What a logon under a typed name tells the user for SetUserID's message:
+// kNotLoggedOn for "NoUser" and "BadPassword", else nothing (an untyped
+// name logs nobody on by choice; a repository failure has its own box).
+std::string LogonFailureText(const std::string& userName, const std::string& message);
 // CheckRepositoryUser's message for the pair ("" when they match).
 void CheckUser(const std::string& userName, const std::string& password, std::string& message);
 

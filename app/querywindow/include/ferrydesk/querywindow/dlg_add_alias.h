@@ -3,6 +3,7 @@
 // database file or a folder of files. It only collects the entries; the
 // main window registers the alias.
 
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -16,6 +17,10 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
+
+namespace fdk {
+class IDbAlias;
+}
 
 namespace ferrydesk {
 
@@ -81,11 +86,22 @@ class DlgAddAlias : public QDialog, public SingleDialog<DlgAddAlias> {
   void cmdCancel_Click();
 };
 
-// The main window's "Add Alias": the dialog with its boxes emptied, the
-// alias registered with the library and, once its connection opens, shown
-// through `open`. An alias that cannot connect is removed again ("Failed
-// to add dbalias <name>, cannot open it"). Answers the new alias's name,
-// "" when none was added.
+// "Add Alias": the dialog with its boxes emptied, the alias registered
+// with the library and, once its connection opens, shown through `open`.
+// An alias that cannot connect is removed again ("Failed to add dbalias
+// <name>, cannot open it" and the cause), and the dialog comes back with
+// its entries. Answers the new alias's name, "" when none was added.
 std::string AddAliasByDialog(const std::function<void(const std::string& aliasName)>& open);
+
+// An error as a user reads it: a driver's records each with its SQLSTATE
+// ("[28P01] ..."), else the error's text; passwords masked.
+std::string FailureCause(const std::exception& error);
+
+// Opens the alias's connection as adding it tests it: empty when it opened,
+// else the cause. The library's own box is held back meanwhile.
+std::string ConnectionFailure(fdk::IDbAlias& alias);
+
+// "Failed to add dbalias <name>, cannot open it", the cause on the next line.
+std::string AddFailedText(const std::string& aliasName, const std::string& cause);
 
 }  // namespace ferrydesk

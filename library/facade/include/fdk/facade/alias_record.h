@@ -21,6 +21,11 @@ bool IsValidObjectName(std::string& text);
 // one of the file masks the alias rules add ("/*.txt;fixed", "/*.dbf" ...).
 void CheckConnectionValue(std::string_view value, std::string_view reported, bool isDatabase = false);
 
+// Raises a message naming the password field (never its value) for a
+// password the alias record or a connection text cannot carry: ")", ";",
+// "{", "}", NUL and line breaks. Every other character is accepted.
+void CheckPassword(std::string_view password);
+
 // The file mask written after the database of an alias of this DbType:
 // "/*.txt", "/*.txt;fixed", "/*.dbf" or the empty text.
 std::string DatabaseMaskOf(std::string_view dbType);

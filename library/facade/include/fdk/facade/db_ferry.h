@@ -4,6 +4,7 @@
 // paths, the synchronization engine) the workers they call directly.
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -122,6 +123,9 @@ class DbFerry final : public IDbFerry, public AliasItemStore, public AliasDirect
   // Registry lookups as the library uses them.
   std::shared_ptr<DbAlias> FindAlias(std::string_view aliasName) const;
   std::shared_ptr<DbAlias> DefaultDbAlias() const { return defaultAlias_; }
+  // Before a data service or validation: the aliases its table texts name
+  // ("[alias].table...") open again the sessions their servers ended.
+  void ReopenEndedSessionsOf(std::initializer_list<std::string_view> tableTexts) const;
   AliasFacts Lookup(std::string_view name) const override;
   std::vector<AliasFacts> Registered() const override;
   AliasFacts DefaultAlias() const override;

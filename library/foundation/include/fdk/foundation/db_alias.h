@@ -7,6 +7,7 @@
 // (ChannelType).
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -116,6 +117,11 @@ class DbAlias : public IDbAlias, public std::enable_shared_from_this<DbAlias> {
   // The second ADO connection of a dBase alias (one attempt per alias).
   std::shared_ptr<ado::Connection> DbaseConnection();
   void OpenEngineConnection();
+  // Before a job: asks each open session of the alias with a round trip and
+  // opens again, as when the alias was added, one the server has ended, so
+  // that no statement of the job meets the loss. Raises when one cannot be
+  // opened again.
+  void ReopenEndedSessions();
 
   // The kind rules, as functions of their texts.
   static bool IsOdbcDbType(const std::string& dbType);
@@ -142,6 +148,27 @@ class DbAlias : public IDbAlias, public std::enable_shared_from_this<DbAlias> {
   const std::string& DriverName() const { return driverName_; }
 
  private:
+  // When the driver knows the ADO session is gone: closes it and opens it
+  // again on the same object; a failure raises both facts.
+  void ReopenLostConnection();
+  void ReopenLostEngineConnection();
+  [[noreturn]] void RaiseLostAndNotReopened(const std::exception& error) const;
+  // True when the ADO session is known to be gone.
+  bool SessionLost() const;
+  // A catalog read changes nothing: when it failed on a session that turns
+  // out lost, it is asked once more on the connection opened again.
+  template <class Read>
+  auto AskedAgainIfLost(Read read) {
+    try {
+      return read();
+    } catch (const std::exception&) {
+      if (!SessionLost()) throw;
+    }
+    return read();
+  }
+  std::shared_ptr<vb::Collection> ReadTables();
+  bool TableExists(const std::string& tableName);
+
   bool SupportsDefaultDatabase();
   // The catalog restriction of table lookups (Empty when none is used).
   vb::Variant CatalogRestriction();

@@ -36,6 +36,12 @@ class DbVorx {
 
   void Connect(const std::string& connectionText);
   bool IsConnected() const { return handle_ >= 0; }
+  // True when the driver knows the connected server session is gone; asks
+  // without a round trip and never raises.
+  bool Lost() const;
+  // Asks the server with a round trip that changes nothing; false when the
+  // session turns out lost (true when the engine cannot tell).
+  bool Answers() const;
   void Disconnect();
   // Results are read in blocks of the engine's buffers (the default), or
   // one value at a time as the engine's text.
