@@ -37,11 +37,6 @@ namespace {
 
 const char kUnbalanced[] = "RUN_ERROR: unbalanced bracket";
 
-bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-bool EndsWith(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 }  // namespace
 
 std::string TrimBlanks(const std::string& text) {
@@ -80,8 +75,8 @@ std::string& ReplaceAll(std::string& text, const std::string& pattern, const std
 
 std::string EvalFlatCondition(const std::string& condition, ScriptReporter& reporter) {
   std::string text = TrimBlanks(condition);
-  const bool opens = StartsWith(text, "(");
-  if (opens != EndsWith(text, ")")) reporter.Report(kUnbalanced, "unbalanced bracket");
+  const bool opens = text.starts_with("(");
+  if (opens != text.ends_with(")")) reporter.Report(kUnbalanced, "unbalanced bracket");
   if (opens) text = TrimBlanks(text.size() >= 2 ? text.substr(1, text.size() - 2) : std::string());
   text = NormalizeBlanks(text);
   static const std::pair<const char*, const char*> kRewrites[] = {

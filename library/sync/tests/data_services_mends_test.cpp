@@ -111,8 +111,9 @@ TEST_F(Mends, AnOperationWhileAnotherHoldsTheWorkTablesIsRefused) {
   auto other = std::make_shared<DbFerry>();
   WorkTableLock hold(other.get(), AppDbPath());
   int32_t taskType = 3, u = 0, i = 0, d = 0;
-  EXPECT_EQ(ErrorOf([&] { ferry->TransferData(TableDef(source_), TableDef(target_), taskType, u, i, d); }).description(),
-            "The work tables of " + AppDbPath() + " are in use by another data-service operation.");
+  EXPECT_EQ(
+      ErrorOf([&] { ferry->TransferData(TableDef(source_), TableDef(target_), taskType, u, i, d); }).description(),
+      "The work tables of " + AppDbPath() + " are in use by another data-service operation.");
   EXPECT_EQ(ErrorOf([&] { ferry->CompareData(TableDef(source_), TableDef(target_)); }).number(),
             LibErrorNumber(liberr::kFreeText));
   EXPECT_EQ(TargetRows(), (Texts{"1|a|10", "3|c|31"}));

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fdk/ferry.h"
+#include "fdk/foundation/text_scan.h"
 #include "ferrydesk/foundation/index_def.h"
 #include "vb/collection.h"
 #include "vb/errors.h"
@@ -28,7 +29,7 @@ namespace ferrydesk {
 class DataGrid;
 
 // Leading and trailing spaces removed (spaces only, as VB's Trim).
-std::string TrimSpaces(std::string_view text);
+using fdk::TrimSpaces;
 
 // The job-type table, positions 0 to 7; empty texts until InitJobTypeNames.
 void InitJobTypeNames();
