@@ -39,13 +39,8 @@ const char kUnbalanced[] = "RUN_ERROR: unbalanced bracket";
 
 }  // namespace
 
-std::string TrimBlanks(const std::string& text) {
-  size_t first = 0;
-  size_t last = text.size();
-  while (first < last && IsBlankChar(std::string_view(text).substr(first, 1))) ++first;
-  while (last > first && IsBlankChar(std::string_view(text).substr(last - 1, 1))) --last;
-  return text.substr(first, last - first);
-}
+// The script's blanks are vb::Trim's: spaces, tabs and line breaks.
+std::string TrimBlanks(const std::string& text) { return vb::Trim(text); }
 
 std::string NormalizeBlanks(const std::string& text) {
   std::string out;
