@@ -66,8 +66,8 @@ std::string ShowTaskSql(int64_t userId, const std::string& jobName) {
 
 std::string InsertTaskSql(int64_t userId, const TaskEntry& entry, vb::Date askTime) {
   std::string sql =
-      "INSERT INTO [fdk_default_dbalias]. TASK(USER_ID, JOB_NAME, LOG_FILE_NAME, STATUS, ASK_TIME)  VALUES(?, ?, ?, ?, "
-      "'?')";
+      "INSERT INTO [fdk_default_dbalias]. TASK(USER_ID, JOB_NAME, LOG_FILE_NAME, STATUS, ASK_TIME)  "
+      "VALUES(?, ?, ?, ?, '?')";
   FillPlaceholders(
       sql, "?",
       {Value(std::to_string(userId)), Value(vb::SqlQuote(entry.jobName)), Value(vb::SqlQuote(entry.logFileName)),

@@ -47,7 +47,7 @@ bool IsEmptyText(std::string_view text);
 std::vector<std::string> SplitTrimmed(const std::string& text, std::string& delimiter);
 void ReplaceFirstMarker(std::string& text, std::string_view marker, std::string_view replacement);
 // Each value's text into the next marker, left to right; text inserted is
-// never searched again. No quoting: callers double quotes (ReplaceText).
+// never searched again. No quoting: callers quote texts (vb::SqlQuote).
 void FillPlaceholders(std::string& statement, std::string_view marker, const std::vector<vb::Variant>& values);
 // Every occurrence replaced (case-sensitive); an empty find changes nothing.
 std::string ReplaceText(std::string text, std::string_view find, std::string_view replacement);
