@@ -96,7 +96,7 @@ class AccessServer final : public _AccessServer {
   ~AccessServer() override { UnloadApp(); }
 
   void OpenDB(std::string& dbName) override {
-    if (!app_) vb::Raise(91, std::string(kSource));
+    if (!app_) vb::Raise(vb::kErrObjectNotSet, std::string(kSource));
     app_->Close();
     if (drivermap::IsSqliteFile(dbName)) {
       appdb::OpenOptions options;
@@ -209,7 +209,7 @@ int32_t DaoToAdoType(int32_t daoType) {
 
 std::shared_ptr<_AccessServer> CreateObject(std::string_view classId) {
   if (vb::SameName(classId, kAccessServerClassId)) return std::make_shared<AccessServer>();
-  vb::Raise(429, std::string(kSource));
+  vb::Raise(vb::kErrCannotCreate, std::string(kSource));
 }
 
 MessageSink SetMessageSink(MessageSink sink) {

@@ -3,7 +3,7 @@
 #include <cctype>
 
 #include "nimbrel/access_server.h"
-#include "vb/error.h"
+#include "vb/errors.h"
 
 namespace nimbrel {
 
@@ -12,7 +12,7 @@ namespace {
 bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
 [[noreturn]] void Unclosed(const char* what) {
-  throw fdk::Error(5, std::string(kSource), std::string("Syntax error: ") + what + " is not closed.");
+  throw fdk::Error(vb::kErrInvalidCall, std::string(kSource), std::string("Syntax error: ") + what + " is not closed.");
 }
 
 }  // namespace

@@ -45,14 +45,15 @@ std::vector<int> ColumnsOf(filekinds::TableReader& reader, std::initializer_list
     const auto& cols = reader.columns();
     for (size_t i = 0; i < cols.size(); ++i)
       if (vb::SameName(cols[i].name, name)) found = static_cast<int>(i);
-    if (found < 0) throw fdk::Error(3251, std::string(kSource), "The table " + table + " has no column " + name + ".");
+    if (found < 0)
+      throw fdk::Error(kDaoNotSupported, std::string(kSource), "The table " + table + " has no column " + name + ".");
     at.push_back(found);
   }
   return at;
 }
 
 [[noreturn]] void NotUnderstood(const std::string& query, const std::string& what) {
-  throw fdk::Error(3251, std::string(kSource),
+  throw fdk::Error(kDaoNotSupported, std::string(kSource),
                    "The text of the query '" + query + "' cannot be rebuilt: " + what + ".");
 }
 
@@ -290,7 +291,7 @@ std::string RebuildQueryText(const std::string& path, const std::string& queryNa
   std::optional<int64_t> id;
   for (const auto& q : StoredQueries(path))
     if (vb::SameName(q.name, queryName)) id = q.id;
-  if (!id) throw fdk::Error(3265, "DAO.QueryDefs", "Item not found in this collection.");
+  if (!id) throw fdk::Error(kDaoItemNotFound, "DAO.QueryDefs", "Item not found in this collection.");
   auto db = filekinds::OpenFileDatabase("Access", path);
   auto reader = db->open("MSysQueries");
   const std::vector<int> at =

@@ -42,7 +42,7 @@ std::shared_ptr<ado::Connection> OpenSqlite(const std::string& path) {
   std::call_once(installed, [] { appdb::InstallAdoProvider(); });
   // The path goes into a connection text: one holding ";" would say more.
   if (path.find(';') != std::string::npos)
-    throw fdk::Error(3051, std::string(kSource), "The database path '" + path + "' holds a ';'.");
+    throw fdk::Error(kDaoCannotOpen, std::string(kSource), "The database path '" + path + "' holds a ';'.");
   auto connection = ado::Connection::Create();
   connection->Open("Provider=Microsoft.Jet.OLEDB.4.0;Mode=Read;Data Source=" + path);
   return connection;
@@ -57,7 +57,7 @@ TableInfo SqliteTable(const std::string& path, const std::string& table) {
   auto columns = connection->OpenSchema(ado::adSchemaColumns, restrict);
   for (; !columns->Eof(); columns->MoveNext())
     info.fields.push_back({Text(*columns, "COLUMN_NAME"), !vb::CBool((*columns)[vb::Variant("IS_NULLABLE")])});
-  if (info.fields.empty()) throw fdk::Error(3265, "DAO.TableDefs", "Item not found in this collection.");
+  if (info.fields.empty()) throw fdk::Error(kDaoItemNotFound, "DAO.TableDefs", "Item not found in this collection.");
   auto indexes = connection->OpenSchema(
       ado::adSchemaIndexes, {vb::Variant(), vb::Variant(), vb::Variant(), vb::Variant(), vb::Variant(table)});
   for (; !indexes->Eof(); indexes->MoveNext()) {
@@ -170,7 +170,7 @@ std::string QuerySql(const std::string& dbName, const std::string& queryName) {
     const appdb::Result r = db->ExecuteSqlite(
         "SELECT sql FROM sqlite_master WHERE type = 'view' AND name = ?1 COLLATE NOCASE", {appdb::Value(queryName)});
     if (r.rows.empty() || !std::holds_alternative<std::string>(r.rows[0][0]))
-      throw fdk::Error(3265, "DAO.QueryDefs", "Item not found in this collection.");
+      throw fdk::Error(kDaoItemNotFound, "DAO.QueryDefs", "Item not found in this collection.");
     return std::get<std::string>(r.rows[0][0]);
   }
   return RebuildQueryText(dbName, queryName);

@@ -31,6 +31,13 @@ enum ErrorNumber : int32_t {
   kErrNotOpened = 32765,    // "Database not opened." / "Cannot get dbEngine."
   kErrUnknownType = 32764,  // "Unknown data type."
 };
+// DAO's numbers for the errors the server raises as DAO would.
+enum DaoErrorNumber : int32_t {
+  kDaoNoCurrentRecord = 3021,  // "No current record."
+  kDaoCannotOpen = 3051,       // the database file cannot be opened
+  kDaoNotSupported = 3251,     // "Operation is not supported for this type of object."
+  kDaoItemNotFound = 3265,     // "Item not found in this collection."
+};
 inline constexpr const char* kTextNotLaunched = "Nimbrel is not launched.";
 inline constexpr const char* kTextNotOpened = "Database not opened.";
 // Kept for callers that test for it; libmdb is built in, so it never occurs.

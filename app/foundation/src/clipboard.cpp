@@ -122,7 +122,7 @@ void CopyGrid(DataGrid* grid) {
   // The library picks the file's format by its extension; the folder and
   // what the save wrote go when the copy ends.
   QTemporaryDir folder;
-  if (!folder.isValid()) vb::Raise(75, "Ferrydesk", "Cannot make a temporary folder for the copy");
+  if (!folder.isValid()) vb::Raise(vb::kErrPathFileAccess, "Ferrydesk", "Cannot make a temporary folder for the copy");
   const bool text = format == "Text";
   const std::string path = folder.filePath(text ? "ClipbrdRst.txt" : "ClipbrdRst.html").toStdString();
   if (text && !clone->Bof()) clone->MoveFirst();
@@ -176,14 +176,14 @@ void UpdateEditMenu(QAction*, QAction*, QAction*, QWidget*) {}
 
 std::string ReadTextFile(const std::string& fileName) {
   std::ifstream in(fileName, std::ios::binary);
-  if (!in) vb::Raise(53, "Ferrydesk", "File not found: " + fileName);
+  if (!in) vb::Raise(vb::kErrFileNotFound, "Ferrydesk", "File not found: " + fileName);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) vb::Raise(57, "Ferrydesk", "Device I/O error: " + fileName);
+  if (in.bad()) vb::Raise(vb::kErrDeviceIO, "Ferrydesk", "Device I/O error: " + fileName);
   return text;
 }
 
 void AddListViewColumns(QTreeWidget* listView, const std::vector<std::string>& captions, float& totalWidth) {
-  if (!listView) vb::Raise(91);
+  if (!listView) vb::Raise(vb::kErrObjectNotSet);
   totalWidth = 0;
   // The columns this routine added before stay; a new view's default
   // column does not count.
@@ -202,7 +202,7 @@ void AddListViewColumns(QTreeWidget* listView, const std::vector<std::string>& c
 }
 
 void AddListViewItem(QTreeWidget* listView, const std::vector<vb::Variant>& values) {
-  if (!listView) vb::Raise(91);
+  if (!listView) vb::Raise(vb::kErrObjectNotSet);
   if (values.empty()) vb::Raise(vb::kErrSubscript);
   const QString key = ValueText(values.front());
   for (int i = 0; i < listView->topLevelItemCount(); ++i)
@@ -222,7 +222,7 @@ std::string ListViewItemKey(QTreeWidget* listView, int row) {
 
 bool SelectListEntry(QWidget* control, const vb::Variant& selector) {
   Entries entries(control);
-  if (!entries.valid()) vb::Raise(438, "Ferrydesk", "Object doesn't support this property or method");
+  if (!entries.valid()) vb::Raise(vb::kErrNoSuchMember, "Ferrydesk", "Object doesn't support this property or method");
   if (!selector.isString()) {
     if (!selector.isNumeric()) return false;
     const int32_t n = vb::CLng(selector);
@@ -271,7 +271,7 @@ void RemoveItemFromControl(QWidget* control, const std::string& text) {
 }
 
 void ClickControl(QWidget* control) {
-  if (!control) vb::Raise(91);
+  if (!control) vb::Raise(vb::kErrObjectNotSet);
   if (auto* button = qobject_cast<QAbstractButton*>(control)) {
     QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
     return;

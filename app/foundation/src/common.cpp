@@ -48,13 +48,6 @@ size_t InStr(size_t start, std::string_view text, std::string_view find) {
 
 }  // namespace
 
-std::string TrimSpaces(std::string_view text) {
-  size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
-
 namespace {
 std::array<std::string, 8>& JobTypeTable() {
   static std::array<std::string, 8> table;
@@ -303,7 +296,7 @@ void SaveRecordsetByDialog(DataGrid* grid, fdk::IDbFerry& man, SaveResultDialog&
   fdk::RecordsetPtr clone;
   try {
     fdk::RecordsetPtr source = grid->DataSource();
-    if (!source) vb::Raise(91);
+    if (!source) vb::Raise(vb::kErrObjectNotSet);
     clone = source->Clone();
     if (!clone->Bof()) clone->MoveFirst();
     if (dialog.ToTable()) {

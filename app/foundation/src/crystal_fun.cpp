@@ -9,6 +9,7 @@
 #include <QTextTable>
 
 #include "ado/recordset.h"
+#include "fdk/foundation/text_scan.h"
 #include "ferrydesk/foundation/desktop.h"
 #include "ferrydesk/foundation/program.h"
 #include "vb/error.h"
@@ -25,12 +26,6 @@ struct EngineState {
 EngineState& Engine() {
   static EngineState engine;
   return engine;
-}
-
-std::string Joined(const std::vector<std::string>& names) {
-  std::string out;
-  for (const std::string& name : names) out += (out.empty() ? "" : ", ") + name;
-  return out;
 }
 
 }  // namespace
@@ -124,7 +119,8 @@ std::shared_ptr<Report> OpenReportWithRecordset(fdk::RecordsetPtr& rs, const std
     std::vector<std::string> missing;
     std::vector<int32_t> fields = report::LayoutColumns(*definition, *rows, missing);
     if (!missing.empty()) {
-      MsgBox("The report " + reportFile + " shows fields the result does not have: " + Joined(missing), vbOKOnly);
+      MsgBox("The report " + reportFile + " shows fields the result does not have: " + fdk::JoinGroup(missing, ", "),
+             vbOKOnly);
       return nullptr;
     }
     return std::make_shared<Report>(std::move(*definition), reportFile, std::move(rows), std::move(fields));

@@ -11,6 +11,7 @@
 #include <QPushButton>
 
 #include "ferrydesk/foundation/common_dialog.h"
+#include "ferrydesk/foundation/form_building.h"
 #include "vb/errors.h"
 
 namespace ferrydesk {
@@ -26,8 +27,6 @@ Desktop& StandIn() {
   static BatchDesktop desktop([](const std::string& text) { std::fprintf(stderr, "ferrydesk: %s\n", text.c_str()); });
   return desktop;
 }
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 // Icons and kinds by name only. Qt's own guess at a file's kind reads its
 // first bytes when the name says nothing ("items.db"), and the close of
@@ -178,7 +177,8 @@ std::optional<std::string> QtDesktop::ChooseFile(const FileRequest& request) {
 void QtDesktop::StartProgram(const std::string& program, const std::vector<std::string>& args) {
   QStringList list;
   for (const std::string& arg : args) list << Q(arg);
-  if (!QProcess::startDetached(Q(program), list)) vb::Raise(53, "Ferrydesk", "Cannot start " + program);
+  if (!QProcess::startDetached(Q(program), list))
+    vb::Raise(vb::kErrFileNotFound, "Ferrydesk", "Cannot start " + program);
 }
 
 namespace {
@@ -225,12 +225,12 @@ int BatchDesktop::MsgBox(const std::string& prompt, int style, const std::string
 std::optional<std::string> BatchDesktop::ChooseFile(const FileRequest&) { return std::nullopt; }
 
 void BatchDesktop::StartProgram(const std::string& program, const std::vector<std::string>& args) {
-  if (!fallback_) vb::Raise(53, "Ferrydesk", "Cannot start " + program + " in a task run");
+  if (!fallback_) vb::Raise(vb::kErrFileNotFound, "Ferrydesk", "Cannot start " + program + " in a task run");
   fallback_->StartProgram(program, args);
 }
 
 void BatchDesktop::OpenUrl(const std::string& url) {
-  if (!fallback_) vb::Raise(53, "Ferrydesk", "Cannot open " + url + " in a task run");
+  if (!fallback_) vb::Raise(vb::kErrFileNotFound, "Ferrydesk", "Cannot open " + url + " in a task run");
   fallback_->OpenUrl(url);
 }
 

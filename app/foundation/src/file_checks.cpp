@@ -16,12 +16,6 @@ namespace ferrydesk {
 
 namespace {
 
-constexpr int kBadFileName = 52;
-constexpr int kFileNotFound = 53;
-constexpr int kBadFileMode = 54;
-constexpr int kDiskNotReady = 71;
-constexpr int kPathNotFound = 76;
-
 bool BadName(const std::string& fileName) { return fileName.empty() || fileName.find('\0') != std::string::npos; }
 
 bool FolderMissing(const std::string& fileName) {
@@ -56,21 +50,21 @@ void ProbeCreate(const std::string& fileName) {
 fdk::Error VbFileError(int errnum, const std::string& fileName) {
   int number;
   if (BadName(fileName)) {
-    number = kBadFileName;
+    number = vb::kErrBadFileName;
   } else {
     switch (errnum) {
-      case ENOENT: number = FolderMissing(fileName) ? kPathNotFound : kFileNotFound; break;
-      case ENOTDIR: number = kPathNotFound; break;
+      case ENOENT: number = FolderMissing(fileName) ? vb::kErrPathNotFound : vb::kErrFileNotFound; break;
+      case ENOTDIR: number = vb::kErrPathNotFound; break;
       case EACCES:
       case EPERM:
-      case EROFS: number = 70; break;
-      case EISDIR: number = 75; break;
-      case ENAMETOOLONG: number = kBadFileName; break;
-      case EEXIST: number = 58; break;
-      case ENOSPC: number = 61; break;
+      case EROFS: number = vb::kErrPermissionDenied; break;
+      case EISDIR: number = vb::kErrPathFileAccess; break;
+      case ENAMETOOLONG: number = vb::kErrBadFileName; break;
+      case EEXIST: number = vb::kErrFileExists; break;
+      case ENOSPC: number = vb::kErrDiskFull; break;
       case EMFILE:
-      case ENFILE: number = 67; break;
-      default: number = 57; break;
+      case ENFILE: number = vb::kErrTooManyFiles; break;
+      default: number = vb::kErrDeviceIO; break;
     }
   }
   return fdk::Error(number, "Ferrydesk", vb::ErrorText(number));
@@ -107,10 +101,10 @@ bool CheckFileName(const std::string& fileName, const std::string& mode) {
       return true;
     } catch (const fdk::Error& e) {
       switch (e.number()) {
-        case kDiskNotReady: MsgBox(e.description(), vbOKOnly, ""); continue;
-        case kBadFileName:
-        case kBadFileMode: return CanOpenFile(fileName, std::string(1, letter));
-        case kFileNotFound: MsgBox(fileName + " is not a file", vbCritical | vbOKOnly, ""); return false;
+        case vb::kErrDiskNotReady: MsgBox(e.description(), vbOKOnly, ""); continue;
+        case vb::kErrBadFileName:
+        case vb::kErrBadFileMode: return CanOpenFile(fileName, std::string(1, letter));
+        case vb::kErrFileNotFound: MsgBox(fileName + " is not a file", vbCritical | vbOKOnly, ""); return false;
         default:
           MsgBox(e.description(), vbOKOnly, "");
           MsgBox(e.description() + std::to_string(e.number()), vbOKOnly, "");
@@ -135,11 +129,11 @@ bool CanOpenFile(const std::string& fileName, const std::string& mode) {
       ProbeCreate(fileName);
       return true;
     } catch (const fdk::Error& e) {
-      if (e.number() == kDiskNotReady) {
+      if (e.number() == vb::kErrDiskNotReady) {
         MsgBox(e.description(), vbOKOnly, "");
         continue;
       }
-      if (e.number() == kPathNotFound) MsgBox(fileName + " is not a file", vbOKOnly, "");
+      if (e.number() == vb::kErrPathNotFound) MsgBox(fileName + " is not a file", vbOKOnly, "");
       return false;
     }
   }

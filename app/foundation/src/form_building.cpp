@@ -3,10 +3,15 @@
 #include <vector>
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 
+#include "vb/text.h"
+
 namespace ferrydesk {
+
+std::string Trimmed(const QLineEdit* box) { return vb::Trim(box->text().toStdString()); }
 
 void BuildMenuBar(QMenuBar* bar, std::span<const MenuLine> lines) {
   using Line = MenuLineKind;

@@ -51,12 +51,12 @@ std::vector<QPointer<QWidget>> FormRegistry::Snapshot() const {
 std::shared_ptr<ado::Connection> Program::GetFdkConnection() {
   if (FdkCon) return FdkCon;
   fdk::AliasPtr alias = Man().GetDbAlias("fdk_default_dbalias");
-  if (!alias) vb::Raise(91);
+  if (!alias) vb::Raise(vb::kErrObjectNotSet);
   return alias->GetConnection();
 }
 
 fdk::IDbFerry& Program::Man() {
-  if (!man) vb::Raise(91);
+  if (!man) vb::Raise(vb::kErrObjectNotSet);
   return *man;
 }
 

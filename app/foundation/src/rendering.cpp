@@ -88,7 +88,7 @@ std::shared_ptr<ado::Recordset> CopyRecordsetColumns(std::shared_ptr<ado::Record
 }
 
 void BindGridToRecordset(DataGrid* grid, std::shared_ptr<ado::Recordset> recordset) {
-  if (!grid) vb::Raise(91);
+  if (!grid) vb::Raise(vb::kErrObjectNotSet);
   // The recordset shown before is released and closed; one bound again
   // (after a new Filter or Sort) stays open.
   std::shared_ptr<ado::Recordset> old = grid->DataSource();
@@ -166,10 +166,10 @@ std::string RecordsetToReportText(ado::Recordset& recordset) {
 }
 
 void ShowPictureBytes(const vb::Bytes& bytes, QLabel* image, int32_t& boxWidth, int32_t& boxHeight) {
-  if (!image) vb::Raise(91);
+  if (!image) vb::Raise(vb::kErrObjectNotSet);
   QPixmap picture;
   if (bytes.empty() || !picture.loadFromData(bytes.data(), static_cast<uint>(bytes.size())))
-    vb::Raise(481, "Ferrydesk", vb::ErrorText(481));
+    vb::Raise(vb::kErrInvalidPicture, "Ferrydesk", vb::ErrorText(vb::kErrInvalidPicture));
   if (boxWidth == 0 || boxHeight == 0) {
     boxWidth = static_cast<int32_t>(PixelsToTwips(image->width()));
     boxHeight = static_cast<int32_t>(PixelsToTwips(image->height()));

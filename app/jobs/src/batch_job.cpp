@@ -11,28 +11,22 @@
 
 namespace ferrydesk {
 
-namespace {
-
-std::string Quoted(const std::string& text) { return ReplaceText(text, "'", "''"); }
-
-}  // namespace
-
 std::string BatchDefinitionText(const std::string& typed) { return NormalizeLineBreaks(TrimSpaces(typed)); }
 
 std::string InsertBatchJobSql(int64_t userId, const std::string& jobName, const std::string& definition) {
   std::string sql =
-      "INSERT INTO [fdk_default_dbalias].BATCH_JOB(USER_ID, JOB_NAME, JOB_TYPE, JOB_DEF)  VALUES(?, '?', '?', '?')";
+      "INSERT INTO [fdk_default_dbalias].BATCH_JOB(USER_ID, JOB_NAME, JOB_TYPE, JOB_DEF)  VALUES(?, ?, ?, ?)";
   FillPlaceholders(sql, "?",
-                   {vb::Variant(std::to_string(userId)), vb::Variant(Quoted(jobName)),
-                    vb::Variant(std::string("JOB_BATCH")), vb::Variant(Quoted(definition))});
+                   {vb::Variant(std::to_string(userId)), vb::Variant(vb::SqlQuote(jobName)),
+                    vb::Variant(vb::SqlQuote("JOB_BATCH")), vb::Variant(vb::SqlQuote(definition))});
   return sql;
 }
 
 std::string UpdateBatchJobSql(int64_t userId, const std::string& openedName, const std::string& definition) {
-  std::string sql = "UPDATE [fdk_default_dbalias].BATCH_JOB SET  JOB_DEF='?' WHERE USER_ID=? AND JOB_NAME='?'";
-  FillPlaceholders(
-      sql, "?",
-      {vb::Variant(Quoted(definition)), vb::Variant(std::to_string(userId)), vb::Variant(Quoted(openedName))});
+  std::string sql = "UPDATE [fdk_default_dbalias].BATCH_JOB SET  JOB_DEF=? WHERE USER_ID=? AND JOB_NAME=?";
+  FillPlaceholders(sql, "?",
+                   {vb::Variant(vb::SqlQuote(definition)), vb::Variant(std::to_string(userId)),
+                    vb::Variant(vb::SqlQuote(openedName))});
   return sql;
 }
 

@@ -31,10 +31,6 @@ enum Class {
   kGoto = 10,
 };
 
-bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-bool EndsWith(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
 bool Holds(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
 
@@ -112,7 +108,7 @@ class Interpretation {
   }
 
   void RunCommand(const std::string& line, int32_t index) {
-    if (StartsWith(vb::Upper(TrimBlanks(line)), "JOB ")) return;
+    if (vb::Upper(TrimBlanks(line)).starts_with("JOB ")) return;
     size_t at = 0;
     const std::string word = vb::Upper(CommandWord(at, line));
     at += word.size();
@@ -132,7 +128,7 @@ class Interpretation {
 
   static std::string WriteText(const std::string& rest) {
     std::string text = TrimBlanks(rest);
-    if (StartsWith(text, "\"")) {
+    if (text.starts_with("\"")) {
       const size_t close = text.find('"', 1);
       return TrimBlanks(text.substr(1, close == std::string::npos ? std::string::npos : close - 1));
     }
@@ -215,7 +211,7 @@ bool ParseJobDef(const std::string& text, ParsedScript& script, const std::strin
     std::string line = raw[i];
     const size_t first = line.find_first_not_of(" \t");
     if (first == std::string::npos || line[first] == '\'') continue;
-    while (EndsWith(line, " _")) {
+    while (line.ends_with(" _")) {
       line.pop_back();
       if (i + 1 >= raw.size()) {
         MsgBox("Invalid job file", vbOKOnly);
@@ -234,10 +230,10 @@ bool ParseJobDef(const std::string& text, ParsedScript& script, const std::strin
     }
     const std::string upper = vb::Upper(TrimBlanks(line));
     if (upper.size() < 4) continue;
-    if (StartsWith(upper, "JOB ")) {
+    if (upper.starts_with("JOB ")) {
       if (frameOpen) MsgBox("invalid job file", vbOKOnly);
       frameOpen = true;
-    } else if (StartsWith(upper, "END ") && TrimBlanks(upper.substr(4)) == "JOB") {
+    } else if (upper.starts_with("END ") && TrimBlanks(upper.substr(4)) == "JOB") {
       if (!frameOpen) MsgBox("invalid job file", vbOKOnly);
       frameOpen = false;
     }
@@ -250,7 +246,7 @@ ParsedScript LoadBatchJobLines(RunnerHost& host, const std::string& jobName) {
   const std::string user = UserIdForStatements(host);
   fdk::RecordsetPtr rows =
       host.Man().SQLReadBlob("SELECT JOB_DEF FROM [fdk_default_dbalias].BATCH_JOB WHERE USER_ID=" + user +
-                             " AND JOB_NAME='" + ReplaceText(jobName, "'", "''") + "'");
+                             " AND JOB_NAME=" + vb::SqlQuote(jobName));
   std::string text;
   if (rows && !rows->Eof()) {
     const vb::Variant& definition = (*rows)[vb::Variant(int32_t{0})];
@@ -265,20 +261,20 @@ ParsedScript LoadBatchJobLines(RunnerHost& host, const std::string& jobName) {
 int ClassifyStatement(const std::string& line) {
   const std::string u = vb::Upper(TrimBlanks(line));
   if (u.empty()) return kEmpty;
-  if (StartsWith(u, "'")) return kComment;
-  if (StartsWith(u, "IF ")) {
+  if (u.starts_with("'")) return kComment;
+  if (u.starts_with("IF ")) {
     if (!Holds(u, " THEN")) return kIfWithoutThen;
-    return EndsWith(u, " THEN") ? kIfBlock : kOneLineIf;
+    return u.ends_with(" THEN") ? kIfBlock : kOneLineIf;
   }
-  if (StartsWith(u, "ELSEIF ")) return Holds(u, " THEN") ? kElseIf : kIfWithoutThen;
-  if (StartsWith(u, "ELSE")) return Holds(u, " IF ") ? kElseIf : kElse;
-  if (StartsWith(u, "END ")) {
+  if (u.starts_with("ELSEIF ")) return Holds(u, " THEN") ? kElseIf : kIfWithoutThen;
+  if (u.starts_with("ELSE")) return Holds(u, " IF ") ? kElseIf : kElse;
+  if (u.starts_with("END ")) {
     if (Holds(u, " IF")) return kEndIf;
     if (Holds(u, " JOB")) return kEndJob;
     return kOneLineIf;
   }
-  if (StartsWith(u, "ENDIF")) return kEndIf;
-  if (StartsWith(u, "GOTO ")) return kGoto;
+  if (u.starts_with("ENDIF")) return kEndIf;
+  if (u.starts_with("GOTO ")) return kGoto;
   return kCommand;
 }
 
@@ -291,12 +287,12 @@ std::string CommandWord(size_t& start, const std::string& line) {
 
 std::string ExtractCondition(const std::string& line) {
   std::string text = vb::Upper(TrimBlanks(line));
-  if (StartsWith(text, "IF ")) text = text.substr(3);
-  else if (StartsWith(text, "ELSEIF ")) text = text.substr(7);
-  else if (StartsWith(text, "ELSE ") && Holds(text, " IF ")) text = text.substr(text.find(" IF ") + 4);
+  if (text.starts_with("IF ")) text = text.substr(3);
+  else if (text.starts_with("ELSEIF ")) text = text.substr(7);
+  else if (text.starts_with("ELSE ") && Holds(text, " IF ")) text = text.substr(text.find(" IF ") + 4);
   text = TrimBlanks(text);
   text = TrimBlanks(text.substr(0, text.find('\'')));
-  if (EndsWith(text, " THEN")) text.resize(text.size() - 5);
+  if (text.ends_with(" THEN")) text.resize(text.size() - 5);
   else text = text.substr(0, text.find(" THEN"));
   return TrimBlanks(text);
 }

@@ -56,7 +56,8 @@ void RunFramed(
       boxAttached = true;
     }
     if (!logFileName.empty()) {
-      if (!man.OpenLogFile(logFileName)) vb::Raise(75, "DataService", "Cannot open log file " + logFileName + ".");
+      if (!man.OpenLogFile(logFileName))
+        vb::Raise(vb::kErrPathFileAccess, "DataService", "Cannot open log file " + logFileName + ".");
       logOpened = true;
     }
     const std::string sourceName = SourceDisplayName(source);

@@ -9,9 +9,6 @@ namespace ferrydesk {
 
 namespace {
 
-// Blanks as the dialog's trims count them.
-std::string Trimmed(const std::string& text) { return vb::Trim(text); }
-
 std::string TextOf(ado::Recordset& rows, const char* column) {
   const vb::Variant& value = rows.Fields(column).Value();
   return value.isNull() ? std::string() : vb::CStr(value);
@@ -20,24 +17,24 @@ std::string TextOf(ado::Recordset& rows, const char* column) {
 }  // namespace
 
 std::string ParseTableSpec(const std::string& text, std::string& table, std::string& columns) {
-  const std::string entry = Trimmed(text);
+  const std::string entry = vb::Trim(text);
   if (entry.empty()) return "Empty entry.";
   const size_t open = entry.find('(');
   if (open == std::string::npos) return "Missing '('.";
   if (open == 0) return "Missig table name.";
   if (open + 1 == entry.size()) return "Missig fields.";
-  std::string rest = Trimmed(entry.substr(open + 1));
+  std::string rest = vb::Trim(entry.substr(open + 1));
   if (rest.empty() || rest.back() != ')') return "Missing ')'.";
   rest.pop_back();
-  table = Trimmed(entry.substr(0, open));
-  columns = Trimmed(rest);
+  table = vb::Trim(entry.substr(0, open));
+  columns = vb::Trim(rest);
   return {};
 }
 
 std::string GatherJobFields(const DataTransEntry& entry, DataTransJob& job) {
   DataTransJob gathered;
-  gathered.jobName = Trimmed(entry.jobName);
-  gathered.jobType = Trimmed(entry.kind);
+  gathered.jobName = vb::Trim(entry.jobName);
+  gathered.jobType = vb::Trim(entry.kind);
   if (entry.queryChecked) {
     gathered.sourceTable = kSourceByQuery;
     gathered.sourceFields = entry.query;
@@ -49,9 +46,9 @@ std::string GatherJobFields(const DataTransEntry& entry, DataTransJob& job) {
       !message.empty()) {
     return message;
   }
-  gathered.sourceFilter = Trimmed(entry.sourceFilter);
-  gathered.targetFilter = Trimmed(entry.targetFilter);
-  gathered.description = Trimmed(entry.description);
+  gathered.sourceFilter = vb::Trim(entry.sourceFilter);
+  gathered.targetFilter = vb::Trim(entry.targetFilter);
+  gathered.description = vb::Trim(entry.description);
   gathered.actionCode = GetActionCode(gathered.jobType, entry.extraChecked, entry.unlikeChecked, entry.likeChecked);
   if (gathered.sourceTable.empty()) return "Missing source table name.";
   if (gathered.sourceFields.empty()) return "Missing soource fields.";
@@ -62,7 +59,7 @@ std::string GatherJobFields(const DataTransEntry& entry, DataTransJob& job) {
 }
 
 ActionBoxes ActionBitsOf(const std::string& kind) {
-  const std::string k = Trimmed(kind);
+  const std::string k = vb::Trim(kind);
   if (k == "TRANSFER_DATA") return {1, 2, 0};
   if (k == "DELETE_DATA") return {8, 32, 16};
   return {};
@@ -85,8 +82,8 @@ std::optional<ActionChecks> ActionChecksOf(const std::string& kind, int32_t code
 
 RunTexts BuildSourceTarget(const DataTransEntry& entry) {
   RunTexts texts;
-  texts.source = Trimmed(entry.queryChecked ? entry.query : entry.sourceSpec);
-  texts.target = Trimmed(entry.targetSpec);
+  texts.source = vb::Trim(entry.queryChecked ? entry.query : entry.sourceSpec);
+  texts.target = vb::Trim(entry.targetSpec);
   if (texts.source.empty()) {
     texts.message = "Source not defined";
     return texts;
@@ -95,10 +92,10 @@ RunTexts BuildSourceTarget(const DataTransEntry& entry) {
     texts.message = "Target table not defined";
     return texts;
   }
-  if (const std::string filter = Trimmed(entry.sourceFilter); !entry.queryChecked && !filter.empty()) {
+  if (const std::string filter = vb::Trim(entry.sourceFilter); !entry.queryChecked && !filter.empty()) {
     texts.source += " on " + filter;
   }
-  if (const std::string filter = Trimmed(entry.targetFilter); !filter.empty()) texts.target += " on " + filter;
+  if (const std::string filter = vb::Trim(entry.targetFilter); !filter.empty()) texts.target += " on " + filter;
   return texts;
 }
 

@@ -124,7 +124,7 @@ bool DlgBatchJob::Init(const std::string& userId, const std::string& jobName) {
     return false;
   }
   const std::optional<int64_t> user = UserIdNumber(userId);
-  if (!user) vb::Raise(5, "DlgBatchJob", "The user id " + userId + " is no number.");
+  if (!user) vb::Raise(vb::kErrInvalidCall, "DlgBatchJob", "The user id " + userId + " is no number.");
   userId_ = userId;
   jobName_ = jobName;
   JobList jobs;

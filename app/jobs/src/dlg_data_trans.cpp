@@ -192,7 +192,7 @@ bool DlgDataTrans::Init(const std::string& userId, const std::string& jobName, c
     return true;
   }
   const std::optional<int64_t> user = UserIdNumber(userId);
-  if (!user) vb::Raise(5, "DlgDataTrans", "The user id " + userId + " is no number.");
+  if (!user) vb::Raise(vb::kErrInvalidCall, "DlgDataTrans", "The user id " + userId + " is no number.");
   const std::optional<DataTransJob> job = ReadDataTransJob(TheProgram().Man(), *user, name);
   if (!job) return true;
   // Another job's texts never stay behind in this one.

@@ -87,7 +87,7 @@ void DlgDeleteJob::DeleteCmd_Click() {
   if (name.empty()) return;
   try {
     const std::optional<std::string> table = jobs_.TableOf(name);
-    if (!table) vb::Raise(5);
+    if (!table) vb::Raise(vb::kErrInvalidCall);
     TheProgram().Man().SQLWrite(DeleteJobSql(*table, userId_, name));
   } catch (const fdk::Error& e) {
     MsgBox(e.description());

@@ -54,7 +54,7 @@ std::optional<vb::Date> DateOf(ado::Recordset& rows, const char* column) {
   if (value.isNull()) return std::nullopt;
   if (const auto* date = value.get_if<vb::Date>()) return *date;
   if (std::optional<vb::Date> read = vb::ParseDateText(vb::CStr(value))) return read;
-  vb::Raise(13);
+  vb::Raise(vb::kErrTypeMismatch);
 }
 
 // As wide as the warning mark, so that the names of all rows line up.
@@ -202,7 +202,7 @@ bool DlgTask::Init() {
   if (userId.empty()) return false;
   const std::optional<int64_t> user = UserIdNumber(userId);
   try {
-    if (!user) vb::Raise(5, "DlgTask", "The user id " + userId + " is no number.");
+    if (!user) vb::Raise(vb::kErrInvalidCall, "DlgTask", "The user id " + userId + " is no number.");
     userId_ = *user;
     JobList jobs;
     jobs.Load(TheProgram().Man(), userId_);

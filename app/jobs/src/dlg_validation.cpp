@@ -196,9 +196,9 @@ bool DlgValidation::Init(const std::string& userId, const std::string& jobName) 
   std::optional<ValidationJob> job;
   if (!name.empty()) {
     const std::optional<int64_t> user = UserIdNumber(userId);
-    if (!user) vb::Raise(5, "DlgValidation", "The user id " + userId + " is no number.");
+    if (!user) vb::Raise(vb::kErrInvalidCall, "DlgValidation", "The user id " + userId + " is no number.");
     job = ReadValidationJob(TheProgram().Man(), *user, name);
-    if (!job) vb::Raise(3021, "DlgValidation", "There is no validation job " + name + ".");
+    if (!job) vb::Raise(ado::adErrNoCurrentRecord, "DlgValidation", "There is no validation job " + name + ".");
   }
   userId_ = userId;
   loadedName_ = name;

@@ -3,11 +3,7 @@
 #include "ferrydesk/foundation/desktop.h"
 #include "ferrydesk/foundation/main_services.h"
 
-#include "vb/text.h"
-
 namespace ferrydesk::jobforms {
-
-std::string Trimmed(const QLineEdit* box) { return vb::Trim(Text(box->text())); }
 
 int NextInstance(const std::string& form) {
   static std::map<std::string, int> counters;

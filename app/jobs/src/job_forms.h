@@ -16,6 +16,8 @@
 #include <QListWidget>
 #include <QWidget>
 
+#include "ferrydesk/foundation/form_building.h"
+
 namespace ferrydesk::jobforms {
 
 // A control of the form's name; a button, label or frame gets its caption.
@@ -34,8 +36,8 @@ T* Make(QWidget* parent, const char* name, const char* caption = nullptr) {
 }
 
 inline std::string Text(const QString& text) { return text.toStdString(); }
-inline QString Q(const std::string& text) { return QString::fromStdString(text); }
-std::string Trimmed(const QLineEdit* box);
+using ferrydesk::Q;
+using ferrydesk::Trimmed;
 
 // The next instance number of a dialog that can be open several times
 // (counted per form name for the whole run, from 1).

@@ -13,7 +13,7 @@ namespace ferrydesk {
 namespace {
 
 const std::string& CheckedJobTable(const std::string& table) {
-  if (!IsJobTable(table)) vb::Raise(5, "JobList", "'" + table + "' is no job table.");
+  if (!IsJobTable(table)) vb::Raise(vb::kErrInvalidCall, "JobList", "'" + table + "' is no job table.");
   return table;
 }
 

@@ -37,20 +37,10 @@ namespace {
 
 const char kUnbalanced[] = "RUN_ERROR: unbalanced bracket";
 
-bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-bool EndsWith(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 }  // namespace
 
-std::string TrimBlanks(const std::string& text) {
-  size_t first = 0;
-  size_t last = text.size();
-  while (first < last && IsBlankChar(std::string_view(text).substr(first, 1))) ++first;
-  while (last > first && IsBlankChar(std::string_view(text).substr(last - 1, 1))) --last;
-  return text.substr(first, last - first);
-}
+// The script's blanks are vb::Trim's: spaces, tabs and line breaks.
+std::string TrimBlanks(const std::string& text) { return vb::Trim(text); }
 
 std::string NormalizeBlanks(const std::string& text) {
   std::string out;
@@ -80,8 +70,8 @@ std::string& ReplaceAll(std::string& text, const std::string& pattern, const std
 
 std::string EvalFlatCondition(const std::string& condition, ScriptReporter& reporter) {
   std::string text = TrimBlanks(condition);
-  const bool opens = StartsWith(text, "(");
-  if (opens != EndsWith(text, ")")) reporter.Report(kUnbalanced, "unbalanced bracket");
+  const bool opens = text.starts_with("(");
+  if (opens != text.ends_with(")")) reporter.Report(kUnbalanced, "unbalanced bracket");
   if (opens) text = TrimBlanks(text.size() >= 2 ? text.substr(1, text.size() - 2) : std::string());
   text = NormalizeBlanks(text);
   static const std::pair<const char*, const char*> kRewrites[] = {

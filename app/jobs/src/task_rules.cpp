@@ -16,7 +16,6 @@ namespace ferrydesk {
 
 namespace {
 
-std::string Quoted(const std::string& text) { return ReplaceText(text, "'", "''"); }
 vb::Variant Value(const std::string& text) { return vb::Variant(text); }
 
 // Whole seconds, as the statements keep them.
@@ -62,28 +61,29 @@ std::string TaskListSql(int64_t userId) {
 std::string ShowTaskSql(int64_t userId, const std::string& jobName) {
   return "SELECT JOB_NAME, LOG_FILE_NAME, STATUS, ASK_TIME, RUN_TIME, TIME_USED, NOTES FROM[fdk_default_dbalias]. TASK "
          "WHERE USER_ID=" +
-         std::to_string(userId) + " AND JOB_NAME='" + Quoted(jobName) + "'";
+         std::to_string(userId) + " AND JOB_NAME=" + vb::SqlQuote(jobName);
 }
 
 std::string InsertTaskSql(int64_t userId, const TaskEntry& entry, vb::Date askTime) {
   std::string sql =
-      "INSERT INTO [fdk_default_dbalias]. TASK(USER_ID, JOB_NAME, LOG_FILE_NAME, STATUS, ASK_TIME)  VALUES(?, '?', "
-      "'?', '?', '?')";
-  FillPlaceholders(sql, "?",
-                   {Value(std::to_string(userId)), Value(Quoted(entry.jobName)), Value(Quoted(entry.logFileName)),
-                    Value(Quoted(entry.status)), Value(ProcessBatch::TimeText(askTime))});
+      "INSERT INTO [fdk_default_dbalias]. TASK(USER_ID, JOB_NAME, LOG_FILE_NAME, STATUS, ASK_TIME)  "
+      "VALUES(?, ?, ?, ?, '?')";
+  FillPlaceholders(
+      sql, "?",
+      {Value(std::to_string(userId)), Value(vb::SqlQuote(entry.jobName)), Value(vb::SqlQuote(entry.logFileName)),
+       Value(vb::SqlQuote(entry.status)), Value(ProcessBatch::TimeText(askTime))});
   return sql;
 }
 
 std::string UpdateTaskSql(int64_t userId, const std::string& keptName, const TaskEntry& entry, vb::Date askTime) {
-  return "UPDATE [fdk_default_dbalias]. TASK SET LOG_FILE_NAME='" + Quoted(entry.logFileName) + "', STATUS='" +
-         Quoted(entry.status) + "', ASK_TIME='" + ProcessBatch::TimeText(askTime) +
-         "' WHERE USER_ID=" + std::to_string(userId) + " AND JOB_NAME ='" + Quoted(keptName) + "'";
+  return "UPDATE [fdk_default_dbalias]. TASK SET LOG_FILE_NAME=" + vb::SqlQuote(entry.logFileName) +
+         ", STATUS=" + vb::SqlQuote(entry.status) + ", ASK_TIME='" + ProcessBatch::TimeText(askTime) +
+         "' WHERE USER_ID=" + std::to_string(userId) + " AND JOB_NAME =" + vb::SqlQuote(keptName);
 }
 
 std::string DeleteTaskSql(int64_t userId, const std::string& jobName) {
-  return "DELETE * FROM [fdk_default_dbalias]. TASK WHERE USER_ID=" + std::to_string(userId) + " AND JOB_NAME='" +
-         Quoted(jobName) + "'";
+  return "DELETE * FROM [fdk_default_dbalias]. TASK WHERE USER_ID=" + std::to_string(userId) +
+         " AND JOB_NAME=" + vb::SqlQuote(jobName);
 }
 
 }  // namespace ferrydesk

@@ -18,6 +18,7 @@
 #include "vb/date_text.h"
 #include "vb/error.h"
 #include "vb/errors.h"
+#include "vb/text.h"
 
 namespace ferrydesk {
 
@@ -39,8 +40,6 @@ void ReadRows(const fdk::RecordsetPtr& rows, Read read) {
   }
   CloseIfOpen(rows);
 }
-
-std::string Quoted(const std::string& text) { return ReplaceText(text, "'", "''"); }
 
 std::string JoinNotes(const std::string& first, const std::string& second) {
   if (first.empty()) return second;
@@ -208,11 +207,11 @@ std::vector<std::string> RunTaskList(RunnerHost& host) {
       note = JoinNotes(note, listFailure);
     }
     const int32_t seconds = SecondsElapsed(start, host.clock().Now());
-    const std::string notes = note.empty() ? "NOTES=NULL" : "NOTES='" + Quoted(note) + "'";
+    const std::string notes = note.empty() ? "NOTES=NULL" : "NOTES=" + vb::SqlQuote(note);
     try {
       man.SQLWrite("UPDATE [fdk_default_dbalias].TASK SET STATUS='DONE', " + notes + ", RUN_TIME='" + TimeText(start) +
-                   "', TIME_USED=" + std::to_string(seconds) + " WHERE USER_ID=" + user + " AND JOB_NAME='" +
-                   Quoted(jobName) + "'");
+                   "', TIME_USED=" + std::to_string(seconds) + " WHERE USER_ID=" + user +
+                   " AND JOB_NAME=" + vb::SqlQuote(jobName));
     } catch (const std::exception& e) {
       // The row stays as it was; the log says why.
       man.WriteLogFile(Description(e), false);

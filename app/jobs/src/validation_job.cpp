@@ -39,7 +39,8 @@ int64_t ReadJobId(ado::Connection& repository, int64_t userId, const std::string
       repository.Execute("SELECT JOB_ID FROM VALIDATION_JOB WHERE USER_ID=" + std::to_string(userId) +
                          " AND JOB_NAME=" + vb::SqlQuote(jobName));
   RowsCloser closer(rows);
-  if (!HasRows(rows)) vb::Raise(3021, "StoreValidationJob", "The job " + jobName + " is not stored.");
+  if (!HasRows(rows))
+    vb::Raise(ado::adErrNoCurrentRecord, "StoreValidationJob", "The job " + jobName + " is not stored.");
   return vb::CLngLng(rows->Fields(0).Value());
 }
 

@@ -290,18 +290,18 @@ TEST_F(ColumnPicker, ApplyForTheDataServiceDialog) {
 TEST_F(ColumnPicker, KeyMarksFromPostgreSql) {
   if (!AddPgAlias("pg")) GTEST_SKIP() << "no PostgreSQL fixture here";
   std::shared_ptr<ado::Connection> connection = TheProgram().Man().GetDbAlias("pg")->GetConnection();
-  connection->Execute("DROP TABLE IF EXISTS j37_keyed");
+  connection->Execute("DROP TABLE IF EXISTS picker_compound_key");
   connection->Execute(
-      "CREATE TABLE j37_keyed (\"Id\" integer, id2 integer, \"Part\" integer, note text, "
+      "CREATE TABLE picker_compound_key (\"Id\" integer, id2 integer, \"Part\" integer, note text, "
       "PRIMARY KEY (\"Id\", \"Part\"))");
   DlgDataTrans dialog;
   dialog.show();
   dialog.EditorOn->setChecked(true);
   DlgColEdit2& picker = DlgColEdit2::Instance();
   Choose(picker.AliasNameCmb, "pg");
-  Choose(picker.TableNameCmb, "j37_keyed");
+  Choose(picker.TableNameCmb, "picker_compound_key");
   const std::vector<std::string> listed = Texts(picker.LstRemoved);
-  connection->Execute("DROP TABLE j37_keyed");
+  connection->Execute("DROP TABLE picker_compound_key");
   EXPECT_EQ(listed, (std::vector<std::string>{"*Id", "id2", "*Part", "note"}));
   EXPECT_FALSE(picker.CmdPkStart->isEnabled());
 }

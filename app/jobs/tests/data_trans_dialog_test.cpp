@@ -371,14 +371,16 @@ TEST_F(DataTransDialog, ATransferRunIntoPostgreSql) {
   if (!AddPgAlias("pg")) GTEST_SKIP() << "no PostgreSQL fixture here";
   fdk::AliasPtr pg = TheProgram().Man().GetDbAlias("pg");
   std::shared_ptr<ado::Connection> connection = pg->GetConnection();
-  connection->Execute("DROP TABLE IF EXISTS j37_orders");
-  connection->Execute("CREATE TABLE j37_orders (id integer primary key, name varchar(20), amount double precision)");
-  connection->Execute("INSERT INTO j37_orders VALUES (2, 'old pear', 9)");
+  connection->Execute("DROP TABLE IF EXISTS dialog_transfer_orders");
+  connection->Execute(
+      "CREATE TABLE dialog_transfer_orders (id integer primary key, name varchar(20), amount double precision)");
+  connection->Execute("INSERT INTO dialog_transfer_orders VALUES (2, 'old pear', 9)");
 
   DlgDataTrans dialog;
   dialog.Init("7", "", "TRANSFER_DATA");
   dialog.show();
-  Fill(dialog, "to pg", "TRANSFER_DATA", "[lite].orders(*id, name, amount)", "[pg].j37_orders(*id, name, amount)");
+  Fill(dialog, "to pg", "TRANSFER_DATA", "[lite].orders(*id, name, amount)",
+       "[pg].dialog_transfer_orders(*id, name, amount)");
   dialog.TxtSFilter->setText("id <> 3");
   QTest::mouseClick(dialog.RunCmd, Qt::LeftButton);
   const std::string log = folder() + "transfer.log";
@@ -386,22 +388,22 @@ TEST_F(DataTransDialog, ATransferRunIntoPostgreSql) {
   QTest::mouseClick(dialog.RunCmd, Qt::LeftButton);
   const std::vector<std::string> prompts = desktop->Prompts();
   EXPECT_TRUE(prompts.empty()) << prompts[0];
-  std::shared_ptr<ado::Recordset> rows = connection->Execute("SELECT id, name FROM j37_orders ORDER BY id");
+  std::shared_ptr<ado::Recordset> rows = connection->Execute("SELECT id, name FROM dialog_transfer_orders ORDER BY id");
   std::vector<std::string> moved;
   for (; !rows->Eof(); rows->MoveNext()) {
     moved.push_back(vb::CStr(rows->Fields(0).Value()) + " " + vb::CStr(rows->Fields(1).Value()));
   }
   rows->Close();
-  connection->Execute("DROP TABLE j37_orders");
+  connection->Execute("DROP TABLE dialog_transfer_orders");
   EXPECT_EQ(moved, (std::vector<std::string>{"1 apple", "2 pear"}));
   const std::string shown = dialog.txtResult->toPlainText().toStdString();
-  EXPECT_NE(shown.find("j37_orders"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("dialog_transfer_orders"), std::string::npos) << shown;
   const std::string counts = "1 rows updated, 1 rows inserted, 0 rows deleted.";
   EXPECT_NE(shown.find(counts), std::string::npos) << shown;
   std::ifstream file(log);
   std::stringstream text;
   text << file.rdbuf();
-  EXPECT_NE(text.str().find("j37_orders"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("dialog_transfer_orders"), std::string::npos) << text.str();
   EXPECT_NE(text.str().find(counts), std::string::npos) << text.str();
 }
 

@@ -14,6 +14,7 @@
 #include "ferrydesk/main/item_file.h"
 #include "form_parts.h"
 #include "vb/error.h"
+#include "vb/text.h"
 
 namespace ferrydesk {
 
@@ -74,8 +75,7 @@ void DlgAddUser::OKButton_Click() {
   }
   Program& program = TheProgram();
   try {
-    const std::string count =
-        "SELECT COUNT(*) FROM [fdk_default_dbalias].USER WHERE USER_NAME='" + ReplaceText(name, "'", "''") + "'";
+    const std::string count = "SELECT COUNT(*) FROM [fdk_default_dbalias].USER WHERE USER_NAME=" + vb::SqlQuote(name);
     fdk::RecordsetPtr rows = program.Man().SQLRead(count);
     const bool taken = rows && !rows->Eof() && vb::CLng(rows->Fields(0).Value()) > 0;
     if (rows && rows->State() == ado::adStateOpen) rows->Close();

@@ -28,6 +28,7 @@
 #include "ferrydesk/querywindow/dlg_new_table.h"
 #include "ferrydesk/querywindow/form_sub_main.h"
 #include "vb/collection.h"
+#include "vb/errors.h"
 #include "vb/text.h"
 
 namespace ferrydesk {
@@ -127,7 +128,7 @@ bool FormMain::AddDefinedAlias(const AliasAnswers& answers) {
     Man().AddDbAlias(answers.alias, answers.database, answers.dsn, answers.uid, answers.pwd);
     TraceLine("man.AddDbAlias Ok");
     fdk::AliasPtr alias = Man().GetDbAlias(answers.alias);
-    if (!alias) vb::Raise(91);
+    if (!alias) vb::Raise(vb::kErrObjectNotSet);
     if (ListedOnly(alias->DSN(), alias->database())) {
       DBO_AliasCombo->addItem(QString::fromStdString(alias->name()));
       SetMenuState("has_alias");

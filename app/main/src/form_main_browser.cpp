@@ -21,6 +21,7 @@
 #include "ado/recordset.h"
 #include "ado/types.h"
 #include "fdk/foundation/db_alias.h"
+#include "fdk/foundation/text_scan.h"
 #include "ferrydesk/foundation/clipboard.h"
 #include "ferrydesk/foundation/db_infor_store.h"
 #include "ferrydesk/foundation/desktop.h"
@@ -53,12 +54,6 @@ bool NameInCollection(const std::string& name, const std::vector<std::string>& n
   return false;
 }
 
-std::string Joined(const std::vector<std::string>& names) {
-  std::string text;
-  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
-  return text;
-}
-
 // The alias and the table chosen; false when there is nothing to read,
 // after asking for an alias when none is chosen.
 bool Chosen(const QComboBox* aliasBox, const QComboBox* tableBox, std::string& aliasName, std::string& table) {
@@ -77,7 +72,7 @@ bool IsJetChannel(const std::string& channel) { return channel == "THROUGH_JET" 
 
 fdk::AliasPtr KnownAlias(fdk::IDbFerry& man, const std::string& aliasName) {
   fdk::AliasPtr alias = man.GetDbAlias(aliasName);
-  if (!alias) vb::Raise(91);
+  if (!alias) vb::Raise(vb::kErrObjectNotSet);
   return alias;
 }
 
@@ -116,8 +111,9 @@ std::string BuildTableSelect(fdk::IDbFerry& man, const std::string& aliasName, c
     throw;
   }
   CloseIfOpen(probe);
-  if (columns.empty()) throw fdk::Error(5, "FormMain", "The table " + table + " has no column that can be retrieved.");
-  return "SELECT " + Joined(columns) + " FROM " + reference;
+  if (columns.empty())
+    throw fdk::Error(vb::kErrInvalidCall, "FormMain", "The table " + table + " has no column that can be retrieved.");
+  return "SELECT " + fdk::JoinGroup(columns, ", ") + " FROM " + reference;
 }
 
 template <class T>
@@ -211,8 +207,8 @@ void FormMain::DBO_TableList_DblClick() {
     const std::string channel = BrowserControl<QLineEdit>(DBO_Stretch, "txtFdkChannelType")->text().toStdString();
     const std::string statement = BuildTableSelect(Man(), aliasName, table, channel, &longFields);
     if (!longFields.empty())
-      MsgBox(std::string(longFields.size() == 1 ? "Long var field, " : "Long var fields, ") + Joined(longFields) +
-             ", will not be retrieved.");
+      MsgBox(std::string(longFields.size() == 1 ? "Long var field, " : "Long var fields, ") +
+             fdk::JoinGroup(longFields, ", ") + ", will not be retrieved.");
     RunQuery(statement);
     SetPanel("ResCount", "[" + aliasName + "]." + table);
   } catch (const std::exception& e) {

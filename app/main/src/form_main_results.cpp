@@ -68,7 +68,7 @@ QWidget* Owner(QWidget* fallback) {
 // The description of a keyed lookup that found nothing.
 std::string FailedLookup() {
   try {
-    vb::Raise(5);
+    vb::Raise(vb::kErrInvalidCall);
   } catch (const std::exception& e) {
     return e.what();
   }
@@ -229,7 +229,7 @@ void FormMain::PrepareLongFields(const std::shared_ptr<ado::Recordset>& rs) {
 
 void FormMain::ShowNextResult() {
   try {
-    if (!queryResults_) vb::Raise(91);
+    if (!queryResults_) vb::Raise(vb::kErrObjectNotSet);
     const int32_t count = queryResults_->Count();
     if (resultIndex_ + 1 > count) return;
     ++resultIndex_;

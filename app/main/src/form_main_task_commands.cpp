@@ -14,6 +14,7 @@
 #include "ferrydesk/foundation/job_names.h"
 #include "ferrydesk/main/form_main.h"
 #include "ferrydesk/main/item_pickers.h"
+#include "vb/text.h"
 
 namespace ferrydesk {
 
@@ -63,8 +64,7 @@ void ShowRowStatement(FormMain& main, const TaskTable& t) {
     name = picker.item;
   }
   // Quotes doubled, so the statement shown is one that could be run.
-  MsgBox(std::string("SELECT * FROM ") + t.table + " WHERE USER_ID=" + *u + " AND JOB_NAME='" +
-         ReplaceText(name, "'", "''") + "'");
+  MsgBox(std::string("SELECT * FROM ") + t.table + " WHERE USER_ID=" + *u + " AND JOB_NAME=" + vb::SqlQuote(name));
 }
 
 }  // namespace

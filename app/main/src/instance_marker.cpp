@@ -74,7 +74,7 @@ void DeleteEngineTempFiles(const std::string& folder) {
   std::error_code error;
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     const std::string name = it->path().filename().string();
-    if (name.size() < 9 || name.compare(0, 5, "VORX_") != 0 || name.compare(name.size() - 4, 4, ".XML") != 0) continue;
+    if (name.size() < 9 || !name.starts_with("VORX_") || !name.ends_with(".XML")) continue;
     std::error_code ignored;
     if (it->is_regular_file(ignored) && !it->is_symlink(ignored)) fs::remove(it->path(), ignored);
   }

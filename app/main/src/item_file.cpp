@@ -3,7 +3,6 @@
 #include <sodium.h>
 
 #include <cstring>
-#include <stdexcept>
 
 #include "ado/command.h"
 #include "ado/connection.h"
@@ -11,11 +10,14 @@
 #include "fdk/foundation/workspace_file.h"
 #include "ferrydesk/foundation/program.h"
 #include "vb/error.h"
+#include "vb/errors.h"
 #include "vb/variant.h"
 
 namespace ferrydesk {
 
 namespace {
+
+const char kSource[] = "ItemFile";
 
 fdk::ScramblerKeys& Keys() {
   static fdk::ScramblerKeys keys{"3141592", "QuietHarbours"};
@@ -23,7 +25,7 @@ fdk::ScramblerKeys& Keys() {
 }
 
 void RequireSodium() {
-  if (sodium_init() < 0) throw std::runtime_error("The password library cannot start.");
+  if (sodium_init() < 0) vb::Raise(vb::kErrCannotCreate, kSource, "The password library cannot start.");
 }
 
 std::string HashPassword(const std::string& password) {
@@ -31,7 +33,7 @@ std::string HashPassword(const std::string& password) {
   char hash[crypto_pwhash_STRBYTES];
   if (crypto_pwhash_str(hash, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                         crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
-    throw std::runtime_error("Not enough memory to hash the password.");
+    vb::Raise(vb::kErrOutOfMemory, kSource, "Not enough memory to hash the password.");
   return hash;
 }
 
@@ -98,7 +100,7 @@ int32_t CharCount(const std::string& text) {
 bool AddRepositoryUser(const std::string& userName, const std::string& password,
                        const std::shared_ptr<ado::Connection>& connection, std::string& errText) {
   try {
-    if (!connection) throw std::runtime_error("The repository connection is not open.");
+    if (!connection) vb::Raise(vb::kErrObjectNotSet, kSource, "The repository connection is not open.");
     const std::string code = HashPassword(password);
     auto command = ado::Command::Create();
     command->SetActiveConnection(connection);
@@ -126,7 +128,7 @@ int32_t CheckRepositoryUser(const std::string& userName, const std::string& pass
                             const std::shared_ptr<ado::Connection>& connection, std::string& message) {
   message.clear();
   try {
-    if (!connection) throw std::runtime_error("The repository connection is not open.");
+    if (!connection) vb::Raise(vb::kErrObjectNotSet, kSource, "The repository connection is not open.");
     auto command = ado::Command::Create();
     command->SetActiveConnection(connection);
     command->SetCommandText("SELECT USER_CODE, USER_ID FROM USER WHERE USER_NAME=? ORDER BY USER_ID");

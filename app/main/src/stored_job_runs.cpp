@@ -12,6 +12,7 @@
 #include "ferrydesk/jobs/data_service.h"
 #include "vb/error.h"
 #include "vb/errors.h"
+#include "vb/text.h"
 
 namespace ferrydesk {
 
@@ -19,7 +20,7 @@ namespace {
 
 const char kDataServiceJob[] =
     "SELECT JOB_TYPE, ACTION_CODE, SOURCE_TABLE, SOURCE_FIELDS,   SOURCE_FILTER, TARGET_TABLE, TARGET_FIELDS, "
-    "TARGET_FILTER, DESCRIPTION FROM [fdk_default_dbalias].DATA_TRANS_JOB WHERE  USER_ID=? AND JOB_NAME='?'";
+    "TARGET_FILTER, DESCRIPTION FROM [fdk_default_dbalias].DATA_TRANS_JOB WHERE  USER_ID=? AND JOB_NAME=?";
 
 std::string Description(const std::exception& e) {
   if (const auto* error = dynamic_cast<const fdk::Error*>(&e)) return error->description();
@@ -35,8 +36,6 @@ std::string UserId() {
     vb::Raise(vb::kErrTypeMismatch, "StoredJobRuns", "The user id " + user + " is not a number.");
   return user;
 }
-
-std::string Quoted(const std::string& name) { return ReplaceText(name, "'", "''"); }
 
 std::string TextOf(const vb::Variant& value) { return value.isNull() ? std::string() : vb::CStr(value); }
 
@@ -85,7 +84,7 @@ JobOutcome StoredJobRuns::TestRunDataTransJob(const std::string& jobName) {
   std::vector<fdk::RecordsetPtr> open;
   return Guarded(open, [&] {
     std::string statement = kDataServiceJob;
-    FillPlaceholders(statement, "?", {vb::Variant(UserId()), vb::Variant(Quoted(jobName))});
+    FillPlaceholders(statement, "?", {vb::Variant(UserId()), vb::Variant(vb::SqlQuote(jobName))});
     fdk::RecordsetPtr rows = TheProgram().Man().SQLRead(statement);
     open.push_back(rows);
     if (!rows || rows->Eof()) {
@@ -117,7 +116,7 @@ JobOutcome StoredJobRuns::TestRunValidationJob(const std::string& jobName) {
     fdk::RecordsetPtr job = man.SQLRead(
         "SELECT JOB_ID, JOB_TYPE, TABLE_NAME, KEY_FIELDS FROM [fdk_default_dbalias].VALIDATION_JOB "
         "WHERE USER_ID=" +
-        UserId() + " AND JOB_NAME='" + Quoted(jobName) + "'");
+        UserId() + " AND JOB_NAME=" + vb::SqlQuote(jobName));
     open.push_back(job);
     if (!job || job->Eof()) {
       CloseIfOpen(job);

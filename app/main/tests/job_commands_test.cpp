@@ -315,7 +315,7 @@ TEST_F(JobCommands, ABatchJobDefinedSubmittedRunAndItsLogRead) {
                 "insert into goods values (1, 'apple', 1.5), (2, 'pear', NULL), (3, 'plum', 12.25)"});
   auto pg = ado::Connection::Create();
   pg->Open("DSN=" + pgDsn + ";UID=" + *fdtest::Env("FD_TEST_DB_USER") + ";PWD=" + *fdtest::Env("FD_TEST_DB_PASSWORD"));
-  const std::string table = "j38_items_" + std::to_string(getpid());
+  const std::string table = "stored_job_goods_" + std::to_string(getpid());
   pg->Execute("drop table if exists " + table);
   pg->Execute("create table " + table + " (id integer primary key, name varchar(20), price double precision)");
   struct Drop {

@@ -47,12 +47,12 @@ std::optional<std::string> ScriptedDesktop::ChooseFile(const FileRequest& reques
 }
 
 void ScriptedDesktop::StartProgram(const std::string& program, const std::vector<std::string>& args) {
-  if (failStarts_) vb::Raise(53, "Ferrydesk", "Cannot start " + program);
+  if (failStarts_) vb::Raise(vb::kErrFileNotFound, "Ferrydesk", "Cannot start " + program);
   starts.push_back({program, args});
 }
 
 void ScriptedDesktop::OpenUrl(const std::string& url) {
-  if (failStarts_) vb::Raise(53, "Ferrydesk", "Cannot open " + url);
+  if (failStarts_) vb::Raise(vb::kErrFileNotFound, "Ferrydesk", "Cannot open " + url);
   urls.push_back(url);
 }
 

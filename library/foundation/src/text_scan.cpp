@@ -342,7 +342,7 @@ std::string PadCellText(std::string_view text, int width, std::string_view align
   }
   if (count == width) return std::string(text);
   int n = width - count;
-  char how = align.empty() ? 0 : LowerChar(align.front());
+  const char how = align.empty() ? '\0' : LowerChar(align.front());
   switch (how) {
     case 'l': return std::string(text) + Spaces(n);
     case 'r': return Spaces(n) + std::string(text);

@@ -60,8 +60,8 @@ void ReadFileToString(std::string& text, const std::string& fileName, std::strin
   if (file.get() < 0) {
     int error = errno;
     if (error == ENOENT) return;  // nothing there: an empty text
-    throw Error(error == EACCES || error == EPERM ? 70 : 75, std::string(kLibErrorSource),
-                "Cannot read " + fileName + ": " + SystemText(error));
+    throw Error(error == EACCES || error == EPERM ? vb::kErrPermissionDenied : kRuntimePathFileAccess,
+                std::string(kLibErrorSource), "Cannot read " + fileName + ": " + SystemText(error));
   }
   struct stat info {};
   if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {

@@ -100,9 +100,9 @@ DriverFamily FamilyOfDriver(const std::string& driverName);
 DriverTraits TraitsOfDriver(const std::string& driverName);
 
 // What is long here. Binary large objects and text wider than the width
-// limit are long (set apart as the Parts set memo columns apart); the
-// ordinary text types of SQLite, PostgreSQL and MariaDB are text with a
-// bound width, even where their driver reports them as long.
+// limit are long (set apart as memo columns are); the ordinary text types
+// of SQLite, PostgreSQL and MariaDB are text with a bound width, even where
+// their driver reports them as long.
 enum class ColumnClass { Other, Text, LongText, LongBinary };
 
 struct ColumnRule {

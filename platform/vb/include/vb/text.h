@@ -16,7 +16,8 @@ bool SameName(std::string_view a, std::string_view b);
 bool StartsWithNoCase(std::string_view text, std::string_view prefix);
 bool EndsWithNoCase(std::string_view text, std::string_view suffix);
 
-// Blanks are spaces, tabs, carriage returns and line feeds.
+// These trim blanks: spaces, tabs, carriage returns and line feeds
+// (fdk::TrimSpaces and fdk::TrimRight trim spaces only).
 std::string_view TrimView(std::string_view text);
 std::string Trim(std::string_view text);
 std::string TrimLeft(std::string_view text);

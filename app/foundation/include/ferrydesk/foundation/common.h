@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fdk/ferry.h"
+#include "fdk/foundation/text_scan.h"
 #include "ferrydesk/foundation/index_def.h"
 #include "vb/collection.h"
 #include "vb/errors.h"
@@ -28,7 +29,7 @@ namespace ferrydesk {
 class DataGrid;
 
 // Leading and trailing spaces removed (spaces only, as VB's Trim).
-std::string TrimSpaces(std::string_view text);
+using fdk::TrimSpaces;
 
 // The job-type table, positions 0 to 7; empty texts until InitJobTypeNames.
 void InitJobTypeNames();
@@ -46,7 +47,7 @@ bool IsEmptyText(std::string_view text);
 std::vector<std::string> SplitTrimmed(const std::string& text, std::string& delimiter);
 void ReplaceFirstMarker(std::string& text, std::string_view marker, std::string_view replacement);
 // Each value's text into the next marker, left to right; text inserted is
-// never searched again. No quoting: callers double quotes (ReplaceText).
+// never searched again. No quoting: callers quote texts (vb::SqlQuote).
 void FillPlaceholders(std::string& statement, std::string_view marker, const std::vector<vb::Variant>& values);
 // Every occurrence replaced (case-sensitive); an empty find changes nothing.
 std::string ReplaceText(std::string text, std::string_view find, std::string_view replacement);

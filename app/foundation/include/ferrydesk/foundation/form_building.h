@@ -1,13 +1,17 @@
 #pragma once
-// Forms built in code: a control named and tagged as its form names it, and
-// a menu bar from a table of lines.
+// Forms built in code: a control named and tagged as its form names it, a
+// menu bar from a table of lines, and the text conversions between the
+// library's UTF-8 strings and the controls.
 
 #include <span>
+#include <string>
 
+#include <QString>
 #include <QWidget>
 
 #include "ferrydesk/foundation/control_geometry.h"
 
+class QLineEdit;
 class QMenuBar;
 
 namespace ferrydesk {
@@ -19,6 +23,10 @@ T* Put(QWidget* parent, const char* name, const char* tag = "") {
   SetWidgetTag(control, tag);
   return control;
 }
+
+inline QString Q(const std::string& text) { return QString::fromStdString(text); }
+// The box's text, blanks trimmed as vb::Trim trims them.
+std::string Trimmed(const QLineEdit* box);
 
 enum class MenuLineKind { Item, Hidden, Separator, HiddenSeparator, Sub, End };
 

@@ -25,7 +25,7 @@ inline constexpr int32_t kRuntimeInvalidCall = vb::kErrInvalidCall;
 inline constexpr int32_t kRuntimeOverflow = vb::kErrOverflow;
 inline constexpr int32_t kRuntimeSubscriptOutOfRange = vb::kErrSubscript;
 inline constexpr int32_t kRuntimeTypeMismatch = vb::kErrTypeMismatch;
-inline constexpr int32_t kRuntimePathFileAccess = 75;
+inline constexpr int32_t kRuntimePathFileAccess = vb::kErrPathFileAccess;
 
 // Codes of the error table by name, index = code; every raise and every test
 // uses these names.

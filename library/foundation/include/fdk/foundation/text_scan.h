@@ -63,7 +63,8 @@ void AppendListItem(std::string& list, std::string_view item, std::string_view s
 std::string GetKeyedValue(std::string_view text, std::string_view key);
 void PackRuleResults(const std::vector<bool>& results, int32_t& low, int32_t& high);
 
-// Trimming and cells.
+// Trimming and cells. These trim spaces only, as VB's Trim and RTrim do
+// (vb::Trim and vb::TrimRight trim tabs and line breaks too).
 std::string TrimSpaces(std::string_view text);
 std::string TrimRight(std::string_view text);
 void LowerCaseAliasPrefixes(std::string& text);
