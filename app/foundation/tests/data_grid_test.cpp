@@ -144,8 +144,9 @@ class LargeGrid : public Grids {
     std::vector<std::vector<vb::Variant>> data;
     data.reserve(kRows);
     for (int r = 0; r < kRows; ++r)
-      data.push_back({vb::Variant(int32_t{r + 1}),
-                      vb::Variant(r == 89999 ? Wide() : r == kRows - 1 ? Last() : "r" + std::to_string(r % 10))});
+      data.push_back({vb::Variant(int32_t{r + 1}), vb::Variant(r == 89999       ? Wide()
+                                                               : r == kRows - 1 ? Last()
+                                                                                : "r" + std::to_string(r % 10))});
     result = ado::Recordset::Create();
     result->OpenWithRows(std::move(fields), std::move(data));
     BindGridToRecordset(grid, result);

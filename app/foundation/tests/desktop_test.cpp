@@ -9,10 +9,10 @@
 #include <gtest/gtest.h>
 #include <QAbstractFileIconProvider>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
-#include <QDeadlineTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
