@@ -20,7 +20,7 @@
 #include "ado/recordset.h"
 #include "ado/types.h"
 #include "bench/timing.h"
-#include "ferrydesk/foundation/crystal_fun.h"
+#include "ferrydesk/foundation/report_preview.h"
 #include "report/report_definition.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "ado/recordset.h"
 #include "ferrydesk/foundation/data_grid.h"
 #include "ferrydesk/foundation/desktop.h"
-#include "ferrydesk/foundation/iebrowser.h"
+#include "ferrydesk/foundation/html_clipboard.h"
 #include "ferrydesk/foundation/program.h"
 #include "ferrydesk/foundation/rendering.h"
 #include "vb/error.h"

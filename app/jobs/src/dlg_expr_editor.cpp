@@ -15,9 +15,9 @@
 #include <QVBoxLayout>
 
 #include "ado/recordset.h"
+#include "ferrydesk/foundation/alias_table_cache.h"
 #include "ferrydesk/foundation/clipboard.h"
 #include "ferrydesk/foundation/common.h"
-#include "ferrydesk/foundation/db_infor_store.h"
 #include "ferrydesk/foundation/desktop.h"
 #include "ferrydesk/foundation/index_def.h"
 #include "ferrydesk/foundation/program.h"

@@ -34,7 +34,7 @@
 #include "ado/recordset.h"
 #include "fdtest/fixtures.h"
 #include "ferrydesk/foundation/data_grid.h"
-#include "ferrydesk/foundation/iebrowser.h"
+#include "ferrydesk/foundation/html_clipboard.h"
 #include "ferrydesk/foundation/program.h"
 #include "ferrydesk/foundation/rendering.h"
 #include "ferrydesk/foundation/small_dialogs.h"

@@ -1,4 +1,4 @@
-#include "ferrydesk/foundation/iebrowser.h"
+#include "ferrydesk/foundation/html_clipboard.h"
 
 #include <memory>
 

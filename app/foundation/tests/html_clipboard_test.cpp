@@ -8,7 +8,7 @@
 #include <QClipboard>
 #include <QMimeData>
 
-#include "ferrydesk/foundation/iebrowser.h"
+#include "ferrydesk/foundation/html_clipboard.h"
 #include "ferrydesk/foundation/program.h"
 #include "ferrydesk/testsupport/program_fixture.h"
 

@@ -13,8 +13,8 @@
 #include <QTextTable>
 
 #include "ado/recordset.h"
-#include "ferrydesk/foundation/crystal_fun.h"
 #include "ferrydesk/foundation/program.h"
+#include "ferrydesk/foundation/report_preview.h"
 #include "ferrydesk/testsupport/modal.h"
 #include "ferrydesk/testsupport/program_fixture.h"
 #include "ferrydesk/testsupport/screenshot.h"

@@ -8,7 +8,7 @@
 
 #include "appdb/database.h"
 #include "fdk/foundation/errors.h"
-#include "ferrydesk/foundation/db_infor_store.h"
+#include "ferrydesk/foundation/alias_table_cache.h"
 #include "ferrydesk/foundation/program.h"
 #include "ferrydesk/testsupport/modal.h"
 #include "ferrydesk/testsupport/program_fixture.h"

@@ -1,4 +1,4 @@
-#include "ferrydesk/foundation/crystal_fun.h"
+#include "ferrydesk/foundation/report_preview.h"
 
 #include <QFont>
 #include <QMainWindow>

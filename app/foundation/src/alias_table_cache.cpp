@@ -1,4 +1,4 @@
-#include "ferrydesk/foundation/db_infor_store.h"
+#include "ferrydesk/foundation/alias_table_cache.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
