@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "ferrydesk/foundation/common.h"
 #include "ferrydesk/foundation/desktop.h"
+#include "ferrydesk/foundation/text_routines.h"
 #include "vb/errors.h"
 #include "vb/text.h"
 

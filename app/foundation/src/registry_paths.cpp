@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "ferrydesk/foundation/common.h"
+#include "ferrydesk/foundation/text_routines.h"
 #include "registry/registry.h"
 #include "vb/text.h"
 

@@ -8,8 +8,9 @@
 
 #include "ado/recordset.h"
 #include "ado/types.h"
-#include "ferrydesk/foundation/common.h"
 #include "ferrydesk/foundation/data_grid.h"
+#include "ferrydesk/foundation/index_def.h"
+#include "ferrydesk/foundation/text_routines.h"
 #include "vb/errors.h"
 
 namespace ferrydesk {

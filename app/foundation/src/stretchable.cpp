@@ -6,9 +6,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 
-#include "ferrydesk/foundation/common.h"
 #include "ferrydesk/foundation/control_geometry.h"
 #include "ferrydesk/foundation/desktop.h"
+#include "ferrydesk/foundation/text_routines.h"
 #include "ferrydesk/foundation/twips.h"
 #include "vb/errors.h"
 #include "vb/variant.h"

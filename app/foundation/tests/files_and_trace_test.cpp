@@ -8,9 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "fdtest/fixtures.h"
-#include "ferrydesk/foundation/common.h"
 #include "ferrydesk/foundation/desktop.h"
 #include "ferrydesk/foundation/program.h"
+#include "ferrydesk/foundation/progress_and_trace.h"
+#include "ferrydesk/foundation/text_file.h"
 #include "ferrydesk/testsupport/scripted_desktop.h"
 
 namespace ferrydesk {

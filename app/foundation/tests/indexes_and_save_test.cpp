@@ -7,10 +7,12 @@
 
 #include "ado/recordset.h"
 #include "fdtest/fixtures.h"
-#include "ferrydesk/foundation/common.h"
+#include "ferrydesk/foundation/collection_routines.h"
 #include "ferrydesk/foundation/data_grid.h"
 #include "ferrydesk/foundation/program.h"
 #include "ferrydesk/foundation/rendering.h"
+#include "ferrydesk/foundation/save_result.h"
+#include "ferrydesk/foundation/table_indexes.h"
 #include "ferrydesk/testsupport/program_fixture.h"
 
 namespace ferrydesk {

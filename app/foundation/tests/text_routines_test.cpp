@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ferrydesk/foundation/common.h"
+#include "ferrydesk/foundation/collection_routines.h"
+#include "ferrydesk/foundation/job_types.h"
+#include "ferrydesk/foundation/text_routines.h"
 #include "ferrydesk/testsupport/program_fixture.h"
 #include "vb/collection.h"
 

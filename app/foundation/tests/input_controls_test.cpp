@@ -7,8 +7,8 @@
 #include <QPlainTextEdit>
 #include <QWidget>
 
-#include "ferrydesk/foundation/common.h"
 #include "ferrydesk/foundation/desktop.h"
+#include "ferrydesk/foundation/input_controls.h"
 #include "ferrydesk/testsupport/scripted_desktop.h"
 
 namespace ferrydesk {
