@@ -188,14 +188,12 @@ TEST_P(CopyRun, TablesRowsAndIndexesArriveAndFailuresAreLogged) {
 
   // The log: each table's creation as the library writes it, its indexes,
   // then the refused table with the server's own words.
-  const bool onServer = route.target != Kind::Lite;
+  // A SQLite file's table is made as a server's is.
   std::vector<std::string> expected;
   auto created = [&](const std::string& table, int rows) {
     expected.push_back("[tgt]." + table + " is created.");
-    if (onServer) {
-      expected.push_back("Copying rows to [tgt]." + table);
-      expected.push_back(std::to_string(rows) + " rows inserted successfully.");
-    }
+    expected.push_back("Copying rows to [tgt]." + table);
+    expected.push_back(std::to_string(rows) + " rows inserted successfully.");
   };
   auto indexes = [&](const Keyed& key, const std::vector<std::string>& others, const std::string& column) {
     const std::string on = " on [tgt]." + key.table;
@@ -211,7 +209,7 @@ TEST_P(CopyRun, TablesRowsAndIndexesArriveAndFailuresAreLogged) {
   created(tShape, 0);
   created(tJoin, 3);
   indexes(keys[2], {}, "oid");
-  if (onServer) expected.push_back("Failed to create table [tgt]." + tExists + ".");
+  expected.push_back("Failed to create table [tgt]." + tExists + ".");
 
   const std::vector<std::string> lines = SplitLines(fdtest::ReadFile(log));
   ASSERT_GT(lines.size(), expected.size());
@@ -243,10 +241,11 @@ namespace {
 
 class CopyDecisions : public CopyRun {};
 
-// Each table's own outcome decides what follows it: rows the server refuses
-// (SQLite keeps a text longer than its declared width) are logged under the
-// failure head, count as a failed step, and the table still takes its indexes; a table that cannot
-// be made gets no index step; the next table starts afresh.
+// Each table's own outcome decides what follows it: a value its column
+// cannot hold (SQLite keeps a text longer than its declared width) fails the
+// table's rows, all of them, naming the column, counts as a failed step, and
+// the table still takes its indexes; a table that cannot be made gets no
+// index step; the next table starts afresh.
 TEST_F(CopyDecisions, EachTableDecidesFromItsOwnError) {
   FD_REQUIRE_ENV(dsn, "FD_TEST_PG_DSN");
   const std::string bad = N("bad"), good = N("good");
@@ -280,7 +279,10 @@ TEST_F(CopyDecisions, EachTableDecidesFromItsOwnError) {
   }
   CopyRunOutcome outcome = p.CloneTables(folder() + "copy.log");
   const std::string log = fdtest::ReadFile(folder() + "copy.log");
-  EXPECT_NE(log.find("***Insert Failure: 2, longer than three"), std::string::npos) << log;
+  const std::string refused =
+      "Failed to copy data:Column n of row 2 of " + tBad + ": a text of 17 characters is too long for its 3";
+  EXPECT_NE(log.find("0 rows inserted successfully.\n" + refused), std::string::npos) << log;
+  EXPECT_EQ(Rows("select count(*) from [tgt]." + tBad), (std::vector<std::string>{"0"}));
   EXPECT_EQ(Indexes(tBad), (std::vector<std::string>{"primarykey U id"})) << log;
   EXPECT_EQ(log.find("indxe for [tgt]." + tTaken), std::string::npos) << log;
   EXPECT_EQ(Indexes(tGood), (std::vector<std::string>{vb::Lower(tGood) + "_primarykey U id"})) << log;
@@ -290,7 +292,7 @@ TEST_F(CopyDecisions, EachTableDecidesFromItsOwnError) {
   EXPECT_LT(noJoin, log.find("[tgt]." + tGood + " is created.")) << log;
   // The refused row fails its table's step: a task runs this job as failed.
   EXPECT_EQ(outcome.failedSteps, 3) << log;
-  EXPECT_EQ(outcome.firstFailure, "1 rows failed to be inserted.");
+  EXPECT_EQ(outcome.firstFailure, refused);
 }
 
 }  // namespace
@@ -373,7 +375,8 @@ TEST_F(CopyDecisions, WithoutALogNameTheOpenLogTakesTheLines) {
   man.WriteLogFile("after the copy");
   man.CloseLogFile();
   EXPECT_EQ(SplitLines(fdtest::ReadFile(log)),
-            (std::vector<std::string>{"[tgt]." + table + " is created.", "after the copy"}));
+            (std::vector<std::string>{"[tgt]." + table + " is created.", "Copying rows to [tgt]." + table,
+                                      "1 rows inserted successfully.", "after the copy"}));
 }
 
 }  // namespace

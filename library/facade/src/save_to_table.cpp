@@ -16,6 +16,7 @@
 #include "fdk/foundation/key_catalog.h"
 #include "fdk/foundation/text_scan.h"
 #include "vb/text.h"
+#include "vb/utf8.h"
 #include "vb/variant.h"
 
 namespace fdk {
@@ -54,7 +55,82 @@ std::string NewStamp() {
   return StampText(now);
 }
 
+// What a value would lose in the field, empty when it fits: a server
+// rounds a numeric to the column's scale without a word, and its errors
+// for a number or a text too wide name no column.
+std::string ValueLoss(ado::Field& field, const vb::Variant& value) {
+  if (value.isNull() || value.isEmpty()) return {};
+  const int32_t type = field.Type();
+  if ((type == ado::adNumeric || type == ado::adDecimal) && field.Precision() > 0) {
+    std::string text;
+    if (const vb::Decimal* d = value.get_if<vb::Decimal>()) text = d->text;
+    else if (value.isString()) text = value.str();
+    else if (value.get_if<int64_t>() || value.get_if<int32_t>() || value.get_if<int16_t>()) text = vb::CStr(value);
+    else return {};
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.erase(0, 1);
+    if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos) return {};
+    const size_t point = text.find('.');
+    std::string whole = text.substr(0, point);
+    std::string fraction = point == std::string::npos ? "" : text.substr(point + 1);
+    whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
+    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+    const int32_t precision = field.Precision(), scale = field.NumericScale();
+    const std::string type = "numeric(" + std::to_string(precision) + "," + std::to_string(scale) + ")";
+    if (static_cast<int32_t>(whole.size()) > precision - scale)
+      return "the value " + vb::CStr(value) + " is too wide for " + type;
+    if (static_cast<int32_t>(fraction.size()) > scale)
+      return "the value " + vb::CStr(value) + " would be rounded to " + type;
+    return {};
+  }
+  if (ado::IsTextType(type) && value.isString() && (field.Attributes() & ado::adFldLong) == 0 &&
+      field.DefinedSize() > 0 && vb::Utf8Length(value.str()) > static_cast<size_t>(field.DefinedSize()))
+    return "a text of " + std::to_string(vb::Utf8Length(value.str())) + " characters is too long for its " +
+           std::to_string(field.DefinedSize());
+  return {};
+}
+
 }  // namespace
+
+int32_t DbFerry::AppendRows(ado::Recordset& rows, ado::Connection& connection, const std::string& table) {
+  auto target = ado::Recordset::Create();
+  target->SetCursorLocation(ado::adUseServer);
+  target->Open(vb::Variant("select * from " + table), connection.shared_from_this(), ado::adOpenKeyset,
+               ado::adLockBatchOptimistic);
+  int32_t count = 0;
+  ado::Fields& fields = rows.Fields();
+  // The target's field of each source field, looked up by name at the first row.
+  std::vector<ado::Field*> targetFields;
+  for (; !rows.Eof(); rows.MoveNext()) {
+    ++count;
+    target->AddNew();
+    if (targetFields.empty())
+      for (const auto& field : fields) targetFields.push_back(&target->Fields(vb::Variant(field->Name())));
+    size_t f = 0;
+    for (const auto& field : fields) {
+      ado::Field& into = *targetFields[f++];
+      const vb::Variant& value = field->Value();
+      std::string problem = ValueLoss(into, value);
+      if (problem.empty()) {
+        try {
+          into.SetValue(value);
+        } catch (const Error& e) {
+          problem = e.description();
+        }
+      }
+      if (!problem.empty())
+        RaiseLibError(liberr::kFreeText,
+                      "Column " + field->Name() + " of row " + std::to_string(count) + " of " + table + ": " + problem);
+    }
+  }
+  try {
+    target->UpdateBatch(ado::adAffectAll);
+  } catch (const Error& e) {
+    RaiseLibError(liberr::kFreeText, "Rows of " + table + ": " + e.description());
+  }
+  target->Requery();
+  CloseAndReleaseRecordset(target);
+  return count;
+}
 
 std::string DbFerry::NewTempTableName() {
   if (tempStamp_.empty()) tempStamp_ = NewStamp();
@@ -112,27 +188,10 @@ bool DbFerry::SaveRecordsetToTable(RecordsetPtr& rst, std::string tableName, std
     // All rows or none: a failure while filling leaves no half-filled table.
     connection->BeginTrans();
     inTransaction = true;
-    auto target = ado::Recordset::Create();
-    target->SetCursorLocation(ado::adUseServer);
-    target->Open(vb::Variant("select * from " + bare), connection, ado::adOpenKeyset, ado::adLockBatchOptimistic);
-    int32_t count = 0;
-    ado::Fields& fields = rst->Fields();
-    // The target's field of each source field, looked up by name at the first row.
-    std::vector<ado::Field*> targetFields;
-    for (; !rst->Eof(); rst->MoveNext()) {
-      ++count;
-      target->AddNew();
-      if (targetFields.empty())
-        for (const auto& field : fields) targetFields.push_back(&target->Fields(vb::Variant(field->Name())));
-      size_t f = 0;
-      for (const auto& field : fields) targetFields[f++]->SetValue(field->Value());
-    }
-    target->UpdateBatch(ado::adAffectAll);
+    const int32_t count = AppendRows(*rst, *connection, bare);
     connection->CommitTrans();
     inTransaction = false;
-    target->Requery();
     if (aliasName == kDefaultAliasName) GetAppEngine()->WaitTableReady(bare, count);
-    CloseAndReleaseRecordset(target);
     return true;
   } catch (...) {
     if (inTransaction) {

@@ -126,11 +126,20 @@ class CreateTableAs : public ::testing::Test {
   ScopedNotifier guard{notes};
 };
 
-TEST_F(CreateTableAs, IntoTheSqliteFileAsSelectInto) {
-  std::string query = "select id, name from [lite].fx_src where id > 1";
+// A SQLite file's table is made as a server's is: its columns' types and
+// NOT NULL from the query, the statement left as it was.
+TEST_F(CreateTableAs, IntoTheSqliteFileWithTypesAndNotNull) {
+  const std::string written = "select id, name from [lite].fx_src where id > 1";
+  std::string query = written;
   ferry->CreateTableAs("[lite].fx_copy", query);
-  EXPECT_EQ(query, "select id, name into [lite].fx_copy from [lite].fx_src where id > 1");
+  EXPECT_EQ(query, written);
   auto lite = appdb::Database::Open(folder() + "src.db");
+  appdb::Result columns = lite->ExecuteSqlite("select name, type, \"notnull\" from pragma_table_info('fx_copy')");
+  ASSERT_EQ(columns.rows.size(), 2u);
+  EXPECT_EQ(std::get<std::string>(columns.rows[0][1]), "INTEGER");
+  EXPECT_EQ(std::get<int64_t>(columns.rows[0][2]), 1);
+  EXPECT_EQ(std::get<std::string>(columns.rows[1][1]), "VARCHAR(20)");
+  EXPECT_EQ(std::get<int64_t>(columns.rows[1][2]), 0);
   appdb::Result r = lite->ExecuteSqlite("select id, name from fx_copy order by id");
   ASSERT_EQ(r.rows.size(), 2u);
   EXPECT_EQ(std::get<std::string>(r.rows[0][1]), "it's");
