@@ -178,10 +178,10 @@ bool DbFerry::SaveRecordsetToTable(RecordsetPtr& rst, std::string tableName, std
     }
 
     std::shared_ptr<ado::Recordset> types = alias->getDataTypes();
-    std::vector<int16_t> nullable(static_cast<size_t>(rst->Fields().Count()), 0);
     connection = alias->GetConnection();
     if (!connection || connection->State() != ado::adStateOpen) RaiseLibError(liberr::kNoConnectionFor, aliasName);
-    const std::string ddl = CreateTableFromFields(*rst, *types, bare, &nullable, IdentifierQuote(*connection));
+    // NOT NULL where the result's field is: its source column was.
+    const std::string ddl = CreateTableFromFields(*rst, *types, bare, nullptr, IdentifierQuote(*connection));
     connection->Execute(ddl, nullptr, ado::adExecuteNoRecords);
     created = true;
 

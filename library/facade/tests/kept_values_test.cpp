@@ -386,3 +386,33 @@ TEST_F(KeptValues, CreateTableAsKeepsEveryValue) {
 
 }  // namespace
 }  // namespace fdk::testing
+
+namespace fdk::testing {
+namespace {
+
+// A result that joins the source with a table of another alias, saved into
+// a new table of each kind.
+TEST_F(KeptValues, SavingAJoinOfTwoAliasesKeepsEveryValue) {
+  AddLiteAlias({"create table keys (id integer not null, tag varchar(10))",
+                "insert into keys values (1, 'a'), (2, 'b'), (3, 'c'), (4, 'd')"},
+               "tags");
+  for (Kind from : kKinds) {
+    for (Kind to : kKinds) {
+      const std::string table = Target(to, std::string("save_") + KindName(from));
+      RecordsetPtr rows = ferry->SQLRead("select " + SelectList("s.", kAllColumns) + ", k.tag from [" + KindName(from) +
+                                         "]." + Source(from) + " s, [tags].keys k where s.id = k.id");
+      ASSERT_TRUE(rows);
+      std::string message;
+      try {
+        ASSERT_TRUE(ferry->SaveRecordsetToTable(rows, "[" + TargetAlias(to) + "]." + table, message)) << message;
+      } catch (const Error& e) {
+        ADD_FAILURE() << KindName(from) << " -> " << KindName(to) << ": " << e.description();
+        continue;
+      }
+      ExpectSameAsSource(from, to, table, "SaveRecordsetToTable", kAllColumns);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace fdk::testing
