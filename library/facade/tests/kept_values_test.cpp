@@ -416,3 +416,103 @@ TEST_F(KeptValues, SavingAJoinOfTwoAliasesKeepsEveryValue) {
 
 }  // namespace
 }  // namespace fdk::testing
+
+namespace fdk::testing {
+namespace {
+
+// Column names with a blank, a quote, a "]" and a keyword, and a target
+// table name with blanks, arrive whole on every kind of target.
+TEST_F(KeptValues, NamesArriveWhole) {
+  const std::vector<std::string> names = {"a b", "it's", "x]y", "select"};
+  for (Kind to : kKinds) {
+    SCOPED_TRACE(KindName(to));
+    auto rs = ado::Recordset::Create();
+    for (const std::string& name : names) rs->Fields().Append(name, ado::adVarChar, 10, ado::adFldIsNullable);
+    rs->Open();
+    rs->AddNew();
+    for (const std::string& name : names) rs->Fields(vb::Variant(name)).SetValue(vb::Variant("v " + name));
+    rs->Update();
+    const std::string saved = Target(to, "names");
+    std::string message;
+    ASSERT_TRUE(ferry->SaveRecordsetToTable(rs, "[" + TargetAlias(to) + "]." + saved, message)) << message;
+    RecordsetPtr back = ferry->SQLRead("select * from [" + TargetAlias(to) + "]." + saved);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->Fields().Count(), static_cast<int32_t>(names.size()));
+    for (size_t i = 0; i < names.size(); ++i) {
+      EXPECT_EQ(back->Fields(vb::Variant(static_cast<int32_t>(i))).Name(), names[i]);
+      EXPECT_EQ(vb::CStr(back->Fields(vb::Variant(static_cast<int32_t>(i))).Value()), "v " + names[i]);
+    }
+
+    // CreateTableAs keeps a name with blanks whole.
+    const std::string spaced = Unique("two words");
+    const std::string quote = to == Kind::Maria ? "`" : "\"";
+    if (to != Kind::Lite) {
+      try {
+        Run("drop table " + quote + spaced + quote, to);
+      } catch (...) {}
+      DropAtEnd(to == Kind::Pg ? pg_ : maria_, quote + spaced + quote);
+    }
+    std::string query = "select id, n10 from [lite]." + Source(Kind::Lite);
+    ferry->CreateTableAs("[" + TargetAlias(to) + "]." + spaced, query);
+    const std::string count = "select count(*) from " + quote + spaced + quote;
+    if (to == Kind::Lite) {
+      auto db = appdb::Database::Open(folder() + "litedst.db");
+      EXPECT_EQ(std::get<int64_t>(db->ExecuteSqlite(count).rows[0][0]), 4);
+    } else {
+      auto rows = (to == Kind::Pg ? pg_ : maria_)->Execute(count);
+      EXPECT_EQ(vb::CLng(rows->Fields(vb::Variant(0)).Value()), 4);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace fdk::testing
+
+namespace fdk::testing {
+namespace {
+
+// A value the new table's column cannot hold fails the save, naming the
+// column, and leaves no table behind; nothing is rounded or cut.
+TEST_F(KeptValues, SaveErrorsNameTheColumn) {
+  struct Case {
+    const char* what;
+    int32_t type;
+    int64_t size;
+    uint8_t precision, scale;
+    vb::Variant value;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"numeric too wide", ado::adNumeric, 19, 5, 2, vb::Variant(vb::Decimal{"12345.67"}), "too wide for numeric(5,2)"},
+      {"numeric rounded", ado::adNumeric, 19, 5, 2, vb::Variant(vb::Decimal{"1.234"}), "would be rounded"},
+      {"text too long", ado::adVarChar, 3, 0, 0, vb::Variant("abcd"), "too long for its 3"},
+  };
+  for (Kind to : kKinds) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(KindName(to)) + ": " + c.what);
+      auto rs = ado::Recordset::Create();
+      rs->Fields().Append("id", ado::adInteger, 0, ado::adFldIsNullable);
+      rs->Fields().Append("amount", c.type, c.size, ado::adFldIsNullable);
+      rs->Fields(vb::Variant("amount")).SetPrecision(c.precision);
+      rs->Fields(vb::Variant("amount")).SetNumericScale(c.scale);
+      rs->Open();
+      rs->AddNew();
+      rs->Fields(vb::Variant("id")).SetValue(vb::Variant(int32_t{1}));
+      rs->Fields(vb::Variant("amount")).SetValue(c.value);
+      rs->Update();
+      const std::string table = Target(to, "refused");
+      std::string message, description;
+      try {
+        ferry->SaveRecordsetToTable(rs, "[" + TargetAlias(to) + "]." + table, message);
+      } catch (const Error& e) {
+        description = e.description();
+      }
+      EXPECT_EQ(description.rfind("Column amount of row 1 of " + table + ": ", 0), 0u) << description;
+      EXPECT_NE(description.find(c.says), std::string::npos) << description;
+      EXPECT_FALSE(ferry->DropTable("[" + TargetAlias(to) + "]." + table)) << "no table is left";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace fdk::testing

@@ -514,7 +514,12 @@ class Session final : public ado::ProviderSession {
   }
   std::string DefaultDatabase() override { return db_->path(); }
   void SetDefaultDatabase(const std::string&) override {}
-  std::string QuoteIdentifier(const std::string& name) override { return "[" + name + "]"; }
+  // Brackets cannot hold a "]": such a name goes between double quotes,
+  // which the engine reads as a name too.
+  std::string QuoteIdentifier(const std::string& name) override {
+    if (name.find(']') == std::string::npos) return "[" + name + "]";
+    return vb::QuoteIdentifier(name, "\"");
+  }
   std::string ProviderName() override { return kSource; }
   Database& database() { return *db_; }
 
