@@ -221,7 +221,7 @@ int32_t DbFerry::CreateTableFromQuery(const std::string& query, const std::strin
   }
 }
 
-void DbFerry::CreateTableAs(std::string tableName, std::string& query, vb::Variant* msg) {
+void DbFerry::CreateTableAs(std::string tableName, std::string& query, vb::Variant* /*msg*/) {
   auto target = FindAlias(AliasOfName(tableName));
   const int32_t kind = target->ChannelType();
   // A SQLite file's SELECT ... INTO takes neither the column types of the
@@ -246,20 +246,19 @@ void DbFerry::CreateTableAs(std::string tableName, std::string& query, vb::Varia
     created = true;
     ReportLine(tableName + " is created.");
     ReportLine("Copying rows to " + tableName);
-    // The engine's transfer takes the values by position; a copy through a
-    // recordset by the names the new columns got from the query.
-    const bool byEngine = table.engineMovesRows && kind == kChannelIsNonMsOdbc;
-    std::string read = byEngine ? SelectListNamesOnly(query) : query;
-    std::string head = "INSERT INTO " + tableName;
-    if (msg != nullptr) RemoveLongField(read, head, *msg);
-    if (byEngine) {
+    // The engine's transfer (no long column) takes the values by position;
+    // a copy through a recordset by the names the new columns got from the
+    // query, long values whole. No column is left out: the caller's
+    // long-field text stays empty.
+    if (table.engineMovesRows && kind == kChannelIsNonMsOdbc) {
       int32_t written = 0, rejected = 0;
-      FastTransferCounted("INSERT INTO " + table.name + " VALUES()", read, AliasOfName(tableName), written, rejected);
+      FastTransferCounted("INSERT INTO " + table.name + " VALUES()", SelectListNamesOnly(query), AliasOfName(tableName),
+                          written, rejected);
       if (rejected > 0)
         RaiseLibError(liberr::kFreeText, std::to_string(rejected) + " rows of " + tableName +
                                              " were refused (their reasons are in the log file).");
     } else {
-      CopyRowsByRecordset(read, *target, table.name);
+      CopyRowsByRecordset(query, *target, table.name);
     }
   } catch (const Error& e) {
     if (!created) {

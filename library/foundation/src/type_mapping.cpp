@@ -395,28 +395,49 @@ std::string MapTextOrBinaryType(ado::Recordset& rs, int32_t dataType, bool isLon
       if (searchLong) {
         if (!rs.Bof() && longCount > 0) rs.MoveFirst();
         if (longCount == 1) return FormatSizedType(rs, TypeName(rs), definedSize);
-        std::string taken;
+        // A type too small for the column's size is taken only when no
+        // later data type of its kind (text or binary) offers one that holds
+        // it: a long text of 2 GB goes to MariaDB's LONGTEXT, not to its
+        // LONG VARCHAR (16 MB), and never to a binary type.
+        std::string sameKind, otherKind;
         for (int32_t d : order) {
+          std::string taken;
+          bool holds = false;
           const int32_t count = ApplyFilter(rs, "IS_LONG = TRUE AND DATA_TYPE = " + std::to_string(d));
           if (count == 1) {
             if (!rs.Bof()) rs.MoveFirst();
             taken = TypeName(rs);
+            holds = HoldsSize(rs.Fields("COLUMN_SIZE").Value(), definedSize, true);
           } else if (count > 1) {
             // A LOB type is preferred, the last one listed; one too small for
             // the column (TINYBLOB for a long binary) would cut its values.
             rs.MoveFirst();
             taken = TypeName(rs);
+            holds = HoldsSize(rs.Fields("COLUMN_SIZE").Value(), definedSize, true);
             const char* marker = order.front() != 128 ? "CLOB" : "BLOB";
+            std::string holding;  // the first that holds the column's size
             for (; !rs.Eof(); rs.MoveNext()) {
               std::string name = TypeName(rs);
-              if (vb::Upper(name).find(marker) != std::string::npos &&
-                  HoldsSize(rs.Fields("COLUMN_SIZE").Value(), definedSize, true)) {
+              const bool big = HoldsSize(rs.Fields("COLUMN_SIZE").Value(), definedSize, true);
+              if (big && holding.empty()) holding = name;
+              if (vb::Upper(name).find(marker) != std::string::npos && big) {
                 taken = std::move(name);
+                holds = true;
               }
             }
+            if (!holds && !holding.empty()) {
+              taken = holding;
+              holds = true;
+            }
           }
-          if (!taken.empty()) return FormatSizedType(rs, taken, definedSize);
+          if (taken.empty()) continue;
+          const bool ofKind = (d == ado::adBinary) == (order.front() == ado::adBinary);
+          if (holds && ofKind) return FormatSizedType(rs, taken, definedSize);
+          std::string& fallback = ofKind ? sameKind : otherKind;
+          if (fallback.empty()) fallback = taken;
         }
+        if (!sameKind.empty()) return FormatSizedType(rs, sameKind, definedSize);
+        if (!otherKind.empty()) return FormatSizedType(rs, otherKind, definedSize);
         if (definedSize <= kLongDowngradeLimit && first) {
           downgraded = true;
         } else {

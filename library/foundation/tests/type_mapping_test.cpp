@@ -194,6 +194,11 @@ TEST(MapColumnType, CaseTable) {
       {"long binary: BLOB among long types",
        {LongType("LONG", 129), LongType("CLOB", 129), LongType("LONG RAW", 128), LongType("BLOB", 128), kVarchar},
        205, 100000, 0, 0, kLong, "BLOB"},
+      {"long text passes over a long type too small",
+       {LongType("LONG VARCHAR", 130, 16777215), LongType("LONGTEXT", 129), LongType("LONGBLOB", 128)}, 203,
+       1073741823, 0, 0, kLong, "LONGTEXT"},
+      {"long text keeps a text type too small rather than a binary one",
+       {LongType("text", 129, 8190), LongType("bytea", 128)}, 203, 1073741823, 0, 0, kLong, "text"},
       {"the single long type whatever its kind", {LongType("IMAGE", 128), kVarchar}, 203, 100000, 0, 0, kLong,
        "IMAGE"},
       {"long type size 0 becomes the cap", {LongType("LONGTEXT", 129, 2147483647, "length")}, 201, 0, 0, 0, kLong,
@@ -595,12 +600,12 @@ TEST(MapColumnTypeTargets, MariaDb) {
                      {"c_char", "CHAR(10)"},
                      {"c_varchar", "VARCHAR(50)"},
                      {"c_bigtext", "LONG VARCHAR"},
-                     {"c_memo", "LONG VARCHAR"},
+                     {"c_memo", "LONGTEXT"},
                      {"c_bin", "BINARY(16)"},
                      {"c_varbin", "VARBINARY(50)"},
                      {"c_blob", "LONGBLOB"}};
-  // LONG VARCHAR is MEDIUMTEXT: ordinary text of the width limit.
-  target.readsBackAs = {{"c_memo", Kind::Text}};
+  // LONG VARCHAR is MEDIUMTEXT (16 MB): too small for a memo of 1 GB.
+  target.readsBackAs = {};
   target.keepsSizes = true;
   MapCreateAndReadBack(target);
 }
