@@ -304,11 +304,11 @@ namespace ferrydesk {
 namespace {
 
 // Names that are no plain identifiers, or are keywords, reach the source
-// and the target quoted, so they cannot change a statement. (The library
-// makes no target table whose name holds a blank.)
+// and the target quoted, so they cannot change a statement; a target table
+// name with a blank is spelled the same in its CREATE, INSERT and indexes.
 TEST_F(CopyDecisions, QuotedNamesCopyWithTheirIndexes) {
   FD_REQUIRE_ENV(dsn, "FD_TEST_PG_DSN");
-  const std::string source = N("order details"), target = N("ordercopy"), index = N("by select");
+  const std::string source = N("order details"), target = N("order copy"), index = N("by select");
   MakeAlias(Kind::Lite, "src",
             {"create table \"" + source + "\" (id integer primary key, \"select\" varchar(20))",
              "create index \"" + index + "\" on \"" + source + "\" (\"select\" desc)",

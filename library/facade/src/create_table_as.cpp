@@ -158,15 +158,6 @@ static std::vector<int16_t> ComputeNullFlags(const DbFerry& ferry, const std::st
   return flags;
 }
 
-// The table's name as the target's statements write it: each part of a
-// qualified name bare when it is a plain identifier, quoted otherwise (a
-// name with blanks stays whole).
-static std::string NewTableName(const std::string& table, const std::string& quote) {
-  std::string out;
-  for (const std::string& part : SplitText(table, ".")) AppendListItem(out, QuoteNewName(vb::Trim(part), quote), ".");
-  return out;
-}
-
 int32_t DbFerry::CreateTableFromQuery(const std::string& query, const std::string& tableName, CreatedTable* created) {
   const size_t marker = tableName.find("].");
   if (marker == std::string::npos) RaiseLibError(liberr::kBadQuery);

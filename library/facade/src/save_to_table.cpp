@@ -152,6 +152,7 @@ bool DbFerry::SaveRecordsetToTable(RecordsetPtr& rst, std::string tableName, std
   std::string work;
   std::shared_ptr<ado::Connection> connection;
   std::string bare;
+  std::string quoted;  // bare as the target's statements write it
   bool created = false;
   bool inTransaction = false;
   try {
@@ -181,14 +182,15 @@ bool DbFerry::SaveRecordsetToTable(RecordsetPtr& rst, std::string tableName, std
     connection = alias->GetConnection();
     if (!connection || connection->State() != ado::adStateOpen) RaiseLibError(liberr::kNoConnectionFor, aliasName);
     // NOT NULL where the result's field is: its source column was.
-    const std::string ddl = CreateTableFromFields(*rst, *types, bare, nullptr, IdentifierQuote(*connection));
+    quoted = NewTableName(bare, IdentifierQuote(*connection));
+    const std::string ddl = CreateTableFromFields(*rst, *types, quoted, nullptr, IdentifierQuote(*connection));
     connection->Execute(ddl, nullptr, ado::adExecuteNoRecords);
     created = true;
 
     // All rows or none: a failure while filling leaves no half-filled table.
     connection->BeginTrans();
     inTransaction = true;
-    const int32_t count = AppendRows(*rst, *connection, bare);
+    const int32_t count = AppendRows(*rst, *connection, quoted);
     connection->CommitTrans();
     inTransaction = false;
     if (aliasName == kDefaultAliasName) GetAppEngine()->WaitTableReady(bare, count);
@@ -203,7 +205,7 @@ bool DbFerry::SaveRecordsetToTable(RecordsetPtr& rst, std::string tableName, std
     // rollback: the table made here goes again.
     if (created) {
       try {
-        connection->Execute("drop table " + bare, nullptr, ado::adExecuteNoRecords);
+        connection->Execute("drop table " + quoted, nullptr, ado::adExecuteNoRecords);
       } catch (...) {}
     }
     if (!work.empty()) {
