@@ -75,11 +75,11 @@ std::string ValueLoss(ado::Field& field, const vb::Variant& value) {
     whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
     while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
     const int32_t precision = field.Precision(), scale = field.NumericScale();
-    const std::string type = "numeric(" + std::to_string(precision) + "," + std::to_string(scale) + ")";
+    const std::string declared = "numeric(" + std::to_string(precision) + "," + std::to_string(scale) + ")";
     if (static_cast<int32_t>(whole.size()) > precision - scale)
-      return "the value " + vb::CStr(value) + " is too wide for " + type;
+      return "the value " + vb::CStr(value) + " is too wide for " + declared;
     if (static_cast<int32_t>(fraction.size()) > scale)
-      return "the value " + vb::CStr(value) + " would be rounded to " + type;
+      return "the value " + vb::CStr(value) + " would be rounded to " + declared;
     return {};
   }
   if (ado::IsTextType(type) && value.isString() && (field.Attributes() & ado::adFldLong) == 0 &&

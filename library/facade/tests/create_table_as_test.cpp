@@ -146,6 +146,19 @@ TEST_F(CreateTableAs, IntoTheSqliteFileWithTypesAndNotNull) {
   EXPECT_TRUE(std::holds_alternative<std::monostate>(r.rows[1][1]));
 }
 
+// Rows read from a SQLite file into a new table of the same file: the read
+// and the writes share the file's locks.
+TEST_F(CreateTableAs, WithinOneSqliteFile) {
+  appdb::Database::Open(folder() + "src.db")
+      ->ExecuteSqlite(
+          "create table fx_many as with recursive c(g) as (select 1 union all select g + 1 from c where g < 3000) "
+          "select g as id, 'row ' || g as name from c");
+  std::string query = "select id, name from [lite].fx_many";
+  ferry->CreateTableAs("[lite].fx_same", query);
+  auto lite = appdb::Database::Open(folder() + "src.db");
+  EXPECT_EQ(lite->ExecuteSqlite("select id from fx_same").rows.size(), 3000u);
+}
+
 TEST_F(CreateTableAs, IntoATextFolder) {
   std::string query = "select id, name, a * b as product from [lite].fx_src";
   ferry->CreateTableAs("[csv].fx_out", query);
