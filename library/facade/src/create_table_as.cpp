@@ -263,13 +263,13 @@ void DbFerry::CreateTableAs(std::string tableName, std::string& query, vb::Varia
 // The rows read on the source's own connection (or in the application
 // database), whose values come whole, long ones too, and written in one
 // transaction: all or none.
-void DbFerry::CopyRowsByRecordset(const std::string& select, DbAlias& target, const std::string& table) {
+int32_t DbFerry::CopyRowsByRecordset(const std::string& select, DbAlias& target, const std::string& table) {
   std::string statement = select, mode = "R", source, targetStatement, name;
   int32_t route = -1;
   AnalyzeQuery(statement, mode, source, targetStatement, name, route);
   RecordsetPtr rows =
       route == route::kAlias || route == route::kEngine ? ReadViaAlias(statement, name) : ExecuteInJet(select);
-  if (!rows || rows->State() != ado::adStateOpen) return;
+  if (!rows || rows->State() != ado::adStateOpen) return 0;
   auto connection = target.GetConnection();
   connection->BeginTrans();
   int32_t count = 0;
@@ -286,6 +286,7 @@ void DbFerry::CopyRowsByRecordset(const std::string& select, DbAlias& target, co
   }
   CloseAndReleaseRecordset(rows);
   ReportLine(std::to_string(count) + " rows inserted successfully.");
+  return count;
 }
 
 }  // namespace fdk

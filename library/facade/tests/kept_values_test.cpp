@@ -516,3 +516,23 @@ TEST_F(KeptValues, SaveErrorsNameTheColumn) {
 
 }  // namespace
 }  // namespace fdk::testing
+
+namespace fdk::testing {
+namespace {
+
+// SELECT ... INTO a server alias from another alias makes the table as
+// CreateTableAs does (within one alias the server runs its own statement).
+TEST_F(KeptValues, SelectIntoAServerKeepsEveryValue) {
+  for (Kind from : kKinds) {
+    for (Kind to : {Kind::Pg, Kind::Maria}) {
+      if (from == to) continue;
+      const std::string table = Target(to, std::string("into_") + KindName(from));
+      ferry->SQLWrite("select " + SelectList("", kAllColumns) + " into [" + TargetAlias(to) + "]." + table + " from [" +
+                      KindName(from) + "]." + Source(from));
+      ExpectSameAsSource(from, to, table, "SELECT ... INTO", kAllColumns);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace fdk::testing
