@@ -21,6 +21,7 @@ constexpr int64_t kLongDowngradeLimit = 4000;
 constexpr int64_t kDateTextSize = 23;
 constexpr int64_t kTimeTextSize = 9;
 constexpr int64_t kCurrencyTextSize = 21;
+constexpr int64_t kGuidTextSize = 38;
 // Text of a time stamp to the microsecond: "YYYY-MM-DD HH:MM:SS.ffffff".
 constexpr int64_t kMicrosecondStampSize = 26;
 
@@ -319,7 +320,8 @@ class ColumnTypeMapper {
   }
 
   std::string MapOther() {
-    if (type_ != ado::adCurrency) return CharacterFallback(size_ + 1);
+    // A GUID's text is 38 characters with its braces, whatever its size.
+    if (type_ != ado::adCurrency) return CharacterFallback(std::max<int64_t>(size_ + 1, kGuidTextSize));
     if (ApplyFilter(rs_, PlainFilter(ado::adCurrency)) >= 1) {
       rs_.MoveFirst();
       return TypeName(rs_);
@@ -327,7 +329,8 @@ class ColumnTypeMapper {
     for (int32_t exact : {ado::adNumeric, ado::adDecimal}) {
       if (ApplyFilter(rs_, PlainFilter(exact)) >= 1) {
         rs_.MoveFirst();
-        return TypeName(rs_) + "(20,2)";
+        // Currency keeps four decimals and 15 whole digits.
+        return TypeName(rs_) + "(19,4)";
       }
     }
     return MapTextOrBinaryType(rs_, ado::adChar, long_, fixed_, kCurrencyTextSize);
