@@ -364,6 +364,7 @@ class OdbcTable final : public ExternalTable {
         up.find("MEMO") != std::string::npos)
       return typeName(SQL_LONGVARCHAR, "TEXT");
     if (up.find("BOOL") != std::string::npos || up == "BIT") return "SMALLINT";
+    if (up == "BIGINT") return "BIGINT";
     if (up.find("INT") != std::string::npos) return "INTEGER";
     if (up.find("DATE") != std::string::npos || up.find("TIME") != std::string::npos)
       return typeName(SQL_TYPE_TIMESTAMP, "TIMESTAMP");
