@@ -274,7 +274,7 @@ int32_t DbFerry::CopyRowsByRecordset(const std::string& select, DbAlias& target,
   connection->BeginTrans();
   int32_t count = 0;
   try {
-    count = AppendRows(*rows, *connection, table);
+    count = AppendRows(*rows, *connection, table, target.ChannelType() == kChannelIsNonMsOdbc);
     connection->CommitTrans();
   } catch (...) {
     try {

@@ -1,10 +1,12 @@
 // Saving a recordset into a new table of an alias, and the names of the
 // library's work tables in the application database.
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <ctime>
 
+#include "ado/command.h"
 #include "ado/connection.h"
 #include "ado/recordset.h"
 #include "ado/types.h"
@@ -91,44 +93,118 @@ std::string ValueLoss(ado::Field& field, const vb::Variant& value) {
 
 }  // namespace
 
-int32_t DbFerry::AppendRows(ado::Recordset& rows, ado::Connection& connection, const std::string& table) {
-  auto target = ado::Recordset::Create();
-  target->SetCursorLocation(ado::adUseServer);
-  target->Open(vb::Variant("select * from " + table), connection.shared_from_this(), ado::adOpenKeyset,
-               ado::adLockBatchOptimistic);
-  int32_t count = 0;
+namespace {
+
+// The value checked against the column it goes to and made that column's
+// kind; a failure names the column.
+vb::Variant CheckedValue(ado::Field& into, const ado::Field& from, int32_t row, const std::string& table) {
+  const vb::Variant& value = from.Value();
+  std::string problem = ValueLoss(into, value);
+  vb::Variant fitted;
+  if (problem.empty()) {
+    try {
+      fitted = ado::CoerceToType(into.Type(), value);
+    } catch (const Error& e) {
+      problem = e.description();
+    }
+  }
+  if (!problem.empty())
+    RaiseLibError(liberr::kFreeText,
+                  "Column " + from.Name() + " of row " + std::to_string(row) + " of " + table + ": " + problem);
+  return fitted;
+}
+
+}  // namespace
+
+int32_t DbFerry::AppendRows(ado::Recordset& rows, ado::Connection& connection, const std::string& table,
+                            bool severalRowsPerInsert) {
+  // Written in batches of a bounded size, so a copy of millions of rows
+  // holds one batch at a time; the caller's transaction makes them one.
+  constexpr int32_t kBatchRows = 2000;
+  auto self = connection.shared_from_this();
+  RecordsetPtr target;
   ado::Fields& fields = rows.Fields();
-  // The target's field of each source field, looked up by name at the first row.
+  // The target's field of each source field, by name, in the current batch.
   std::vector<ado::Field*> targetFields;
+  auto open = [&](int32_t lock) {
+    target = ado::Recordset::Create();
+    target->SetCursorLocation(ado::adUseServer);
+    target->Open(vb::Variant("select * from " + table + " where 1=2"), self,
+                 lock == ado::adLockReadOnly ? ado::adOpenForwardOnly : ado::adOpenKeyset, lock);
+    targetFields.clear();
+    for (const auto& field : fields) targetFields.push_back(&target->Fields(vb::Variant(field->Name())));
+  };
+  auto failed = [&](const Error& e) { RaiseLibError(liberr::kFreeText, "Rows of " + table + ": " + e.description()); };
+  int32_t count = 0;
+
+  if (severalRowsPerInsert) {
+    // A server takes many rows in one INSERT: one round trip per hundred
+    // rows instead of one per row.
+    open(ado::adLockReadOnly);
+    const int32_t width = std::max<int32_t>(fields.Count(), 1);
+    const int32_t perInsert = std::clamp<int32_t>(30000 / width, 1, 100);
+    const std::string quote = IdentifierQuote(connection);
+    std::string columns, markers;
+    for (const auto& field : fields) {
+      AppendListItem(columns, QuoteNewName(field->Name(), quote), ", ");
+      AppendListItem(markers, "?", ", ");
+    }
+    std::vector<vb::Variant> values;
+    auto insert = [&] {
+      if (values.empty()) return;
+      std::string text = "INSERT INTO " + table + " (" + columns + ") VALUES ";
+      auto command = ado::Command::Create();
+      command->SetActiveConnection(self);
+      for (size_t i = 0; i < values.size(); ++i) {
+        const ado::Field& into = *targetFields[i % targetFields.size()];
+        if (i % targetFields.size() == 0) text += std::string(i ? ", " : "") + "(" + markers + ")";
+        auto parameter = command->CreateParameter("", into.Type(), ado::adParamInput, into.DefinedSize(), values[i]);
+        parameter->SetPrecision(into.Precision());
+        parameter->SetNumericScale(into.NumericScale());
+        command->Parameters().Append(parameter);
+      }
+      command->SetCommandText(text);
+      try {
+        command->Execute(nullptr, ado::adExecuteNoRecords);
+      } catch (const Error& e) {
+        failed(e);
+      }
+      values.clear();
+    };
+    for (; !rows.Eof(); rows.MoveNext()) {
+      ++count;
+      size_t f = 0;
+      for (const auto& field : fields) values.push_back(CheckedValue(*targetFields[f++], *field, count, table));
+      if (count % perInsert == 0) insert();
+    }
+    insert();
+    CloseAndReleaseRecordset(target);
+    return count;
+  }
+
+  auto write = [&] {
+    try {
+      target->UpdateBatch(ado::adAffectAll);
+    } catch (const Error& e) {
+      failed(e);
+    }
+    CloseAndReleaseRecordset(target);
+  };
+  open(ado::adLockBatchOptimistic);
   for (; !rows.Eof(); rows.MoveNext()) {
+    if (count > 0 && count % kBatchRows == 0) {
+      write();
+      open(ado::adLockBatchOptimistic);
+    }
     ++count;
     target->AddNew();
-    if (targetFields.empty())
-      for (const auto& field : fields) targetFields.push_back(&target->Fields(vb::Variant(field->Name())));
     size_t f = 0;
     for (const auto& field : fields) {
       ado::Field& into = *targetFields[f++];
-      const vb::Variant& value = field->Value();
-      std::string problem = ValueLoss(into, value);
-      if (problem.empty()) {
-        try {
-          into.SetValue(value);
-        } catch (const Error& e) {
-          problem = e.description();
-        }
-      }
-      if (!problem.empty())
-        RaiseLibError(liberr::kFreeText,
-                      "Column " + field->Name() + " of row " + std::to_string(count) + " of " + table + ": " + problem);
+      into.SetValue(CheckedValue(into, *field, count, table));
     }
   }
-  try {
-    target->UpdateBatch(ado::adAffectAll);
-  } catch (const Error& e) {
-    RaiseLibError(liberr::kFreeText, "Rows of " + table + ": " + e.description());
-  }
-  target->Requery();
-  CloseAndReleaseRecordset(target);
+  write();
   return count;
 }
 
@@ -190,7 +266,7 @@ bool DbFerry::SaveRecordsetToTable(RecordsetPtr& rst, std::string tableName, std
     // All rows or none: a failure while filling leaves no half-filled table.
     connection->BeginTrans();
     inTransaction = true;
-    const int32_t count = AppendRows(*rst, *connection, quoted);
+    const int32_t count = AppendRows(*rst, *connection, quoted, alias->ChannelType() == kChannelIsNonMsOdbc);
     connection->CommitTrans();
     inTransaction = false;
     if (aliasName == kDefaultAliasName) GetAppEngine()->WaitTableReady(bare, count);

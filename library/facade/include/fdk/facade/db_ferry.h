@@ -204,7 +204,9 @@ class DbFerry final : public IDbFerry, public AliasItemStore, public AliasDirect
   // Appends every row of rows, from its current one, to the table (a name
   // as the connection writes it) in one batch; a value the table's column
   // would round, cut or refuse fails naming the column. The count of rows.
-  static int32_t AppendRows(ado::Recordset& rows, ado::Connection& connection, const std::string& table);
+  // A server (severalRowsPerInsert) takes them in INSERTs of many rows.
+  static int32_t AppendRows(ado::Recordset& rows, ado::Connection& connection, const std::string& table,
+                            bool severalRowsPerInsert);
 
   // Work tables: "TEMP_" + stamp + "_" + n, remembered and dropped at the end.
   std::string NewTempTableName();
