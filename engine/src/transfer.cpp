@@ -221,6 +221,13 @@ class Transfer {
           source_.family() == drivermap::DriverFamily::Sqlite && column.description.sqlType == SQL_TIMESTAMP;
       column.plan =
           column.stampText ? PlanResultColumn(column.description, source_) : PlanColumn(column.description, target_);
+      // A 4-byte float moves as the double it is exactly: MariaDB's driver
+      // fills float arrays out of step, and writes a float parameter in
+      // too few digits for the largest one.
+      if (column.plan.bindType == SQL_REAL) {
+        column.plan.bindType = SQL_DOUBLE;
+        column.plan.width = 8;
+      }
       if (column.plan.isLong) Raise(VORX_LONG_COLUMN);
       rowBytes += column.plan.width + static_cast<SQLLEN>(sizeof(SQLLEN));
     }
@@ -425,6 +432,7 @@ class Transfer {
       std::fill(judged_.begin(), judged_.begin() + rows, SQL_PARAM_SUCCESS);
       bool needsRows = MarkUnreadable(rows);
       DatesAsText(rows);
+      FloatsAsFloats(rows);
       // While the target writes this batch, the source reads the next one
       // into the spare buffers.
       prefetched_ = false;
@@ -480,6 +488,23 @@ class Transfer {
     }
     rowsBefore_ += rows;
     return any;
+  }
+
+  // A 4-byte float read as a double may come as its shortest text parsed
+  // as a double (3.4028235e38 for the largest float, above it): rounded to
+  // the float it is, which every float column takes.
+  void FloatsAsFloats(SQLULEN rows) {
+    for (auto& column : columns_) {
+      if (column.description.sqlType != SQL_REAL || column.plan.bindType != SQL_DOUBLE) continue;
+      for (SQLULEN r = 0; r < rows; ++r) {
+        if (column.indicators[r] == SQL_NULL_DATA) continue;
+        char* at = column.data.data() + r * sizeof(double);
+        double value;
+        std::memcpy(&value, at, sizeof value);
+        value = static_cast<double>(static_cast<float>(value));
+        std::memcpy(at, &value, sizeof value);
+      }
+    }
   }
 
   // A timestamp text in ISO form goes as it is; another date form is

@@ -180,7 +180,7 @@ std::string CopyTable::MakeReadQuery(const CopyDatabase& plan, std::string& errM
   sql += " FROM ";
   for (size_t i = 0; i < tables.size(); ++i) {
     if (i > 0) sql += ", ";
-    sql += "[" + plan.srcAlias + "]." + TableNamed(tables[i].first) + " " + tables[i].second;
+    sql += "[" + plan.srcAlias + "]." + TableNamed(tables[i].first, quote) + " " + tables[i].second;
   }
 
   const bool hasFilter = !vb::Trim(filter).empty();

@@ -3,12 +3,15 @@
 // the log file line by line, and the outcome the run hands back.
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "appdb/database.h"
 #include "copy_fixture.h"
 #include "fdk/foundation/text_scan.h"
 #include "fdtest/fixtures.h"
@@ -54,19 +57,18 @@ class CopyRun : public testing::CopyFixture, public ::testing::WithParamInterfac
   // Names of this process, lower case so every server keeps them as typed.
   std::string N(const std::string& base) { return vb::Lower(Unique("c35" + base)); }
 
-  // Makes the alias `name` of the kind, running the statements on it.
-  void MakeAlias(Kind kind, const std::string& name, const std::vector<std::string>& statements,
-                 const std::vector<std::string>& tables) {
-    if (kind == Kind::Lite) {
-      AddLiteAlias(statements, name);
-      return;
-    }
+  // Makes the alias `name` of the kind, running the statements on it; a
+  // SQLite file's path.
+  std::string MakeAlias(Kind kind, const std::string& name, const std::vector<std::string>& statements,
+                        const std::vector<std::string>& tables) {
+    if (kind == Kind::Lite) return AddLiteAlias(statements, name);
     const std::string dsn = *fdtest::Env(DsnVariable(kind));
     auto connection = Connect(dsn);
     for (const std::string& table : tables) DropAtEnd(connection, table);
     for (const std::string& statement : statements) connection->Execute(statement);
     AddServerAlias(name, dsn);
     connections_.push_back(connection);
+    return {};
   }
   // Tables the run makes on a server are dropped at the end.
   void DropOnTarget(Kind kind, const std::vector<std::string>& tables) {
@@ -188,14 +190,12 @@ TEST_P(CopyRun, TablesRowsAndIndexesArriveAndFailuresAreLogged) {
 
   // The log: each table's creation as the library writes it, its indexes,
   // then the refused table with the server's own words.
-  const bool onServer = route.target != Kind::Lite;
+  // A SQLite file's table is made as a server's is.
   std::vector<std::string> expected;
   auto created = [&](const std::string& table, int rows) {
     expected.push_back("[tgt]." + table + " is created.");
-    if (onServer) {
-      expected.push_back("Copying rows to [tgt]." + table);
-      expected.push_back(std::to_string(rows) + " rows inserted successfully.");
-    }
+    expected.push_back("Copying rows to [tgt]." + table);
+    expected.push_back(std::to_string(rows) + " rows inserted successfully.");
   };
   auto indexes = [&](const Keyed& key, const std::vector<std::string>& others, const std::string& column) {
     const std::string on = " on [tgt]." + key.table;
@@ -211,7 +211,7 @@ TEST_P(CopyRun, TablesRowsAndIndexesArriveAndFailuresAreLogged) {
   created(tShape, 0);
   created(tJoin, 3);
   indexes(keys[2], {}, "oid");
-  if (onServer) expected.push_back("Failed to create table [tgt]." + tExists + ".");
+  expected.push_back("Failed to create table [tgt]." + tExists + ".");
 
   const std::vector<std::string> lines = SplitLines(fdtest::ReadFile(log));
   ASSERT_GT(lines.size(), expected.size());
@@ -243,10 +243,11 @@ namespace {
 
 class CopyDecisions : public CopyRun {};
 
-// Each table's own outcome decides what follows it: rows the server refuses
-// (SQLite keeps a text longer than its declared width) are logged under the
-// failure head, count as a failed step, and the table still takes its indexes; a table that cannot
-// be made gets no index step; the next table starts afresh.
+// Each table's own outcome decides what follows it: a value its column
+// cannot hold (SQLite keeps a text longer than its declared width) fails the
+// table's rows, all of them, naming the column, counts as a failed step, and
+// the table still takes its indexes; a table that cannot be made gets no
+// index step; the next table starts afresh.
 TEST_F(CopyDecisions, EachTableDecidesFromItsOwnError) {
   FD_REQUIRE_ENV(dsn, "FD_TEST_PG_DSN");
   const std::string bad = N("bad"), good = N("good");
@@ -280,7 +281,10 @@ TEST_F(CopyDecisions, EachTableDecidesFromItsOwnError) {
   }
   CopyRunOutcome outcome = p.CloneTables(folder() + "copy.log");
   const std::string log = fdtest::ReadFile(folder() + "copy.log");
-  EXPECT_NE(log.find("***Insert Failure: 2, longer than three"), std::string::npos) << log;
+  const std::string refused =
+      "Failed to copy data:Column n of row 2 of " + tBad + ": a text of 17 characters is too long for its 3";
+  EXPECT_NE(log.find("0 rows inserted successfully.\n" + refused), std::string::npos) << log;
+  EXPECT_EQ(Rows("select count(*) from [tgt]." + tBad), (std::vector<std::string>{"0"}));
   EXPECT_EQ(Indexes(tBad), (std::vector<std::string>{"primarykey U id"})) << log;
   EXPECT_EQ(log.find("indxe for [tgt]." + tTaken), std::string::npos) << log;
   EXPECT_EQ(Indexes(tGood), (std::vector<std::string>{vb::Lower(tGood) + "_primarykey U id"})) << log;
@@ -290,7 +294,7 @@ TEST_F(CopyDecisions, EachTableDecidesFromItsOwnError) {
   EXPECT_LT(noJoin, log.find("[tgt]." + tGood + " is created.")) << log;
   // The refused row fails its table's step: a task runs this job as failed.
   EXPECT_EQ(outcome.failedSteps, 3) << log;
-  EXPECT_EQ(outcome.firstFailure, "1 rows failed to be inserted.");
+  EXPECT_EQ(outcome.firstFailure, refused);
 }
 
 }  // namespace
@@ -300,11 +304,11 @@ namespace ferrydesk {
 namespace {
 
 // Names that are no plain identifiers, or are keywords, reach the source
-// and the target quoted, so they cannot change a statement. (The library
-// makes no target table whose name holds a blank.)
+// and the target quoted, so they cannot change a statement; a target table
+// name with a blank is spelled the same in its CREATE, INSERT and indexes.
 TEST_F(CopyDecisions, QuotedNamesCopyWithTheirIndexes) {
   FD_REQUIRE_ENV(dsn, "FD_TEST_PG_DSN");
-  const std::string source = N("order details"), target = N("ordercopy"), index = N("by select");
+  const std::string source = N("order details"), target = N("order copy"), index = N("by select");
   MakeAlias(Kind::Lite, "src",
             {"create table \"" + source + "\" (id integer primary key, \"select\" varchar(20))",
              "create index \"" + index + "\" on \"" + source + "\" (\"select\" desc)",
@@ -373,7 +377,145 @@ TEST_F(CopyDecisions, WithoutALogNameTheOpenLogTakesTheLines) {
   man.WriteLogFile("after the copy");
   man.CloseLogFile();
   EXPECT_EQ(SplitLines(fdtest::ReadFile(log)),
-            (std::vector<std::string>{"[tgt]." + table + " is created.", "after the copy"}));
+            (std::vector<std::string>{"[tgt]." + table + " is created.", "Copying rows to [tgt]." + table,
+                                      "1 rows inserted successfully.", "after the copy"}));
+}
+
+}  // namespace
+}  // namespace ferrydesk
+
+namespace ferrydesk {
+namespace {
+
+// The copy run of each source kind into each target kind keeps every value
+// and each column's nullability: the wizard's NUMERIC(10,2) example, a
+// nullable column, a double of 17 digits, microseconds, long text and
+// binary. Read back on the target with a connection of the test's own.
+class CopyRunValues : public CopyRun {
+ protected:
+  // A column's value as text on a kind; binary as hex.
+  static std::string AsText(Kind kind, const std::string& column) {
+    if (column == "raw")
+      return kind == Kind::Pg ? "upper(encode(raw, 'hex'))" : "CASE WHEN raw IS NOT NULL THEN hex(raw) END";
+    if (kind == Kind::Lite)
+      return "CASE typeof(" + column + ") WHEN 'real' THEN printf('%!.17g', " + column + ") ELSE CAST(" + column +
+             " AS TEXT) END";
+    if (column == "at")
+      return kind == Kind::Pg ? "to_char(at, 'YYYY-MM-DD HH24:MI:SS.US')" : "date_format(at, '%Y-%m-%d %H:%i:%s.%f')";
+    return kind == Kind::Pg ? "CAST(" + column + " AS text)" : "CAST(" + column + " AS char)";
+  }
+  // One form per value: numbers as the double they are (an exact decimal
+  // of up to 15 digits is that double), time stamps to six fraction digits.
+  static std::string Plain(const std::string& column, const std::string& text) {
+    if (text == "NULL") return text;
+    if (column == "amount" || column == "ratio") {
+      char buffer[40];
+      std::snprintf(buffer, sizeof buffer, "%.17g", std::strtod(text.c_str(), nullptr));
+      return buffer;
+    }
+    if (column == "at") {
+      const size_t point = text.find('.');
+      std::string fraction = point == std::string::npos ? "" : text.substr(point + 1);
+      fraction.resize(6, '0');
+      return text.substr(0, point) + "." + fraction;
+    }
+    return text;
+  }
+
+  struct Table {
+    std::vector<std::string> rows;
+    std::vector<bool> nullable;
+  };
+  static Table Read(Kind kind, const std::string& name, const std::string& file) {
+    static const char* const columns[] = {"id", "amount", "note", "ratio", "at", "memo", "raw"};
+    std::string list;
+    for (const char* c : columns) list += (list.empty() ? "" : ", ") + AsText(kind, c);
+    const std::string select = "select " + list + " from " + name + " order by id";
+    Table table;
+    std::vector<std::vector<std::string>> values;
+    if (kind == Kind::Lite) {
+      auto db = appdb::Database::Open(file);
+      for (const auto& row : db->ExecuteSqlite(select).rows) {
+        values.emplace_back();
+        for (const auto& v : row)
+          values.back().push_back(std::holds_alternative<std::monostate>(v) ? "NULL" : std::get<std::string>(v));
+      }
+      for (const auto& row : db->ExecuteSqlite("select \"notnull\" from pragma_table_info('" + name + "')").rows)
+        table.nullable.push_back(std::get<int64_t>(row[0]) == 0);
+    } else {
+      auto connection = Connect(*fdtest::Env(DsnVariable(kind)));
+      for (const std::string& line : testing::Lines(connection->Execute(select)))
+        values.push_back(fdk::SplitText(line, "|"));
+      const std::string schema = kind == Kind::Pg ? "current_schema()" : "database()";
+      for (const std::string& line : testing::Lines(
+               connection->Execute("select is_nullable from information_schema.columns where table_schema = " + schema +
+                                   " and table_name = '" + name + "' order by ordinal_position")))
+        table.nullable.push_back(line == "YES");
+    }
+    for (const auto& row : values) {
+      std::string line;
+      for (size_t c = 0; c < row.size() && c < std::size(columns); ++c) line += Plain(columns[c], row[c]) + "|";
+      table.rows.push_back(line);
+    }
+    return table;
+  }
+};
+
+TEST_F(CopyRunValues, EachKindIntoEachKindKeepsEveryValue) {
+  for (const char* variable : {"FD_TEST_PG_DSN", "FD_TEST_MARIADB_DSN"}) {
+    FD_REQUIRE_ENV(dsn, variable);
+  }
+  const std::string memo = std::string(5000, 'x') + " Grüße";
+  std::string raw;
+  for (int i = 0; i < 256; ++i) raw += std::string(1, "0123456789ABCDEF"[i / 16]) + "0123456789ABCDEF"[i % 16];
+  const Kind kinds[] = {Kind::Lite, Kind::Pg, Kind::Maria};
+  for (Kind from : kinds) {
+    for (Kind to : kinds) {
+      const std::string route = std::to_string(static_cast<int>(from)) + std::to_string(static_cast<int>(to));
+      SCOPED_TRACE(route);
+      const std::string sourceAlias = "src" + route, targetAlias = "tgt" + route;
+      const std::string source = N("vsrc"), target = N("vtgt");
+      const std::string types =
+          from == Kind::Lite ? "id INTEGER NOT NULL PRIMARY KEY, amount NUMERIC(10,2) NOT NULL, note VARCHAR(20), "
+                               "ratio REAL, at TIMESTAMP, memo TEXT, raw BLOB"
+          : from == Kind::Pg ? "id integer NOT NULL PRIMARY KEY, amount numeric(10,2) NOT NULL, note varchar(20), "
+                               "ratio double precision, at timestamp(6), memo text, raw bytea"
+                             : "id int NOT NULL PRIMARY KEY, amount decimal(10,2) NOT NULL, note varchar(20), "
+                               "ratio double, at datetime(6), memo longtext, raw longblob";
+      const std::string bytes = from == Kind::Pg ? "decode('" + raw + "', 'hex')" : "X'" + raw + "'";
+      const std::string sourceFile = MakeAlias(
+          from, sourceAlias,
+          {"create table " + source + " (" + types + ")",
+           "insert into " + source + " values (1, 9.99, 'one', 0.30000000000000004, '2026-12-31 23:59:58.123456', '" +
+               memo + "', " + bytes + "), (2, 5.50, NULL, 1e308, '2000-02-29 12:00:00.5', NULL, NULL), " +
+               "(3, 1.25, 'three', NULL, NULL, '', NULL), (4, -0.01, NULL, -0.1234567890123, NULL, NULL, NULL)"},
+          {source});
+      const std::string targetFile = MakeAlias(to, targetAlias, {}, {});
+      DropOnTarget(to, {target});
+      copyDB::ResetCopyPlan(testing::kUser);
+      CopyDatabase& p = plan();
+      p.SetSrcDbAlias(sourceAlias);
+      p.SetTgtDbAlias(targetAlias);
+      auto table = std::make_shared<CopyTable>();
+      table->Init(p, source, false, true);
+      table->name = target;
+      p.CopyTables.Add(table, target);
+      const std::string log = folder() + "values.log";
+      EXPECT_EQ(p.CloneTables(log).failedSteps, 0) << fdtest::ReadFile(log);
+      const Table want = Read(from, source, sourceFile), got = Read(to, target, targetFile);
+      ASSERT_EQ(got.rows.size(), 4u);
+      ASSERT_EQ(want.rows.size(), 4u);
+      for (size_t r = 0; r < want.rows.size(); ++r) {
+        const auto& [at, _] =
+            std::mismatch(want.rows[r].begin(), want.rows[r].end(), got.rows[r].begin(), got.rows[r].end());
+        const size_t from = static_cast<size_t>(at - want.rows[r].begin());
+        EXPECT_EQ(got.rows[r], want.rows[r])
+            << "row " << r + 1 << " differs from " << from << ": " << want.rows[r].substr(from, 60) << " became "
+            << got.rows[r].substr(from, 60);
+      }
+      EXPECT_EQ(got.nullable, want.nullable);
+    }
+  }
 }
 
 }  // namespace

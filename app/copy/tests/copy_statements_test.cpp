@@ -85,7 +85,7 @@ TEST_F(Statements, ReadStatementsFollowTheTablesAndConditions) {
        "",
        "",
        true,
-       "SELECT A.\"select\" AS sel, A.id AS \"the id\" FROM [src].[order details] A",
+       "SELECT A.\"select\" AS sel, A.id AS \"the id\" FROM [src].\"order details\" A",
        ""},
       {"owner-qualified table quoted part by part",
        {{"ID", "ID", "dbo.Orders"}},

@@ -482,22 +482,21 @@ TEST_F(Wizard, StepThreeRunsSavesAndReadsTheLog) {
 // in step 3's panel while the run lasts.
 TEST_F(Wizard, StepThreeShowsTheEnginesProgressDuringAServerCopy) {
   FD_REQUIRE_ENV(dsn, "FD_TEST_PG_DSN");
-  const std::string target = Unique("c35wiz");
-  {
-    // The engine reports progress for more rows than one array holds.
-    auto db = appdb::Database::Open(sourcePath, {});
-    db->ExecuteSqlite(
-        "create table MANY as with recursive c(g) as (select 1 union all select g + 1 from c where g < 2000) "
-        "select g as ID, 'row ' || g as NAME from c");
-  }
+  const std::string target = Unique("c35wiz"), many = Unique("c35many");
+  // The engine moves the rows between servers, and reports progress for
+  // more rows than one array holds. (Rows of a SQLite file move through
+  // a recordset: the driver the engine reads it with rounds doubles.)
   auto server = Connect(dsn);
   DropAtEnd(server, target);
+  DropAtEnd(server, many);
+  server->Execute("create table " + many + " as select g as id, 'row ' || g as name from generate_series(1, 2000) g");
   AddServerAlias("pg", dsn);
+  AddServerAlias("pgsrc", dsn);
   CopyDatabase& p = plan();
-  p.SetSrcDbAlias("src");
+  p.SetSrcDbAlias("pgsrc");
   p.SetTgtDbAlias("pg");
   auto table = std::make_shared<CopyTable>();
-  table->Init(p, "MANY", true, true);
+  table->Init(p, many, true, true);
   table->name = target;
   p.CopyTables.Add(table, target);
   DlgCopyDB3 step3;

@@ -160,7 +160,8 @@ TEST_F(StoredJobsRun, BatchOfEveryKind) {
   if (compared) pattern.insert(pattern.end(), {"...", "No difference found.", "COMPARED"});
   else pattern.push_back("failure");
   pattern.insert(pattern.end(), {"Validation check is ok", "Row(2): no pears", "VALIDATED",
-                                 "[dest].items_copy is created.", "COPIED", "Job NIGHTLY" + kDone});
+                                 "[dest].items_copy is created.", "Copying rows to [dest].items_copy",
+                                 "3 rows inserted successfully.", "COPIED", "Job NIGHTLY" + kDone});
   EXPECT_TRUE(Matches(log, pattern)) << ::testing::PrintToString(log);
   EXPECT_EQ(Rows("SELECT id, name FROM [dest].items_copy ORDER BY id"),
             (std::vector<std::string>{"1|apple", "2|pear", "3|plum"}));

@@ -158,15 +158,14 @@ static std::vector<int16_t> ComputeNullFlags(const DbFerry& ferry, const std::st
   return flags;
 }
 
-int32_t DbFerry::CreateTableFromQuery(const std::string& query, const std::string& tableName) {
+int32_t DbFerry::CreateTableFromQuery(const std::string& query, const std::string& tableName, CreatedTable* created) {
   const size_t marker = tableName.find("].");
   if (marker == std::string::npos) RaiseLibError(liberr::kBadQuery);
   const std::string targetAlias = AliasOfName(tableName);
   auto target = FindAlias(targetAlias);
-  std::string rest = tableName.substr(marker + 2);
   // Spelled as the caller wrote it: servers with case-sensitive table names
   // (MariaDB on Linux) must find the table again under that name.
-  const std::string table = vb::Trim(rest.substr(0, rest.find(' ')));
+  const std::string table = vb::Trim(tableName.substr(marker + 2));
 
   std::string probeText = EmptyResultProbe(query);
   RecordsetPtr probe;
@@ -190,7 +189,16 @@ int32_t DbFerry::CreateTableFromQuery(const std::string& query, const std::strin
     if (!types) RaiseLibError(liberr::kNoConnection, targetAlias);
     auto targetConnection = target->GetConnection();
     if (!targetConnection) RaiseLibError(liberr::kNoConnection, targetAlias);
-    const std::string text = CreateTableFromFields(*probe, *types, table, &flags, IdentifierQuote(*targetConnection));
+    const std::string quoted = NewTableName(table, IdentifierQuote(*targetConnection));
+    const std::string text = CreateTableFromFields(*probe, *types, quoted, &flags, IdentifierQuote(*targetConnection));
+    if (created) {
+      created->name = quoted;
+      // The engine's transfer takes no long column, and the SQLite3 driver
+      // it reads the application database with gives doubles to 15 digits.
+      created->engineMovesRows = route == route::kEngine;
+      for (const auto& field : probe->Fields())
+        if ((field->Attributes() & ado::adFldLong) != 0) created->engineMovesRows = false;
+    }
     CloseProbe(probe);
     switch (target->ChannelType()) {
       case kChannelIsNonMsOdbc: ExecDirectViaEngine(text, targetAlias); break;
@@ -204,10 +212,12 @@ int32_t DbFerry::CreateTableFromQuery(const std::string& query, const std::strin
   }
 }
 
-void DbFerry::CreateTableAs(std::string tableName, std::string& query, vb::Variant* msg) {
+void DbFerry::CreateTableAs(std::string tableName, std::string& query, vb::Variant* /*msg*/) {
   auto target = FindAlias(AliasOfName(tableName));
   const int32_t kind = target->ChannelType();
-  if (kind == kChannelIsJet || kind == kChannelThroughJet) {
+  // A SQLite file's SELECT ... INTO takes neither the column types of the
+  // mapping nor NOT NULL: it is made like a server's table.
+  if ((kind == kChannelIsJet || kind == kChannelThroughJet) && !target->IsSqliteTarget()) {
     try {
       const int from = FindKeywordOutsideQuotes(1, query, "from");
       if (from == 0) RaiseLibError(liberr::kBadQuery);
@@ -222,14 +232,25 @@ void DbFerry::CreateTableAs(std::string tableName, std::string& query, vb::Varia
   }
   bool created = false;
   try {
-    CreateTableFromQuery(query, tableName);
+    CreatedTable table;
+    CreateTableFromQuery(query, tableName, &table);
     created = true;
     ReportLine(tableName + " is created.");
     ReportLine("Copying rows to " + tableName);
-    std::string select = SelectListNamesOnly(query);
-    std::string head = "INSERT INTO " + tableName;
-    if (msg != nullptr) RemoveLongField(select, head, *msg);
-    SQLWrite(head + " " + select);
+    // The engine's transfer (no long column) takes the values by position;
+    // a copy through a recordset by the names the new columns got from the
+    // query, long values whole. No column is left out: the caller's
+    // long-field text stays empty.
+    if (table.engineMovesRows && kind == kChannelIsNonMsOdbc) {
+      int32_t written = 0, rejected = 0;
+      FastTransferCounted("INSERT INTO " + table.name + " VALUES()", SelectListNamesOnly(query), AliasOfName(tableName),
+                          written, rejected);
+      if (rejected > 0)
+        RaiseLibError(liberr::kFreeText, std::to_string(rejected) + " rows of " + tableName +
+                                             " were refused (their reasons are in the log file).");
+    } else {
+      CopyRowsByRecordset(query, *target, table.name);
+    }
   } catch (const Error& e) {
     if (!created) {
       ReportLine("Failed to create table " + tableName + ".");
@@ -237,6 +258,35 @@ void DbFerry::CreateTableAs(std::string tableName, std::string& query, vb::Varia
     }
     ReRaiseError("Failed to copy data:" + e.description());
   }
+}
+
+// The rows read on the source's own connection (or in the application
+// database), whose values come whole, long ones too, and written in one
+// transaction: all or none.
+int32_t DbFerry::CopyRowsByRecordset(const std::string& select, DbAlias& target, const std::string& table) {
+  std::string statement = select, mode = "R", source, targetStatement, name;
+  int32_t route = -1;
+  AnalyzeQuery(statement, mode, source, targetStatement, name, route);
+  RecordsetPtr rows =
+      route == route::kAlias || route == route::kEngine ? ReadViaAlias(statement, name) : ExecuteInJet(select);
+  if (!rows || rows->State() != ado::adStateOpen) return 0;
+  auto connection = target.GetConnection();
+  connection->BeginTrans();
+  int32_t count = 0;
+  try {
+    count = AppendRows(*rows, *connection, table, target.ChannelType() == kChannelIsNonMsOdbc);
+    connection->CommitTrans();
+  } catch (...) {
+    try {
+      connection->RollbackTrans();
+    } catch (...) {}
+    ReportLine("0 rows inserted successfully.");
+    CloseAndReleaseRecordset(rows);
+    throw;
+  }
+  CloseAndReleaseRecordset(rows);
+  ReportLine(std::to_string(count) + " rows inserted successfully.");
+  return count;
 }
 
 }  // namespace fdk

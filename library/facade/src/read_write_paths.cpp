@@ -279,7 +279,11 @@ int32_t DbFerry::DispatchWrite(const std::string& statement, int32_t route, std:
     case route::kWriteByTransfer: return FastTransfer(targetStatement, sourceStatement, alias);
     case route::kIntoAlias: return WriteViaAlias(statement, targetName, true);
     case route::kIntoEngine: {
-      int32_t columns = CreateTableFromQuery(sourceStatement, targetName);
+      CreatedTable table;
+      int32_t columns = CreateTableFromQuery(sourceStatement, targetName, &table);
+      // Rows the engine cannot move whole (long values, a SQLite file's
+      // doubles) go as CreateTableAs moves them.
+      if (!table.engineMovesRows) return CopyRowsByRecordset(sourceStatement, *FindAlias(alias), table.name);
       if (HasEmptyValues(targetStatement)) FillValueMarkers(targetStatement, columns);
       return FastTransfer(targetStatement, sourceStatement, targetName);
     }

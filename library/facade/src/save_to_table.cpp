@@ -1,10 +1,12 @@
 // Saving a recordset into a new table of an alias, and the names of the
 // library's work tables in the application database.
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <ctime>
 
+#include "ado/command.h"
 #include "ado/connection.h"
 #include "ado/recordset.h"
 #include "ado/types.h"
@@ -16,6 +18,7 @@
 #include "fdk/foundation/key_catalog.h"
 #include "fdk/foundation/text_scan.h"
 #include "vb/text.h"
+#include "vb/utf8.h"
 #include "vb/variant.h"
 
 namespace fdk {
@@ -54,7 +57,156 @@ std::string NewStamp() {
   return StampText(now);
 }
 
+// What a value would lose in the field, empty when it fits: a server
+// rounds a numeric to the column's scale without a word, and its errors
+// for a number or a text too wide name no column.
+std::string ValueLoss(ado::Field& field, const vb::Variant& value) {
+  if (value.isNull() || value.isEmpty()) return {};
+  const int32_t type = field.Type();
+  if ((type == ado::adNumeric || type == ado::adDecimal) && field.Precision() > 0) {
+    std::string text;
+    if (const vb::Decimal* d = value.get_if<vb::Decimal>()) text = d->text;
+    else if (value.isString()) text = value.str();
+    else if (value.get_if<int64_t>() || value.get_if<int32_t>() || value.get_if<int16_t>()) text = vb::CStr(value);
+    else return {};
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.erase(0, 1);
+    if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos) return {};
+    const size_t point = text.find('.');
+    std::string whole = text.substr(0, point);
+    std::string fraction = point == std::string::npos ? "" : text.substr(point + 1);
+    whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
+    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+    const int32_t precision = field.Precision(), scale = field.NumericScale();
+    const std::string declared = "numeric(" + std::to_string(precision) + "," + std::to_string(scale) + ")";
+    if (static_cast<int32_t>(whole.size()) > precision - scale)
+      return "the value " + vb::CStr(value) + " is too wide for " + declared;
+    if (static_cast<int32_t>(fraction.size()) > scale)
+      return "the value " + vb::CStr(value) + " would be rounded to " + declared;
+    return {};
+  }
+  if (ado::IsTextType(type) && value.isString() && (field.Attributes() & ado::adFldLong) == 0 &&
+      field.DefinedSize() > 0 && vb::Utf8Length(value.str()) > static_cast<size_t>(field.DefinedSize()))
+    return "a text of " + std::to_string(vb::Utf8Length(value.str())) + " characters is too long for its " +
+           std::to_string(field.DefinedSize());
+  return {};
+}
+
 }  // namespace
+
+namespace {
+
+// The value checked against the column it goes to and made that column's
+// kind; a failure names the column.
+vb::Variant CheckedValue(ado::Field& into, const ado::Field& from, int32_t row, const std::string& table) {
+  const vb::Variant& value = from.Value();
+  std::string problem = ValueLoss(into, value);
+  vb::Variant fitted;
+  if (problem.empty()) {
+    try {
+      fitted = ado::CoerceToType(into.Type(), value);
+    } catch (const Error& e) {
+      problem = e.description();
+    }
+  }
+  if (!problem.empty())
+    RaiseLibError(liberr::kFreeText,
+                  "Column " + from.Name() + " of row " + std::to_string(row) + " of " + table + ": " + problem);
+  return fitted;
+}
+
+}  // namespace
+
+int32_t DbFerry::AppendRows(ado::Recordset& rows, ado::Connection& connection, const std::string& table,
+                            bool severalRowsPerInsert) {
+  // Written in batches of a bounded size, so a copy of millions of rows
+  // holds one batch at a time; the caller's transaction makes them one.
+  constexpr int32_t kBatchRows = 2000;
+  auto self = connection.shared_from_this();
+  RecordsetPtr target;
+  ado::Fields& fields = rows.Fields();
+  // The target's field of each source field, by name, in the current batch.
+  std::vector<ado::Field*> targetFields;
+  auto open = [&](int32_t lock) {
+    target = ado::Recordset::Create();
+    target->SetCursorLocation(ado::adUseServer);
+    target->Open(vb::Variant("select * from " + table + " where 1=2"), self,
+                 lock == ado::adLockReadOnly ? ado::adOpenForwardOnly : ado::adOpenKeyset, lock);
+    targetFields.clear();
+    for (const auto& field : fields) targetFields.push_back(&target->Fields(vb::Variant(field->Name())));
+  };
+  auto failed = [&](const Error& e) { RaiseLibError(liberr::kFreeText, "Rows of " + table + ": " + e.description()); };
+  int32_t count = 0;
+
+  if (severalRowsPerInsert) {
+    // A server takes many rows in one INSERT: one round trip per hundred
+    // rows instead of one per row.
+    open(ado::adLockReadOnly);
+    const int32_t width = std::max<int32_t>(fields.Count(), 1);
+    const int32_t perInsert = std::clamp<int32_t>(30000 / width, 1, 100);
+    const std::string quote = IdentifierQuote(connection);
+    std::string columns, markers;
+    for (const auto& field : fields) {
+      AppendListItem(columns, QuoteNewName(field->Name(), quote), ", ");
+      AppendListItem(markers, "?", ", ");
+    }
+    std::vector<vb::Variant> values;
+    auto insert = [&] {
+      if (values.empty()) return;
+      std::string text = "INSERT INTO " + table + " (" + columns + ") VALUES ";
+      auto command = ado::Command::Create();
+      command->SetActiveConnection(self);
+      for (size_t i = 0; i < values.size(); ++i) {
+        const ado::Field& into = *targetFields[i % targetFields.size()];
+        if (i % targetFields.size() == 0) text += std::string(i ? ", " : "") + "(" + markers + ")";
+        auto parameter = command->CreateParameter("", into.Type(), ado::adParamInput, into.DefinedSize(), values[i]);
+        parameter->SetPrecision(into.Precision());
+        parameter->SetNumericScale(into.NumericScale());
+        command->Parameters().Append(parameter);
+      }
+      command->SetCommandText(text);
+      try {
+        command->Execute(nullptr, ado::adExecuteNoRecords);
+      } catch (const Error& e) {
+        failed(e);
+      }
+      values.clear();
+    };
+    for (; !rows.Eof(); rows.MoveNext()) {
+      ++count;
+      size_t f = 0;
+      for (const auto& field : fields) values.push_back(CheckedValue(*targetFields[f++], *field, count, table));
+      if (count % perInsert == 0) insert();
+    }
+    insert();
+    CloseAndReleaseRecordset(target);
+    return count;
+  }
+
+  auto write = [&] {
+    try {
+      target->UpdateBatch(ado::adAffectAll);
+    } catch (const Error& e) {
+      failed(e);
+    }
+    CloseAndReleaseRecordset(target);
+  };
+  open(ado::adLockBatchOptimistic);
+  for (; !rows.Eof(); rows.MoveNext()) {
+    if (count > 0 && count % kBatchRows == 0) {
+      write();
+      open(ado::adLockBatchOptimistic);
+    }
+    ++count;
+    target->AddNew();
+    size_t f = 0;
+    for (const auto& field : fields) {
+      ado::Field& into = *targetFields[f++];
+      into.SetValue(CheckedValue(into, *field, count, table));
+    }
+  }
+  write();
+  return count;
+}
 
 std::string DbFerry::NewTempTableName() {
   if (tempStamp_.empty()) tempStamp_ = NewStamp();
@@ -76,6 +228,7 @@ bool DbFerry::SaveRecordsetToTable(RecordsetPtr& rst, std::string tableName, std
   std::string work;
   std::shared_ptr<ado::Connection> connection;
   std::string bare;
+  std::string quoted;  // bare as the target's statements write it
   bool created = false;
   bool inTransaction = false;
   try {
@@ -102,37 +255,21 @@ bool DbFerry::SaveRecordsetToTable(RecordsetPtr& rst, std::string tableName, std
     }
 
     std::shared_ptr<ado::Recordset> types = alias->getDataTypes();
-    std::vector<int16_t> nullable(static_cast<size_t>(rst->Fields().Count()), 0);
     connection = alias->GetConnection();
     if (!connection || connection->State() != ado::adStateOpen) RaiseLibError(liberr::kNoConnectionFor, aliasName);
-    const std::string ddl = CreateTableFromFields(*rst, *types, bare, &nullable, IdentifierQuote(*connection));
+    // NOT NULL where the result's field is: its source column was.
+    quoted = NewTableName(bare, IdentifierQuote(*connection));
+    const std::string ddl = CreateTableFromFields(*rst, *types, quoted, nullptr, IdentifierQuote(*connection));
     connection->Execute(ddl, nullptr, ado::adExecuteNoRecords);
     created = true;
 
     // All rows or none: a failure while filling leaves no half-filled table.
     connection->BeginTrans();
     inTransaction = true;
-    auto target = ado::Recordset::Create();
-    target->SetCursorLocation(ado::adUseServer);
-    target->Open(vb::Variant("select * from " + bare), connection, ado::adOpenKeyset, ado::adLockBatchOptimistic);
-    int32_t count = 0;
-    ado::Fields& fields = rst->Fields();
-    // The target's field of each source field, looked up by name at the first row.
-    std::vector<ado::Field*> targetFields;
-    for (; !rst->Eof(); rst->MoveNext()) {
-      ++count;
-      target->AddNew();
-      if (targetFields.empty())
-        for (const auto& field : fields) targetFields.push_back(&target->Fields(vb::Variant(field->Name())));
-      size_t f = 0;
-      for (const auto& field : fields) targetFields[f++]->SetValue(field->Value());
-    }
-    target->UpdateBatch(ado::adAffectAll);
+    const int32_t count = AppendRows(*rst, *connection, quoted, alias->ChannelType() == kChannelIsNonMsOdbc);
     connection->CommitTrans();
     inTransaction = false;
-    target->Requery();
     if (aliasName == kDefaultAliasName) GetAppEngine()->WaitTableReady(bare, count);
-    CloseAndReleaseRecordset(target);
     return true;
   } catch (...) {
     if (inTransaction) {
@@ -144,7 +281,7 @@ bool DbFerry::SaveRecordsetToTable(RecordsetPtr& rst, std::string tableName, std
     // rollback: the table made here goes again.
     if (created) {
       try {
-        connection->Execute("drop table " + bare, nullptr, ado::adExecuteNoRecords);
+        connection->Execute("drop table " + quoted, nullptr, ado::adExecuteNoRecords);
       } catch (...) {}
     }
     if (!work.empty()) {

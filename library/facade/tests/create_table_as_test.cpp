@@ -126,15 +126,37 @@ class CreateTableAs : public ::testing::Test {
   ScopedNotifier guard{notes};
 };
 
-TEST_F(CreateTableAs, IntoTheSqliteFileAsSelectInto) {
-  std::string query = "select id, name from [lite].fx_src where id > 1";
+// A SQLite file's table is made as a server's is: its columns' types and
+// NOT NULL from the query, the statement left as it was.
+TEST_F(CreateTableAs, IntoTheSqliteFileWithTypesAndNotNull) {
+  const std::string written = "select id, name from [lite].fx_src where id > 1";
+  std::string query = written;
   ferry->CreateTableAs("[lite].fx_copy", query);
-  EXPECT_EQ(query, "select id, name into [lite].fx_copy from [lite].fx_src where id > 1");
+  EXPECT_EQ(query, written);
   auto lite = appdb::Database::Open(folder() + "src.db");
+  appdb::Result columns = lite->ExecuteSqlite("select name, type, \"notnull\" from pragma_table_info('fx_copy')");
+  ASSERT_EQ(columns.rows.size(), 2u);
+  EXPECT_EQ(std::get<std::string>(columns.rows[0][1]), "INTEGER");
+  EXPECT_EQ(std::get<int64_t>(columns.rows[0][2]), 1);
+  EXPECT_EQ(std::get<std::string>(columns.rows[1][1]), "VARCHAR(20)");
+  EXPECT_EQ(std::get<int64_t>(columns.rows[1][2]), 0);
   appdb::Result r = lite->ExecuteSqlite("select id, name from fx_copy order by id");
   ASSERT_EQ(r.rows.size(), 2u);
   EXPECT_EQ(std::get<std::string>(r.rows[0][1]), "it's");
   EXPECT_TRUE(std::holds_alternative<std::monostate>(r.rows[1][1]));
+}
+
+// Rows read from a SQLite file into a new table of the same file: the read
+// and the writes share the file's locks.
+TEST_F(CreateTableAs, WithinOneSqliteFile) {
+  appdb::Database::Open(folder() + "src.db")
+      ->ExecuteSqlite(
+          "create table fx_many as with recursive c(g) as (select 1 union all select g + 1 from c where g < 3000) "
+          "select g as id, 'row ' || g as name from c");
+  std::string query = "select id, name from [lite].fx_many";
+  ferry->CreateTableAs("[lite].fx_same", query);
+  auto lite = appdb::Database::Open(folder() + "src.db");
+  EXPECT_EQ(lite->ExecuteSqlite("select id from fx_same").rows.size(), 3000u);
 }
 
 TEST_F(CreateTableAs, IntoATextFolder) {
@@ -157,7 +179,9 @@ TEST_F(CreateTableAs, FailuresSayWhichStepFailed) {
   EXPECT_EQ(description.rfind("Failed to create table:", 0), 0u) << description;
 }
 
-TEST_F(CreateTableAs, LongColumnsAreLeftOutOfTheCopyWhenTheCallerAsks) {
+// Rows that hold long values move through a recordset, which carries them
+// whole: the long-field text the caller asks for names none.
+TEST_F(CreateTableAs, LongColumnsAreCopiedWhole) {
   FD_REQUIRE_ENV(dsn, "FD_TEST_PG_DSN");
   {
     auto lite = appdb::Database::Open(folder() + "src.db");
@@ -171,10 +195,10 @@ TEST_F(CreateTableAs, LongColumnsAreLeftOutOfTheCopyWhenTheCallerAsks) {
   std::string query = "select id, memo, title from [lite].fx_docs";
   vb::Variant msg;
   ferry->CreateTableAs("[pg]." + table, query, &msg);
-  EXPECT_EQ(vb::CStr(msg), "memo");
+  EXPECT_TRUE(msg.isEmpty());
   auto rs = connection->Execute("select * from " + table);
   EXPECT_EQ(Names(*rs), (std::vector<std::string>{"id", "memo", "title"}));
-  EXPECT_EQ(Lines(*rs), (std::vector<std::string>{"1|NULL|t1"}));
+  EXPECT_EQ(Lines(*rs), (std::vector<std::string>{"1|a long memo|t1"}));
   rs->Close();
   connection->Execute("drop table if exists " + table);
 }

@@ -144,6 +144,15 @@ std::string QuoteNewName(const std::string& name, const std::string& quote) {
   return vb::QuoteIdentifierIfNeeded(name, quote);
 }
 
+std::string NewTableName(const std::string& tableName, const std::string& quote) {
+  std::string out;
+  for (const std::string& part : NameParts(vb::Trim(tableName))) {
+    if (!out.empty()) out += '.';
+    out += QuoteNewName(part, quote);
+  }
+  return out;
+}
+
 std::shared_ptr<ado::Recordset> OpenIndexesRowset(ado::Connection& connection, const std::string& tableName,
                                                   const std::string& databaseName) {
   TableNameParts parts = SplitTableName(tableName);

@@ -21,6 +21,9 @@ constexpr int64_t kLongDowngradeLimit = 4000;
 constexpr int64_t kDateTextSize = 23;
 constexpr int64_t kTimeTextSize = 9;
 constexpr int64_t kCurrencyTextSize = 21;
+constexpr int64_t kGuidTextSize = 38;
+// Text of a time stamp to the microsecond: "YYYY-MM-DD HH:MM:SS.ffffff".
+constexpr int64_t kMicrosecondStampSize = 26;
 
 std::string PlainFilter(int32_t type) { return "DATA_TYPE=" + std::to_string(type); }
 
@@ -171,7 +174,7 @@ class ColumnTypeMapper {
     for (;;) {
       const int32_t t = type_;
       const int32_t count = ApplyFilter(rs_, t == 11 ? PlainFilter(t) : Filter(t));
-      if (count > 0) rs_.MoveFirst();
+      if (count > 0) MoveToRowHolding(precision_);
       if (count >= 1) {
         if (t == 14 || t == 131) {
           return TypeName(rs_) + "(" + std::to_string(precision_) + ", " +
@@ -193,12 +196,25 @@ class ColumnTypeMapper {
     }
   }
 
+  // The first row of the filtered types whose COLUMN_SIZE holds the
+  // digits, else the first row: a driver that lists FLOAT (4 bytes) before
+  // DOUBLE under one type number must not narrow a double.
+  void MoveToRowHolding(int32_t digits) {
+    rs_.MoveFirst();
+    for (; !rs_.Eof(); rs_.MoveNext())
+      if (HoldsSize(rs_.Fields("COLUMN_SIZE").Value(), digits, true)) return;
+    rs_.MoveFirst();
+  }
+
   std::optional<std::string> DecimalSearch() {
     for (int pass = 1; pass <= 2; ++pass) {
       const int32_t count = ApplyFilter(rs_, Filter(type_));
       if (!rs_.Bof() && count > 0) rs_.MoveFirst();
       if (count == 1) {
-        return TypeName(rs_) + "(" + std::to_string(size_) + ", " + std::to_string(scale_) + ")";
+        // The column's digits; its defined size is the width of the
+        // driver's buffer (19 for every numeric), not its precision.
+        const int64_t digits = precision_ > 0 ? precision_ : size_;
+        return TypeName(rs_) + "(" + std::to_string(digits) + ", " + std::to_string(scale_) + ")";
       }
       if (count != 0) return DecimalByCreateParams();
       if (pass == 1) type_ = type_ == 14 ? 131 : 14;
@@ -219,8 +235,21 @@ class ColumnTypeMapper {
     const std::string wanted = type_ == 14 ? "DECIMAL" : "NUMERIC";
     while (!rs_.Eof() && vb::Upper(TypeName(rs_)) != wanted) rs_.MoveNext();
     if (rs_.Eof()) return std::nullopt;
-    const std::string name = TypeName(rs_);
-    const vb::Variant params = rs_.Fields("CREATE_PARAMS").Value();
+    std::string name = TypeName(rs_);
+    vb::Variant params = rs_.Fields("CREATE_PARAMS").Value();
+    if (!HoldsSize(rs_.Fields("COLUMN_SIZE").Value(), precision_, true)) {
+      // More digits than the type holds: a wider type of the same number
+      // that takes the same parameters, where the target offers one (SQLite
+      // keeps such numbers whole only as text).
+      for (rs_.MoveFirst(); !rs_.Eof(); rs_.MoveNext()) {
+        if (HoldsSize(rs_.Fields("COLUMN_SIZE").Value(), precision_, false) &&
+            !IsBlankOrNull(rs_.Fields("CREATE_PARAMS").Value())) {
+          name = TypeName(rs_);
+          params = rs_.Fields("CREATE_PARAMS").Value();
+          break;
+        }
+      }
+    }
     std::string numbers;
     if (!IsBlankOrNull(params)) {
       std::string text = vb::Trim(vb::Lower(vb::CStr(params)));
@@ -246,13 +275,17 @@ class ColumnTypeMapper {
   // gaps. PostgreSQL's driver offers only timestamptz; its type without a
   // zone is written instead.
   std::string MapDate() {
+    const bool withTime = type_ == ado::adDate || type_ == ado::adDBTimeStamp;
     for (;;) {
       const int32_t count = ApplyFilter(rs_, PlainFilter(type_));
-      if (count == 1) return WithoutTimeZone(TypeName(rs_));
+      if (count == 1) {
+        rs_.MoveFirst();
+        return WithFraction(WithoutTimeZone(TypeName(rs_)), withTime);
+      }
       if (count != 0) {
         rs_.SetSort("COLUMN_SIZE DESC");
         rs_.MoveFirst();
-        return WithoutTimeZone(TypeName(rs_));
+        return WithFraction(WithoutTimeZone(TypeName(rs_)), withTime);
       }
       const std::span<const int32_t> family = DateFamily();
       bool found = false;
@@ -270,6 +303,14 @@ class ColumnTypeMapper {
     }
   }
 
+  // MariaDB's DATETIME keeps whole seconds unless its fraction digits are
+  // written; its driver lists the type without them (a COLUMN_SIZE of 16).
+  std::string WithFraction(const std::string& name, bool withTime) {
+    if (!withTime || vb::Upper(vb::Trim(name)) != "DATETIME") return name;
+    if (HoldsSize(rs_.Fields("COLUMN_SIZE").Value(), kMicrosecondStampSize, true)) return name;
+    return name + "(6)";
+  }
+
   std::string MapTime() {
     if (ApplyFilter(rs_, PlainFilter(ado::adDBTime)) >= 1) {
       rs_.MoveFirst();
@@ -279,7 +320,8 @@ class ColumnTypeMapper {
   }
 
   std::string MapOther() {
-    if (type_ != ado::adCurrency) return CharacterFallback(size_ + 1);
+    // A GUID's text is 38 characters with its braces, whatever its size.
+    if (type_ != ado::adCurrency) return CharacterFallback(std::max<int64_t>(size_ + 1, kGuidTextSize));
     if (ApplyFilter(rs_, PlainFilter(ado::adCurrency)) >= 1) {
       rs_.MoveFirst();
       return TypeName(rs_);
@@ -287,7 +329,8 @@ class ColumnTypeMapper {
     for (int32_t exact : {ado::adNumeric, ado::adDecimal}) {
       if (ApplyFilter(rs_, PlainFilter(exact)) >= 1) {
         rs_.MoveFirst();
-        return TypeName(rs_) + "(20,2)";
+        // Currency keeps four decimals and 15 whole digits.
+        return TypeName(rs_) + "(19,4)";
       }
     }
     return MapTextOrBinaryType(rs_, ado::adChar, long_, fixed_, kCurrencyTextSize);
@@ -355,28 +398,49 @@ std::string MapTextOrBinaryType(ado::Recordset& rs, int32_t dataType, bool isLon
       if (searchLong) {
         if (!rs.Bof() && longCount > 0) rs.MoveFirst();
         if (longCount == 1) return FormatSizedType(rs, TypeName(rs), definedSize);
-        std::string taken;
+        // A type too small for the column's size is taken only when no
+        // later data type of its kind (text or binary) offers one that holds
+        // it: a long text of 2 GB goes to MariaDB's LONGTEXT, not to its
+        // LONG VARCHAR (16 MB), and never to a binary type.
+        std::string sameKind, otherKind;
         for (int32_t d : order) {
+          std::string taken;
+          bool holds = false;
           const int32_t count = ApplyFilter(rs, "IS_LONG = TRUE AND DATA_TYPE = " + std::to_string(d));
           if (count == 1) {
             if (!rs.Bof()) rs.MoveFirst();
             taken = TypeName(rs);
+            holds = HoldsSize(rs.Fields("COLUMN_SIZE").Value(), definedSize, true);
           } else if (count > 1) {
             // A LOB type is preferred, the last one listed; one too small for
             // the column (TINYBLOB for a long binary) would cut its values.
             rs.MoveFirst();
             taken = TypeName(rs);
+            holds = HoldsSize(rs.Fields("COLUMN_SIZE").Value(), definedSize, true);
             const char* marker = order.front() != 128 ? "CLOB" : "BLOB";
+            std::string holding;  // the first that holds the column's size
             for (; !rs.Eof(); rs.MoveNext()) {
               std::string name = TypeName(rs);
-              if (vb::Upper(name).find(marker) != std::string::npos &&
-                  HoldsSize(rs.Fields("COLUMN_SIZE").Value(), definedSize, true)) {
+              const bool big = HoldsSize(rs.Fields("COLUMN_SIZE").Value(), definedSize, true);
+              if (big && holding.empty()) holding = name;
+              if (vb::Upper(name).find(marker) != std::string::npos && big) {
                 taken = std::move(name);
+                holds = true;
               }
             }
+            if (!holds && !holding.empty()) {
+              taken = holding;
+              holds = true;
+            }
           }
-          if (!taken.empty()) return FormatSizedType(rs, taken, definedSize);
+          if (taken.empty()) continue;
+          const bool ofKind = (d == ado::adBinary) == (order.front() == ado::adBinary);
+          if (holds && ofKind) return FormatSizedType(rs, taken, definedSize);
+          std::string& fallback = ofKind ? sameKind : otherKind;
+          if (fallback.empty()) fallback = taken;
         }
+        if (!sameKind.empty()) return FormatSizedType(rs, sameKind, definedSize);
+        if (!otherKind.empty()) return FormatSizedType(rs, otherKind, definedSize);
         if (definedSize <= kLongDowngradeLimit && first) {
           downgraded = true;
         } else {
@@ -475,11 +539,15 @@ constexpr SqliteType kSqliteTypes[] = {
     {"DOUBLE", 5, 15, nullptr, false, true},
     // Two exact types, so that the precision and scale are written from the
     // create parameters rather than from the column's defined size.
-    {"NUMERIC", 131, 38, "precision,scale", false, true},
-    {"DECIMAL", 131, 38, "precision,scale", false, true},
+    // A NUMERIC column keeps a wide value as a double, so a number of more
+    // digits than a double holds goes to a column of text affinity, read
+    // back as a numeric.
+    {"NUMERIC", 131, 15, "precision,scale", false, true},
+    {"DECIMAL", 131, 15, "precision,scale", false, true},
+    {"NUMERIC_TEXT", 131, 1000, "precision,scale", false, true},
     {"DATE", 133, 10, nullptr, false, true},
     {"TIME", 134, 8, nullptr, false, true},
-    {"DATETIME", 135, 19, nullptr, false, true},
+    {"DATETIME", 135, kMicrosecondStampSize, nullptr, false, true},
     {"CHAR", 130, 2147483647, "length", false, true},
     {"VARCHAR", 130, 2147483647, "max length", false, false},
     // TEXT is ordinary text here; Jet's memo is written LONGTEXT.

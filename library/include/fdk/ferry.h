@@ -52,6 +52,8 @@ class IDbFerry {
   virtual CollectionPtr GetAllDbAliases() = 0;
 
   // 6-10: table creation and data services.
+  // msg: the long columns left out of the copy, which carries every column
+  // whole (it stays as given).
   virtual void CreateTableAs(std::string tableName, std::string& query, vb::Variant* msg = nullptr) = 0;
   virtual void TransferData(std::string source, std::string target, int32_t& TaskType, int32_t& rowsUpdated,
                             int32_t& rowsInserted, int32_t& rowsDeleted) = 0;

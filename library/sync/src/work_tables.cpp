@@ -65,7 +65,7 @@ std::string DeclaredType(const ado::FieldInfo& field) {
     case ado::adUnsignedInt:
     case ado::adBigInt:
     case ado::adUnsignedBigInt: return "BIGINT";
-    case ado::adSingle: return "REAL";
+    case ado::adSingle: return "FLOAT4";
     case ado::adDouble: return "DOUBLE";
     case ado::adCurrency: return "CURRENCY";
     case ado::adDate:

@@ -198,11 +198,16 @@ void BindParameters(SQLHSTMT stmt, const std::vector<ParameterValue>& params, st
       case adDate:
       case adDBDate:
       case adDBTimeStamp:
-        // Dates travel as the one text form "YYYY-MM-DD HH:MM:SS".
+        // Dates travel as the one text form "YYYY-MM-DD HH:MM:SS[.ffffff]",
+        // their fraction of a second counted in the size and digits.
         b.ctype = SQL_C_CHAR;
         b.sqlType = SQL_TYPE_TIMESTAMP;
         b.columnSize = 19;
         if (!isNull) b.text = vb::FormatIsoDateTime(vb::CDate(cv));
+        if (b.text.size() > 20) {
+          b.columnSize = static_cast<SQLULEN>(b.text.size());
+          b.digits = static_cast<SQLSMALLINT>(b.text.size() - 20);
+        }
         break;
       case adDBTime:
         b.ctype = SQL_C_CHAR;

@@ -134,19 +134,25 @@ int32_t AdoTypeOfDeclType(std::string_view declType, int64_t& size) {
     size = paren() ? paren() : 1;
     return 130;
   }
+  // Before TEXT: NUMERIC_TEXT holds numbers wider than a double as their text.
+  if (up.rfind("NUMERIC", 0) == 0 || up.rfind("DECIMAL", 0) == 0) return 131;
   if (up.find("TEXT") != std::string::npos || up.find("CLOB") != std::string::npos ||
       up.find("MEMO") != std::string::npos) {
     size = 1073741823;
     return 203;
   }
   if (up == "BOOLEAN" || up == "BIT" || up == "YESNO") return 11;
+  // A date without time of day is a date: a copy must not make it a time stamp.
+  if (up == "DATE") return 133;
   if (up.find("DATE") != std::string::npos || up.find("TIME") != std::string::npos) return 7;
   if (up == "SMALLINT") return 2;
   if (up == "TINYINT") return 17;
   if (up == "BIGINT") return 20;
   if (up.find("INT") != std::string::npos) return 3;
-  if (up == "REAL" || up == "SINGLE") return 4;
-  if (up.find("DOUB") != std::string::npos || up.find("FLOA") != std::string::npos) return 5;
+  // SQLite keeps every REAL in 8 bytes; only Jet's single (written FLOAT4
+  // here) is a 4-byte number.
+  if (up == "FLOAT4" || up == "SINGLE") return 4;
+  if (up == "REAL" || up.find("DOUB") != std::string::npos || up.find("FLOA") != std::string::npos) return 5;
   if (up == "CURRENCY" || up == "MONEY") return 6;
   if (up.rfind("NUMERIC", 0) == 0 || up.rfind("DECIMAL", 0) == 0) return 131;
   if (up.find("BLOB") != std::string::npos || up.find("BINARY") != std::string::npos) {

@@ -49,6 +49,8 @@ std::string ColumnDeclaration(const Column& c) {
   std::string name = "\"";
   for (char ch : c.name) name += ch == '"' ? std::string("\"\"") : std::string(1, ch);
   name += "\" " + (c.declType.empty() ? std::string("VARCHAR(255)") : c.declType);
+  // Not enforced on a virtual table: it tells readers what the source says.
+  if (!c.nullable) name += " NOT NULL";
   if (IsTextDeclType(c.declType)) name += " COLLATE NOCASE";
   return name;
 }

@@ -196,7 +196,7 @@ std::string MapJetType(const std::string& type, const std::string& args, bool& t
   if (up == "YESNO" || up == "BIT" || up == "LOGICAL" || up == "LOGICAL1" || up == "BOOLEAN") return "BOOLEAN";
   if (up == "DATETIME" || up == "DATE" || up == "TIME" || up == "TIMESTAMP") return "DATETIME";
   if (up == "DOUBLE" || up == "FLOAT" || up == "FLOAT8" || up == "NUMBER") return "DOUBLE";
-  if (up == "SINGLE" || up == "REAL" || up == "FLOAT4" || up == "IEEESINGLE") return "REAL";
+  if (up == "SINGLE" || up == "REAL" || up == "FLOAT4" || up == "IEEESINGLE") return "FLOAT4";
   if (up == "CURRENCY" || up == "MONEY") return "CURRENCY";
   if (up == "DECIMAL" || up == "NUMERIC" || up == "DEC") return "NUMERIC" + args;
   // A binary name other than BLOB would give the column NUMERIC affinity.

@@ -4,6 +4,7 @@
 
 #include <sql.h>
 #include <sqlext.h>
+#include <cerrno>
 
 #include <cstring>
 #include <map>
@@ -53,6 +54,9 @@ struct OdbcColumn {
   SQLULEN size = 0;
   SQLSMALLINT digits = 0;
   bool longData = false;
+  // A 4-byte float read as a double may be its shortest text parsed as a
+  // double (3.4028235e38 for the largest float, above it): the float it is.
+  double Number(double v) const { return sqlType == SQL_REAL ? static_cast<double>(static_cast<float>(v)) : v; }
 };
 
 // A link that names a Windows driver or provider is mapped to what this
@@ -240,7 +244,9 @@ class OdbcTable final : public ExternalTable {
         case SQL_TINYINT:
         case SQL_BIGINT:
           c.kind = Kind::Integer;
-          c.column.declType = type == SQL_SMALLINT || type == SQL_TINYINT ? "SMALLINT" : "INTEGER";
+          c.column.declType = type == SQL_SMALLINT || type == SQL_TINYINT ? "SMALLINT"
+                              : type == SQL_BIGINT                        ? "BIGINT"
+                                                                          : "INTEGER";
           break;
         case SQL_BIT:
           c.kind = Kind::Integer;
@@ -263,7 +269,8 @@ class OdbcTable final : public ExternalTable {
         case SQL_DATE:
         case SQL_TIMESTAMP:
           c.kind = Kind::Date;
-          c.column.declType = "DATETIME";
+          // A date without its time stays a date for whoever copies it.
+          c.column.declType = type == SQL_TYPE_DATE || type == SQL_DATE ? "DATE" : "DATETIME";
           break;
         case SQL_BINARY:
         case SQL_VARBINARY:
@@ -280,7 +287,9 @@ class OdbcTable final : public ExternalTable {
           break;
         default:
           c.kind = Kind::Text;
-          if (size == 0 || size > 65535) {
+          // PostgreSQL's driver describes its unbounded text as a VARCHAR
+          // of its long-text limit (8190), and reads a longer value whole.
+          if (size == 0 || size > 65535 || IsUnboundedTextType(st.get(), i)) {
             c.column.declType = "TEXT";
             c.longData = true;
           } else {
@@ -292,6 +301,16 @@ class OdbcTable final : public ExternalTable {
       columns_.push_back(c.column);
     }
     FindKeys();
+  }
+
+  static bool IsUnboundedTextType(SQLHSTMT st, SQLSMALLINT column) {
+    SQLCHAR name[128] = {};
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLColAttribute(st, static_cast<SQLUSMALLINT>(column), SQL_DESC_TYPE_NAME, name, sizeof name,
+                                       &length, nullptr)))
+      return false;
+    const std::string type = vb::Upper(reinterpret_cast<char*>(name));
+    return type == "TEXT" || type.find("CLOB") != std::string::npos;
   }
 
   void FindKeys() {
@@ -341,9 +360,11 @@ class OdbcTable final : public ExternalTable {
       size_t open = up.find('(');
       return "VARCHAR" + (open == std::string::npos ? std::string("(255)") : declType.substr(open));
     }
-    if (up == "TEXT" || up.find("CLOB") != std::string::npos || up.find("MEMO") != std::string::npos)
+    if (up == "TEXT" || up == "LONGTEXT" || up.find("CLOB") != std::string::npos ||
+        up.find("MEMO") != std::string::npos)
       return typeName(SQL_LONGVARCHAR, "TEXT");
     if (up.find("BOOL") != std::string::npos || up == "BIT") return "SMALLINT";
+    if (up == "BIGINT") return "BIGINT";
     if (up.find("INT") != std::string::npos) return "INTEGER";
     if (up.find("DATE") != std::string::npos || up.find("TIME") != std::string::npos)
       return typeName(SQL_TYPE_TIMESTAMP, "TIMESTAMP");
@@ -476,21 +497,44 @@ class OdbcTable final : public ExternalTable {
         case Kind::Double: {
           double v;
           std::memcpy(&v, p, sizeof v);
-          return v;
+          return table.cols_[i].Number(v);
         }
         case Kind::Date: {
           SQL_TIMESTAMP_STRUCT ts;
           std::memcpy(&ts, p, sizeof ts);
-          return FormatCanonical(DateTime{ts.year, ts.month, ts.day, ts.hour, ts.minute, ts.second});
+          return StampText(ts);
         }
         case Kind::Numeric: return NumericValue(std::string(p, static_cast<size_t>(std::min(len, widths[i] - 1))));
         default: return std::string(p, static_cast<size_t>(std::min(len, widths[i] - 1)));
       }
     }
 
+    // A time stamp to the microsecond.
+    static Value StampText(const SQL_TIMESTAMP_STRUCT& ts) {
+      const int micros = static_cast<int>(ts.fraction / 1000);
+      return FormatCanonical(
+          DateTime{ts.year, ts.month, ts.day, ts.hour, ts.minute, ts.second, micros / 1000, micros % 1000});
+    }
+
+    // A number as a whole number or a double where that holds it exactly
+    // enough (up to 15 digits), else as its text: a numeric of 30 digits
+    // keeps every one.
     static Value NumericValue(const std::string& s) {
-      if (s.find_first_of(".eE") == std::string::npos)
-        return static_cast<int64_t>(std::strtoll(s.c_str(), nullptr, 10));
+      size_t digits = 0;
+      bool leading = true;
+      for (char ch : s) {
+        if (ch == 'e' || ch == 'E') return std::strtod(s.c_str(), nullptr);
+        if (ch < '0' || ch > '9') continue;
+        if (ch != '0') leading = false;
+        if (!leading) ++digits;
+      }
+      if (s.find('.') == std::string::npos) {
+        errno = 0;
+        const long long whole = std::strtoll(s.c_str(), nullptr, 10);
+        if (errno != ERANGE) return static_cast<int64_t>(whole);
+        return s;
+      }
+      if (digits > 15) return s;
       return std::strtod(s.c_str(), nullptr);
     }
 
@@ -507,13 +551,13 @@ class OdbcTable final : public ExternalTable {
         case Kind::Double: {
           double v = 0;
           Check(SQLGetData(st.get(), col, SQL_C_DOUBLE, &v, 0, &len), st, "Reading failed");
-          return len == SQL_NULL_DATA ? Value{} : Value{v};
+          return len == SQL_NULL_DATA ? Value{} : Value{c.Number(v)};
         }
         case Kind::Date: {
           SQL_TIMESTAMP_STRUCT ts{};
           Check(SQLGetData(st.get(), col, SQL_C_TYPE_TIMESTAMP, &ts, 0, &len), st, "Reading failed");
           if (len == SQL_NULL_DATA) return Value{};
-          return FormatCanonical(DateTime{ts.year, ts.month, ts.day, ts.hour, ts.minute, ts.second});
+          return StampText(ts);
         }
         default: {
           // Long values come in pieces.

@@ -38,7 +38,7 @@ Column IntegerColumn(const std::string& name) { return Make(name, "INTEGER", 3);
 Column SmallIntColumn(const std::string& name) { return Make(name, "SMALLINT", 2); }
 Column ByteColumn(const std::string& name) { return Make(name, "BYTE", 17); }
 Column DoubleColumn(const std::string& name) { return Make(name, "DOUBLE", 5); }
-Column SingleColumn(const std::string& name) { return Make(name, "REAL", 4); }
+Column SingleColumn(const std::string& name) { return Make(name, "FLOAT4", 4); }
 Column CurrencyColumn(const std::string& name) { return Make(name, "CURRENCY", 6); }
 Column NumericColumn(const std::string& name, int precision, int scale) {
   Column c = Make(name, "NUMERIC", 131);

@@ -1,7 +1,9 @@
 #include "vb/date_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 #include "vb/calendar.h"
 #include "vb/text.h"
@@ -9,7 +11,7 @@
 namespace vb {
 namespace {
 
-constexpr int64_t kMsPerDay = 86400000;
+constexpr int64_t kUsPerDay = int64_t{86400000} * 1000;
 const int64_t kDayZero = DaysFromCivil(1899, 12, 30);
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -59,15 +61,18 @@ struct Cursor {
 };
 
 // ".f...": milliseconds kept, finer digits read and dropped.
-bool ReadFraction(Cursor& c, int& millisecond) {
+// Up to the microsecond; further digits are read and dropped.
+bool ReadFraction(Cursor& c, DateTimeParts& p) {
   int digits = 0;
-  millisecond = 0;
+  int micros = 0;
   while (!c.AtEnd() && IsDigit(c.Peek())) {
-    if (digits < 3) millisecond = millisecond * 10 + (c.Peek() - '0');
+    if (digits < 6) micros = micros * 10 + (c.Peek() - '0');
     ++digits;
     ++c.i;
   }
-  for (int n = digits; n < 3; ++n) millisecond *= 10;
+  for (int n = digits; n < 6; ++n) micros *= 10;
+  p.millisecond = micros / 1000;
+  p.microsecond = micros % 1000;
   return digits > 0;
 }
 
@@ -76,7 +81,7 @@ bool ReadTime(Cursor& c, DateTimeParts& p) {
   if (!c.Number(2, p.hour) || !c.Take(':') || !c.Number(2, p.minute)) return false;
   if (c.Take(':')) {
     if (!c.Number(2, p.second)) return false;
-    if (c.Take('.') && !ReadFraction(c, p.millisecond)) return false;
+    if (c.Take('.') && !ReadFraction(c, p)) return false;
   }
   const size_t beforeBlanks = c.i;
   c.SkipBlanks();
@@ -143,7 +148,7 @@ std::optional<DateTimeParts> ReadIso(std::string_view text) {
     if (!c.Fixed(2, p.hour) || !c.Take(':') || !c.Fixed(2, p.minute)) return std::nullopt;
     if (c.Take(':')) {
       if (!c.Fixed(2, p.second)) return std::nullopt;
-      if (c.Take('.') && !ReadFraction(c, p.millisecond)) return std::nullopt;
+      if (c.Take('.') && !ReadFraction(c, p)) return std::nullopt;
     }
   }
   if (!c.AtEnd()) return std::nullopt;
@@ -174,7 +179,8 @@ namespace {
 bool ValidFrom(int firstYear, const DateTimeParts& p) {
   return p.year >= firstYear && p.year <= 9999 && p.month >= 1 && p.month <= 12 && p.day >= 1 &&
          p.day <= DaysInMonth(p.year, p.month) && p.hour >= 0 && p.hour <= 23 && p.minute >= 0 && p.minute <= 59 &&
-         p.second >= 0 && p.second <= 59 && p.millisecond >= 0 && p.millisecond <= 999;
+         p.second >= 0 && p.second <= 59 && p.millisecond >= 0 && p.millisecond <= 999 && p.microsecond >= 0 &&
+         p.microsecond <= 999;
 }
 
 }  // namespace
@@ -200,9 +206,10 @@ size_t WriteDateText(const DateTimeParts& p, char* out) {
   o = PutNumber(o, p.minute, 2);
   *o++ = ':';
   o = PutNumber(o, p.second, 2);
-  if (p.millisecond != 0) {
+  if (p.millisecond != 0 || p.microsecond != 0) {
     *o++ = '.';
     o = PutNumber(o, p.millisecond, 3);
+    if (p.microsecond != 0) o = PutNumber(o, p.microsecond, 3);
   }
   return static_cast<size_t>(o - out);
 }
@@ -214,8 +221,9 @@ std::string DateText(const DateTimeParts& parts) {
 
 double SerialOfParts(const DateTimeParts& p) {
   const int64_t days = DaysFromCivil(p.year, static_cast<unsigned>(p.month), static_cast<unsigned>(p.day)) - kDayZero;
-  const int64_t ms = ((p.hour * 60 + p.minute) * int64_t{60} + p.second) * 1000 + p.millisecond;
-  const double fraction = static_cast<double>(ms) / static_cast<double>(kMsPerDay);
+  const int64_t us =
+      (((p.hour * 60 + p.minute) * int64_t{60} + p.second) * 1000 + p.millisecond) * 1000 + p.microsecond;
+  const double fraction = static_cast<double>(us) / static_cast<double>(kUsPerDay);
   return days < 0 ? static_cast<double>(days) - fraction : static_cast<double>(days) + fraction;
 }
 
@@ -226,17 +234,26 @@ DateTimeParts PartsOfSerial(double serial) {
   serial = std::fmax(std::fmin(serial, 1e9), -1e9);
   const double whole = std::trunc(serial);
   int64_t days = static_cast<int64_t>(whole);
-  int64_t ms = std::llround(std::fabs(serial - whole) * static_cast<double>(kMsPerDay));
-  if (ms >= kMsPerDay) {
+  int64_t us = std::llround(std::fabs(serial - whole) * static_cast<double>(kUsPerDay));
+  // A day number holds a time to its last bit: about a microsecond today,
+  // tens of them in the year 9999. A time that close to a whole millisecond
+  // is that millisecond.
+  const double ulp = std::nextafter(std::fabs(serial), INFINITY) - std::fabs(serial);
+  const int64_t slack = std::max<int64_t>(1, static_cast<int64_t>(std::ceil(ulp * static_cast<double>(kUsPerDay))));
+  const int64_t nearestMs = (us + 500) / 1000 * 1000;
+  if (std::llabs(us - nearestMs) <= slack) us = nearestMs;
+  if (us >= kUsPerDay) {
     // Rounded up to the next midnight: the next day, before day zero too.
-    ms -= kMsPerDay;
+    us -= kUsPerDay;
     days += 1;
   }
+  const int64_t ms = us / 1000;
   CivilFromDays(days + kDayZero, p.year, p.month, p.day);
   p.hour = static_cast<int>(ms / 3600000);
   p.minute = static_cast<int>(ms / 60000 % 60);
   p.second = static_cast<int>(ms / 1000 % 60);
   p.millisecond = static_cast<int>(ms % 1000);
+  p.microsecond = static_cast<int>(us % 1000);
   return p;
 }
 

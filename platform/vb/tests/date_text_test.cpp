@@ -43,11 +43,13 @@ TEST(DateText, ReadsEachFormAndRefusesTheRest) {
       {"2001/05/17 08:30:05", "2001-05-17 08:30:05"},
       {"2001/5/7 8:3:5", "2001-05-07 08:03:05"},
       {"  2001-05-17   08:30  ", "2001-05-17 08:30:00"},
-      // Fractions of a second: milliseconds kept, finer digits dropped.
+      // Fractions of a second: microseconds kept, finer digits dropped.
       {"2001-05-17 08:30:05.5", "2001-05-17 08:30:05.500"},
-      {"2001-05-17T08:30:05.123456", "2001-05-17 08:30:05.123"},
+      {"2001-05-17T08:30:05.123456", "2001-05-17 08:30:05.123456"},
+      {"2001-05-17T08:30:05.1234567", "2001-05-17 08:30:05.123456"},
+      {"2001-05-17 08:30:05.000001", "2001-05-17 08:30:05.000001"},
       {"2001-05-17 08:30:05.000", "2001-05-17 08:30:05"},
-      {"2001-05-17 23:59:59.9999", "2001-05-17 23:59:59.999"},
+      {"2001-05-17 23:59:59.9999", "2001-05-17 23:59:59.999900"},
       {"08:30:05.25", "1899-12-30 08:30:05.250"},
       {"2001-05-17 08:30:05.", nullptr},
       // A date alone, a time alone (on day zero).
@@ -144,8 +146,15 @@ TEST(DateText, WriterAndSerialsRoundTrip) {
   }
   // Rounding up to midnight moves to the next day, also before day zero
   // (the time counts forward from the day's start there).
-  EXPECT_EQ(DateText(vb::PartsOfSerial(0.9999999999)), "1899-12-31 00:00:00");
-  EXPECT_EQ(DateText(vb::PartsOfSerial(-1.9999999999)), "1899-12-30 00:00:00");
+  EXPECT_EQ(DateText(vb::PartsOfSerial(0.99999999999999)), "1899-12-31 00:00:00");
+  EXPECT_EQ(DateText(vb::PartsOfSerial(-1.99999999999999)), "1899-12-30 00:00:00");
+  // Microseconds of our time survive the day number to one of them; a time
+  // that close to a whole millisecond is that millisecond.
+  for (const vb::DateTimeParts& p :
+       {vb::DateTimeParts{2026, 12, 31, 23, 59, 58, 123, 456}, vb::DateTimeParts{2000, 2, 29, 12, 0, 0, 500, 2}}) {
+    EXPECT_EQ(vb::PartsOfSerial(vb::SerialOfParts(p)), p) << DateText(p);
+  }
+  EXPECT_EQ(DateText(vb::PartsOfSerial(vb::SerialOfParts({1999, 1, 1, 0, 0, 0, 0, 1}))), "1999-01-01 00:00:00");
   EXPECT_EQ(DateText(vb::PartsOfSerial(-1.5)), "1899-12-29 12:00:00");
   // Out-of-range and non-finite serials still write a text of bounded size.
   char buffer[vb::kDateTextCapacity];

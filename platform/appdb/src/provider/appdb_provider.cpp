@@ -2,6 +2,7 @@
 // ADO types taken from the declared column types.
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <string_view>
 
@@ -49,7 +50,9 @@ Value ToValue(const vb::Variant& v) {
   if (auto c = v.get_if<vb::Currency>()) return static_cast<double>(c->scaled) / 10000.0;
   // Dates bound as parameters take the one text form.
   if (auto d = v.get_if<vb::Date>()) return vb::FormatIsoDateTime(*d);
-  if (auto d = v.get_if<vb::Decimal>()) return std::strtod(d->text.c_str(), nullptr);
+  // As its text: a column of numeric affinity makes it the number, one of
+  // text affinity (numbers wider than a double) keeps every digit.
+  if (auto d = v.get_if<vb::Decimal>()) return d->text;
   if (auto s = v.get_if<std::string>()) return *s;
   if (auto b = v.get_if<vb::Bytes>()) return *b;
   throw fdk::Error(ado::kProviderError, kSource, "An object cannot be a parameter value.");
@@ -89,6 +92,22 @@ int32_t ValueTypeOfColumn(const ResultColumn& c) {
   return TypeOfColumn(c, size);
 }
 
+// "NUMERIC(10,2)" gives precision 10 and scale 2; a numeric declared
+// without them keeps 18 digits and no scale.
+void DeclaredPrecision(const std::string& declType, ado::FieldInfo& f) {
+  f.precision = 18;
+  const size_t open = declType.find('(');
+  if (open == std::string::npos) return;
+  char* end = nullptr;
+  const long precision = std::strtol(declType.c_str() + open + 1, &end, 10);
+  if (precision < 1 || precision > 255) return;
+  f.precision = static_cast<uint8_t>(precision);
+  while (*end == ' ') ++end;
+  if (*end != ',') return;
+  const long scale = std::strtol(end + 1, nullptr, 10);
+  if (scale >= 0 && scale <= precision) f.numericScale = static_cast<uint8_t>(scale);
+}
+
 ado::FieldInfo FieldOf(const ResultColumn& c, const ColumnOrigin& origin) {
   ado::FieldInfo f;
   f.name = c.name;
@@ -100,7 +119,7 @@ ado::FieldInfo FieldOf(const ResultColumn& c, const ColumnOrigin& origin) {
   f.baseTable = origin.table;
   f.baseColumn = origin.column;
   if (f.type == ado::adLongVarWChar || f.type == ado::adLongVarBinary) f.attributes |= ado::adFldLong;
-  if (f.type == 131) f.precision = 18;
+  if (f.type == ado::adNumeric) DeclaredPrecision(c.declType, f);
   return ado::CompleteFieldInfo(f);
 }
 
@@ -275,7 +294,7 @@ const TypeRow kTypes[] = {
     {"BOOLEAN", ado::adBoolean, 2, "", false, true},
     {"DATETIME", ado::adDate, 19, "", false, true},
     {"DOUBLE", ado::adDouble, 15, "", false, true},
-    {"REAL", ado::adSingle, 7, "", false, true},
+    {"FLOAT4", ado::adSingle, 7, "", false, true},
     {"CURRENCY", ado::adCurrency, 19, "", false, true},
     {"NUMERIC", ado::adNumeric, 18, "precision,scale", false, true},
     {"BLOB", ado::adBinary, 1073741823, "", true, false},
@@ -496,7 +515,12 @@ class Session final : public ado::ProviderSession {
   }
   std::string DefaultDatabase() override { return db_->path(); }
   void SetDefaultDatabase(const std::string&) override {}
-  std::string QuoteIdentifier(const std::string& name) override { return "[" + name + "]"; }
+  // Brackets cannot hold a "]": such a name goes between double quotes,
+  // which the engine reads as a name too.
+  std::string QuoteIdentifier(const std::string& name) override {
+    if (name.find(']') == std::string::npos) return "[" + name + "]";
+    return vb::QuoteIdentifier(name, "\"");
+  }
   std::string ProviderName() override { return kSource; }
   Database& database() { return *db_; }
 

@@ -16,7 +16,7 @@ struct Column {
   std::string name;
   // Declared type as the application database writes it, e.g. "VARCHAR(255)",
   // "TEXT" (long text), "INTEGER", "SMALLINT", "DOUBLE", "CURRENCY",
-  // "DATETIME", "BIT", "BLOB". The readers also give "TINYINT" (17), "REAL"
+  // "DATETIME", "BIT", "BLOB". The readers also give "TINYINT" (17), "FLOAT4"
   // (4), "NUMERIC(p,s)" (131), "GUID" (72, text "{...}") and
   // "VARBINARY(n)" (204); adoType always says which.
   std::string declType;

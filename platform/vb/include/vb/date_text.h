@@ -1,8 +1,9 @@
 #pragma once
 // The one reader and writer of date texts. Dates are written
 // "YYYY-MM-DD HH:MM:SS", with ".fff" after the seconds when there are
-// milliseconds (a Date's day number holds milliseconds whole across its
-// range, finer parts it does not). The reader takes the written form, ISO's
+// milliseconds and ".ffffff" when there are microseconds (a Date's day
+// number holds milliseconds whole across its range, microseconds to about
+// one in our time and to tens of them near the year 9999). The reader takes the written form, ISO's
 // "T", the engine's "YYYY/MM/DD", US "M/D/YYYY" (two-digit years 00-29 are
 // 20xx, 30-99 are 19xx) with "h:mm[:ss] AM|PM", and a time alone, which lands
 // on day zero (1899-12-30). Years run from 100 to 9999 as VB's dates do.
@@ -18,6 +19,7 @@ namespace vb {
 struct DateTimeParts {
   int year = 1899, month = 12, day = 30, hour = 0, minute = 0, second = 0;
   int millisecond = 0;
+  int microsecond = 0;  // below the millisecond
   bool operator==(const DateTimeParts&) const = default;
 };
 

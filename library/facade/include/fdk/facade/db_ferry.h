@@ -184,8 +184,18 @@ class DbFerry final : public IDbFerry, public AliasItemStore, public AliasDirect
   int32_t FastTransferCounted(std::string targetStatement, std::string sourceStatement, const std::string& targetAlias,
                               int32_t& written, int32_t& rejected);
 
+  // What table creation from a query made: the new table's name as the
+  // target writes it, and whether the engine's transfer moves its rows
+  // whole (no long column, a source the engine reads itself).
+  struct CreatedTable {
+    std::string name;
+    bool engineMovesRows = false;
+  };
   // Table creation from a query's structure: the column count.
-  int32_t CreateTableFromQuery(const std::string& query, const std::string& tableName);
+  int32_t CreateTableFromQuery(const std::string& query, const std::string& tableName, CreatedTable* created = nullptr);
+  // The select's rows into the new table (as the target writes its name)
+  // through a recordset, in one transaction; the count of rows.
+  int32_t CopyRowsByRecordset(const std::string& select, DbAlias& target, const std::string& table);
   // "Create Table <tableName> (<name> <type>[ NOT NULL ], ...)" for the
   // recordset's fields, types chosen from the target's provider types, names
   // quoted with the target's quote where they need it (QuoteNewName).
@@ -194,6 +204,13 @@ class DbFerry final : public IDbFerry, public AliasItemStore, public AliasDirect
   static std::string CreateTableFromFields(ado::Recordset& recordset, ado::Recordset& typeRecordset,
                                            const std::string& tableName, const std::vector<int16_t>* flags,
                                            const std::string& quote);
+
+  // Appends every row of rows, from its current one, to the table (a name
+  // as the connection writes it) in one batch; a value the table's column
+  // would round, cut or refuse fails naming the column. The count of rows.
+  // A server (severalRowsPerInsert) takes them in INSERTs of many rows.
+  static int32_t AppendRows(ado::Recordset& rows, ado::Connection& connection, const std::string& table,
+                            bool severalRowsPerInsert);
 
   // Work tables: "TEMP_" + stamp + "_" + n, remembered and dropped at the end.
   std::string NewTempTableName();

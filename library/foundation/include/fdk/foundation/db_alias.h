@@ -146,6 +146,8 @@ class DbAlias : public IDbAlias, public std::enable_shared_from_this<DbAlias> {
   const std::string& DefaultDatabase() const { return defaultDatabase_; }
   const std::string& DataSourceNameProperty() const { return dataSourceName_; }
   const std::string& DriverName() const { return driverName_; }
+  // A SQLite database stands behind the alias (types come from our own list).
+  bool IsSqliteTarget();
 
  private:
   // When the driver knows the ADO session is gone: closes it and opens it
@@ -178,9 +180,6 @@ class DbAlias : public IDbAlias, public std::enable_shared_from_this<DbAlias> {
   std::shared_ptr<ado::Connection> IndexConnection(bool& hasCatalog);
   // The table name as DB2 and Oracle keep it (upper case), else as given.
   std::string CatalogTableName(const std::string& tableName);
-  // A SQLite database stands behind the alias (types come from our own list).
-  bool IsSqliteTarget();
-
   std::string name_;
   std::string dsn_;
   std::string database_;

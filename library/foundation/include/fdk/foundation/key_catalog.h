@@ -70,6 +70,10 @@ std::string QuotedTableName(ado::Connection& connection, const std::string& tabl
 // names; quoted with quote otherwise. Raises when quote is empty and the
 // name needs quoting.
 std::string QuoteNewName(const std::string& name, const std::string& quote);
+// A table name the library writes into SQL it makes, as the caller wrote
+// it ("s.t", "[s].[two words]", "\"a b\""): each part unquoted and then
+// written as QuoteNewName writes it, so a name with blanks stays whole.
+std::string NewTableName(const std::string& tableName, const std::string& quote);
 // A name read from a catalog, used on that connection: always quoted, its
 // case kept (as QuoteNewName when the connection quotes none).
 std::string QuoteCatalogName(const std::string& name, const std::string& quote);
