@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include "fdk/facade/row_progress.h"
 #include "ferrydesk/foundation/picture_box.h"
 #include "ferrydesk/foundation/twips.h"
 #include "vorx.h"
@@ -56,9 +57,12 @@ void Draw(ProgressWindow& w, float fraction) {
 void StartProgress(ProgressWindow& window) {
   State& s = Module();
   s.window = &window;
-  // Registered once, however often a run starts.
+  // Registered once, however often a run starts; the library's own row
+  // copies report as the engine's transfers do.
   VorxUnadvise(&OnVorxProgress);
   VorxAdvise(&OnVorxProgress);
+  fdk::UnadviseRowProgress(&OnVorxProgress);
+  fdk::AdviseRowProgress(&OnVorxProgress);
   s.started = false;
 }
 
@@ -67,6 +71,7 @@ void StopProgress() {
   if (s.started && s.window) HideProgressControls(*s.window);
   s.window = nullptr;
   VorxUnadvise(&OnVorxProgress);
+  fdk::UnadviseRowProgress(&OnVorxProgress);
   s.started = false;
 }
 

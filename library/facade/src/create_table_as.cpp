@@ -10,6 +10,7 @@
 #include "fdk/facade/alias_record.h"
 #include "fdk/facade/create_table_as.h"
 #include "fdk/facade/db_ferry.h"
+#include "fdk/facade/row_progress.h"
 #include "fdk/facade/statement_analysis.h"
 #include "fdk/facade/statement_probe.h"
 #include "fdk/foundation/db_alias.h"
@@ -260,6 +261,37 @@ void DbFerry::CreateTableAs(std::string tableName, std::string& query, vb::Varia
   }
 }
 
+namespace {
+
+// Rows a forward read holds at a time.
+constexpr int32_t kForwardCacheRows = 500;
+
+// The statement's rows read forward, a cache at a time: a copy of millions
+// of rows holds no more than the cache.
+RecordsetPtr OpenForward(const std::string& statement, std::shared_ptr<ado::Connection> connection) {
+  auto rows = ado::Recordset::Create();
+  rows->SetCacheSize(kForwardCacheRows);
+  rows->Open(vb::Variant(statement), std::move(connection), ado::adOpenForwardOnly, ado::adLockReadOnly);
+  return rows;
+}
+
+// The rows the select gives, as the engine's transfer counts them for its
+// progress; -1 when the count cannot be read (the copy goes on without).
+int64_t CountRows(ado::Connection& connection, const std::string& select) {
+  try {
+    RecordsetPtr count =
+        connection.Execute("select count(*) from (" + select + ") as fd_counted", nullptr, ado::adOptionUnspecified);
+    if (!count || count->State() != ado::adStateOpen) return -1;
+    const int64_t rows = count->Eof() ? -1 : vb::CLngLng(count->Fields(vb::Variant(int32_t{0})).Value());
+    count->Close();
+    return rows;
+  } catch (const Error&) {
+    return -1;
+  }
+}
+
+}  // namespace
+
 // The rows read on the source's own connection (or in the application
 // database), whose values come whole, long ones too, and written in one
 // transaction: all or none.
@@ -267,14 +299,24 @@ int32_t DbFerry::CopyRowsByRecordset(const std::string& select, DbAlias& target,
   std::string statement = select, mode = "R", source, targetStatement, name;
   int32_t route = -1;
   AnalyzeQuery(statement, mode, source, targetStatement, name, route);
-  RecordsetPtr rows =
-      route == route::kAlias || route == route::kEngine ? ReadViaAlias(statement, name) : ExecuteInJet(select);
-  if (!rows || rows->State() != ado::adStateOpen) return 0;
+  const bool onAlias = route == route::kAlias || route == route::kEngine;
+  if (!onAlias) {
+    statement = select;
+    FormatQuery(statement, "");
+  }
+  std::shared_ptr<ado::Connection> from = onAlias ? FindAlias(name)->GetConnection() : GetAppConnection();
   auto connection = target.GetConnection();
+  // A read in progress would hold what the writes need where both go to one
+  // connection, or to a SQLite file the application database may read:
+  // those rows are read whole first.
+  const bool forward = from != connection && (onAlias || !target.IsSqliteTarget());
+  RowProgress progress(CountRows(*from, statement));
+  RecordsetPtr rows = forward ? OpenForward(statement, from) : from->Execute(statement, nullptr, ado::adOptionUnspecified);
+  if (!rows || rows->State() != ado::adStateOpen) return 0;
   connection->BeginTrans();
   int32_t count = 0;
   try {
-    count = AppendRows(*rows, *connection, table, target.ChannelType() == kChannelIsNonMsOdbc);
+    count = AppendRows(*rows, *connection, table, target.ChannelType() == kChannelIsNonMsOdbc, &progress);
     connection->CommitTrans();
   } catch (...) {
     try {
@@ -285,6 +327,7 @@ int32_t DbFerry::CopyRowsByRecordset(const std::string& select, DbAlias& target,
     throw;
   }
   CloseAndReleaseRecordset(rows);
+  progress.Finish(count);
   ReportLine(std::to_string(count) + " rows inserted successfully.");
   return count;
 }

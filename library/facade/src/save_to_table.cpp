@@ -12,6 +12,7 @@
 #include "ado/types.h"
 #include "fdk/facade/alias_record.h"
 #include "fdk/facade/db_ferry.h"
+#include "fdk/facade/row_progress.h"
 #include "fdk/foundation/db_alias.h"
 #include "fdk/foundation/db_vorx.h"
 #include "fdk/foundation/errors.h"
@@ -117,7 +118,7 @@ vb::Variant CheckedValue(ado::Field& into, const ado::Field& from, int32_t row, 
 }  // namespace
 
 int32_t DbFerry::AppendRows(ado::Recordset& rows, ado::Connection& connection, const std::string& table,
-                            bool severalRowsPerInsert) {
+                            bool severalRowsPerInsert, RowProgress* progress) {
   // Written in batches of a bounded size, so a copy of millions of rows
   // holds one batch at a time; the caller's transaction makes them one.
   constexpr int32_t kBatchRows = 2000;
@@ -176,6 +177,7 @@ int32_t DbFerry::AppendRows(ado::Recordset& rows, ado::Connection& connection, c
       size_t f = 0;
       for (const auto& field : fields) values.push_back(CheckedValue(*targetFields[f++], *field, count, table));
       if (count % perInsert == 0) insert();
+      if (progress) progress->Moved(count);
     }
     insert();
     CloseAndReleaseRecordset(target);
@@ -203,6 +205,7 @@ int32_t DbFerry::AppendRows(ado::Recordset& rows, ado::Connection& connection, c
       ado::Field& into = *targetFields[f++];
       into.SetValue(CheckedValue(into, *field, count, table));
     }
+    if (progress) progress->Moved(count);
   }
   write();
   return count;

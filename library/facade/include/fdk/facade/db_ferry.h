@@ -25,6 +25,7 @@ namespace fdk {
 class DbAlias;
 class DbVorx;
 class ProgressTextBox;
+class RowProgress;
 
 // Items of the registry collection and the aliases they hold.
 vb::Variant ItemOfAlias(const std::shared_ptr<DbAlias>& alias);
@@ -194,7 +195,8 @@ class DbFerry final : public IDbFerry, public AliasItemStore, public AliasDirect
   // Table creation from a query's structure: the column count.
   int32_t CreateTableFromQuery(const std::string& query, const std::string& tableName, CreatedTable* created = nullptr);
   // The select's rows into the new table (as the target writes its name)
-  // through a recordset, in one transaction; the count of rows.
+  // through a recordset read forward a cache at a time, in one transaction;
+  // the count of rows. Its progress goes to the row-progress callbacks.
   int32_t CopyRowsByRecordset(const std::string& select, DbAlias& target, const std::string& table);
   // "Create Table <tableName> (<name> <type>[ NOT NULL ], ...)" for the
   // recordset's fields, types chosen from the target's provider types, names
@@ -209,8 +211,9 @@ class DbFerry final : public IDbFerry, public AliasItemStore, public AliasDirect
   // as the connection writes it) in one batch; a value the table's column
   // would round, cut or refuse fails naming the column. The count of rows.
   // A server (severalRowsPerInsert) takes them in INSERTs of many rows.
+  // A progress, when given, hears of every row.
   static int32_t AppendRows(ado::Recordset& rows, ado::Connection& connection, const std::string& table,
-                            bool severalRowsPerInsert);
+                            bool severalRowsPerInsert, RowProgress* progress = nullptr);
 
   // Work tables: "TEMP_" + stamp + "_" + n, remembered and dropped at the end.
   std::string NewTempTableName();
