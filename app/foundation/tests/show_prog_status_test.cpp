@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "appdb/database.h"
+#include "fdk/facade/row_progress.h"
 #include "fdtest/fixtures.h"
 #include "ferrydesk/foundation/picture_box.h"
 #include "ferrydesk/foundation/show_prog_status.h"
@@ -165,6 +166,27 @@ TEST_F(Progress, ARealTransferEndsAtItsTotal) {
   EXPECT_EQ(TransferData("insert into t (id, name) values (?, ?)", to.handle, "select id + 1000, name from t",
                          from.handle, &ok, &bad),
             1000);
+  EXPECT_EQ(action->text(), "after");
+}
+
+// The library's own row copies move the same panel.
+TEST_F(Progress, ALibraryRowCopyMovesThePanel) {
+  StartProgress(panel);
+  {
+    fdk::RowProgress copy(2000);
+    EXPECT_TRUE(Shown());
+    for (int64_t row = 1; row <= 1000; ++row) copy.Moved(row);
+    EXPECT_EQ(action->text(), "1000 of 2000 records processed");
+    EXPECT_EQ(At(0.45), kDarkBlue);
+    EXPECT_EQ(At(0.55), kWhite);
+    testing::SaveScreenshot(*frame, "RowCopyHalfway");
+    for (int64_t row = 1001; row <= 2000; ++row) copy.Moved(row);
+    copy.Finish(2000);
+  }
+  EXPECT_EQ(action->text(), "2000 of 2000 records processed");
+  StopProgress();
+  action->setText("after");
+  fdk::RowProgress(2000).Finish(2000);
   EXPECT_EQ(action->text(), "after");
 }
 

@@ -51,7 +51,8 @@ TEST_F(RowProgressTest, ACopyReportsRisingCountsAndTheExactTotal) {
   constexpr int kRows = 2345;
   AddSource(kRows);
   AddLiteAlias({}, "dst");
-  std::vector<std::pair<std::string, std::string>> targets = {{"dst", "[dst].copied"}};
+  // Another SQLite file, the source's own file and a server.
+  std::vector<std::pair<std::string, std::string>> targets = {{"dst", "[dst].copied"}, {"lite", "[lite].copied"}};
   if (auto dsn = fdtest::Env("FD_TEST_PG_DSN")) {
     AddServerAlias("pg", *dsn);
     const std::string table = Unique("row_progress");
