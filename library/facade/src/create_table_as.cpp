@@ -311,7 +311,8 @@ int32_t DbFerry::CopyRowsByRecordset(const std::string& select, DbAlias& target,
   // those rows are read whole first.
   const bool forward = from != connection && (onAlias || !target.IsSqliteTarget());
   RowProgress progress(CountRows(*from, statement));
-  RecordsetPtr rows = forward ? OpenForward(statement, from) : from->Execute(statement, nullptr, ado::adOptionUnspecified);
+  RecordsetPtr rows =
+      forward ? OpenForward(statement, from) : from->Execute(statement, nullptr, ado::adOptionUnspecified);
   if (!rows || rows->State() != ado::adStateOpen) return 0;
   connection->BeginTrans();
   int32_t count = 0;

@@ -42,9 +42,7 @@ class RowProgressTest : public PathsFixture {
                       std::to_string(rows) + ") select g, g * 0.1, printf('note %d', g) from c"});
   }
 
-  int64_t RowsOf(const std::string& table) {
-    return vb::CLngLng(ferry->SQLReadOne("select count(*) from " + table));
-  }
+  int64_t RowsOf(const std::string& table) { return vb::CLngLng(ferry->SQLReadOne("select count(*) from " + table)); }
 };
 
 TEST_F(RowProgressTest, ACopyReportsRisingCountsAndTheExactTotal) {

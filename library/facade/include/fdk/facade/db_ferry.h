@@ -195,8 +195,9 @@ class DbFerry final : public IDbFerry, public AliasItemStore, public AliasDirect
   // Table creation from a query's structure: the column count.
   int32_t CreateTableFromQuery(const std::string& query, const std::string& tableName, CreatedTable* created = nullptr);
   // The select's rows into the new table (as the target writes its name)
-  // through a recordset read forward a cache at a time, in one transaction;
-  // the count of rows. Its progress goes to the row-progress callbacks.
+  // through a recordset (read forward a cache at a time where no write
+  // needs what the read holds), in one transaction; the count of rows. Its
+  // progress goes to the row-progress callbacks.
   int32_t CopyRowsByRecordset(const std::string& select, DbAlias& target, const std::string& table);
   // "Create Table <tableName> (<name> <type>[ NOT NULL ], ...)" for the
   // recordset's fields, types chosen from the target's provider types, names

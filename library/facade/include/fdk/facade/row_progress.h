@@ -1,8 +1,8 @@
 #pragma once
 // Progress of the copies the library moves row by row itself, told to the
-// program as the engine tells a bulk transfer's: the same callbacks, the
-// same phases (1 start with the total, 2 rows moved so far, 3 end) and the
-// same steps of a twentieth.
+// program as the engine tells a bulk transfer's: callbacks of the engine's
+// kind (a program registers its own with both), its phases (1 start with
+// the total, 2 rows moved so far, 3 end) and its steps of a twentieth.
 
 #include <cstdint>
 
