@@ -63,6 +63,9 @@ TEST_F(RowProgressTest, ACopyReportsRisingCountsAndTheExactTotal) {
     std::string query = "select id, amount, note from [lite].src";
     ferry->CreateTableAs(table, query);
     EXPECT_EQ(RowsOf(table), kRows);
+    const auto copied = Lines(ferry->SQLRead("select id, amount, note from " + table + " order by id"));
+    ASSERT_EQ(copied.size(), static_cast<size_t>(kRows));
+    EXPECT_EQ(copied, Lines(ferry->SQLRead(query + " order by id")));
     const auto heard = Heard();
     ASSERT_GE(heard.size(), 4u);
     EXPECT_EQ(heard.front(), std::make_pair(kRows, 1));
