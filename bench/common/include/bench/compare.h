@@ -162,7 +162,7 @@ class Comparison {
   explicit Comparison(int rounds) : rounds_(std::max(1, rounds)) {}
 
   static void Header() {
-    std::printf("%-62s %17s %17s %6s %6s %6s %9s\n", "", "ours min/med s", "peer min/med s", "1 run", "min", "median",
+    std::printf("%-66s %17s %17s %6s %6s %6s %9s\n", "", "ours min/med s", "peer min/med s", "1 run", "min", "median",
                 "peak MB");
   }
 
@@ -183,7 +183,7 @@ class Comparison {
         failure = "results differ: ours " + Trimmed(a[i].text) + ", the peer's " + Trimmed(b[i].text);
     }
     if (!failure.empty()) {
-      std::printf("%-62s FAILED: %s\n", name.c_str(), failure.c_str());
+      std::printf("%-66s FAILED: %s\n", name.c_str(), failure.c_str());
       ok_ = false;
       return;
     }
@@ -194,20 +194,21 @@ class Comparison {
       oursPeak = std::max(oursPeak, a[i].peakKb);
       peerPeak = std::max(peerPeak, b[i].peakKb);
     }
-    std::printf("%-62s %8.3f/%8.3f %8.3f/%8.3f %6.2f %6.2f %6.2f %4ld/%-4ld  (%s)\n", name.c_str(), oursMin,
+    std::printf("%-66s %8.3f/%8.3f %8.3f/%8.3f %6.2f %6.2f %6.2f %4ld/%-4ld  (%s)\n", name.c_str(), oursMin,
                 oursMedian, peerMin, peerMedian, a[0].seconds / b[0].seconds, oursMin / peerMin,
                 oursMedian / peerMedian, oursPeak / 1024, peerPeak / 1024, Trimmed(a[0].text).c_str());
     std::fflush(stdout);
   }
 
-  // A run without a peer (it failing still fails the benchmark).
-  Outcome Alone(const std::string& name, const Work& work) {
+  // A run without a peer; it failing, or its result differing from the one
+  // expected (when given), fails the benchmark.
+  Outcome Alone(const std::string& name, const Work& work, const std::string& expected = {}) {
     Outcome outcome = InChild(work);
-    if (!outcome.ok) {
-      std::printf("%-62s FAILED\n", name.c_str());
+    if (!outcome.ok || (!expected.empty() && outcome.text != expected)) {
+      std::printf("%-66s FAILED%s%s\n", name.c_str(), outcome.ok ? ": " : "", outcome.ok ? outcome.text.c_str() : "");
       ok_ = false;
     } else {
-      std::printf("%-62s %8.3f s  peak %ld MB  (%s)\n", name.c_str(), outcome.seconds, outcome.peakKb / 1024,
+      std::printf("%-66s %8.3f s  peak %ld MB  (%s)\n", name.c_str(), outcome.seconds, outcome.peakKb / 1024,
                   Trimmed(outcome.text).c_str());
     }
     std::fflush(stdout);
