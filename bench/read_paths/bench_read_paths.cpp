@@ -18,8 +18,6 @@
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>

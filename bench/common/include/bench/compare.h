@@ -167,7 +167,8 @@ class Comparison {
   }
 
   // `reset` runs before every run of either side, outside its timing.
-  void Pair(const std::string& name, const Work& ours, const Work& peer, const std::function<void()>& reset = {}) {
+  // Answers our runs' largest peak memory in KiB (0 when a run failed).
+  long Pair(const std::string& name, const Work& ours, const Work& peer, const std::function<void()>& reset = {}) {
     std::vector<Outcome> a, b;
     for (int round = 0; round < rounds_; ++round) {
       if (reset) reset();
@@ -185,7 +186,7 @@ class Comparison {
     if (!failure.empty()) {
       std::printf("%-66s FAILED: %s\n", name.c_str(), failure.c_str());
       ok_ = false;
-      return;
+      return 0;
     }
     const auto [oursMin, oursMedian] = Spread(a);
     const auto [peerMin, peerMedian] = Spread(b);
@@ -198,6 +199,7 @@ class Comparison {
                 oursMedian, peerMin, peerMedian, a[0].seconds / b[0].seconds, oursMin / peerMin,
                 oursMedian / peerMedian, oursPeak / 1024, peerPeak / 1024, Trimmed(a[0].text).c_str());
     std::fflush(stdout);
+    return oursPeak;
   }
 
   // A run without a peer; it failing, or its result differing from the one
