@@ -327,7 +327,15 @@ int main(int argc, char** argv) {
         Moved([&] { return EngineTransfer(src.string(), dst.string(), "src", "dst", rows); }, countSqlite);
     peaks["SQLite->SQLite"] = compare.Pair("vorx SQLite->SQLite / ATTACH + INSERT SELECT", ours,
                                            Moved([&] { return NativeSqlite(src, dst); }, countSqlite), resetSqlite);
-    compare.Pair("vorx SQLite->SQLite / with source StepAPI=0", ours, Moved([&] {
+    // The rows through the drivers' bound buffers, as before SQLite copied
+    // them itself, and with the source driver's StepAPI=0 too.
+    compare.Pair("vorx SQLite->SQLite / the drivers' row path", ours, Moved([&] {
+                   setenv("FERRYDESK_TRANSFER_ATTACH", "0", 1);
+                   return EngineTransfer(src.string(), dst.string(), "src", "dst", rows);
+                 }, countSqlite),
+                 resetSqlite);
+    compare.Pair("vorx SQLite->SQLite / the row path, source StepAPI=0", ours, Moved([&] {
+                   setenv("FERRYDESK_TRANSFER_ATTACH", "0", 1);
                    return EngineTransfer("Driver=SQLite3;Database=" + src.string() + ";StepAPI=0", dst.string(), "src",
                                          "dst", rows);
                  }, countSqlite),
