@@ -48,6 +48,7 @@ class OdbcResult : public ProviderResult, public DirectFill {
   }
   ~OdbcResult() override {
     // A closed connection has freed the statement already.
+    if (token_.expired() && block_) block_->Abandon();
     if (!token_.expired() && !owned_) SQLFreeStmt(stmt_, SQL_CLOSE);
   }
 
@@ -55,6 +56,25 @@ class OdbcResult : public ProviderResult, public DirectFill {
 
   bool Fetch(std::vector<vb::Variant>& values) override {
     if (infos_.empty() || done_ || token_.expired()) return false;
+    // A server's rows come a block at a time into bound buffers instead of
+    // a driver call per value; the first row decides for the result.
+    if (!blockTried_) {
+      blockTried_ = true;
+      if (blockRows_ > 1) {
+        auto block = std::make_unique<BlockReader>(stmt_, infos_, reader_);
+        if (block->Open(blockRows_)) block_ = std::move(block);
+      }
+    }
+    if (block_) {
+      if (!block_->NextRow()) {
+        done_ = true;
+        block_.reset();
+        return false;
+      }
+      values.resize(infos_.size());
+      for (size_t i = 0; i < infos_.size(); ++i) values[i] = block_->Value(i);
+      return true;
+    }
     SQLRETURN rc = SQLFetch(stmt_);
     if (rc == SQL_NO_DATA) {
       done_ = true;
@@ -69,7 +89,7 @@ class OdbcResult : public ProviderResult, public DirectFill {
 
   // The rest of the result in blocks of rows, when its columns allow.
   bool FillStore(RecordStore& store) override {
-    if (infos_.empty() || done_ || token_.expired() || blockRows_ == 0) return false;
+    if (infos_.empty() || done_ || token_.expired() || blockRows_ == 0 || blockTried_) return false;
     if (!FillInBlocks(stmt_, infos_, reader_, store, blockRows_)) return false;
     done_ = true;
     return true;
@@ -84,6 +104,8 @@ class OdbcResult : public ProviderResult, public DirectFill {
 
   bool NextResult() override {
     if (token_.expired()) return false;
+    block_.reset();
+    blockTried_ = false;
     SQLRETURN rc = SQLMoreResults(stmt_);
     if (rc == SQL_NO_DATA) return false;
     if (!SQL_SUCCEEDED(rc)) Throw(SQL_HANDLE_STMT, stmt_);
@@ -167,6 +189,8 @@ class OdbcResult : public ProviderResult, public DirectFill {
   ValueReader reader_;
   bool done_ = false;
   drivermap::DriverFamily family_;
+  bool blockTried_ = false;
+  std::unique_ptr<BlockReader> block_;  // ends before the statement it binds
 
  public:
   // Rows a block fetch may take at once; 0 for none (set by the session).
