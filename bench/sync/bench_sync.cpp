@@ -5,7 +5,7 @@
 // user would write for the same pair, run by the sqlite3 shell or psql. Both
 // sides' results are counted and must agree.
 //
-//   bench_sync [--rows N] [--runs N] [--case NAME-PART]
+//   bench_sync [--rows N] [--runs N] [--case NAME-PART] [--only PAIR-NAME-PART]
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -181,11 +182,12 @@ std::optional<std::string> SqliteShell(const std::string& file, const std::vecto
 int main(int argc, char** argv) {
   long rows = 1000000;
   int runs = 3;
-  std::string only;
+  std::string only, pairs;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--rows") == 0) rows = std::atol(argv[i + 1]);
     else if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
     else if (std::strcmp(argv[i], "--case") == 0) only = argv[i + 1];
+    else if (std::strcmp(argv[i], "--only") == 0) pairs = argv[i + 1];
   }
   if (!Env("FD_TEST_PG_DSN") || !Env("FD_TEST_DB_USER") || !Env("FD_TEST_DB_PASSWORD")) {
     std::fprintf(stderr, "bench_sync needs the fixture servers: run it through scripts/bench sync\n");
@@ -244,25 +246,30 @@ int main(int argc, char** argv) {
       continue;
     }
     bench::Comparison::Header();
+    // --only: the pairs whose name holds the text.
+    auto pair = [&](const std::string& name, const bench::Work& ours, const bench::Work& peer,
+                    const std::function<void()>& reset = {}) {
+      if (pairs.empty() || name.find(pairs) != std::string::npos) compare.Pair(name, ours, peer, reset);
+    };
     std::vector<std::string> sqliteExcept(std::begin(kExceptBothWays), std::end(kExceptBothWays));
     std::vector<std::string> pgExcept;
     for (const char* sql : kExceptBothWays) pgExcept.push_back(Named(sql, pgSource, pgTarget));
     auto sqliteCompare = [&] { return PrintedExceptCounts(SqliteShell(folder + "both.db", sqliteExcept)); };
     auto pgCompare = [&] { return PrintedExceptCounts(bench::Psql(pgExcept)); };
 
-    compare.Pair("MergeCompare SQLite <-> SQLite / two EXCEPT", [&] { return Merge(folder, "[a].src", "[b].dst"); },
+    pair("MergeCompare SQLite <-> SQLite / two EXCEPT", [&] { return Merge(folder, "[a].src", "[b].dst"); },
                  sqliteCompare);
-    compare.Pair("MergeCompare PG <-> PG / two EXCEPT",
+    pair("MergeCompare PG <-> PG / two EXCEPT",
                  [&] { return Merge(folder, "[pga]." + pgSource, "[pgb]." + pgTarget); }, pgCompare);
-    compare.Pair("CompareData SQLite -> SQLite, ten calls / two EXCEPT",
+    pair("CompareData SQLite -> SQLite, ten calls / two EXCEPT",
                  [&] { return TenCalls(folder, rows, "[a].src", "[b].dst", false); }, sqliteCompare);
-    compare.Pair("CompareData PG -> PG, ten calls / two EXCEPT",
+    pair("CompareData PG -> PG, ten calls / two EXCEPT",
                  [&] { return TenCalls(folder, rows, "[pga]." + pgSource, "[pgb]." + pgTarget, false); }, pgCompare);
-    compare.Pair(
+    pair(
         "TransferData 3 SQLite -> SQLite, ten calls / upsert",
         [&] { return TenCalls(folder, rows, "[a].src", "[b].dst", true); },
         [&] { return PrintedWritten(SqliteShell(folder + "both.db", {kUpsert, "SELECT changes()"})); }, resetSqlite);
-    compare.Pair(
+    pair(
         "TransferData 3 PG -> PG, ten calls / upsert",
         [&] { return TenCalls(folder, rows, "[pga]." + pgSource, "[pgb]." + pgTarget, true); },
         [&] {
@@ -270,7 +277,7 @@ int main(int argc, char** argv) {
               {"WITH w AS (" + Named(kUpsert, pgSource, pgTarget) + " RETURNING 1) SELECT count(*) FROM w"}));
         },
         resetPg);
-    compare.Pair(
+    pair(
         "TransferData 3 SQLite -> PG, ten calls / CSV, \\copy, upsert",
         [&] { return TenCalls(folder, rows, "[a].src", "[pgb]." + pgTarget, true); },
         [&]() -> std::optional<Result> {
