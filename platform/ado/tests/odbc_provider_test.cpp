@@ -291,6 +291,19 @@ TEST_P(OdbcProvider, ForwardReadInBlocksGivesTheValuesOfTheReadValueByValue) {
   ASSERT_EQ(inBlocks.size(), 1100u);
   EXPECT_EQ(inBlocks, byValue);
   EXPECT_EQ(inBlocks[96], "97|<null>|<null>|<null>|<null>");
+  // A failure of the server reaches the reader as the provider's error,
+  // whichever block it comes with (PostgreSQL fails a division by zero,
+  // the others give NULL).
+  if (GetParam() == OdbcDb::Pg) {
+    std::vector<vb::Variant> row;
+    EXPECT_THROW(
+        {
+          auto failing = connection->Session().ExecuteForward(
+              "SELECT id, 1 / (id - 1100) FROM t_provider_forward ORDER BY id", {});
+          while (failing->Fetch(row)) {}
+        },
+        ProviderError);
+  }
   // A result left part-way, and one whose connection closes under it.
   std::vector<vb::Variant> values;
   {
