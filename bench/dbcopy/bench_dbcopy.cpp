@@ -85,8 +85,8 @@ void DropTargets() {
 
 // The rows of a copy's two tables on the server, as every side reports them.
 std::optional<std::string> Counted(const std::string& big, const std::string& cust) {
-  auto out = bench::Psql({"select (select count(*) from " + big + ") || ' + ' || (select count(*) from " + cust +
-                          ") || ' rows'"});
+  auto out = bench::Psql(
+      {"select (select count(*) from " + big + ") || ' + ' || (select count(*) from " + cust + ") || ' rows'"});
   if (!out) return std::nullopt;
   return bench::Trimmed(*out);
 }
@@ -189,8 +189,9 @@ int main(int argc, char** argv) {
   const fs::path source = dir / "source.db";
   std::printf("bench_dbcopy: %ld rows joined to %ld, %d alternating round(s), %s\n", rows, custRows, runs,
               bench::Load().c_str());
-  std::printf("Every side copies both tables with their indexes; the rows each leaves on the server are counted\n"
-              "outside its timing and must agree. Ratio: our time / the peer's.\n\n");
+  std::printf(
+      "Every side copies both tables with their indexes; the rows each leaves on the server are counted\n"
+      "outside its timing and must agree. Ratio: our time / the peer's.\n\n");
   if (!MakeSource(source, rows, custRows)) return 1;
   const fs::path small = dir / "small.db";
   if (!MakeSource(small, rows / 10, custRows)) return 1;
@@ -255,8 +256,7 @@ int main(int argc, char** argv) {
       DropTargets);
   // Runs without a peer: the joined target is more work than any peer's copy.
   DropTargets();
-  compare.Alone("CloneTables with a joined target (no peer)",
-                [&] { return Ours(dir / "joined", source, s, true); });
+  compare.Alone("CloneTables with a joined target (no peer)", [&] { return Ours(dir / "joined", source, s, true); });
   DropTargets();
   // Memory stays flat: a tenth of the rows should need about as much.
   compare.Alone("CloneTables, a tenth of the rows (its peak against the above)",

@@ -110,8 +110,8 @@ int main(int argc, char** argv) {
   const std::string together = folder + "together.db";
   const std::string suffix = std::to_string(getpid());
   const std::string pgRight = "fdbench_right_" + suffix, pgLeft = "fdbench_left_" + suffix;
-  const std::string series = "with recursive n(i) as (select 1 union all select i + 1 from n where i < " +
-                             std::to_string(rows) + ") ";
+  const std::string series =
+      "with recursive n(i) as (select 1 union all select i + 1 from n where i < " + std::to_string(rows) + ") ";
 
   // The SQLite side; the peer's one file holding both tables; a staging copy
   // of the PostgreSQL side's rows.
@@ -145,8 +145,8 @@ int main(int argc, char** argv) {
   if (made) {
     TransferData(("insert into " + pgRight + " values (?, ?, ?)").c_str(), pg, "select id, val, label from staging",
                  lite, &right, &bad);
-    TransferData(("insert into " + pgLeft + " values (?, ?, ?)").c_str(), pg, "select id, grp, name from fp_left",
-                 lite, &leftRows, &bad);
+    TransferData(("insert into " + pgLeft + " values (?, ?, ?)").c_str(), pg, "select id, grp, name from fp_left", lite,
+                 &leftRows, &bad);
     Engine(pg, "analyze " + pgRight);
     Engine(pg, "analyze " + pgLeft);
   }
@@ -158,11 +158,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "copied %d and %d of %ld rows to PostgreSQL\n", right, leftRows, rows);
     compare.Fail();
   } else {
-    std::printf("bench_multi_alias: %ld rows a side, %d alternating round(s), %s\n", rows, runs,
-                bench::Load().c_str());
-    std::printf("ours: one statement through DbFerry across [lite] and [pg]; peers: the same join in the sqlite3\n"
-                "shell over one file holding both tables, and in psql with both tables on the server; each run\n"
-                "is a process of its own, connections included. Ratio: our time / the peer's.\n\n");
+    std::printf("bench_multi_alias: %ld rows a side, %d alternating round(s), %s\n", rows, runs, bench::Load().c_str());
+    std::printf(
+        "ours: one statement through DbFerry across [lite] and [pg]; peers: the same join in the sqlite3\n"
+        "shell over one file holding both tables, and in psql with both tables on the server; each run\n"
+        "is a process of its own, connections included. Ratio: our time / the peer's.\n\n");
     bench::Comparison::Header();
     struct Statement {
       const char* name;
@@ -194,8 +194,9 @@ int main(int argc, char** argv) {
       auto printed = [&](const std::optional<std::string>& out) {
         return st.aggregate ? PrintedCountAndSum(out) : PrintedRows(out);
       };
-      compare.Pair(std::string(st.name) + ": sqlite3 shell", oursRun,
-                   [&] { return printed(bench::Output({"sqlite3", "-readonly", together, oneFile})); });
+      compare.Pair(std::string(st.name) + ": sqlite3 shell", oursRun, [&] {
+        return printed(bench::Output({"sqlite3", "-readonly", together, oneFile}));
+      });
       compare.Pair(std::string(st.name) + ": psql", oursRun, [&] { return printed(bench::Psql({onServer})); });
     }
   }

@@ -147,8 +147,8 @@ std::optional<Result> PsqlRead() {
 std::optional<Result> MariadbRead(const std::string& port, const std::string& user, const std::string& password) {
   auto start = Clock::now();
   ::setenv("MYSQL_PWD", password.c_str(), 1);
-  auto out = bench::Output({"mariadb", "--batch", "--quick", "--skip-column-names", "-h", "127.0.0.1", "-P", port,
-                            "-u", user, "fdtest", "-e", kSelect});
+  auto out = bench::Output({"mariadb", "--batch", "--quick", "--skip-column-names", "-h", "127.0.0.1", "-P", port, "-u",
+                            user, "fdtest", "-e", kSelect});
   return Read(out ? bench::Lines(*out) : -1, start);
 }
 
@@ -280,8 +280,7 @@ std::optional<Result> SaveToFile(const std::string& connectText, const std::stri
   return Result{std::to_string(size / 1024) + " KiB", seconds};
 }
 
-std::optional<Result> SaveToTable(const std::string& connectText, const std::string& folder,
-                                  const std::string& table) {
+std::optional<Result> SaveToTable(const std::string& connectText, const std::string& folder, const std::string& table) {
   auto ferry = Ferry(folder);
   fdk::RecordsetPtr rs = AdoRead(connectText);
   auto start = Clock::now();
@@ -306,7 +305,7 @@ struct Source {
   std::string label;        // "SQLite", "PostgreSQL", "MariaDB"
   std::string connectText;  // what a user gives the ADO layer and the engine
   std::string reference;    // inside an external reference's brackets
-  bench::Work native;  // the client's own read of the rows
+  bench::Work native;       // the client's own read of the rows
   std::string nativeName;
   std::function<void(fdk::IDbFerry&)> alias;  // "src" for SQLRead
 };
@@ -332,8 +331,9 @@ int main(int argc, char** argv) {
   if (folder.empty()) return 1;
   const fs::path home = folder;
   std::printf("bench_read_paths: %ld rows, %d alternating round(s), work folder %s\n", rows, runs, folder.c_str());
-  std::printf("Each read path against the client's own read of the same rows; each run a process of its own,\n"
-              "connections included, every value taken; both sides' rows counted. Ratio: our time / the peer's.\n");
+  std::printf(
+      "Each read path against the client's own read of the same rows; each run a process of its own,\n"
+      "connections included, every value taken; both sides' rows counted. Ratio: our time / the peer's.\n");
   if (!MakeSqliteTable(*sqliteFile, rows)) return 1;
 
   std::vector<Source> sources;
@@ -400,15 +400,19 @@ int main(int argc, char** argv) {
       return AppdbRead(s.reference, folder + "appdb_scratch.db");
     });
     // Other work than a read: timed alone, no ratio.
-    alone("ado recordset: read, bytes held", [&] { return HeldBytes(s.connectText); }, Rows(rows));
+    alone(
+        "ado recordset: read, bytes held", [&] { return HeldBytes(s.connectText); }, Rows(rows));
     alone("SaveRecordsetToFile .txt (delimited), the save alone",
           [&] { return SaveToFile(s.connectText, folder, "rows.txt", ""); });
-    alone("SaveRecordsetToFile .xml, the save alone", [&] { return SaveToFile(s.connectText, folder, "rows.xml", ""); });
+    alone("SaveRecordsetToFile .xml, the save alone",
+          [&] { return SaveToFile(s.connectText, folder, "rows.xml", ""); });
     alone("SaveRecordsetToFile .xlsx, the save alone",
           [&] { return SaveToFile(s.connectText, folder, "rows.xlsx", ""); });
-    alone("ado recordset: Sort on the text column, alone", [&] { return SortByText(s.connectText); }, Rows(rows));
-    alone("SaveRecordsetToTable [lite] (SQLite file), alone",
-          [&] { return SaveToTable(s.connectText, folder, "saved_" + std::to_string(getpid())); }, Rows(rows));
+    alone(
+        "ado recordset: Sort on the text column, alone", [&] { return SortByText(s.connectText); }, Rows(rows));
+    alone(
+        "SaveRecordsetToTable [lite] (SQLite file), alone",
+        [&] { return SaveToTable(s.connectText, folder, "saved_" + std::to_string(getpid())); }, Rows(rows));
   }
   std::printf("\nSave runs time the save alone; their peak memory includes the recordset read for them.\n");
   for (int32_t db : servers) {

@@ -201,10 +201,11 @@ int main(int argc, char** argv) {
   const std::string pgPristine = "fdbench_sync_dst0_" + suffix;
   const std::string csv = folder + "src.csv";
   std::printf("bench_sync: %ld rows a side, %d alternating round(s)\n", rows, runs);
-  std::printf("Peers: the sqlite3 shell over one file holding both tables, psql on the server; each run a process\n"
-              "of its own, connections included. Ratio: our time / the peer's. Compare peers count the rows of\n"
-              "two EXCEPT queries; transfer peers run INSERT ... SELECT ... EXCEPT ... ON CONFLICT (from SQLite:\n"
-              "after the sqlite3 shell's CSV export and psql's \\copy into a staging table, both timed).\n");
+  std::printf(
+      "Peers: the sqlite3 shell over one file holding both tables, psql on the server; each run a process\n"
+      "of its own, connections included. Ratio: our time / the peer's. Compare peers count the rows of\n"
+      "two EXCEPT queries; transfer peers run INSERT ... SELECT ... EXCEPT ... ON CONFLICT (from SQLite:\n"
+      "after the sqlite3 shell's CSV export and psql's \\copy into a staging table, both timed).\n");
   bench::Comparison compare(runs);
   for (const Case& c : kCases) {
     if (!only.empty() && std::string(c.name).find(only) == std::string::npos) continue;
@@ -213,14 +214,13 @@ int main(int argc, char** argv) {
     for (const char* name : {"both.db", "both0.db", "a.db", "b.db", "b0.db"}) fs::remove(folder + name);
     sqlite3* db = nullptr;
     sqlite3_open((folder + "both0.db").c_str(), &db);
-    bool made = Sql(db, std::string("CREATE TABLE src (") + kColumns + ")") &&
-                Sql(db, std::string("CREATE TABLE dst (") + kColumns + ")") && Sql(db, SourceRows(rows, "src", true)) &&
-                Sql(db, TargetRows(c, "src", "dst")) && Sql(db, "ATTACH '" + folder + "a.db' AS a") &&
-                Sql(db, "ATTACH '" + folder + "b0.db' AS b") &&
-                Sql(db, std::string("CREATE TABLE a.src (") + kColumns + ")") &&
-                Sql(db, std::string("CREATE TABLE b.dst (") + kColumns + ")") &&
-                Sql(db, "INSERT INTO a.src SELECT * FROM main.src") &&
-                Sql(db, "INSERT INTO b.dst SELECT * FROM main.dst");
+    bool made =
+        Sql(db, std::string("CREATE TABLE src (") + kColumns + ")") &&
+        Sql(db, std::string("CREATE TABLE dst (") + kColumns + ")") && Sql(db, SourceRows(rows, "src", true)) &&
+        Sql(db, TargetRows(c, "src", "dst")) && Sql(db, "ATTACH '" + folder + "a.db' AS a") &&
+        Sql(db, "ATTACH '" + folder + "b0.db' AS b") && Sql(db, std::string("CREATE TABLE a.src (") + kColumns + ")") &&
+        Sql(db, std::string("CREATE TABLE b.dst (") + kColumns + ")") &&
+        Sql(db, "INSERT INTO a.src SELECT * FROM main.src") && Sql(db, "INSERT INTO b.dst SELECT * FROM main.dst");
     sqlite3_close(db);
     fs::copy_file(folder + "both0.db", folder + "both.db");
     fs::copy_file(folder + "b0.db", folder + "b.db");
@@ -257,18 +257,25 @@ int main(int argc, char** argv) {
     auto sqliteCompare = [&] { return PrintedExceptCounts(SqliteShell(folder + "both.db", sqliteExcept)); };
     auto pgCompare = [&] { return PrintedExceptCounts(bench::Psql(pgExcept)); };
 
-    pair("MergeCompare SQLite <-> SQLite / two EXCEPT", [&] { return Merge(folder, "[a].src", "[b].dst"); },
-                 sqliteCompare);
-    pair("MergeCompare PG <-> PG / two EXCEPT",
-                 [&] { return Merge(folder, "[pga]." + pgSource, "[pgb]." + pgTarget); }, pgCompare);
-    pair("CompareData SQLite -> SQLite, ten calls / two EXCEPT",
-                 [&] { return TenCalls(folder, rows, "[a].src", "[b].dst", false); }, sqliteCompare);
-    pair("CompareData PG -> PG, ten calls / two EXCEPT",
-                 [&] { return TenCalls(folder, rows, "[pga]." + pgSource, "[pgb]." + pgTarget, false); }, pgCompare);
+    pair(
+        "MergeCompare SQLite <-> SQLite / two EXCEPT", [&] { return Merge(folder, "[a].src", "[b].dst"); },
+        sqliteCompare);
+    pair(
+        "MergeCompare PG <-> PG / two EXCEPT", [&] { return Merge(folder, "[pga]." + pgSource, "[pgb]." + pgTarget); },
+        pgCompare);
+    pair(
+        "CompareData SQLite -> SQLite, ten calls / two EXCEPT",
+        [&] { return TenCalls(folder, rows, "[a].src", "[b].dst", false); }, sqliteCompare);
+    pair(
+        "CompareData PG -> PG, ten calls / two EXCEPT",
+        [&] { return TenCalls(folder, rows, "[pga]." + pgSource, "[pgb]." + pgTarget, false); }, pgCompare);
     pair(
         "TransferData 3 SQLite -> SQLite, ten calls / upsert",
         [&] { return TenCalls(folder, rows, "[a].src", "[b].dst", true); },
-        [&] { return PrintedWritten(SqliteShell(folder + "both.db", {kUpsert, "SELECT changes()"})); }, resetSqlite);
+        [&] {
+          return PrintedWritten(SqliteShell(folder + "both.db", {kUpsert, "SELECT changes()"}));
+        },
+        resetSqlite);
     pair(
         "TransferData 3 PG -> PG, ten calls / upsert",
         [&] { return TenCalls(folder, rows, "[pga]." + pgSource, "[pgb]." + pgTarget, true); },
@@ -283,10 +290,10 @@ int main(int argc, char** argv) {
         [&]() -> std::optional<Result> {
           if (!bench::Run({"sqlite3", "-csv", folder + "a.db", ".once " + csv, "SELECT * FROM src"}))
             return std::nullopt;
-          return PrintedWritten(
-              bench::Psql({"CREATE TEMP TABLE staging (LIKE " + pgTarget + ")",
-                           "\\copy staging from '" + csv + "' with (format csv)",
-                           "WITH w AS (" + Named(kUpsert, "staging", pgTarget) + " RETURNING 1) SELECT count(*) FROM w"}));
+          return PrintedWritten(bench::Psql(
+              {"CREATE TEMP TABLE staging (LIKE " + pgTarget + ")",
+               "\\copy staging from '" + csv + "' with (format csv)",
+               "WITH w AS (" + Named(kUpsert, "staging", pgTarget) + " RETURNING 1) SELECT count(*) FROM w"}));
         },
         resetPg);
     // One call over every row is refused by the job-size rule.

@@ -260,8 +260,8 @@ bool WriteCsv(const fs::path& source, const fs::path& csv) {
   if (sqlite3_open_v2(source.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return false;
   FILE* out = std::fopen(csv.c_str(), "w");
   sqlite3_stmt* st = nullptr;
-  bool ok = out && sqlite3_prepare_v2(db, "select id, name, amount, stamp, maybe from src", -1, &st, nullptr) ==
-                       SQLITE_OK;
+  bool ok =
+      out && sqlite3_prepare_v2(db, "select id, name, amount, stamp, maybe from src", -1, &st, nullptr) == SQLITE_OK;
   while (ok && sqlite3_step(st) == SQLITE_ROW) {
     std::fprintf(out, "%lld,%s,%.17g,%s,%s\n", sqlite3_column_int64(st, 0), sqlite3_column_text(st, 1),
                  sqlite3_column_double(st, 2), sqlite3_column_text(st, 3),
@@ -299,13 +299,15 @@ int main(int argc, char** argv) {
   const fs::path src = dir / "src.db", dst = dir / "dst.db", csv = dir / "rows.csv";
   std::printf("bench_transfer: %ld rows (per-row loops: %ld), %d alternating round(s), work folder %s\n", rows,
               loopRows, rounds, dir.c_str());
-  std::printf("Each pair: ours / the peer, each run a process of its own; the rows each leaves in its target are\n"
-              "counted outside its timing and must agree. Ratio: our time / the peer's.\n");
+  std::printf(
+      "Each pair: ours / the peer, each run a process of its own; the rows each leaves in its target are\n"
+      "counted outside its timing and must agree. Ratio: our time / the peer's.\n");
   if (!MakeSqlite(src, rows)) return 1;
   const std::string sqliteSource = drivermap::SqliteConnectionText(src.string());
   const std::string sqliteTarget = drivermap::SqliteConnectionText(dst.string());
   // OpenDatabase takes a bare path for a SQLite file; the loops take the driver text.
-  const std::string loopSelect = "select " + std::string(kColumns) + " from src where id <= " + std::to_string(loopRows);
+  const std::string loopSelect =
+      "select " + std::string(kColumns) + " from src where id <= " + std::to_string(loopRows);
   char sqliteInsert[256];
   std::snprintf(sqliteInsert, sizeof(sqliteInsert), kInsert, "dst");
   const auto resetSqlite = [&] { MakeSqliteTarget(dst); };
@@ -329,16 +331,22 @@ int main(int argc, char** argv) {
                                            Moved([&] { return NativeSqlite(src, dst); }, countSqlite), resetSqlite);
     // The rows through the drivers' bound buffers, as before SQLite copied
     // them itself, and with the source driver's StepAPI=0 too.
-    compare.Pair("vorx SQLite->SQLite / the drivers' row path", ours, Moved([&] {
-                   setenv("FERRYDESK_TRANSFER_ATTACH", "0", 1);
-                   return EngineTransfer(src.string(), dst.string(), "src", "dst", rows);
-                 }, countSqlite),
+    compare.Pair("vorx SQLite->SQLite / the drivers' row path", ours,
+                 Moved(
+                     [&] {
+                       setenv("FERRYDESK_TRANSFER_ATTACH", "0", 1);
+                       return EngineTransfer(src.string(), dst.string(), "src", "dst", rows);
+                     },
+                     countSqlite),
                  resetSqlite);
-    compare.Pair("vorx SQLite->SQLite / the row path, source StepAPI=0", ours, Moved([&] {
-                   setenv("FERRYDESK_TRANSFER_ATTACH", "0", 1);
-                   return EngineTransfer("Driver=SQLite3;Database=" + src.string() + ";StepAPI=0", dst.string(), "src",
-                                         "dst", rows);
-                 }, countSqlite),
+    compare.Pair("vorx SQLite->SQLite / the row path, source StepAPI=0", ours,
+                 Moved(
+                     [&] {
+                       setenv("FERRYDESK_TRANSFER_ATTACH", "0", 1);
+                       return EngineTransfer("Driver=SQLite3;Database=" + src.string() + ";StepAPI=0", dst.string(),
+                                             "src", "dst", rows);
+                     },
+                     countSqlite),
                  resetSqlite);
     compare.Pair("vorx SQLite->SQLite / ODBC per-row loop (loop rows)",
                  Moved([&] { return TransferRows(src.string(), dst.string(), loopSelect, sqliteInsert, loopRows); },
@@ -365,10 +373,12 @@ int main(int argc, char** argv) {
     if (wanted("text") && MakeTextSources(texts, rows)) {
       section("two 200-character texts, SQLite -> PostgreSQL");
       auto textRun = [&](const char* kind) {
-        return Moved([&, kind] {
-          return TransferRows(texts.string(), pgText, std::string("select id, a, b from txt_") + kind,
-                              "insert into fdbench_txt (id, a, b) values (?, ?, ?)", rows);
-        }, [] { return PgCount("fdbench_txt"); });
+        return Moved(
+            [&, kind] {
+              return TransferRows(texts.string(), pgText, std::string("select id, a, b from txt_") + kind,
+                                  "insert into fdbench_txt (id, a, b) values (?, ?, ?)", rows);
+            },
+            [] { return PgCount("fdbench_txt"); });
       };
       auto resetText = [&](const char* type) {
         return [&, type] {
@@ -398,9 +408,12 @@ int main(int argc, char** argv) {
       if (!WriteCsv(src, csv)) compare.Fail();
       peaks["SQLite->PostgreSQL"] = compare.Pair(
           "vorx SQLite->PG / psql \\copy from a CSV file (made untimed)", ours,
-          Moved([&] { return bench::Psql({"\\copy " + pgTarget + " from '" + csv.string() + "' with (format csv)"})
-                                 .has_value(); },
-                countPg),
+          Moved(
+              [&] {
+                return bench::Psql({"\\copy " + pgTarget + " from '" + csv.string() + "' with (format csv)"})
+                    .has_value();
+              },
+              countPg),
           resetPg);
       // The loader a user would pick: pgloader makes its own table (src) from
       // the SQLite file, here in a schema of its own.
@@ -425,7 +438,9 @@ int main(int argc, char** argv) {
             "vorx SQLite->PG / pgloader", ours,
             [&]() -> std::optional<Result> {
               auto work = Moved(
-                  [&] { return bench::Run({"sh", "-c", "exec pgloader --quiet \"$0\" >/dev/null 2>&1", command}); },
+                  [&] {
+                    return bench::Run({"sh", "-c", "exec pgloader --quiet \"$0\" >/dev/null 2>&1", command});
+                  },
                   [] { return PgCount("fdbench_loader.src"); });
               return work();
             },
@@ -434,16 +449,22 @@ int main(int argc, char** argv) {
       } else {
         std::printf("pgloader not installed: its run is left out\n");
       }
-      compare.Pair("vorx SQLite->PG / by parameter arrays", ours, Moved([&] {
-                     setenv("FERRYDESK_TRANSFER_ARRAYS", "1", 1);
-                     return EngineTransfer(src.string(), pgText, "src", pgTarget, rows);
-                   }, countPg),
+      compare.Pair("vorx SQLite->PG / by parameter arrays", ours,
+                   Moved(
+                       [&] {
+                         setenv("FERRYDESK_TRANSFER_ARRAYS", "1", 1);
+                         return EngineTransfer(src.string(), pgText, "src", pgTarget, rows);
+                       },
+                       countPg),
                    resetPg);
       // The target writing while the source reads, against one after the other.
-      compare.Pair("vorx SQLite->PG / serial", ours, Moved([&] {
-                     setenv("FERRYDESK_TRANSFER_SERIAL", "1", 1);
-                     return EngineTransfer(src.string(), pgText, "src", pgTarget, rows);
-                   }, countPg),
+      compare.Pair("vorx SQLite->PG / serial", ours,
+                   Moved(
+                       [&] {
+                         setenv("FERRYDESK_TRANSFER_SERIAL", "1", 1);
+                         return EngineTransfer(src.string(), pgText, "src", pgTarget, rows);
+                       },
+                       countPg),
                    resetPg);
       char pgInsert[256];
       std::snprintf(pgInsert, sizeof(pgInsert), kInsert, pgTarget.c_str());
@@ -460,7 +481,8 @@ int main(int argc, char** argv) {
           Moved([&] { return EngineTransfer(pgText, dst.string(), pgSource, "dst", rows); }, countSqlite);
       const fs::path out = dir / "out.csv";
       peaks["PostgreSQL->SQLite"] = compare.Pair(
-          "vorx PG->SQLite / psql \\copy to a file", fromPg, [&]() -> std::optional<Result> {
+          "vorx PG->SQLite / psql \\copy to a file", fromPg,
+          [&]() -> std::optional<Result> {
             const auto start = Clock::now();
             if (!bench::Psql({"\\copy (select id, name, amount, stamp, maybe from " + pgSource + ") to '" +
                               out.string() + "' with (format csv)"}))
@@ -474,11 +496,11 @@ int main(int argc, char** argv) {
           resetSqlite);
       const std::string pgLoopSelect =
           "select " + std::string(kColumns) + " from " + pgSource + " where id <= " + std::to_string(loopRows);
-      compare.Pair("vorx PG->SQLite / ODBC per-row loop (loop rows)",
-                   Moved([&] { return TransferRows(pgText, dst.string(), pgLoopSelect, sqliteInsert, loopRows); },
-                         countSqlite),
-                   Moved([&] { return OdbcLoop(pgLoopText, sqliteTarget, pgSource, "dst", loopRows); }, countSqlite),
-                   resetSqlite);
+      compare.Pair(
+          "vorx PG->SQLite / ODBC per-row loop (loop rows)",
+          Moved([&] { return TransferRows(pgText, dst.string(), pgLoopSelect, sqliteInsert, loopRows); }, countSqlite),
+          Moved([&] { return OdbcLoop(pgLoopText, sqliteTarget, pgSource, "dst", loopRows); }, countSqlite),
+          resetSqlite);
       // Without UseDeclareFetch the driver holds the whole result in memory.
       const std::string port = Env("FD_TEST_PG_PORT").value_or("5432");
       const std::string buffered = "Driver={PostgreSQL ANSI};Server=127.0.0.1;Port=" + port +
@@ -498,17 +520,17 @@ int main(int argc, char** argv) {
         reset(pgTarget);
         peaks["SQLite->PostgreSQL at more rows"] =
             compare
-                .Alone("vorx SQLite->PG at the memory rows", Moved([&] {
-                         return EngineTransfer(big.string(), pgText, "src", pgTarget, memoryRows);
-                       }, countPg),
-                       Rows(memoryRows))
+                .Alone(
+                    "vorx SQLite->PG at the memory rows",
+                    Moved([&] { return EngineTransfer(big.string(), pgText, "src", pgTarget, memoryRows); }, countPg),
+                    Rows(memoryRows))
                 .peakKb;
         MakeSqliteTarget(dst);
         peaks["PostgreSQL->SQLite at more rows"] =
             compare
-                .Alone("vorx PG->SQLite at the memory rows", Moved([&] {
-                         return EngineTransfer(pgText, dst.string(), pgTarget, "dst", memoryRows);
-                       }, countSqlite),
+                .Alone("vorx PG->SQLite at the memory rows",
+                       Moved([&] { return EngineTransfer(pgText, dst.string(), pgTarget, "dst", memoryRows); },
+                             countSqlite),
                        Rows(memoryRows))
                 .peakKb;
       }
@@ -531,16 +553,22 @@ int main(int argc, char** argv) {
     const auto resetMaria = [&] { reset(target); };
     const auto countMaria = [&] { return MariadbCount(port, *user, *password, target); };
     const bench::Work ours = Moved([&] { return EngineTransfer(src.string(), text, "src", target, rows); }, countMaria);
-    peaks["SQLite->MariaDB"] = compare.Pair("vorx SQLite->MariaDB / by parameter arrays, serial", ours, Moved([&] {
-                                              setenv("FERRYDESK_TRANSFER_ARRAYS", "1", 1);
-                                              setenv("FERRYDESK_TRANSFER_SERIAL", "1", 1);
-                                              return EngineTransfer(src.string(), text, "src", target, rows);
-                                            }, countMaria),
+    peaks["SQLite->MariaDB"] = compare.Pair("vorx SQLite->MariaDB / by parameter arrays, serial", ours,
+                                            Moved(
+                                                [&] {
+                                                  setenv("FERRYDESK_TRANSFER_ARRAYS", "1", 1);
+                                                  setenv("FERRYDESK_TRANSFER_SERIAL", "1", 1);
+                                                  return EngineTransfer(src.string(), text, "src", target, rows);
+                                                },
+                                                countMaria),
                                             resetMaria);
-    compare.Pair("vorx SQLite->MariaDB / serial", ours, Moved([&] {
-                   setenv("FERRYDESK_TRANSFER_SERIAL", "1", 1);
-                   return EngineTransfer(src.string(), text, "src", target, rows);
-                 }, countMaria),
+    compare.Pair("vorx SQLite->MariaDB / serial", ours,
+                 Moved(
+                     [&] {
+                       setenv("FERRYDESK_TRANSFER_SERIAL", "1", 1);
+                       return EngineTransfer(src.string(), text, "src", target, rows);
+                     },
+                     countMaria),
                  resetMaria);
     char mariaInsert[256];
     std::snprintf(mariaInsert, sizeof(mariaInsert), kInsert, target.c_str());

@@ -54,7 +54,7 @@ std::string MainFile(OdbcConnection& connection) {
 // path would refuse a column (a long one) or the select cannot be
 // described. The source's error text stays as it was: this is only a look.
 std::optional<std::vector<std::string>> ColumnConversions(OdbcConnection& source, OdbcConnection& target,
-                                                         const std::string& select) {
+                                                          const std::string& select) {
   const std::string errorBefore = source.lastError();
   std::optional<std::vector<std::string>> conversions;
   try {
@@ -124,8 +124,8 @@ bool Step(sqlite3* db, const std::string& sql, const std::string& parameter = {}
   if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &raw, &tail) != SQLITE_OK) return false;
   SqliteStatement statement(raw);
   if (!statement || (tail && *tail)) return false;
-  if (!parameter.empty() && sqlite3_bind_text(raw, 1, parameter.c_str(), static_cast<int>(parameter.size()),
-                                              SQLITE_TRANSIENT) != SQLITE_OK)
+  if (!parameter.empty() &&
+      sqlite3_bind_text(raw, 1, parameter.c_str(), static_cast<int>(parameter.size()), SQLITE_TRANSIENT) != SQLITE_OK)
     return false;
   return sqlite3_step(raw) == SQLITE_DONE;
 }
@@ -174,8 +174,8 @@ std::optional<int64_t> CopyBetweenSqliteFiles(const std::string& insert, OdbcCon
   const int opened = sqlite3_open_v2(sourceFile.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
   SqliteDb db(raw);
   if (opened != SQLITE_OK) return std::nullopt;
-  if (sqlite3_create_function(raw, kDateTextFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, DateText,
-                              nullptr, nullptr) != SQLITE_OK)
+  if (sqlite3_create_function(raw, kDateTextFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, DateText, nullptr,
+                              nullptr) != SQLITE_OK)
     return std::nullopt;
   if (!Step(raw, std::string("ATTACH DATABASE ? AS ") + kTargetSchema, targetFile)) return std::nullopt;
   std::optional<int64_t> moved;

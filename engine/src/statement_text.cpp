@@ -258,9 +258,8 @@ bool UnqualifiedName(const std::string& name) {
 
 // A column list of names only: nothing that could end or extend the statement.
 bool ColumnListOnly(const std::string& text) {
-  return std::all_of(text.begin(), text.end(), [](char c) {
-    return IdentifierCharacter(c) || std::strchr(" \t\r\n,()\"[]`", c) != nullptr;
-  });
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return IdentifierCharacter(c) || std::strchr(" \t\r\n,()\"[]`", c) != nullptr; });
 }
 
 }  // namespace

@@ -81,13 +81,19 @@ TEST(InsertFromSelect, PlainInsertOfOneTableFedByOneQuery) {
     const char* text;  // nullptr: none
   };
   const Case cases[] = {
-      {"insert into t (a, b) values (?, ?)", {"", "f"}, "select x, y from s order by x",
+      {"insert into t (a, b) values (?, ?)",
+       {"", "f"},
+       "select x, y from s order by x",
        "with vorx_rows(c1, c2) as (select x, y from s order by x) insert into db2.t (a, b) select c1, f(c2) from "
        "vorx_rows"},
-      {"INSERT INTO \"my t\" VALUES (?)", {""}, "with c(v) as (select 1) select v from c",
+      {"INSERT INTO \"my t\" VALUES (?)",
+       {""},
+       "with c(v) as (select 1) select v from c",
        "with vorx_rows(c1) as (with c(v) as (select 1) select v from c) insert into db2.\"my t\" select c1 from "
        "vorx_rows"},
-      {"insert into [t] ([a]) values (?)", {""}, "select ';' || \"a;\" from s where v = ')'",
+      {"insert into [t] ([a]) values (?)",
+       {""},
+       "select ';' || \"a;\" from s where v = ')'",
        "with vorx_rows(c1) as (select ';' || \"a;\" from s where v = ')') insert into db2.[t] ([a]) select c1 from "
        "vorx_rows"},
       // Another table form, another marker count, another statement kind.

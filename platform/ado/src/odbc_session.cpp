@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -81,9 +81,8 @@ class OdbcResult : public ProviderResult, public DirectFill {
         auto block = std::make_unique<BlockReader>(stmt_, infos_, reader_);
         if (block->Open(blockRows_)) block_ = std::move(block);
       }
-      if (block_ && ReadAheadWanted()) readAhead_ = std::make_unique<ReadAhead>([this](ReadAhead::Rows& rows) {
-        return ReadBlock(rows);
-      });
+      if (block_ && ReadAheadWanted())
+        readAhead_ = std::make_unique<ReadAhead>([this](ReadAhead::Rows& rows) { return ReadBlock(rows); });
     }
     if (readAhead_) {
       if (readAhead_->Next(values)) return true;
@@ -234,7 +233,7 @@ class OdbcResult : public ProviderResult, public DirectFill {
   bool done_ = false;
   drivermap::DriverFamily family_;
   bool blockTried_ = false;
-  std::unique_ptr<BlockReader> block_;  // ends before the statement it binds
+  std::unique_ptr<BlockReader> block_;    // ends before the statement it binds
   std::unique_ptr<ReadAhead> readAhead_;  // ends before the block it reads
 
  public:

@@ -127,8 +127,9 @@ inline std::optional<std::string> Psql(const std::vector<std::string>& commands)
   const char* password = std::getenv("FD_TEST_DB_PASSWORD");
   if (!user || !password) return std::nullopt;
   ::setenv("PGPASSWORD", password, 1);
-  std::vector<std::string> argv{"psql", "-X", "-q", "-t", "-A", "-v", "ON_ERROR_STOP=1", "-h", "127.0.0.1",
-                                "-p",   port ? port : "5432", "-U", user, "-d", "fdtest"};
+  std::vector<std::string> argv{
+      "psql", "-X", "-q", "-t",    "-A", "-v", "ON_ERROR_STOP=1", "-h", "127.0.0.1", "-p", port ? port : "5432",
+      "-U",   user, "-d", "fdtest"};
   for (const std::string& command : commands) {
     argv.push_back("-c");
     argv.push_back(command);
@@ -195,9 +196,9 @@ class Comparison {
       oursPeak = std::max(oursPeak, a[i].peakKb);
       peerPeak = std::max(peerPeak, b[i].peakKb);
     }
-    std::printf("%-66s %8.3f/%8.3f %8.3f/%8.3f %6.2f %6.2f %6.2f %4ld/%-4ld  (%s)\n", name.c_str(), oursMin,
-                oursMedian, peerMin, peerMedian, a[0].seconds / b[0].seconds, oursMin / peerMin,
-                oursMedian / peerMedian, oursPeak / 1024, peerPeak / 1024, Trimmed(a[0].text).c_str());
+    std::printf("%-66s %8.3f/%8.3f %8.3f/%8.3f %6.2f %6.2f %6.2f %4ld/%-4ld  (%s)\n", name.c_str(), oursMin, oursMedian,
+                peerMin, peerMedian, a[0].seconds / b[0].seconds, oursMin / peerMin, oursMedian / peerMedian,
+                oursPeak / 1024, peerPeak / 1024, Trimmed(a[0].text).c_str());
     std::fflush(stdout);
     return oursPeak;
   }
