@@ -3,15 +3,26 @@
 #include <vector>
 
 #include <QAction>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 
+#include "fdk/foundation/text_scan.h"
 #include "vb/text.h"
 
 namespace ferrydesk {
 
 std::string Trimmed(const QLineEdit* box) { return vb::Trim(box->text().toStdString()); }
+std::string TrimmedSpaces(const QString& text) { return fdk::TrimSpaces(text.toStdString()); }
+
+QHBoxLayout* ButtonRow(std::initializer_list<QWidget*> left, std::initializer_list<QWidget*> right) {
+  auto* row = new QHBoxLayout;
+  for (QWidget* button : left) row->addWidget(button);
+  row->addStretch();
+  for (QWidget* button : right) row->addWidget(button);
+  return row;
+}
 
 void BuildMenuBar(QMenuBar* bar, std::span<const MenuLine> lines) {
   using Line = MenuLineKind;

@@ -25,10 +25,6 @@
 
 namespace ferrydesk {
 
-using jobforms::Make;
-using jobforms::Q;
-using jobforms::Text;
-
 namespace {
 
 struct KeyWord {

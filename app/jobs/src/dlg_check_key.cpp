@@ -26,10 +26,6 @@
 
 namespace ferrydesk {
 
-using jobforms::Make;
-using jobforms::Q;
-using jobforms::Text;
-
 namespace {
 
 // The upper pane's design size in twips; the boxes scale with it.
@@ -162,7 +158,7 @@ void DlgCheckKey::ApplyPick(const PickedColumns& pick, const std::string&) { Txt
 
 void DlgCheckKey::CheckClicked() {
   const std::string table = KeyCheckText(Text(TxtPkTable->text()), Text(TxtPkFilter->text()));
-  if (jobforms::Trimmed(TxtPkTable).empty()) {
+  if (Trimmed(TxtPkTable).empty()) {
     ShowStatus(" Pk not defined");
     return;
   }
@@ -205,11 +201,11 @@ void DlgCheckMapping::ApplyPick(const PickedColumns& pick, const std::string& ta
 }
 
 void DlgCheckMapping::CheckClicked() {
-  if (jobforms::Trimmed(TxtPkTable).empty()) {
+  if (Trimmed(TxtPkTable).empty()) {
     ShowStatus(" Pk not defined");
     return;
   }
-  if (jobforms::Trimmed(TxtFkTable).empty()) {
+  if (Trimmed(TxtFkTable).empty()) {
     ShowStatus(" Fk not defined");
     return;
   }

@@ -23,10 +23,6 @@
 
 namespace ferrydesk {
 
-using jobforms::Make;
-using jobforms::Q;
-using jobforms::Text;
-
 namespace {
 
 QPointer<DlgColEdit2>& ThePicker() {

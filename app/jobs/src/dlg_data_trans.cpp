@@ -30,11 +30,6 @@
 
 namespace ferrydesk {
 
-using jobforms::Make;
-using jobforms::Q;
-using jobforms::Text;
-using jobforms::Trimmed;
-
 DlgDataTrans::DlgDataTrans(QWidget* parent) : QDialog(parent) {
   setObjectName("DlgDataTrans");
   setWindowTitle("Data Management ");

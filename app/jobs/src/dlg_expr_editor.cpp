@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -26,10 +27,6 @@
 #include "vb/text.h"
 
 namespace ferrydesk {
-
-using jobforms::Make;
-using jobforms::Q;
-using jobforms::Text;
 
 namespace {
 

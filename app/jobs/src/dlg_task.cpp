@@ -33,10 +33,6 @@
 
 namespace ferrydesk {
 
-using jobforms::Make;
-using jobforms::Q;
-using jobforms::Text;
-
 namespace {
 
 constexpr const char* kTitle = "Task Management";

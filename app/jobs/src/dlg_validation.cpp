@@ -33,11 +33,6 @@
 
 namespace ferrydesk {
 
-using jobforms::Make;
-using jobforms::Q;
-using jobforms::Text;
-using jobforms::Trimmed;
-
 namespace {
 
 // The result box's place in its frame, in twips.
