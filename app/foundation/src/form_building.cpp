@@ -3,10 +3,12 @@
 #include <vector>
 
 #include <QAction>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 
 #include "fdk/foundation/text_scan.h"
 #include "vb/text.h"
@@ -14,7 +16,15 @@
 namespace ferrydesk {
 
 std::string Trimmed(const QLineEdit* box) { return vb::Trim(box->text().toStdString()); }
+std::string Trimmed(const QComboBox* box) { return vb::Trim(box->currentText().toStdString()); }
 std::string TrimmedSpaces(const QString& text) { return fdk::TrimSpaces(text.toStdString()); }
+
+QPushButton* BrowseButton(QWidget* parent, const char* name) {
+  auto* button = Make<QPushButton>(parent, name, "...");
+  button->setAccessibleName("Browse");
+  button->setFixedWidth(36);
+  return button;
+}
 
 QHBoxLayout* ButtonRow(std::initializer_list<QWidget*> left, std::initializer_list<QWidget*> right) {
   auto* row = new QHBoxLayout;

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ferrydesk/foundation/form_building.h"
 #include "ferrydesk/foundation/program.h"
 #include "vb/errors.h"
 #include "vb/text.h"
@@ -18,11 +19,9 @@ namespace ferrydesk {
 myMsgBox::myMsgBox(QWidget* parent) : QDialog(parent) {
   setObjectName("myMsgBox");
   setWindowTitle("Dialog Caption");
-  Message = new QLabel(this);
-  Message->setObjectName("Message");
+  Message = Make<QLabel>(this, "Message");
   Message->setWordWrap(true);
-  OKButton = new QPushButton("OK", this);
-  OKButton->setObjectName("OKButton");
+  OKButton = Make<QPushButton>(this, "OKButton", "OK");
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(OKButton);
@@ -82,21 +81,14 @@ DlgFileName::DlgFileName(QWidget* parent) : QDialog(parent) {
   setObjectName("DlgFileName");
   setWindowTitle("File Name");
   setModal(true);
-  Label1 = new QLabel("File Name:", this);
-  Label1->setObjectName("Label1");
-  Text1 = new QLineEdit(this);
-  Text1->setObjectName("Text1");
+  Label1 = Make<QLabel>(this, "Label1", "File Name:");
+  Text1 = Make<QLineEdit>(this, "Text1");
   Text1->setAccessibleName("File Name:");
   Label1->setBuddy(Text1);
-  Command1 = new QPushButton("...", this);
-  Command1->setObjectName("Command1");
-  Command1->setAccessibleName("Browse");
-  Command1->setFixedWidth(36);
-  OKButton = new QPushButton("OK", this);
-  OKButton->setObjectName("OKButton");
+  Command1 = BrowseButton(this, "Command1");
+  OKButton = Make<QPushButton>(this, "OKButton", "OK");
   OKButton->setDefault(true);
-  CancelButton = new QPushButton("Cancel", this);
-  CancelButton->setObjectName("CancelButton");
+  CancelButton = Make<QPushButton>(this, "CancelButton", "Cancel");
 
   auto* row = new QHBoxLayout;
   row->addWidget(Label1);

@@ -16,8 +16,10 @@
 #include "ferrydesk/foundation/db_infor_store.h"
 #include "ferrydesk/foundation/desktop.h"
 #include "ferrydesk/foundation/file_checks.h"
+#include "ferrydesk/foundation/form_building.h"
 #include "ferrydesk/querywindow/form_sub_main.h"
 #include "grid_result.h"
+#include "vb/errors.h"
 #include "vb/text.h"
 
 namespace ferrydesk {
@@ -25,14 +27,11 @@ namespace ferrydesk {
 namespace {
 
 QComboBox* NamedCombo(QWidget* parent, const char* name, const char* label) {
-  auto* combo = new QComboBox(parent);
-  combo->setObjectName(name);
+  auto* combo = Make<QComboBox>(parent, name);
   combo->setEditable(true);
   combo->setAccessibleName(label);
   return combo;
 }
-
-std::string Trimmed(const QComboBox* combo) { return vb::Trim(combo->currentText().toStdString()); }
 
 void ShowFailure(const std::exception& e) { MsgBox(fdk::MaskPasswords(e.what())); }
 
@@ -45,21 +44,14 @@ DlgBlobFile2::DlgBlobFile2(QWidget* parent) : QDialog(parent) {
   AliasCmb = NamedCombo(this, "AliasCmb", "Choose DbAlias");
   DbTables = NamedCombo(this, "DbTables", "Choose table");
   ColLongVar = NamedCombo(this, "ColLongVar", "Choose column of long var");
-  ConditionText = new QLineEdit(this);
-  ConditionText->setObjectName("ConditionText");
+  ConditionText = Make<QLineEdit>(this, "ConditionText");
   ConditionText->setAccessibleName("Condition");
-  FileNameText = new QLineEdit(this);
-  FileNameText->setObjectName("FileNameText");
+  FileNameText = Make<QLineEdit>(this, "FileNameText");
   FileNameText->setAccessibleName("File Name");
-  Command1 = new QPushButton("...", this);
-  Command1->setObjectName("Command1");
-  Command1->setAccessibleName("Browse");
-  Command1->setFixedWidth(36);
-  OKButton = new QPushButton("OK", this);
-  OKButton->setObjectName("OKButton");
+  Command1 = BrowseButton(this, "Command1");
+  OKButton = Make<QPushButton>(this, "OKButton", "OK");
   OKButton->setDefault(true);
-  CancelButton = new QPushButton("Cancel", this);
-  CancelButton->setObjectName("CancelButton");
+  CancelButton = Make<QPushButton>(this, "CancelButton", "Cancel");
 
   auto* form = new QFormLayout;
   form->addRow("Choose DbAlias", AliasCmb);
@@ -118,7 +110,7 @@ void DlgBlobFile2::DbTables_Click() {
   try {
     // The table name quoted as the alias's statements quote names.
     fdk::AliasPtr found = TheProgram().Man().GetDbAlias(alias);
-    if (!found) vb::Raise(91);
+    if (!found) vb::Raise(vb::kErrObjectNotSet);
     const std::string quoted = QuoteAliasName(*found, table);
     columns = TheProgram().Man().SQLRead("SELECT * FROM [ " + alias + " ]." + quoted + " WHERE 1=2");
     ColLongVar->clear();

@@ -12,8 +12,10 @@
 
 #include "ferrydesk/foundation/control_geometry.h"
 
+class QComboBox;
 class QHBoxLayout;
 class QLineEdit;
+class QPushButton;
 class QMenuBar;
 
 namespace ferrydesk {
@@ -50,13 +52,17 @@ T* Put(QWidget* parent, const char* name, const char* tag = "") {
   return control;
 }
 
+// The narrow "..." button beside a file name box.
+QPushButton* BrowseButton(QWidget* parent, const char* name);
+
 // The buttons before the stretch on the left, the others on the right.
 QHBoxLayout* ButtonRow(std::initializer_list<QWidget*> left, std::initializer_list<QWidget*> right);
 
 inline QString Q(const std::string& text) { return QString::fromStdString(text); }
 inline std::string Text(const QString& text) { return text.toStdString(); }
-// The box's text, blanks trimmed as vb::Trim trims them.
+// The box's (or the entry's) text, blanks trimmed as vb::Trim trims them.
 std::string Trimmed(const QLineEdit* box);
+std::string Trimmed(const QComboBox* box);
 // The text, spaces trimmed (spaces only, as fdk::TrimSpaces trims them).
 std::string TrimmedSpaces(const QString& text);
 
