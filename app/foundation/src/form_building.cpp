@@ -11,6 +11,7 @@
 #include <QPushButton>
 
 #include "fdk/foundation/text_scan.h"
+#include "ferrydesk/foundation/program.h"
 #include "vb/text.h"
 
 namespace ferrydesk {
@@ -18,6 +19,14 @@ namespace ferrydesk {
 std::string Trimmed(const QLineEdit* box) { return vb::Trim(box->text().toStdString()); }
 std::string Trimmed(const QComboBox* box) { return vb::Trim(box->currentText().toStdString()); }
 std::string TrimmedSpaces(const QString& text) { return fdk::TrimSpaces(text.toStdString()); }
+
+void RegisterLoadedForm(QWidget* form, const std::string& key) {
+  TheProgram().LoadedForms.Add(form, key);
+  QObject::connect(form, &QObject::destroyed, [key] {
+    // The program state may have been made anew meanwhile (tests).
+    if (TheProgram().LoadedForms.Exists(key)) TheProgram().LoadedForms.Remove(key);
+  });
+}
 
 QPushButton* BrowseButton(QWidget* parent, const char* name) {
   auto* button = Make<QPushButton>(parent, name, "...");

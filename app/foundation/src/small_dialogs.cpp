@@ -31,11 +31,7 @@ myMsgBox::myMsgBox(QWidget* parent) : QDialog(parent) {
   layout->addLayout(buttons);
   resize(360, 120);
   connect(OKButton, &QPushButton::clicked, this, &myMsgBox::OKButton_Click);
-  TheProgram().LoadedForms.Add(this, "myMsgBox");
-}
-
-myMsgBox::~myMsgBox() {
-  if (TheProgram().LoadedForms.Exists("myMsgBox")) TheProgram().LoadedForms.Remove("myMsgBox");
+  RegisterLoadedForm(this, "myMsgBox");
 }
 
 void myMsgBox::TurnOff() {
@@ -94,23 +90,15 @@ DlgFileName::DlgFileName(QWidget* parent) : QDialog(parent) {
   row->addWidget(Label1);
   row->addWidget(Text1, 1);
   row->addWidget(Command1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(OKButton);
-  buttons->addWidget(CancelButton);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(row);
-  layout->addLayout(buttons);
+  layout->addLayout(ButtonRow({}, {OKButton, CancelButton}));
   resize(460, 110);
 
   connect(Command1, &QPushButton::clicked, this, &DlgFileName::Command1_Click);
   connect(OKButton, &QPushButton::clicked, this, &DlgFileName::OKButton_Click);
   connect(CancelButton, &QPushButton::clicked, this, &DlgFileName::CancelButton_Click);
-  TheProgram().LoadedForms.Add(this, "DlgFileName");
-}
-
-DlgFileName::~DlgFileName() {
-  if (TheProgram().LoadedForms.Exists("DlgFileName")) TheProgram().LoadedForms.Remove("DlgFileName");
+  RegisterLoadedForm(this, "DlgFileName");
 }
 
 DlgFileName& DlgFileName::Instance() {

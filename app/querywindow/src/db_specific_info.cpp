@@ -178,13 +178,10 @@ dlgSpecificInfo::dlgSpecificInfo() : QDialog(TheProgram().frame.data()) {
   connect(Combo1, &QComboBox::activated, this, &dlgSpecificInfo::Combo1_Click);
   connect(OKButton, &QPushButton::clicked, this, &dlgSpecificInfo::OKButton_Click);
   connect(CancelButton, &QPushButton::clicked, this, &dlgSpecificInfo::CancelButton_Click);
-  TheProgram().LoadedForms.Add(this, "dlgSpecificInfo");
+  RegisterLoadedForm(this, "dlgSpecificInfo");
 }
 
-dlgSpecificInfo::~dlgSpecificInfo() {
-  SpecInfo.reset();
-  if (TheProgram().LoadedForms.Exists("dlgSpecificInfo")) TheProgram().LoadedForms.Remove("dlgSpecificInfo");
-}
+dlgSpecificInfo::~dlgSpecificInfo() { SpecInfo.reset(); }
 
 void dlgSpecificInfo::SetDbSpecInfo(std::shared_ptr<DbSpecInfo> info) {
   SpecInfo = std::move(info);
@@ -293,11 +290,7 @@ DlgDefineInfo::DlgDefineInfo(QWidget* parent) : QDialog(parent) {
     Confirmed = false;
     hide();
   });
-  TheProgram().LoadedForms.Add(this, "DlgDefineInfo");
-}
-
-DlgDefineInfo::~DlgDefineInfo() {
-  if (TheProgram().LoadedForms.Exists("DlgDefineInfo")) TheProgram().LoadedForms.Remove("DlgDefineInfo");
+  RegisterLoadedForm(this, "DlgDefineInfo");
 }
 
 }  // namespace ferrydesk

@@ -20,10 +20,7 @@ DlgFilter::DlgFilter(QWidget* parent) : QDialog(parent) {
   setObjectName("DlgFilter");
   setWindowTitle("Filtering Result");
   setModal(true);
-  Combo1 = Make<QComboBox>(this, "Combo1");
-  Combo1->setEditable(true);
-  Combo1->setEditText("Combo1");
-  Combo1->setAccessibleName("Column");
+  Combo1 = MakeColumnBox(this);
   addColumn = Make<QPushButton>(this, "addColumn", "Add Filtering Field");
   Text1 = Make<QLineEdit>(this, "Text1");
   Text1->setAccessibleName("Condition");

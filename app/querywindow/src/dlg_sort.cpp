@@ -20,10 +20,7 @@ DlgSort::DlgSort(QWidget* parent) : QDialog(parent) {
   setObjectName("DlgSort");
   setWindowTitle("Sort Result");
   setModal(true);
-  Combo1 = Make<QComboBox>(this, "Combo1");
-  Combo1->setEditable(true);
-  Combo1->setEditText("Combo1");
-  Combo1->setAccessibleName("Column");
+  Combo1 = MakeColumnBox(this);
   Frame1 = Make<QGroupBox>(this, "Frame1");
   Option1 = Make<QRadioButton>(Frame1, "Option1", "Ascend");
   Option1->setChecked(true);

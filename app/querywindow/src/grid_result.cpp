@@ -6,6 +6,7 @@
 #include "ado/recordset.h"
 #include "ferrydesk/foundation/data_grid.h"
 #include "ferrydesk/foundation/desktop.h"
+#include "ferrydesk/foundation/form_building.h"
 
 namespace ferrydesk {
 
@@ -42,11 +43,15 @@ bool ChangeShownResult(DataGrid* grid, ado::Recordset& result, const std::functi
 }
 
 void AddDialogButtons(QBoxLayout* layout, QWidget* ok, QWidget* cancel) {
-  auto* row = new QHBoxLayout;
-  row->addStretch();
-  row->addWidget(ok);
-  if (cancel) row->addWidget(cancel);
-  layout->addLayout(row);
+  layout->addLayout(cancel ? ButtonRow({}, {ok, cancel}) : ButtonRow({}, {ok}));
+}
+
+QComboBox* MakeColumnBox(QWidget* dialog) {
+  auto* box = Make<QComboBox>(dialog, "Combo1");
+  box->setEditable(true);
+  box->setEditText("Combo1");
+  box->setAccessibleName("Column");
+  return box;
 }
 
 }  // namespace ferrydesk

@@ -52,6 +52,9 @@ T* Put(QWidget* parent, const char* name, const char* tag = "") {
   return control;
 }
 
+// Adds the form to LoadedForms under the key until it is destroyed.
+void RegisterLoadedForm(QWidget* form, const std::string& key);
+
 // The narrow "..." button beside a file name box.
 QPushButton* BrowseButton(QWidget* parent, const char* name);
 
