@@ -100,10 +100,6 @@ class ProgressBoxAdapter : public vb::Object, public fdk::ProgressTextBox {
   QPointer<QPlainTextEdit> box_;
 };
 
-QRadioButton* Option(QWidget* parent, const char* name, const char* text) {
-  return Make<QRadioButton>(parent, name, text);
-}
-
 }  // namespace
 
 // ---- step 1
@@ -144,14 +140,14 @@ DlgCopyDB1::DlgCopyDB1(QWidget* parent) : QDialog(parent) {
   auto* options = new QHBoxLayout;
   auto* indexFrame = Make<QGroupBox>(this, "Frame2", "How to copy index");
   auto* indexLayout = new QVBoxLayout(indexFrame);
-  yesIndexOpt = Option(indexFrame, "yesIndexOpt", "Copy indexes ");
-  NoIndexOpt = Option(indexFrame, "NoIndexOpt", "Do not copy indexes ");
+  yesIndexOpt = Make<QRadioButton>(indexFrame, "yesIndexOpt", "Copy indexes ");
+  NoIndexOpt = Make<QRadioButton>(indexFrame, "NoIndexOpt", "Do not copy indexes ");
   indexLayout->addWidget(yesIndexOpt);
   indexLayout->addWidget(NoIndexOpt);
   auto* dataFrame = Make<QGroupBox>(this, "Frame3", "How to copy tables");
   auto* dataLayout = new QVBoxLayout(dataFrame);
-  yesDataOpt = Option(dataFrame, "yesDataOpt", "Copy structure and data ");
-  noDataOpt = Option(dataFrame, "noDataOpt", "Copy structure only");
+  yesDataOpt = Make<QRadioButton>(dataFrame, "yesDataOpt", "Copy structure and data ");
+  noDataOpt = Make<QRadioButton>(dataFrame, "noDataOpt", "Copy structure only");
   dataLayout->addWidget(yesDataOpt);
   dataLayout->addWidget(noDataOpt);
   options->addWidget(indexFrame);

@@ -90,7 +90,7 @@ DlgRefresh::DlgRefresh(QWidget* parent) : QDialog(parent) {
   resize(320, 130);
 
   if (TheProgram().AliasList)
-    for (const std::string& name : TheProgram().AliasList()) ComboAlias->addItem(QString::fromStdString(name));
+    for (const std::string& name : TheProgram().AliasList()) ComboAlias->addItem(Q(name));
 
   connect(OKButton, &QPushButton::clicked, this, &DlgRefresh::OKButton_Click);
   connect(CancelButton, &QPushButton::clicked, this, &DlgRefresh::CancelButton_Click);

@@ -53,13 +53,13 @@ DlgRowMax::DlgRowMax(QWidget* parent) : QDialog(parent) {
   layout->addLayout(buttons);
 
   const std::string n = std::to_string(RecordCount);
-  Text1->setPlainText(QString::fromStdString(n +
-                                             " records can be retrieve by the query.\n"
-                                             "If you do need all of them, choose 'retrieve all'.\n"
-                                             "If not, please choose 'retrieve top 100 records'.\n"
-                                             "100 is a default value, which can be replaced\n"
-                                             "by any number between 1 and " +
-                                             n + "."));
+  Text1->setPlainText(Q(n +
+                        " records can be retrieve by the query.\n"
+                        "If you do need all of them, choose 'retrieve all'.\n"
+                        "If not, please choose 'retrieve top 100 records'.\n"
+                        "100 is a default value, which can be replaced\n"
+                        "by any number between 1 and " +
+                        n + "."));
   Option1->setChecked(true);
   resize(460, 260);
 

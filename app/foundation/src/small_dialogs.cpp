@@ -40,7 +40,7 @@ void myMsgBox::TurnOff() {
 }
 
 void myMsgBox::SetText(const std::string& text, int16_t fontSize) {
-  Message->setText(QString::fromStdString(text));
+  Message->setText(Q(text));
   QFont font = Message->font();
   font.setPointSize(fontSize < 1 ? 8 : fontSize);
   Message->setFont(font);
@@ -131,14 +131,14 @@ void DlgFileName::SetMode(const std::string& mode) {
   else if (!m.empty() && m.front() == 'W') mode_ = "W";
 }
 
-std::string DlgFileName::GetFileName() const { return vb::Trim(Text1->text().toStdString()); }
+std::string DlgFileName::GetFileName() const { return Trimmed(Text1); }
 
 void DlgFileName::Command1_Click() {
   CommonDialog& chooser = TheProgram().CommonDialog1;
   chooser.Filter = filter_.empty() ? "(*.txt)|*.txt" : filter_;
   const bool chosen = mode_ == "R" ? chooser.ShowOpen() : chooser.ShowSave();
   // A cancel keeps what the box held, not a name chosen elsewhere.
-  if (chosen) Text1->setText(QString::fromStdString(chooser.FileName));
+  if (chosen) Text1->setText(Q(chooser.FileName));
 }
 
 void DlgFileName::OKButton_Click() {

@@ -22,7 +22,7 @@ bool IsElement(const QAction* action) { return action->objectName() == kElementN
 int IndexOf(const QAction* action) { return action->property("index").toInt(); }
 
 // Menu texts mark mnemonics with "&": a caption's own "&" is doubled.
-QString MenuText(const std::string& caption) { return QString::fromStdString(caption).replace("&", "&&"); }
+QString MenuText(const std::string& caption) { return Q(caption).replace("&", "&&"); }
 
 QAction* MakeElement(QMenu* menu, int index, const std::string& caption) {
   auto* element = Make<QAction>(menu, kElementName, MenuText(caption));

@@ -107,7 +107,7 @@ void DbSpecInfo::LoadList(QComboBox* combo, const std::string& group) const {
   combo->clear();
   const std::vector<std::string>* names = group.empty() ? &ObjectList : Group(group);
   if (!names) return;
-  for (const std::string& name : *names) combo->addItem(QString::fromStdString(name));
+  for (const std::string& name : *names) combo->addItem(Q(name));
 }
 
 std::shared_ptr<ado::Recordset> DbSpecInfo::GetObjectDefAsRst(ado::Connection& connection,
@@ -188,9 +188,9 @@ void dlgSpecificInfo::SetDbSpecInfo(std::shared_ptr<DbSpecInfo> info) {
   if (!SpecInfo) return;
   std::string delimiter = ",";
   const std::vector<std::string> labels = SplitTrimmed(SpecInfo->ParamName, delimiter);
-  Label1->setText(QString::fromStdString(labels.empty() ? std::string() : labels[0]));
+  Label1->setText(Q(labels.empty() ? std::string() : labels[0]));
   const bool two = labels.size() >= 2;
-  if (two) Label2->setText(QString::fromStdString(labels[1]));
+  if (two) Label2->setText(Q(labels[1]));
   Label2->setVisible(two);
   Combo2->setVisible(two);
   adjustSize();

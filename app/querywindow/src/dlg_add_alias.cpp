@@ -163,7 +163,7 @@ void DlgAddAlias::GetDSNsAndDrivers() {
       const std::string dsn(
           reinterpret_cast<const char*>(name),
           std::min<size_t>(static_cast<size_t>(std::max<SQLSMALLINT>(nameLength, 0)), sizeof name - 1));
-      if (!vb::Trim(dsn).empty()) cboDSNList->addItem(QString::fromStdString(dsn));
+      if (!vb::Trim(dsn).empty()) cboDSNList->addItem(Q(dsn));
     }
   }
   cboDSNList->setCurrentIndex(0);
@@ -185,7 +185,7 @@ void DlgAddAlias::cmdBrowseFile_Click() {
     filter = "(*.mdb;*.db;*.sqlite;*.sqlite3)|*.mdb;*.db;*.sqlite;*.sqlite3";
   }
   // A cancel keeps what the box held, not a name chosen elsewhere.
-  if (std::optional<std::string> chosen = BrowseOpen(filter)) txtFileName->setText(QString::fromStdString(*chosen));
+  if (std::optional<std::string> chosen = BrowseOpen(filter)) txtFileName->setText(Q(*chosen));
 }
 
 void DlgAddAlias::cmdBrowse2_Click() {
@@ -203,7 +203,7 @@ void DlgAddAlias::cmdBrowse2_Click() {
   const size_t slash = chosen->rfind('/');
   std::string folder = *chosen;
   if (slash != std::string::npos) folder = slash == 0 ? "/" : chosen->substr(0, slash);
-  txtDirName->setText(QString::fromStdString(folder));
+  txtDirName->setText(Q(folder));
 }
 
 void DlgAddAlias::cmdOK_Click() {

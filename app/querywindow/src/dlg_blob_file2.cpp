@@ -81,7 +81,7 @@ void DlgBlobFile2::Init() {
   const QSignalBlocker quiet(AliasCmb);
   AliasCmb->clear();
   std::shared_ptr<vb::Collection> names = GetAliasList();
-  for (const auto& entry : *names) AliasCmb->addItem(QString::fromStdString(vb::CStr(entry.value)));
+  for (const auto& entry : *names) AliasCmb->addItem(Q(vb::CStr(entry.value)));
   AliasCmb->setCurrentIndex(-1);
 }
 
@@ -95,7 +95,7 @@ void DlgBlobFile2::AliasCmb_Click() {
   try {
     std::shared_ptr<vb::Collection> tables = DbInforStore::GetAliasInfo(alias);
     if (tables)
-      for (const auto& entry : *tables) DbTables->addItem(QString::fromStdString(vb::CStr(entry.value)));
+      for (const auto& entry : *tables) DbTables->addItem(Q(vb::CStr(entry.value)));
     DbTables->setCurrentIndex(-1);
   } catch (const std::exception& e) {
     ShowFailure(e);
@@ -118,7 +118,7 @@ void DlgBlobFile2::DbTables_Click() {
       ado::Fields& fields = columns->Fields();
       for (int32_t i = 0; i < fields.Count(); ++i) {
         ado::Field& field = fields.Item(vb::Variant(i));
-        if (field.Type() == ado::adLongVarBinary) ColLongVar->addItem(QString::fromStdString(field.Name()));
+        if (field.Type() == ado::adLongVarBinary) ColLongVar->addItem(Q(field.Name()));
       }
     }
     CloseIfOpen(columns);
@@ -132,7 +132,7 @@ void DlgBlobFile2::Command1_Click() {
   const std::string chosen =
       BrowseFileName(TheProgram().CommonDialog1, "Pictures (*.bmp)", Loading() ? "R" : "W", std::string());
   // A cancel keeps what the box held.
-  if (!chosen.empty()) FileNameText->setText(QString::fromStdString(chosen));
+  if (!chosen.empty()) FileNameText->setText(Q(chosen));
 }
 
 void DlgBlobFile2::OKButton_Click() {
@@ -148,7 +148,7 @@ void DlgBlobFile2::OKButton_Click() {
     MsgBox("Must choose a long var column");
     return;
   }
-  const std::string fileName = vb::Trim(FileNameText->text().toStdString());
+  const std::string fileName = Trimmed(FileNameText);
   if (fileName.empty()) {
     MsgBox("File Name should not be blank");
     return;

@@ -55,7 +55,7 @@ void DlgDelAlias::reject() { Command1_Click(); }
 std::string RemoveAliasByDialog(const std::vector<std::string>& names) {
   DlgDelAlias& dialog = DlgDelAlias::Instance();
   dialog.Combo1->clear();
-  for (const std::string& name : names) dialog.Combo1->addItem(QString::fromStdString(name));
+  for (const std::string& name : names) dialog.Combo1->addItem(Q(name));
   dialog.exec();
   if (!dialog.Confirmed) return {};
   const std::string name = dialog.Combo1->currentText().toStdString();

@@ -55,7 +55,7 @@ DlgFilter::DlgFilter(QWidget* parent) : QDialog(parent) {
 DlgFilter::~DlgFilter() { dlgExprEditor::Release(this); }
 
 void DlgFilter::addColumn_Click() {
-  const QString column = QString::fromStdString(vb::Trim(Combo1->currentText().toStdString()));
+  const QString column = Q(Trimmed(Combo1));
   if (column.isEmpty()) return;
   Text1->setText(Text1->text() + " " + column);
 }
@@ -85,7 +85,7 @@ std::optional<int32_t> FilterGridResult(DataGrid* grid) {
   dialog.exec();
   if (!dialog.Confirmed) return std::nullopt;
   const vb::Variant before = result->Filter();
-  const std::string condition = vb::Trim(dialog.Text1->text().toStdString());
+  const std::string condition = Trimmed(dialog.Text1);
   const bool changed = ChangeShownResult(
       grid, *result,
       [&] { result->SetFilter(condition.empty() ? vb::Variant(ado::adFilterNone) : vb::Variant(condition)); },

@@ -153,7 +153,7 @@ void DlgSaveRst::Browse(const char* filter, QLineEdit* box) {
   CommonDialog& chooser = TheProgram().CommonDialog1;
   chooser.Filter = filter;
   // A cancel keeps what the box held, not a name chosen elsewhere.
-  if (chooser.ShowOpen()) box->setText(QString::fromStdString(chooser.FileName));
+  if (chooser.ShowOpen()) box->setText(Q(chooser.FileName));
 }
 
 void DlgSaveRst::cmdHtmlBrs_Click() { Browse("(*.html;*.htm)|*.html;*.htm", TxtHtmlFName); }
@@ -187,7 +187,7 @@ void DlgSaveRst::OKButton_Click() {
     if (size_t open = alias.find('['); open != std::string::npos) alias.erase(0, open + 1);
     if (size_t close = alias.find(']'); close != std::string::npos) alias.erase(close);
     alias = vb::Trim(alias);
-    txtAliasName->setText(QString::fromStdString(alias));
+    txtAliasName->setText(Q(alias));
     TableName = "[" + alias + "]." + TextOf(txtTableName);
     ToTable = true;
   }

@@ -57,11 +57,11 @@ DlgSort::DlgSort(QWidget* parent) : QDialog(parent) {
 }
 
 void DlgSort::addColumn_Click() {
-  std::string column = vb::Trim(Combo1->currentText().toStdString());
+  std::string column = Trimmed(Combo1);
   if (column.empty()) return;
   if (!Option1->isChecked()) column += " DESC";
-  const QString entry = QString::fromStdString(column);
-  if (vb::Trim(Text1->text().toStdString()).empty()) Text1->setText(entry);
+  const QString entry = Q(column);
+  if (Trimmed(Text1).empty()) Text1->setText(entry);
   else Text1->setText(Text1->text() + ", " + entry);
 }
 
@@ -88,7 +88,7 @@ bool SortGridResult(DataGrid* grid) {
   dialog.exec();
   if (!dialog.Confirmed) return false;
   const std::string before = result->Sort();
-  const std::string clause = vb::Trim(dialog.Text1->text().toStdString());
+  const std::string clause = Trimmed(dialog.Text1);
   return ChangeShownResult(
       grid, *result, [&] { result->SetSort(clause); }, [&] { result->SetSort(before); },
       "Invalid order clause. Setting sort failed.");

@@ -334,7 +334,7 @@ void FormSubMain::Initialize(std::shared_ptr<fdk::IDbAlias> alias) {
   if (const std::string database = dbAlias_->database(); !database.empty())
     caption += (dsn.empty() ? "Database=" : " Database=") + database;
   caption += " DBMS= " + ConnProperty(conn_.get(), "DBMS Name");
-  setWindowTitle(QString::fromStdString(caption));
+  setWindowTitle(Q(caption));
 }
 
 void FormSubMain::ShowResult(const vb::Variant& result) {
@@ -364,7 +364,7 @@ void FormSubMain::ShowTextResult(const vb::Variant& value) {
   DataGridQuery->hide();
   const bool number = value.isString() ? vb::IsNumericText(value.str()) : value.isNumeric();
   shownText_ = number ? vb::CStr(value) + " rows affected" : vb::CStr(value);
-  txtQResult->setPlainText(QString::fromStdString(shownText_));
+  txtQResult->setPlainText(Q(shownText_));
 }
 
 void FormSubMain::ShowDbRecordset(std::shared_ptr<ado::Recordset> recordset) {
@@ -377,7 +377,7 @@ std::string FormSubMain::PanelText(const std::string& key) const {
 }
 
 void FormSubMain::SetPanel(const std::string& key, const std::string& text) {
-  if (auto it = panels_.find(key); it != panels_.end()) it->second->setText(QString::fromStdString(text));
+  if (auto it = panels_.find(key); it != panels_.end()) it->second->setText(Q(text));
 }
 
 void FormSubMain::SaveStatusTexts(std::vector<std::string>& texts) {
@@ -591,7 +591,7 @@ std::string QuoteObjectName(fdk::IDbAlias& alias, const std::string& schema, con
 }
 
 void OpenHelpPage(const std::string& page) {
-  const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromStdString(page));
+  const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(Q(page));
   if (!QFileInfo::exists(path)) {
     MsgBox("The help page " + path.toStdString() + " is not there.", vbOKOnly | vbExclamation);
     return;

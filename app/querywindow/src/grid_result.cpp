@@ -20,8 +20,7 @@ std::shared_ptr<ado::Recordset> ShownResult(DataGrid* grid) {
 void ListFieldNames(QComboBox* combo, ado::Recordset& recordset) {
   combo->clear();
   ado::Fields& fields = recordset.Fields();
-  for (int32_t i = 0; i < fields.Count(); ++i)
-    combo->addItem(QString::fromStdString(fields.Item(vb::Variant(i)).Name()));
+  for (int32_t i = 0; i < fields.Count(); ++i) combo->addItem(Q(fields.Item(vb::Variant(i)).Name()));
 }
 
 bool ChangeShownResult(DataGrid* grid, ado::Recordset& result, const std::function<void()>& change,

@@ -47,7 +47,7 @@ void FormSubMain::LoadSpecInfoMenu(const std::string& dbms) {
       std::string* fields[] = {&info->ObjectName, &info->ParamName, &info->SelectAllSql, &info->SelectOneSql,
                                &info->ResultType};
       for (int32_t i = 0; i < 5; ++i) *fields[i] = vb::CStr(rows->Fields(i).Value());
-      auto* item = Make<QAction>(mnuSpecInfo_, "mnuSpecInfoArray", QString::fromStdString(info->ObjectName));
+      auto* item = Make<QAction>(mnuSpecInfo_, "mnuSpecInfoArray", Q(info->ObjectName));
       item->setProperty("index", static_cast<int>(specInfoItems_.size()));
       mnuSpecInfo_->insertAction(sepDbInfo_, item);
       specInfoItems_.push_back(item);
@@ -64,7 +64,7 @@ void FormSubMain::SpecInfoClick(int index) {
   if (!dbAlias_ || !conn_) return;  // not bound to an alias yet
   if (index == 0) {
     DlgDbProp* properties = DlgDbProp::Instance();
-    properties->TxtDbProp->setPlainText(QString::fromStdString(DescribeConnection()));
+    properties->TxtDbProp->setPlainText(Q(DescribeConnection()));
     properties->exec();
     return;
   }
@@ -76,7 +76,7 @@ void FormSubMain::SpecInfoClick(int index) {
     info = it->second;
     info->Load(*conn_);
     dlgSpecificInfo* dialog = dlgSpecificInfo::Instance();
-    dialog->setWindowTitle(QString::fromStdString(info->ObjectName));
+    dialog->setWindowTitle(Q(info->ObjectName));
     dialog->SetDbSpecInfo(info);
     info->LoadList(dialog->Combo1, {});
     if (dialog->Combo1->count() == 0) {
