@@ -58,8 +58,8 @@ std::string FormSubMain::StatementToSend(const std::string& statement) const {
 
 void FormSubMain::RunQuery(const std::string& statementIn, const std::string& captionIn) {
   // Copies: a caller may pass the window's own state, which this changes.
-  const std::string statement = statementIn;
-  const std::string caption = captionIn;
+  const std::string statement = statementIn;  // NOLINT(performance-unnecessary-copy-initialization)
+  const std::string caption = captionIn;      // NOLINT(performance-unnecessary-copy-initialization)
   SetViewSwitchState("");
   std::string text = statement.empty() ? vb::Trim(txtQuery->toPlainText().toStdString()) : statement;
   text = StatementToSend(text);
