@@ -86,16 +86,11 @@ void KeyCheckDialog::FinishLoad(const std::vector<std::string>& paneLines, int p
     EditorOn->setChecked(false);
   }
   EditorOn_Click();
-  TheProgram().LoadedForms.Add(this, form_);
+  RegisterLoadedForm(this, form_);
   resize(560, 420);
 }
 
-KeyCheckDialog::~KeyCheckDialog() {
-  DlgColEdit2::Release(this);
-  try {
-    TheProgram().LoadedForms.Remove(form_);
-  } catch (const fdk::Error&) {}
-}
+KeyCheckDialog::~KeyCheckDialog() { DlgColEdit2::Release(this); }
 
 void KeyCheckDialog::EditorOn_Click() { DlgColEdit2::Toggle(this, EditorOn->isChecked()); }
 

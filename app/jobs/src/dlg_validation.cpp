@@ -149,7 +149,7 @@ DlgValidation::DlgValidation(QWidget* parent) : QDialog(parent) {
 
   // Load steps.
   instance_ = jobforms::NextInstance("DlgValidation");
-  TheProgram().LoadedForms.Add(this, "DlgValidation" + std::to_string(instance_));
+  RegisterLoadedForm(this, "DlgValidation" + std::to_string(instance_));
   ResultTxt->hide();
   UserFunOption->hide();
   DeleteCmd->setEnabled(false);
@@ -161,9 +161,6 @@ DlgValidation::~DlgValidation() {
   // The shared tools outlive this dialog instead of pointing at it.
   DlgColEdit2::Release(this);
   dlgExprEditor::Release(this);
-  try {
-    TheProgram().LoadedForms.Remove("DlgValidation" + std::to_string(instance_));
-  } catch (const fdk::Error&) {}
 }
 
 bool DlgValidation::eventFilter(QObject* watched, QEvent* event) {
