@@ -1,12 +1,12 @@
 #pragma once
 // Small builders the main window's forms share: controls named as the
-// forms name them, and a row of buttons.
-
-#include <initializer_list>
+// forms name them, the rest from the form-building kit.
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+
+#include "ferrydesk/foundation/form_building.h"
 
 namespace ferrydesk {
 
@@ -27,15 +27,6 @@ inline QPushButton* NamedButton(QWidget* parent, const char* name, const char* t
   QPushButton* button = Named<QPushButton>(parent, name);
   button->setText(text);
   return button;
-}
-
-// The buttons before the stretch on the left, the others on the right.
-inline QHBoxLayout* ButtonRow(std::initializer_list<QWidget*> left, std::initializer_list<QWidget*> right) {
-  auto* row = new QHBoxLayout;
-  for (QWidget* button : left) row->addWidget(button);
-  row->addStretch();
-  for (QWidget* button : right) row->addWidget(button);
-  return row;
 }
 
 }  // namespace ferrydesk
