@@ -3,7 +3,7 @@
 
 #include "fdk/sync/validation.h"
 
-#include "validation_parts.h"
+#include "validation_steps.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // Validate2: rule columns computed by the Nimbrel server on the
 // user-function database, decided here by their result kind.
 
-#include "fdk/sync/validation2.h"
+#include "fdk/sync/udf_validation.h"
 
 #include <algorithm>
 
@@ -16,7 +16,7 @@
 #include "fdk/foundation/text_scan.h"
 #include "fdk/validate.h"
 #include "nimbrel/access_server.h"
-#include "validation_parts.h"
+#include "validation_steps.h"
 #include "vb/text.h"
 #include "vb/variant.h"
 
