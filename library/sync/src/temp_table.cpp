@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "ado/connection.h"
-#include "fdk/facade/db_ferry.h"
 #include "fdk/foundation/errors.h"
+#include "fdk/sync/sync_host.h"
 #include "fdk/sync/work_tables.h"
 #include "vb/text.h"
 
@@ -176,7 +176,7 @@ std::string TempTable::GetTableName() const {
   return name.empty() ? std::string() : WorkTableRef(name);
 }
 
-void WaitForRowCount(DbFerry& ferry, const std::string& name, int32_t count) {
+void WaitForRowCount(SyncHost& ferry, const std::string& name, int32_t count) {
   if (name.empty()) return;
   const auto deadline = std::chrono::steady_clock::now() + kCountWait;
   int32_t held = 0;
@@ -191,7 +191,7 @@ void WaitForRowCount(DbFerry& ferry, const std::string& name, int32_t count) {
   }
 }
 
-RowSets::RowSets(DbFerry& ferry, int32_t mask) : ferry_(ferry), mask_(mask), app_(DbFerry::GetAppConnection()) {}
+RowSets::RowSets(SyncHost& ferry, int32_t mask) : ferry_(ferry), mask_(mask), app_(ferry.AppConnection()) {}
 
 RowSets::~RowSets() {
   if (!dumped_) Abandon();

@@ -8,12 +8,12 @@
 #include "ado/field.h"
 #include "ado/recordset.h"
 #include "ado/types.h"
-#include "fdk/facade/db_ferry.h"
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/notifier.h"
 #include "fdk/foundation/program_folder.h"
 #include "fdk/foundation/recordset_copy.h"
 #include "fdk/foundation/text_scan.h"
+#include "fdk/sync/sync_host.h"
 #include "fdk/validate.h"
 #include "nimbrel/access_server.h"
 #include "validation_steps.h"
@@ -113,7 +113,7 @@ RecordsetPtr ReadViaAccessServer(const std::string& query, const std::string& da
   }
 }
 
-RecordsetPtr ValidateTable2(DbFerry& ferry, std::string& tableName, std::string& keyFields,
+RecordsetPtr ValidateTable2(SyncHost& ferry, std::string& tableName, std::string& keyFields,
                             std::vector<std::string>& rules, std::string& errLogBuffer) {
   vb::Collection keys;
   SplitToCollection(keyFields, keys);
