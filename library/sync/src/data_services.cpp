@@ -15,6 +15,7 @@
 #include "ado/recordset.h"
 #include "drivermap/drivermap.h"
 #include "fdk/foundation/alias_names.h"
+#include "fdk/foundation/cleanup_guard.h"
 #include "fdk/foundation/db_alias.h"
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/program_folder.h"
@@ -178,12 +179,12 @@ int32_t EngineWrite(SyncHost& ferry, const std::string& write, const std::string
   ferry.SetLogHead(logHead);
   written = 0;
   int32_t rejected = 0;
-  try {
+  {
+    const CleanupGuard onFailure(CleanupWhen::OnFailure, [&] {
+      ferry.SetLogHead("");
+      if (written > 0) ferry.ReportLine(std::to_string(written) + " rows were written before the failure.");
+    });
     ferry.FastTransferCounted(write, read, alias, written, rejected);
-  } catch (...) {
-    ferry.SetLogHead("");
-    if (written > 0) ferry.ReportLine(std::to_string(written) + " rows were written before the failure.");
-    ReRaiseError();
   }
   ferry.SetLogHead("");
   int32_t further = 0;
@@ -209,11 +210,9 @@ int32_t RecordedEngineWrite(SyncHost& ferry, const std::string& write, const std
     RaiseLibError(liberr::kEngine, "The engine cannot open its record file " + okFile + ".");
   }
   int32_t further = 0;
-  try {
+  {
+    const CleanupGuard closeRecordFile(CleanupWhen::OnFailure, [&] { ferry.CloseOkRecordFile(); });
     further = EngineWrite(ferry, write, read, pair.targetAlias, logHead, written, perKey);
-  } catch (...) {
-    ferry.CloseOkRecordFile();
-    ReRaiseError();
   }
   if (!ferry.CloseOkRecordFile()) {
     RaiseLibError(liberr::kEngine, "The engine cannot close its record file " + okFile + ".");
@@ -236,7 +235,8 @@ void SaveConfirmedKeys(SyncHost& ferry, const std::string& okFile, int32_t writt
   }
   std::shared_ptr<ado::Connection> app = ferry.AppConnection();
   app->BeginTrans();
-  try {
+  {
+    const CleanupGuard rollback(CleanupWhen::OnFailure, [&] { app->RollbackTrans(); });
     TempTable saved;
     saved.Initialize(app, keys->FieldInfos(), table);
     if (held > 0) keys->MoveFirst();
@@ -246,11 +246,6 @@ void SaveConfirmedKeys(SyncHost& ferry, const std::string& okFile, int32_t writt
     saved.Dump();
     app->CommitTrans();
     WaitForRowCount(ferry, table, saved.rowCount());
-  } catch (...) {
-    try {
-      app->RollbackTrans();
-    } catch (...) {}
-    ReRaiseError();
   }
   keys->Close();
 }
@@ -371,11 +366,9 @@ void EnginePath(SyncHost& ferry, const SpecPair& pair, int32_t taskType, const W
     if (steps.updateRan) statement += kRelocateUpdated;
     const std::string head = "DELETE FROM {SOURCE} s WHERE ";
     statement = head + WithinFilter(statement.substr(head.size()), pair.sourceFilter, "{S_FILTER&}");
-    try {
+    {
+      const CleanupGuard resetLogHead(CleanupWhen::OnFailure, [&] { ferry.SetLogHead(""); });
       rowsDeleted = ferry.SQLWrite(Expand(statement, pair));
-    } catch (...) {
-      ferry.SetLogHead("");
-      ReRaiseError();
     }
     if (rowsDeleted == 1) ferry.ReportLine("1 row deleted from " + pair.sourceShown);
     if (rowsDeleted > 1) ReportCount(ferry, rowsDeleted, " rows deleted from " + pair.sourceShown);
@@ -415,17 +408,11 @@ int32_t UpdateRowByRow(SyncHost& ferry, const SpecPair& pair) {
   };
   std::shared_ptr<ado::Connection> target = ferry.FindAlias(pair.targetAlias)->GetConnection();
   target->BeginTrans();
-  try {
-    const int32_t changed =
-        ApplyRowByRowUpdate(*ferry.AppConnection(), *target, Expand(kEngineUpdateRead, pair), write, many);
-    target->CommitTrans();
-    return changed;
-  } catch (...) {
-    try {
-      target->RollbackTrans();
-    } catch (...) {}
-    ReRaiseError();
-  }
+  const CleanupGuard rollback(CleanupWhen::OnFailure, [&] { target->RollbackTrans(); });
+  const int32_t changed =
+      ApplyRowByRowUpdate(*ferry.AppConnection(), *target, Expand(kEngineUpdateRead, pair), write, many);
+  target->CommitTrans();
+  return changed;
 }
 
 void SetBasedPath(SyncHost& ferry, const SpecPair& pair, int32_t taskType, const WorkTableCounts& counts,
@@ -572,14 +559,7 @@ void TestTemplates(SyncHost& ferry) {
   const std::string tableDef = "[fdk_default_dbalias].DB_OBJECT(DBMS*, OBJECT_NAME*, PARAM_NAME, RESULT_TYPE)";
   SpecPair pair = ParseColumnLists(tableDef, tableDef);
   pair.sourceShown = pair.targetShown = NormalizeTableName(pair.sourceTable);
-  struct Dropper {
-    SyncHost& ferry;
-    ~Dropper() {
-      try {
-        DropWorkTables(ferry);
-      } catch (...) {}
-    }
-  } dropper{ferry};
+  const CleanupGuard dropper(CleanupWhen::OnExit, [&] { DropWorkTables(ferry); });
   DropWorkTables(ferry);
   for (const int32_t bit : {1, 2, 4, 8, 16, 32, 64, 128, 256, 1024, 512}) CreateWorkTable(ferry, bit, pair);
 

@@ -7,6 +7,7 @@
 
 #include "ado/connection.h"
 #include "ado/recordset.h"
+#include "fdk/foundation/cleanup_guard.h"
 #include "fdk/foundation/errors.h"
 #include "fdk/sync/recordset_chain.h"
 #include "fdk/sync/sql_template.h"
@@ -218,16 +219,6 @@ std::unique_ptr<ResultRows> OpenOrdered(SyncHost& ferry, const SideRead& read, c
       Run(ferry, read.access, ExpandSqlTemplate(AllColumnsRead(read), pair) + OrderOf(read)));
 }
 
-// Drops KEY_REGION when the region comparison ends, on every path.
-struct KeyRegionDrop {
-  SyncHost& ferry;
-  ~KeyRegionDrop() {
-    try {
-      ferry.DropTable(WorkTableRef(kKeyRegionTable));
-    } catch (...) {}
-  }
-};
-
 // KEY_REGION holds the key side's keys, in binary-text columns.
 void FillKeyRegion(SyncHost& ferry, const SideRead& keySide, const SpecPair& pair) {
   const std::string statement = keySide.source ? "SELECT {s.SKEY} FROM " + keySide.tableToken + " s {WHERE S_FILTER}"
@@ -235,22 +226,16 @@ void FillKeyRegion(SyncHost& ferry, const SideRead& keySide, const SpecPair& pai
   ResultRows rows(Run(ferry, keySide.access, ExpandSqlTemplate(statement, pair)));
   std::shared_ptr<ado::Connection> app = ferry.AppConnection();
   app->BeginTrans();
-  try {
-    TempTable table;
-    table.Initialize(app, rows.Columns(), std::string(kKeyRegionTable));
-    std::vector<vb::Variant> row;
-    while (rows.Next(row)) {
-      if (!HasNullValue(row)) table.CopyOneRow(row);
-    }
-    table.Dump();
-    app->CommitTrans();
-    WaitForRowCount(ferry, std::string(kKeyRegionTable), table.rowCount());
-  } catch (...) {
-    try {
-      app->RollbackTrans();
-    } catch (...) {}
-    ReRaiseError();
+  const CleanupGuard rollback(CleanupWhen::OnFailure, [&] { app->RollbackTrans(); });
+  TempTable table;
+  table.Initialize(app, rows.Columns(), std::string(kKeyRegionTable));
+  std::vector<vb::Variant> row;
+  while (rows.Next(row)) {
+    if (!HasNullValue(row)) table.CopyOneRow(row);
   }
+  table.Dump();
+  app->CommitTrans();
+  WaitForRowCount(ferry, std::string(kKeyRegionTable), table.rowCount());
 }
 
 void CreateEmptySets(SyncHost& ferry, int32_t mask, const SpecPair& pair) {
@@ -395,7 +380,8 @@ void MergeCompareByRegion(SyncHost& ferry, int32_t sourceCount, int32_t targetCo
   const SideRead& keySide = targetIsKeySide ? target : source;
   const SideRead& chainSide = targetIsKeySide ? source : target;
 
-  KeyRegionDrop drop{ferry};
+  // KEY_REGION goes when the region comparison ends, on every path.
+  const CleanupGuard dropKeyRegion(CleanupWhen::OnExit, [&] { ferry.DropTable(WorkTableRef(kKeyRegionTable)); });
   FillKeyRegion(ferry, keySide, pair);
 
   RecordsetChain chain;

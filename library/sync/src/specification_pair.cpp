@@ -10,6 +10,7 @@
 #include "ado/types.h"
 #include "appdb/jet_translator.h"
 #include "fdk/foundation/alias_names.h"
+#include "fdk/foundation/cleanup_guard.h"
 #include "fdk/foundation/db_alias.h"
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/text_scan.h"
@@ -62,14 +63,9 @@ void ReadQueryInto(SyncHost& ferry, std::string query, const std::string& table)
   }
   RecordsetPtr rows = ferry.SQLRead(query);
   if (!rows) RaiseLibError(liberr::kBadQuery);
+  const CleanupGuard closeRows(CleanupWhen::OnExit, [&] { CloseQuietly(rows); });
   std::string message;
-  try {
-    if (!ferry.SaveRecordsetToTable(rows, table, message)) RaiseLibError(liberr::kFreeText, message);
-  } catch (...) {
-    CloseQuietly(rows);
-    throw;
-  }
-  CloseQuietly(rows);
+  if (!ferry.SaveRecordsetToTable(rows, table, message)) RaiseLibError(liberr::kFreeText, message);
 }
 
 std::vector<std::string> FieldNamesOf(SyncHost& ferry, const std::string& table) {
