@@ -18,7 +18,9 @@ TEST(CleanupGuard, RunsOnEveryExitOrOnlyOnAFailure) {
   };
   for (const Case& c : {Case{CleanupWhen::OnExit, 1, 1}, Case{CleanupWhen::OnFailure, 0, 1}}) {
     int runs = 0;
-    { const CleanupGuard guard(c.when, [&] { ++runs; }); }
+    {
+      const CleanupGuard guard(c.when, [&] { ++runs; });
+    }
     EXPECT_EQ(runs, c.afterSuccess);
     runs = 0;
     EXPECT_THROW(
