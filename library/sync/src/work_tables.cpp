@@ -15,6 +15,7 @@
 #include "ado/connection.h"
 #include "ado/recordset.h"
 #include "ado/types.h"
+#include "fdk/foundation/cleanup_guard.h"
 #include "fdk/foundation/errors.h"
 #include "fdk/sync/sql_template.h"
 #include "fdk/sync/sync_host.h"
@@ -180,16 +181,10 @@ void CreateWorkTable(SyncHost& ferry, int32_t bit, const SpecPair& pair) {
   const BitTable* entry = FindBit(bit);
   if (!entry) return;
   RecordsetPtr layout = ferry.SQLRead(ExpandSqlTemplate(entry->layout, pair));
-  try {
-    const std::vector<ado::FieldInfo> fields = layout ? layout->FieldInfos() : std::vector<ado::FieldInfo>{};
-    SyncHost::CloseAndReleaseRecordset(layout);
-    CreateBinaryTable(*ferry.AppConnection(), entry->name, fields);
-  } catch (...) {
-    try {
-      SyncHost::CloseAndReleaseRecordset(layout);
-    } catch (...) {}
-    ReRaiseError();
-  }
+  const CleanupGuard closeLayout(CleanupWhen::OnFailure, [&] { SyncHost::CloseAndReleaseRecordset(layout); });
+  const std::vector<ado::FieldInfo> fields = layout ? layout->FieldInfos() : std::vector<ado::FieldInfo>{};
+  SyncHost::CloseAndReleaseRecordset(layout);
+  CreateBinaryTable(*ferry.AppConnection(), entry->name, fields);
 }
 
 void DropWorkTables(SyncHost& ferry) {
