@@ -56,7 +56,7 @@ void RewriteCreateTableAs(std::string& text) {
   }
   std::string selectPart = text.substr(static_cast<size_t>(selectPos - 1));
   std::string table = TrimSpaces(
-      std::string_view(text).substr(static_cast<size_t>(tablePos + 4), static_cast<size_t>(asPos - tablePos - 5)));
+      std::string_view(text).substr(static_cast<size_t>(tablePos) + 4, static_cast<size_t>(asPos - tablePos - 5)));
   int fromPos = FindKeywordOutsideQuotes(9, selectPart, "from");
   if (fromPos == 0) RaiseLibError(liberr::kInvalidDistributedQuery);
   text = selectPart.substr(0, static_cast<size_t>(fromPos - 1)) + " into " + table + " " +

@@ -110,7 +110,7 @@ TEST_F(Writer, ACountThatDoesNotMatchIsReportedAfterABoundedWait) {
 }
 
 TEST_F(Writer, TheWorkTablesAreHeldByOneOperationAtATime) {
-  const std::string path = AppDbPath();
+  const std::string& path = AppDbPath();
   const std::string refused = "The work tables of " + path + " are in use by another data-service operation.";
   auto second = std::make_shared<DbFerry>();
   {
