@@ -14,7 +14,6 @@
 #include "ado/connection.h"
 #include "ado/recordset.h"
 #include "drivermap/drivermap.h"
-#include "fdk/foundation/alias_names.h"
 #include "fdk/foundation/cleanup_guard.h"
 #include "fdk/foundation/db_alias.h"
 #include "fdk/foundation/errors.h"
