@@ -216,12 +216,6 @@ std::string DbFerry::NewTempTableName() {
   return name;
 }
 
-void DbFerry::CloseAndReleaseRecordset(RecordsetPtr& rs) {
-  if (!rs) return;
-  if (rs->State() != ado::adStateClosed) rs->Close();
-  rs.reset();
-}
-
 bool DbFerry::SaveRecordsetToTable(RecordsetPtr& rst, std::string tableName, std::string& errMsg) {
   if (!rst) RaiseLibError(liberr::kFreeText, "No recordset to save into " + tableName + ".");
   if (!rst->Bof()) rst->MoveFirst();
