@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <stdexcept>
 #include <vector>
 
 #include <QAccessible>
@@ -52,6 +51,7 @@
 #include "ferrydesk/querywindow/form_sub_main.h"
 #include "form_parts.h"
 #include "vb/error.h"
+#include "vb/errors.h"
 #include "vb/text.h"
 
 namespace ferrydesk {
@@ -213,11 +213,14 @@ void EnterProgramFolder(const std::string& folder) {
   std::error_code error;
   if (!std::filesystem::is_directory(folder, error)) {
     std::filesystem::create_directories(folder, error);
-    if (error) throw std::runtime_error("The program folder " + folder + " cannot be made: " + error.message() + ".");
+    if (error)
+      throw fdk::Error(vb::kErrPathFileAccess, "FormMain",
+                       "The program folder " + folder + " cannot be made: " + error.message() + ".");
     ::chmod(folder.c_str(), 0700);
   }
   if (::chdir(folder.c_str()) != 0)
-    throw std::runtime_error("The program folder " + folder + " cannot be entered: " + std::strerror(errno) + ".");
+    throw fdk::Error(vb::kErrPathFileAccess, "FormMain",
+                     "The program folder " + folder + " cannot be entered: " + std::strerror(errno) + ".");
 }
 
 std::string Description(const std::exception& e) {
@@ -500,7 +503,7 @@ void FormMain::OpenRepositoryConnection() {
 
 std::shared_ptr<ado::Connection> FormMain::GetFdkConnection() {
   fdk::AliasPtr alias = TheProgram().Man().GetDbAlias("fdk_default_dbalias");
-  if (!alias) vb::Raise(91);
+  if (!alias) vb::Raise(vb::kErrObjectNotSet);
   return alias->GetConnection();
 }
 
