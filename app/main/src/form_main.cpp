@@ -31,6 +31,7 @@
 #include <QTreeWidget>
 
 #include "ado/connection.h"
+#include "blob_commands.h"
 #include "fdk/foundation/db_alias.h"
 #include "fdk/foundation/program_folder.h"
 #include "ferrydesk/copy/copy_wizard.h"
@@ -50,6 +51,7 @@
 #include "ferrydesk/main/program_icon.h"
 #include "ferrydesk/querywindow/form_sub_main.h"
 #include "form_parts.h"
+#include "job_commands.h"
 #include "vb/error.h"
 #include "vb/errors.h"
 #include "vb/text.h"
@@ -245,11 +247,11 @@ FormMain::FormMain(QWidget* parent) : QMainWindow(parent) {
   RunTaskCmd->hide();
   BuildJobControls();
   BuildToolCommands();
-  BuildJobCommands();
+  jobCommands_ = new JobCommands(*this);
   BuildResultCommands();
   BuildBrowserCommands();
   BuildAliasCommands();
-  BuildBlobCommands();
+  blobCommands_ = new BlobCommands(*this);
   SetMainServices(this);
   TheProgram().AliasList = [this] { return AliasNames(); };
 }

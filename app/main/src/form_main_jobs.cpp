@@ -21,6 +21,7 @@
 #include "ferrydesk/jobs/dlg_task.h"
 #include "ferrydesk/main/form_main.h"
 #include "ferrydesk/main/task_notices.h"
+#include "job_commands.h"
 #include "vb/error.h"
 
 namespace ferrydesk {
@@ -90,7 +91,7 @@ void FormMain::RunTaskCmd_MouseUp() {
     ScheduleNextTask();
     // Open task dialogs show the rows the run wrote.
     if (ran > 0)
-      for (DlgTask* dialog : JobDialogOwner()->findChildren<DlgTask*>()) dialog->RefreshTasks();
+      for (DlgTask* dialog : jobCommands_->JobDialogOwner()->findChildren<DlgTask*>()) dialog->RefreshTasks();
   } catch (const fdk::Error& e) {
     MsgBox(e.description(), vbOKOnly);
   } catch (const std::exception& e) {

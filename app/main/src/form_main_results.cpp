@@ -27,6 +27,7 @@
 #include "ferrydesk/foundation/program.h"
 #include "ferrydesk/foundation/rendering.h"
 #include "ferrydesk/foundation/safe_sql.h"
+#include "ferrydesk/foundation/small_dialogs.h"
 #include "ferrydesk/foundation/stretchable.h"
 #include "ferrydesk/main/form_main.h"
 #include "ferrydesk/querywindow/dlg_long_text.h"
@@ -120,6 +121,19 @@ void FormMain::BuildResultCommands() {
 
 void FormMain::ToolEnabled(const char* key, bool enabled) {
   if (QAction* button = Toolbar1->findChild<QAction*>(key)) button->setEnabled(enabled);
+}
+
+// No row-count guard: the text goes to the library as typed.
+void FormMain::ExecuteBlobQuery() {
+  HourGlassOn wait;
+  try {
+    const std::string text = txtQuery->toPlainText().toStdString();
+    queryResults_.reset();
+    resultIndex_ = 0;
+    ShowResults(Man().SQLExecuteBlob(text), "No result obtained");
+  } catch (const std::exception& e) {
+    MsgBox(e.what());
+  }
 }
 
 void FormMain::NewQuery() { txtQuery->clear(); }

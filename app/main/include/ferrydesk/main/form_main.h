@@ -53,7 +53,9 @@ class DlgLoadWS;
 class DlgSaveWS;
 class FormSubMain;
 class DlgTaskNotices;
+class BlobCommands;
 class FDKLogonDlg;
+class JobCommands;
 class myMsgBox;
 class PanedWindow;
 class Stretchable;
@@ -167,7 +169,8 @@ class FormMain : public QMainWindow,
   FormSubMain* GetSubWindow(const std::string& aliasName) const;
   DlgLoadWS* LoadWSDialog();
   DlgSaveWS* SaveWSDialog();
-  // Binary column values (form_main_blobs.cpp).
+  // Binary column values (blob_commands.cpp; the binary run with the
+  // statements).
   struct BlobAnswers {
     std::string alias, table, column, condition, fileName;
   };
@@ -186,6 +189,8 @@ class FormMain : public QMainWindow,
   // True for an alias without DSN whose database no window can open.
   static bool ListedOnly(const std::string& dsn, const std::string& database);
 
+  // The menu bar's entry of that name.
+  QAction* Menu(const char* name) const;
   // The toolbar's click handler, by the button's key (case counts).
   void Toolbar1_ButtonClick(const std::string& key);
 
@@ -216,26 +221,6 @@ class FormMain : public QMainWindow,
   void RunTaskCmd_MouseUp();
   void mnuAutoRun_Click();
 
-  // The job and task commands (form_main_job_commands.cpp).
-  void StartDataService(int16_t index);
-  void NewDataTransJob(const std::string& jobName, const std::string& jobType);
-  void NewBatchJob(const std::string& jobName);
-  void NewValidationJob(const std::string& jobName);
-  void ShowTaskManager();
-  void ShowCheckUniqueness();
-  void ShowCheckKeyMapping();
-  void doDeleteJob();
-  void doEditJob();
-  void doSubmitJob();
-  void doNewCopyDb();
-  void doCopyDbFromJob(const std::string& jobName);
-  void doCopyDbFromOldJob();
-  // The hidden task entries of the Job menu (form_main_task_commands.cpp).
-  void doDeleteTask();
-  void doDeleteTaskResult();
-  void doEditTask();
-  void doViewTaskResult();
-
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -253,17 +238,12 @@ class FormMain : public QMainWindow,
   void mnuMakeRpt_Click();
   void mnuRstToRpt_Click();
   void mnuEditCrystal_Click();
-  void BuildJobCommands();
-  void BuildTaskCommands();
-  // The owner of modeless job dialogs: the frame, else this window.
-  QWidget* JobDialogOwner();
   void BuildMenus();
   void BuildToolbar();
   void BuildStatusBar();
   void BuildLayout();
   void LayOut();
   void OpenRepositoryConnection();
-  QAction* Menu(const char* name) const;
   void SetPanel(const char* key, const std::string& text);
   void EndLogonDialog();
   void StartUpFailedLate(const std::string& description);
@@ -296,7 +276,6 @@ class FormMain : public QMainWindow,
   QPointer<DlgLoadWS> loadWS_;
   QPointer<DlgSaveWS> saveWS_;
   void BuildAliasCommands();
-  void BuildBlobCommands();
   bool OpenConnectionOk(fdk::IDbAlias& alias);
   // Lists the alias and opens its window; false, after saying why and
   // closing the alias again, when the window cannot be made.
@@ -315,6 +294,9 @@ class FormMain : public QMainWindow,
   Task_Collection taskCol_;
   QPointer<myMsgBox> runningNotice_;
   QPointer<DlgTaskNotices> taskNotices_;
+  // The command groups, each wired to its menus and toolbar keys.
+  JobCommands* jobCommands_ = nullptr;
+  BlobCommands* blobCommands_ = nullptr;
 };
 
 // The frame: "Ferry Works" around the MDI area that holds FormMain and the
