@@ -52,6 +52,7 @@
 #include "ferrydesk/querywindow/form_sub_main.h"
 #include "form_parts.h"
 #include "job_commands.h"
+#include "tool_commands.h"
 #include "vb/error.h"
 #include "vb/errors.h"
 #include "vb/text.h"
@@ -246,7 +247,7 @@ FormMain::FormMain(QWidget* parent) : QMainWindow(parent) {
   RunTaskCmd->setText("Run Task");
   RunTaskCmd->hide();
   BuildJobControls();
-  BuildToolCommands();
+  toolCommands_ = new ToolCommands(*this);
   jobCommands_ = new JobCommands(*this);
   BuildResultCommands();
   BuildBrowserCommands();

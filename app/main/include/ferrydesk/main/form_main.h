@@ -55,6 +55,7 @@ class FormSubMain;
 class DlgTaskNotices;
 class BlobCommands;
 class FDKLogonDlg;
+class ToolCommands;
 class JobCommands;
 class myMsgBox;
 class PanedWindow;
@@ -191,6 +192,8 @@ class FormMain : public QMainWindow,
 
   // The menu bar's entry of that name.
   QAction* Menu(const char* name) const;
+  // The status bar's panel of that key.
+  void SetPanel(const char* key, const std::string& text);
   // The toolbar's click handler, by the button's key (case counts).
   void Toolbar1_ButtonClick(const std::string& key);
 
@@ -229,22 +232,12 @@ class FormMain : public QMainWindow,
   // The schedule worked out, and the automatic runs switched on when a user
   // is current (at start-up and when Add User makes one current).
   void StartAutoRun();
-  // The Edit menu, copy formats, reports, data sources, help index and the
-  // toolbar handler (form_main_tools.cpp).
-  void BuildToolCommands();
-  void SetCopyFormat(const std::string& format);
-  void FilterResult();
-  void SortResult();
-  void mnuMakeRpt_Click();
-  void mnuRstToRpt_Click();
-  void mnuEditCrystal_Click();
   void BuildMenus();
   void BuildToolbar();
   void BuildStatusBar();
   void BuildLayout();
   void LayOut();
   void OpenRepositoryConnection();
-  void SetPanel(const char* key, const std::string& text);
   void EndLogonDialog();
   void StartUpFailedLate(const std::string& description);
 
@@ -253,7 +246,6 @@ class FormMain : public QMainWindow,
   QEventLoop* waitLoop_ = nullptr;
   bool abortStart_ = false;
   bool appPathShown_ = false;
-  bool designerLookedUp_ = false;
   std::string workspaceFile_;
   std::string repositoryName_;
   int resultIndex_ = 0;
@@ -297,6 +289,7 @@ class FormMain : public QMainWindow,
   // The command groups, each wired to its menus and toolbar keys.
   JobCommands* jobCommands_ = nullptr;
   BlobCommands* blobCommands_ = nullptr;
+  ToolCommands* toolCommands_ = nullptr;
 };
 
 // The frame: "Ferry Works" around the MDI area that holds FormMain and the
