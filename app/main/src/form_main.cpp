@@ -32,6 +32,7 @@
 
 #include "ado/connection.h"
 #include "blob_commands.h"
+#include "browser_commands.h"
 #include "fdk/foundation/db_alias.h"
 #include "fdk/foundation/program_folder.h"
 #include "ferrydesk/copy/copy_wizard.h"
@@ -250,7 +251,7 @@ FormMain::FormMain(QWidget* parent) : QMainWindow(parent) {
   toolCommands_ = new ToolCommands(*this);
   jobCommands_ = new JobCommands(*this);
   BuildResultCommands();
-  BuildBrowserCommands();
+  browserCommands_ = new BrowserCommands(*this);
   BuildAliasCommands();
   blobCommands_ = new BlobCommands(*this);
   SetMainServices(this);

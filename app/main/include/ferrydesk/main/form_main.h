@@ -54,6 +54,7 @@ class DlgSaveWS;
 class FormSubMain;
 class DlgTaskNotices;
 class BlobCommands;
+class BrowserCommands;
 class FDKLogonDlg;
 class ToolCommands;
 class JobCommands;
@@ -139,14 +140,10 @@ class FormMain : public QMainWindow,
   // True while the shown recordset has long values kept out of the grid.
   bool LongValuesPresent() const { return binaryPresent_ || longTextPresent_; }
 
-  // The object browser (form_main_browser.cpp).
+  // The object browser (browser_commands.cpp).
   void DBO_AliasCombo_Click();
-  void DBO_TableList_DblClick();
-  void RefreshAlias();
-  // Menu Edit, Copy: the table list's SELECT, else the active control.
-  void CopyToClipboard();
   // "[alias].table" of the table list's selection ("" when none).
-  const std::string& SelectedTable() const { return selectedTable_; }
+  const std::string& SelectedTable() const;
   // Index name to "PU", "P" or "U".
   std::map<std::string, std::string> IndexPropertyCol;
 
@@ -263,7 +260,6 @@ class FormMain : public QMainWindow,
   void ToolEnabled(const char* key, bool enabled);
   void BuildResultCommands();
 
-  std::string selectedTable_;
   std::vector<std::pair<std::string, QPointer<FormSubMain>>> aliasWindows_;
   QPointer<DlgLoadWS> loadWS_;
   QPointer<DlgSaveWS> saveWS_;
@@ -273,12 +269,6 @@ class FormMain : public QMainWindow,
   // closing the alias again, when the window cannot be made.
   bool OpenAliasWindowFor(const std::shared_ptr<fdk::IDbAlias>& alias);
   QMdiArea* AliasArea() const;
-  void BuildBrowserCommands();
-  void DBO_TableList_Click();
-  void DBO_TableCombo_Click();
-  void DBO_IndexTableCombo_Click();
-  void DBO_IndexCombo_Click();
-  void CopySelectStatement();
   SystemClock systemClock_;
   Clock* clock_ = &systemClock_;
   TaskSchedule schedule_{systemClock_};
@@ -290,6 +280,7 @@ class FormMain : public QMainWindow,
   JobCommands* jobCommands_ = nullptr;
   BlobCommands* blobCommands_ = nullptr;
   ToolCommands* toolCommands_ = nullptr;
+  BrowserCommands* browserCommands_ = nullptr;
 };
 
 // The frame: "Ferry Works" around the MDI area that holds FormMain and the
