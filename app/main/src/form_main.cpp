@@ -31,6 +31,7 @@
 #include <QTreeWidget>
 
 #include "ado/connection.h"
+#include "alias_commands.h"
 #include "blob_commands.h"
 #include "browser_commands.h"
 #include "fdk/foundation/db_alias.h"
@@ -252,7 +253,7 @@ FormMain::FormMain(QWidget* parent) : QMainWindow(parent) {
   jobCommands_ = new JobCommands(*this);
   BuildResultCommands();
   browserCommands_ = new BrowserCommands(*this);
-  BuildAliasCommands();
+  aliasCommands_ = new AliasCommands(*this);
   blobCommands_ = new BlobCommands(*this);
   SetMainServices(this);
   TheProgram().AliasList = [this] { return AliasNames(); };

@@ -53,6 +53,7 @@ class DlgLoadWS;
 class DlgSaveWS;
 class FormSubMain;
 class DlgTaskNotices;
+class AliasCommands;
 class BlobCommands;
 class BrowserCommands;
 class FDKLogonDlg;
@@ -147,26 +148,23 @@ class FormMain : public QMainWindow,
   // Index name to "PU", "P" or "U".
   std::map<std::string, std::string> IndexPropertyCol;
 
-  // Aliases and the workspace (form_main_aliases.cpp).
+  // Aliases and the workspace.
   struct AliasAnswers {
     std::string alias, dsn, uid, pwd, database;
   };
-  // Management > Add Alias and Remove Alias, through their dialogs.
+  // The alias commands (alias_commands.cpp).
   void doAddAlias();
-  void doRemoveAlias();
   // Registers the alias, tests it unless it is listed only, lists it and
   // opens its window; a failure says why (the driver's message) and leaves
   // it unregistered. False after a failure.
   bool AddDefinedAlias(const AliasAnswers& answers);
   // Unlists, unregisters and closes the alias (the first equal entry).
   void CloseAlias(const std::string& name);
-  void RemoveAllAliases();
   // "" asks in DlgLoadWS.
   void LoadWorkspace(std::string fileName);
   void SaveWorkspace();
   FormSubMain* GetSubWindow(const std::string& aliasName) const;
   DlgLoadWS* LoadWSDialog();
-  DlgSaveWS* SaveWSDialog();
   // Binary column values (blob_commands.cpp; the binary run with the
   // statements).
   struct BlobAnswers {
@@ -260,15 +258,6 @@ class FormMain : public QMainWindow,
   void ToolEnabled(const char* key, bool enabled);
   void BuildResultCommands();
 
-  std::vector<std::pair<std::string, QPointer<FormSubMain>>> aliasWindows_;
-  QPointer<DlgLoadWS> loadWS_;
-  QPointer<DlgSaveWS> saveWS_;
-  void BuildAliasCommands();
-  bool OpenConnectionOk(fdk::IDbAlias& alias);
-  // Lists the alias and opens its window; false, after saying why and
-  // closing the alias again, when the window cannot be made.
-  bool OpenAliasWindowFor(const std::shared_ptr<fdk::IDbAlias>& alias);
-  QMdiArea* AliasArea() const;
   SystemClock systemClock_;
   Clock* clock_ = &systemClock_;
   TaskSchedule schedule_{systemClock_};
@@ -281,6 +270,7 @@ class FormMain : public QMainWindow,
   BlobCommands* blobCommands_ = nullptr;
   ToolCommands* toolCommands_ = nullptr;
   BrowserCommands* browserCommands_ = nullptr;
+  AliasCommands* aliasCommands_ = nullptr;
 };
 
 // The frame: "Ferry Works" around the MDI area that holds FormMain and the
