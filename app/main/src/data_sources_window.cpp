@@ -11,8 +11,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "captioned_controls.h"
 #include "ferrydesk/foundation/desktop.h"
-#include "form_parts.h"
 #include "odbc/data_sources.h"
 #include "registry/registry.h"
 #include "vb/error.h"
@@ -58,7 +58,7 @@ void EnsureUserOdbcIni(const std::string& path) {
 DlgDataSources::DlgDataSources(QWidget* parent) : QDialog(parent) {
   setObjectName("DlgDataSources");
   setWindowTitle("ODBC Data Sources");
-  SourceList = Named<QTreeWidget>(this, "SourceList");
+  SourceList = Put<QTreeWidget>(this, "SourceList");
   SourceList->setAccessibleName("Data sources");
   SourceList->setHeaderLabels({"Data Source", "Driver", "Defined In"});
   SourceList->setRootIsDecorated(false);

@@ -1,6 +1,6 @@
 #pragma once
-// Small builders the main window's forms share: controls named as the
-// forms name them, and a row of buttons.
+// The main window's forms' captioned controls: a label or a button named as
+// its form names it, with its text, and a row of buttons.
 
 #include <initializer_list>
 
@@ -8,23 +8,18 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "ferrydesk/foundation/form_building.h"
+
 namespace ferrydesk {
 
-template <class T>
-T* Named(QWidget* parent, const char* name) {
-  auto* control = new T(parent);
-  control->setObjectName(name);
-  return control;
-}
-
 inline QLabel* NamedLabel(QWidget* parent, const char* name, const QString& text) {
-  QLabel* label = Named<QLabel>(parent, name);
+  QLabel* label = Put<QLabel>(parent, name);
   label->setText(text);
   return label;
 }
 
 inline QPushButton* NamedButton(QWidget* parent, const char* name, const char* text) {
-  QPushButton* button = Named<QPushButton>(parent, name);
+  QPushButton* button = Put<QPushButton>(parent, name);
   button->setText(text);
   return button;
 }
