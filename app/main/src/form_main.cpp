@@ -54,6 +54,7 @@
 #include "ferrydesk/main/program_icon.h"
 #include "ferrydesk/querywindow/form_sub_main.h"
 #include "job_commands.h"
+#include "stored_queries.h"
 #include "tool_commands.h"
 #include "vb/error.h"
 #include "vb/errors.h"
@@ -254,6 +255,7 @@ FormMain::FormMain(QWidget* parent) : QMainWindow(parent) {
   BuildResultCommands();
   browserCommands_ = new BrowserCommands(*this);
   aliasCommands_ = new AliasCommands(*this);
+  storedQueries_ = new StoredQueries(*this);
   blobCommands_ = new BlobCommands(*this);
   SetMainServices(this);
   TheProgram().AliasList = [this] { return AliasNames(); };
@@ -286,9 +288,6 @@ void FormMain::BuildMenus() {
   connect(Menu("mnuAddUser"), &QAction::triggered, this, &FormMain::mnuAddUser_Click);
   connect(Menu("mnuGenH"), &QAction::triggered, this, [] { OpenHelpPage("fdk_help/GHelpIndex.html"); });
   connect(Menu("mnuSynH"), &QAction::triggered, this, [] { OpenHelpPage("fdk_help/QStartIndex.html"); });
-  connect(Menu("mnuSaveQuery"), &QAction::triggered, this, [this] { doSaveQuery(txtQuery); });
-  connect(Menu("mnuLoadQry"), &QAction::triggered, this, [this] { doLoadQuery(txtQuery); });
-  connect(Menu("mnuDeleteQuery"), &QAction::triggered, this, [this] { doDeleteQuery(); });
 }
 
 QWidget* FormMain::OpenAlias(const std::string& aliasName) {

@@ -61,6 +61,7 @@ class ToolCommands;
 class JobCommands;
 class myMsgBox;
 class PanedWindow;
+class StoredQueries;
 class Stretchable;
 
 class FormMain : public QMainWindow,
@@ -98,8 +99,6 @@ class FormMain : public QMainWindow,
   // MainServices.
   void doLoadQuery(QPlainTextEdit* queryBox) override;
   void doSaveQuery(QPlainTextEdit* queryBox) override;
-  // Deletes the user's stored queries through the delete picker.
-  void doDeleteQuery();
   std::vector<std::string> AliasNames() override;
   void ShowAbout(QWidget* owner) override;
   void ShowAddUser() override;
@@ -271,6 +270,7 @@ class FormMain : public QMainWindow,
   ToolCommands* toolCommands_ = nullptr;
   BrowserCommands* browserCommands_ = nullptr;
   AliasCommands* aliasCommands_ = nullptr;
+  StoredQueries* storedQueries_ = nullptr;
 };
 
 // The frame: "Ferry Works" around the MDI area that holds FormMain and the
