@@ -54,6 +54,7 @@
 #include "ferrydesk/main/program_icon.h"
 #include "ferrydesk/querywindow/form_sub_main.h"
 #include "job_commands.h"
+#include "result_commands.h"
 #include "stored_queries.h"
 #include "tool_commands.h"
 #include "vb/error.h"
@@ -252,7 +253,7 @@ FormMain::FormMain(QWidget* parent) : QMainWindow(parent) {
   BuildJobControls();
   toolCommands_ = new ToolCommands(*this);
   jobCommands_ = new JobCommands(*this);
-  BuildResultCommands();
+  resultCommands_ = new ResultCommands(*this);
   browserCommands_ = new BrowserCommands(*this);
   aliasCommands_ = new AliasCommands(*this);
   storedQueries_ = new StoredQueries(*this);
@@ -452,8 +453,7 @@ bool FormMain::Form_Load() {
     // Said once the notice is gone; the workspace still loads.
     if (!logonFailure.empty()) MsgBox(logonFailure, vbOKOnly);
     if (!workspaceFile_.empty()) LoadWorkspace(workspaceFile_);
-    resultIndex_ = 0;
-    resultCount_ = 0;
+    resultCommands_->ResetPosition();
     Toolbar1->findChild<QAction*>("picture")->setEnabled(false);
     if (!program.Man().CrystalAutoReportReady()) {
       Menu("mnuMakeRpt")->setEnabled(false);

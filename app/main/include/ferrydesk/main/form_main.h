@@ -61,6 +61,7 @@ class ToolCommands;
 class JobCommands;
 class myMsgBox;
 class PanedWindow;
+class ResultCommands;
 class StoredQueries;
 class Stretchable;
 
@@ -124,21 +125,19 @@ class FormMain : public QMainWindow,
   void ShowNotices(const std::vector<std::string>& notices) override;
   StoredJobs& Jobs() override { return storedJobs_; }
 
-  // Statements and their results (form_main_results.cpp). An empty text
+  // Statements and their results (result_commands.cpp). An empty text
   // runs the query box.
   void RunQuery(const std::string& statement = {});
-  void NewQuery();
   void ShowResult(const vb::Variant& result);
   void ShowRecordset(std::shared_ptr<ado::Recordset> rs);
   void ShowTextResult(const vb::Variant& value);
   void ShowQueryList();
-  void ShowNextResult();
   // The grid's recordset through the save-result dialog; nothing for a text.
   void SaveResult();
   // The toolbar's "picture": the whole long value of the grid's current cell.
   void ShowCellPicture();
   // True while the shown recordset has long values kept out of the grid.
-  bool LongValuesPresent() const { return binaryPresent_ || longTextPresent_; }
+  bool LongValuesPresent() const;
 
   // The object browser (browser_commands.cpp).
   void DBO_AliasCombo_Click();
@@ -242,20 +241,6 @@ class FormMain : public QMainWindow,
   bool appPathShown_ = false;
   std::string workspaceFile_;
   std::string repositoryName_;
-  int resultIndex_ = 0;
-  int resultCount_ = 0;
-
-  // The results of the last statement still to be shown (null when none).
-  std::shared_ptr<vb::Collection> queryResults_;
-  // The recordset whose long values are shown as stand-ins.
-  std::weak_ptr<ado::Recordset> preparedRecordset_;
-  bool binaryPresent_ = false;
-  bool longTextPresent_ = false;
-  void ShowResults(std::shared_ptr<vb::Collection> results, const char* noneMessage);
-  void PrepareLongFields(const std::shared_ptr<ado::Recordset>& rs);
-  bool ShowCellLongText(const vb::Variant& value);
-  void ToolEnabled(const char* key, bool enabled);
-  void BuildResultCommands();
 
   SystemClock systemClock_;
   Clock* clock_ = &systemClock_;
@@ -271,6 +256,7 @@ class FormMain : public QMainWindow,
   BrowserCommands* browserCommands_ = nullptr;
   AliasCommands* aliasCommands_ = nullptr;
   StoredQueries* storedQueries_ = nullptr;
+  ResultCommands* resultCommands_ = nullptr;
 };
 
 // The frame: "Ferry Works" around the MDI area that holds FormMain and the
