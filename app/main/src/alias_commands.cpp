@@ -25,6 +25,7 @@
 #include "ferrydesk/querywindow/dlg_del_alias.h"
 #include "ferrydesk/querywindow/dlg_new_table.h"
 #include "ferrydesk/querywindow/form_sub_main.h"
+#include "frame_owner.h"
 #include "vb/collection.h"
 #include "vb/errors.h"
 #include "vb/text.h"
@@ -196,7 +197,7 @@ DlgLoadWS* AliasCommands::LoadWSDialog() {
 }
 
 DlgSaveWS* AliasCommands::SaveWSDialog() {
-  if (!saveWS_) saveWS_ = new DlgSaveWS(TheProgram().frame ? static_cast<QWidget*>(TheProgram().frame.data()) : &main_);
+  if (!saveWS_) saveWS_ = new DlgSaveWS(FrameOr(&main_));
   return saveWS_;
 }
 

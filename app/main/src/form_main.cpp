@@ -53,6 +53,7 @@
 #include "ferrydesk/main/logon_dialog.h"
 #include "ferrydesk/main/program_icon.h"
 #include "ferrydesk/querywindow/form_sub_main.h"
+#include "frame_owner.h"
 #include "job_commands.h"
 #include "result_commands.h"
 #include "stored_queries.h"
@@ -558,8 +559,7 @@ void FormMain::mnuAppPath_Click() {
 void FormMain::mnuAddUser_Click() { ShowAddUser(); }
 
 DlgAddUser* FormMain::AddUserDialog() {
-  if (!addUser_)
-    addUser_ = new DlgAddUser(TheProgram().frame ? static_cast<QWidget*>(TheProgram().frame.data()) : this);
+  if (!addUser_) addUser_ = new DlgAddUser(FrameOr(this));
   return addUser_;
 }
 

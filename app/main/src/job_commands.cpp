@@ -25,6 +25,7 @@
 #include "ferrydesk/jobs/dlg_task.h"
 #include "ferrydesk/jobs/dlg_validation.h"
 #include "ferrydesk/main/form_main.h"
+#include "frame_owner.h"
 #include "job_commands.h"
 #include "vb/error.h"
 #include "vb/text.h"
@@ -94,11 +95,6 @@ JobCommands::JobCommands(FormMain& main) : QObject(&main), main_(main) {
   ConnectTaskCommands();
 }
 
-QWidget* JobCommands::JobDialogOwner() {
-  if (QWidget* frame = TheProgram().frame) return frame;
-  return &main_;
-}
-
 void JobCommands::StartDataService(int16_t index) {
   Guarded([&] {
     if (ActionCodes()[0].empty()) InitJobTypeNames();
@@ -108,21 +104,21 @@ void JobCommands::StartDataService(int16_t index) {
 
 void JobCommands::NewDataTransJob(const std::string& jobName, const std::string& jobType) {
   const std::string user = main_.GetUserID();
-  OpenJobDialog<DlgDataTrans>(JobDialogOwner(), [&](DlgDataTrans& d) { return d.Init(user, jobName, jobType); });
+  OpenJobDialog<DlgDataTrans>(FrameOr(&main_), [&](DlgDataTrans& d) { return d.Init(user, jobName, jobType); });
 }
 
 void JobCommands::NewBatchJob(const std::string& jobName) {
   const std::string user = main_.GetUserID();
-  OpenJobDialog<DlgBatchJob>(JobDialogOwner(), [&](DlgBatchJob& d) { return d.Init(user, jobName); });
+  OpenJobDialog<DlgBatchJob>(FrameOr(&main_), [&](DlgBatchJob& d) { return d.Init(user, jobName); });
 }
 
 void JobCommands::NewValidationJob(const std::string& jobName) {
   const std::string user = main_.GetUserID();
-  OpenJobDialog<DlgValidation>(JobDialogOwner(), [&](DlgValidation& d) { return d.Init(user, jobName); });
+  OpenJobDialog<DlgValidation>(FrameOr(&main_), [&](DlgValidation& d) { return d.Init(user, jobName); });
 }
 
 void JobCommands::ShowTaskManager() {
-  OpenJobDialog<DlgTask>(JobDialogOwner(), [this](DlgTask& d) {
+  OpenJobDialog<DlgTask>(FrameOr(&main_), [this](DlgTask& d) {
     d.SetClock(&main_.clock());
     return d.Init();
   });
@@ -190,7 +186,7 @@ void JobCommands::doSubmitJob() {
     name = picker.JobName;
   });
   if (!picked) return;
-  DlgTask* task = OpenJobDialog<DlgTask>(JobDialogOwner(), [this](DlgTask& d) {
+  DlgTask* task = OpenJobDialog<DlgTask>(FrameOr(&main_), [this](DlgTask& d) {
     d.SetClock(&main_.clock());
     return d.Init();
   });

@@ -7,8 +7,6 @@
 
 #include <QObject>
 
-class QWidget;
-
 namespace ferrydesk {
 
 class FormMain;
@@ -36,8 +34,6 @@ class JobCommands : public QObject {
   void doDeleteTaskResult();
   void doEditTask();
   void doViewTaskResult();
-  // The owner of modeless job dialogs: the frame, else the main window.
-  QWidget* JobDialogOwner();
 
  private:
   void ConnectTaskCommands();

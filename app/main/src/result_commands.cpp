@@ -32,6 +32,7 @@
 #include "ferrydesk/querywindow/dlg_picture.h"
 #include "ferrydesk/querywindow/dlg_save_rst.h"
 #include "form_long_values.h"
+#include "frame_owner.h"
 #include "result_commands.h"
 #include "vb/collection.h"
 #include "vb/errors.h"
@@ -59,10 +60,6 @@ bool HasLongField(ado::Recordset& rs) {
     if (field.Type() == ado::adLongVarChar || field.Type() == ado::adLongVarWChar || IsLongBinary(field)) return true;
   }
   return false;
-}
-
-QWidget* Owner(QWidget* fallback) {
-  return TheProgram().frame ? static_cast<QWidget*>(TheProgram().frame.data()) : fallback;
 }
 
 // The description of a keyed lookup that found nothing.
@@ -276,7 +273,7 @@ void ResultCommands::ShowCellPicture() {
     view->SetAbsolutePosition(row + 1);
     const ado::Field& field = view->Fields(vb::Variant(int32_t{column}));
     switch (KeptLongValue(field)) {
-      case LongValueKind::Binary: ShowPictureWindow(Owner(&main_), field.Value().bytes()); return;
+      case LongValueKind::Binary: ShowPictureWindow(FrameOr(&main_), field.Value().bytes()); return;
       case LongValueKind::Text:
         if (ShowCellLongText(field.Value())) return;
         break;
@@ -292,7 +289,7 @@ bool ResultCommands::ShowCellLongText(const vb::Variant& value) {
   std::string text;
   try {
     text = vb::CStr(value);
-    ShowLongTextWindow(Owner(&main_), text);
+    ShowLongTextWindow(FrameOr(&main_), text);
     return true;
   } catch (const std::bad_alloc&) {
     // Too long to show: offer it in a private file of its own.
