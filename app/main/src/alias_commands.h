@@ -14,7 +14,15 @@
 
 #include "ferrydesk/main/form_main.h"
 
+class QMdiArea;
+
+namespace fdk {
+class IDbAlias;
+}
+
 namespace ferrydesk {
+
+class DlgSaveWS;
 
 class AliasCommands : public QObject {
  public:

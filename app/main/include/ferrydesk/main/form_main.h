@@ -1,7 +1,9 @@
 #pragma once
 // The frame MDIForm1 and the main window FormMain inside it: start-up with
 // the logon, menus, toolbar, status panels, the object browser and query
-// layout, and shutdown. FormMain's public variables are TheProgram()'s.
+// layout, and shutdown. FormMain's public variables are TheProgram()'s;
+// its commands are groups it owns (app/main/src/*_commands.h,
+// stored_queries.h), its members here forwarding to them.
 
 #include <map>
 #include <memory>
@@ -21,7 +23,6 @@
 class QAction;
 class QComboBox;
 class QEventLoop;
-class QLabel;
 class QMdiArea;
 class QMenu;
 class QPlainTextEdit;
@@ -36,34 +37,29 @@ class Connection;
 class Recordset;
 }  // namespace ado
 
-namespace fdk {
-class IDbAlias;
-}
-
 namespace vb {
-class Collection;
 class Variant;
-}  // namespace vb
+}
 
 namespace ferrydesk {
 
-class DataGrid;
-class DlgAddUser;
-class DlgLoadWS;
-class DlgSaveWS;
-class FormSubMain;
-class DlgTaskNotices;
 class AliasCommands;
 class BlobCommands;
 class BrowserCommands;
+class DataGrid;
+class DlgAddUser;
+class DlgLoadWS;
+class DlgTaskNotices;
 class FDKLogonDlg;
-class ToolCommands;
+class FormSubMain;
 class JobCommands;
 class myMsgBox;
 class PanedWindow;
 class ResultCommands;
 class StoredQueries;
 class Stretchable;
+class ToolCommands;
+class ToolCommands;
 
 class FormMain : public QMainWindow,
                  public WinMenuWindow,
