@@ -8,9 +8,9 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include "fdk/foundation/progress_hook.h"
 #include "ferrydesk/foundation/picture_box.h"
 #include "ferrydesk/foundation/twips.h"
-#include "vorx.h"
 
 namespace ferrydesk {
 
@@ -57,8 +57,8 @@ void StartProgress(ProgressWindow& window) {
   State& s = Module();
   s.window = &window;
   // Registered once, however often a run starts.
-  VorxUnadvise(&OnVorxProgress);
-  VorxAdvise(&OnVorxProgress);
+  fdk::UnadviseProgress(&OnVorxProgress);
+  fdk::AdviseProgress(&OnVorxProgress);
   s.started = false;
 }
 
@@ -66,7 +66,7 @@ void StopProgress() {
   State& s = Module();
   if (s.started && s.window) HideProgressControls(*s.window);
   s.window = nullptr;
-  VorxUnadvise(&OnVorxProgress);
+  fdk::UnadviseProgress(&OnVorxProgress);
   s.started = false;
 }
 

@@ -1,8 +1,5 @@
 #include "ferrydesk/querywindow/dlg_add_alias.h"
 
-#include <sql.h>
-#include <sqlext.h>
-
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -22,7 +19,7 @@
 #include "ferrydesk/foundation/form_building.h"
 #include "ferrydesk/foundation/small_dialogs.h"
 #include "grid_result.h"
-#include "odbc/handle.h"
+#include "odbc/data_sources.h"
 #include "vb/text.h"
 
 namespace ferrydesk {
@@ -150,22 +147,8 @@ DlgAddAlias::DlgAddAlias(QWidget* parent) : QDialog(parent) {
 
 void DlgAddAlias::GetDSNsAndDrivers() {
   cboDSNList->addItem(kNoSource);
-  odbc::EnvHandle env = odbc::EnvHandle::Odbc3();
-  if (env) {
-    SQLCHAR name[1024];
-    SQLCHAR description[1024];
-    SQLSMALLINT nameLength = 0;
-    SQLSMALLINT descriptionLength = 0;
-    for (;;) {
-      const SQLRETURN rc = SQLDataSources(env.env(), SQL_FETCH_NEXT, name, sizeof name, &nameLength, description,
-                                          sizeof description, &descriptionLength);
-      if (!SQL_SUCCEEDED(rc)) break;
-      const std::string dsn(
-          reinterpret_cast<const char*>(name),
-          std::min<size_t>(static_cast<size_t>(std::max<SQLSMALLINT>(nameLength, 0)), sizeof name - 1));
-      if (!vb::Trim(dsn).empty()) cboDSNList->addItem(Q(dsn));
-    }
-  }
+  for (const odbc::DataSource& source : odbc::ListDataSources())
+    if (!vb::Trim(source.name).empty()) cboDSNList->addItem(Q(source.name));
   cboDSNList->setCurrentIndex(0);
 }
 

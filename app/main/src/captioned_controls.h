@@ -1,6 +1,6 @@
 #pragma once
-// Small builders the main window's forms share: controls named as the
-// forms name them, the rest from the form-building kit.
+// The main window's forms' captioned controls: a label or a button named as
+// its form names it, with its text.
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,21 +10,14 @@
 
 namespace ferrydesk {
 
-template <class T>
-T* Named(QWidget* parent, const char* name) {
-  auto* control = new T(parent);
-  control->setObjectName(name);
-  return control;
-}
-
 inline QLabel* NamedLabel(QWidget* parent, const char* name, const QString& text) {
-  QLabel* label = Named<QLabel>(parent, name);
+  QLabel* label = Put<QLabel>(parent, name);
   label->setText(text);
   return label;
 }
 
 inline QPushButton* NamedButton(QWidget* parent, const char* name, const char* text) {
-  QPushButton* button = Named<QPushButton>(parent, name);
+  QPushButton* button = Put<QPushButton>(parent, name);
   button->setText(text);
   return button;
 }
