@@ -4,8 +4,6 @@
 // Every run is a child process of its own: its wall time and peak memory.
 
 #include <sqlite3.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,7 +12,6 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +21,7 @@
 #include <QCoreApplication>
 
 #include "bench/common.h"
+#include "bench/compare.h"
 #include "fdk/foundation/program_folder.h"
 #include "fdk/foundation/text_scan.h"
 #include "ferrydesk/copy/copy_database.h"
@@ -36,51 +34,7 @@ using bench::Sql;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-struct Measure {
-  std::string name;
-  long rows = 0;
-  double seconds = 0;
-  long peakKb = 0;
-  bool ok = false;
-};
-
-Measure Timed(const std::string& name, long rows, const std::function<bool()>& work) {
-  Measure m;
-  m.name = name;
-  m.rows = rows;
-  std::fflush(stdout);
-  auto start = Clock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    const bool ok = work();
-    std::fflush(stdout);
-    _exit(ok ? 0 : 1);
-  }
-  int status = 0;
-  struct rusage usage {};
-  wait4(pid, &status, 0, &usage);
-  m.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  m.peakKb = usage.ru_maxrss;
-  m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  std::printf("%-46s %9ld rows %8.2f s %10.0f rows/s %8ld KiB%s\n", name.c_str(), rows, m.seconds,
-              rows / (m.seconds > 0 ? m.seconds : 1), m.peakKb, m.ok ? "" : "  FAILED");
-  return m;
-}
-
-bool Run(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using bench::Result;
 
 // The big table has bench/transfer's columns, its key and an index on
 // name; cust is the small table every big row joins once.
@@ -121,18 +75,23 @@ struct Servers {
   std::string dsn, user, password, port;
 };
 
-bool PsqlRun(const Servers& s, const std::string& command) {
-  return Run({"psql", "-X", "-q", "-h", "127.0.0.1", "-p", s.port, "-U", s.user, "-d", "fdtest", "-c", command});
+// Every table a run makes: ours (fdbench_), pgloader's (the file's names,
+// in a schema of its own) and the native path's (fdbench_nat_).
+void DropTargets() {
+  bench::Psql({"set client_min_messages = warning",
+               "drop table if exists fdbench_big, fdbench_cust, fdbench_join, fdbench_nat_big, fdbench_nat_cust",
+               "drop schema if exists fdbench_loader cascade"});
 }
 
-void DropTargets(const Servers& s) {
-  PsqlRun(s,
-          "set client_min_messages = warning; drop table if exists dbc_big; drop table if exists dbc_join; "
-          "drop table if exists big; drop table if exists cust; drop table if exists nat_big; "
-          "drop table if exists nat_join");
+// The rows of a copy's two tables on the server, as every side reports them.
+std::optional<std::string> Counted(const std::string& big, const std::string& cust) {
+  auto out = bench::Psql(
+      {"select (select count(*) from " + big + ") || ' + ' || (select count(*) from " + cust + ") || ' rows'"});
+  if (!out) return std::nullopt;
+  return bench::Trimmed(*out);
 }
 
-// Our run: CloneTables over a plan of the big table (rows and indexes) and,
+// Our run: CloneTables over a plan of both tables (rows and indexes) and,
 // when `withJoin`, the joined target; prints where the time went.
 bool OursRun(const fs::path& folder, const fs::path& source, const Servers& s, bool withJoin) {
   using namespace ferrydesk;
@@ -151,13 +110,15 @@ bool OursRun(const fs::path& folder, const fs::path& source, const Servers& s, b
   copyDB::ResetCopyPlan("1");
   plan.SetSrcDbAlias("lite");
   plan.SetTgtDbAlias("pg");
-  auto big = std::make_shared<CopyTable>();
-  big->Init(plan, "big", true, true);
-  big->name = "dbc_big";
-  plan.CopyTables.Add(big, big->name);
+  for (const char* table : {"big", "cust"}) {
+    auto copy = std::make_shared<CopyTable>();
+    copy->Init(plan, table, true, true);
+    copy->name = std::string("fdbench_") + table;
+    plan.CopyTables.Add(copy, copy->name);
+  }
   if (withJoin) {
     auto joined = std::make_shared<CopyTable>();
-    joined->name = "dbc_join";
+    joined->name = "fdbench_join";
     joined->copyData = true;
     joined->join = "cust.id = big.id % 10000";
     for (auto [target, column, table] : {std::tuple{"id", "id", "big"},
@@ -182,99 +143,126 @@ bool OursRun(const fs::path& folder, const fs::path& source, const Servers& s, b
     return end;
   };
   auto seconds = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); };
-  const auto indexStart = at("Creating index for [pg].dbc_big");
-  const auto indexEnd = at("indxe for [pg].dbc_big");
+  const auto indexStart = at("Creating index for [pg].fdbench_big");
+  const auto indexEnd = at("indxe for [pg].fdbench_big");
   std::printf("    big table rows %.2f s, its indexes %.2f s", seconds(start, indexStart),
               seconds(indexStart, indexEnd));
-  if (withJoin) std::printf(", joined table %.2f s", seconds(indexEnd, end));
+  std::printf(", the rest %.2f s", seconds(indexEnd, end));
   std::printf("\n");
   if (outcome.failedSteps > 0) std::printf("    failed: %s\n", outcome.firstFailure.c_str());
   return outcome.failedSteps == 0;
 }
 
-void Ratio(const Measure& ours, const Measure& other) {
-  if (!ours.ok || !other.ok) return;
-  std::printf("  %-44s %.2f x the speed of %s\n", ours.name.c_str(),
-              (ours.rows / ours.seconds) / (other.rows / other.seconds), other.name.c_str());
+// Ours, timed; then the rows it left, counted outside its timing.
+std::optional<Result> Ours(const fs::path& folder, const fs::path& source, const Servers& s, bool withJoin) {
+  fs::create_directories(folder);
+  const auto start = Clock::now();
+  if (!OursRun(folder, source, s, withJoin)) return std::nullopt;
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  auto rows = Counted("fdbench_big", "fdbench_cust");
+  if (!rows) return std::nullopt;
+  if (withJoin) {
+    auto joined = bench::Psql({"select count(*) from fdbench_join"});
+    if (!joined) return std::nullopt;
+    *rows += ", joined " + bench::Trimmed(*joined);
+  }
+  return Result{*rows, seconds};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   long rows = 1000000;
-  for (int i = 1; i + 1 < argc; i += 2)
+  int runs = 3;
+  for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--rows") == 0) rows = std::atol(argv[i + 1]);
+    else if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
+  }
   const long custRows = 10000;
-  Servers s;
   auto dsn = Env("FD_TEST_PG_DSN"), user = Env("FD_TEST_DB_USER"), password = Env("FD_TEST_DB_PASSWORD");
   if (!dsn || !user || !password) {
     std::fprintf(stderr, "bench_dbcopy needs the fixture servers: run it through scripts/bench dbcopy\n");
     return 2;
   }
-  s = {*dsn, *user, *password, Env("FD_TEST_PG_PORT").value_or("5432")};
-  setenv("PGPASSWORD", s.password.c_str(), 1);
+  const Servers s{*dsn, *user, *password, Env("FD_TEST_PG_PORT").value_or("5432")};
   const fs::path dir = bench::MakeWorkFolder("dbcopy-bench-");
   const fs::path source = dir / "source.db";
-  std::printf("bench_dbcopy: %ld rows joined to %ld, work folder %s\n", rows, custRows, dir.c_str());
+  std::printf("bench_dbcopy: %ld rows joined to %ld, %d alternating round(s), %s\n", rows, custRows, runs,
+              bench::Load().c_str());
+  std::printf(
+      "Every side copies both tables with their indexes; the rows each leaves on the server are counted\n"
+      "outside its timing and must agree. Ratio: our time / the peer's.\n\n");
   if (!MakeSource(source, rows, custRows)) return 1;
-
-  DropTargets(s);
-  const Measure ours = Timed("ours: big table with its indexes", rows, [&] {
-    fs::create_directories(dir / "ours1");
-    return OursRun(dir / "ours1", source, s, false);
-  });
-  DropTargets(s);
-  const Measure oursJoin = Timed("ours: big table, indexes and joined target", 2 * rows, [&] {
-    fs::create_directories(dir / "ours2");
-    return OursRun(dir / "ours2", source, s, true);
-  });
-  DropTargets(s);
-  // Memory stays flat: a tenth of the rows should need about as much.
   const fs::path small = dir / "small.db";
-  if (MakeSource(small, rows / 10, custRows)) {
-    Timed("ours: big table with its indexes, a tenth", rows / 10, [&] {
-      fs::create_directories(dir / "ours3");
-      return OursRun(dir / "ours3", small, s, false);
-    });
-  }
-  DropTargets(s);
+  if (!MakeSource(small, rows / 10, custRows)) return 1;
 
-  Measure loader;
-  if (Run({"sh", "-c", "command -v pgloader >/dev/null"})) {
+  bench::Comparison compare(runs);
+  bench::Comparison::Header();
+  int round = 0;
+  const bench::Work ours = [&] { return Ours(dir / ("ours" + std::to_string(++round)), source, s, false); };
+  if (bench::Run({"sh", "-c", "command -v pgloader >/dev/null"})) {
+    // pgloader makes the file's tables under their own names, here in a
+    // schema of its own so that nothing of the server's is touched.
     const std::string url = "postgresql://" + s.user + "@127.0.0.1:" + s.port + "/fdtest";
-    loader = Timed("pgloader: the file with its indexes", rows + custRows, [&] {
-      return Run({"sh", "-c", "exec pgloader --quiet \"$0\" \"$1\" >/dev/null 2>&1", source.string(), url});
-    });
+    const fs::path command = dir / "load.pgloader";
+    std::FILE* file = std::fopen(command.c_str(), "w");
+    if (!file) return 1;
+    std::fprintf(file,
+                 "load database from sqlite://%s into %s\n"
+                 "  with create tables, create indexes, reset sequences\n"
+                 "  before load do $$ create schema if not exists fdbench_loader; $$\n"
+                 "  alter schema 'main' rename to 'fdbench_loader'\n"
+                 "  set search_path to 'fdbench_loader';\n",
+                 source.c_str(), url.c_str());
+    std::fclose(file);
+    compare.Pair(
+        "CloneTables / pgloader", ours,
+        [&]() -> std::optional<Result> {
+          const auto start = Clock::now();
+          if (!bench::Run({"sh", "-c", "exec pgloader --quiet \"$0\" >/dev/null 2>&1", command.string()}))
+            return std::nullopt;
+          const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+          auto counted = Counted("fdbench_loader.big", "fdbench_loader.cust");
+          if (!counted) return std::nullopt;
+          return Result{*counted, seconds};
+        },
+        DropTargets);
   } else {
     std::printf("pgloader not installed: its run is left out\n");
   }
-  DropTargets(s);
-
-  // The native path, step by step.
-  const fs::path csv = dir / "big.csv";
-  const Measure exported = Timed("native: sqlite3 CSV export", rows, [&] {
-    return Run({"sqlite3", "-csv", source.string(), ".once " + csv.string(),
-                "select id, name, amount, stamp, maybe from big"});
-  });
-  PsqlRun(s,
-          "create table nat_big (id integer primary key, name varchar(40), amount double precision, stamp timestamp, "
-          "maybe integer)");
-  const Measure copied = Timed("native: psql \\copy into a table made by hand", rows, [&] {
-    return PsqlRun(s, "\\copy nat_big from '" + csv.string() + "' with (format csv)");
-  });
-  const Measure indexed = Timed("native: CREATE INDEX in psql", rows,
-                                [&] { return PsqlRun(s, "create index nat_big_name on nat_big (name)"); });
-  Measure native{"native: export, \\copy and index", rows, exported.seconds + copied.seconds + indexed.seconds,
-                 std::max({exported.peakKb, copied.peakKb, indexed.peakKb}), exported.ok && copied.ok && indexed.ok};
-  std::printf("%-46s %9ld rows %8.2f s %10.0f rows/s\n", native.name.c_str(), rows, native.seconds,
-              rows / native.seconds);
-  DropTargets(s);
-
-  std::printf("ratios (rows per second):\n");
-  Ratio(ours, loader);
-  Ratio(ours, native);
-  Ratio(oursJoin, loader);
+  // The native path: sqlite3's CSV export, psql's \copy into tables made by
+  // hand, CREATE INDEX in psql.
+  const std::string bigCsv = (dir / "big.csv").string(), custCsv = (dir / "cust.csv").string();
+  compare.Pair(
+      "CloneTables / CSV export, \\copy, CREATE INDEX", ours,
+      [&]() -> std::optional<Result> {
+        const auto start = Clock::now();
+        if (!bench::Run({"sqlite3", "-csv", source.string(), ".once " + bigCsv,
+                         "select id, name, amount, stamp, maybe from big", ".once " + custCsv,
+                         "select id, label from cust"}))
+          return std::nullopt;
+        if (!bench::Psql({"create table fdbench_nat_big (id integer primary key, name varchar(40), amount double "
+                          "precision, stamp timestamp, maybe integer)",
+                          "create table fdbench_nat_cust (id integer primary key, label varchar(40))",
+                          "\\copy fdbench_nat_big from '" + bigCsv + "' with (format csv)",
+                          "\\copy fdbench_nat_cust from '" + custCsv + "' with (format csv)",
+                          "create index fdbench_nat_big_name on fdbench_nat_big (name)"}))
+          return std::nullopt;
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        auto counted = Counted("fdbench_nat_big", "fdbench_nat_cust");
+        if (!counted) return std::nullopt;
+        return Result{*counted, seconds};
+      },
+      DropTargets);
+  // Runs without a peer: the joined target is more work than any peer's copy.
+  DropTargets();
+  compare.Alone("CloneTables with a joined target (no peer)", [&] { return Ours(dir / "joined", source, s, true); });
+  DropTargets();
+  // Memory stays flat: a tenth of the rows should need about as much.
+  compare.Alone("CloneTables, a tenth of the rows (its peak against the above)",
+                [&] { return Ours(dir / "tenth", small, s, false); });
+  DropTargets();
   std::error_code ignored;
   fs::remove_all(dir, ignored);
-  return ours.ok && oursJoin.ok ? 0 : 1;
+  return compare.Ok() ? 0 : 1;
 }

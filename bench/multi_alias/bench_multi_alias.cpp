@@ -1,41 +1,38 @@
 // Times a join of two tables in different aliases (a SQLite file and a
 // PostgreSQL table), which the library runs in the application database
-// through external references, against the same join after both tables were
-// copied by hand into one SQLite database.
+// through external references, against the same join outside the library:
+// the sqlite3 shell over one file holding both tables, and psql with both
+// tables on the server. Both sides' results are counted and must agree.
 //
 //   bench_multi_alias [--rows N] [--runs N]
 //
 // Needs the fixture environment (scripts/fixtures start DIR; . DIR/env.sh):
-// FD_TEST_PG_DSN, FD_TEST_DB_USER, FD_TEST_DB_PASSWORD.
+// FD_TEST_PG_DSN, FD_TEST_PG_PORT, FD_TEST_DB_USER, FD_TEST_DB_PASSWORD.
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "ado/recordset.h"
 #include "bench/common.h"
+#include "bench/compare.h"
 #include "bench/program_folder.h"
-#include "bench/timing.h"
 #include "fdk/facade/db_ferry.h"
-#include "fdk/foundation/program_folder.h"
 #include "vb/error.h"
+#include "vb/variant.h"
 #include "vorx.h"
 
 namespace fs = std::filesystem;
 using bench::Env;
+using bench::Result;
 using bench::Sql;
-using bench::Time;
-using bench::Timing;
 
 namespace {
 
@@ -45,15 +42,48 @@ bool Engine(int32_t connection, const std::string& sql) {
   return false;
 }
 
-void Print(const char* name, long rows, const Timing& t) {
-  std::printf("%-58s %8ld rows  best %8.3f s  median %8.3f s\n", name, rows, t.best, t.median);
+// The same text for a count and a sum, whoever printed them.
+std::string CountAndSum(long count, double sum) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%ld rows, sum %.2f", count, sum);
+  return text;
+}
+
+std::string Rows(long count) { return std::to_string(count) + " rows"; }
+
+// A peer's "count|sum" line.
+std::optional<Result> PrintedCountAndSum(const std::optional<std::string>& out) {
+  if (!out) return std::nullopt;
+  const size_t bar = out->find('|');
+  if (bar == std::string::npos) return std::nullopt;
+  return Result{CountAndSum(std::atol(out->c_str()), std::atof(out->c_str() + bar + 1))};
+}
+
+std::optional<Result> PrintedRows(const std::optional<std::string>& out) {
+  if (!out) return std::nullopt;
+  return Result{Rows(bench::Lines(*out))};
 }
 
 long RowCount(const std::shared_ptr<ado::Recordset>& rs) {
-  long n = 0;
   if (!rs) return -1;
-  for (; !rs->Eof(); rs->MoveNext()) ++n;
+  long n = 0;
+  const int32_t count = rs->Fields().Count();
+  for (; !rs->Eof(); rs->MoveNext()) {
+    for (int32_t i = 0; i < count; ++i) (void)rs->Fields().Item(i).Value();
+    ++n;
+  }
   return n;
+}
+
+struct Setup {
+  std::string left, pgDsn, user, password;
+};
+
+std::shared_ptr<fdk::DbFerry> Ferry(const Setup& s) {
+  auto ferry = std::make_shared<fdk::DbFerry>();
+  ferry->AddDbAlias("lite", s.left);
+  ferry->AddDbAlias("pg", "", s.pgDsn, s.user, s.password);
+  return ferry;
 }
 
 }  // namespace
@@ -76,94 +106,103 @@ int main(int argc, char** argv) {
   const std::string folder = bench::MakeProgramFolder("fd_bench_multi_");
   if (folder.empty()) return 1;
   const fs::path home = folder;
-  const std::string left = folder + "left.db", together = folder + "together.db";
-  const std::string pgTable = "fp_bench_right_" + std::to_string(getpid());
+  const Setup setup{folder + "left.db", *pgDsn, *user, *password};
+  const std::string together = folder + "together.db";
+  const std::string suffix = std::to_string(getpid());
+  const std::string pgRight = "fdbench_right_" + suffix, pgLeft = "fdbench_left_" + suffix;
+  const std::string series =
+      "with recursive n(i) as (select 1 union all select i + 1 from n where i < " + std::to_string(rows) + ") ";
 
-  // The SQLite side, and a staging copy of the PostgreSQL side's rows.
+  // The SQLite side; the peer's one file holding both tables; a staging copy
+  // of the PostgreSQL side's rows.
+  bool made = true;
   {
     sqlite3* db = nullptr;
-    sqlite3_open(left.c_str(), &db);
-    Sql(db, "create table fp_left (id integer primary key, grp integer, name varchar(30))");
-    Sql(db, "create table staging (id integer primary key, val double, label varchar(30))");
-    Sql(db, "with recursive n(i) as (select 1 union all select i + 1 from n where i < " + std::to_string(rows) +
-                ") insert into fp_left select i, i % 100, 'name ' || i from n");
-    Sql(db, "with recursive n(i) as (select 1 union all select i + 1 from n where i < " + std::to_string(rows) +
-                ") insert into staging select i, i * 0.5, 'label ' || i from n");
+    sqlite3_open(setup.left.c_str(), &db);
+    made = Sql(db, "create table fp_left (id integer primary key, grp integer, name varchar(30))") &&
+           Sql(db, "create table staging (id integer primary key, val double, label varchar(30))") &&
+           Sql(db, series + "insert into fp_left select i, i % 100, 'name ' || i from n") &&
+           Sql(db, series + "insert into staging select i, i * 0.5, 'label ' || i from n");
+    sqlite3_close(db);
+    sqlite3_open(together.c_str(), &db);
+    made = made && Sql(db, "attach '" + setup.left + "' as l") &&
+           Sql(db, "create table fp_left (id integer primary key, grp integer, name varchar(30))") &&
+           Sql(db, "create table fp_right (id integer primary key, val double, label varchar(30))") &&
+           Sql(db, "insert into fp_left select * from l.fp_left") &&
+           Sql(db, "insert into fp_right select * from l.staging");
     sqlite3_close(db);
   }
   const std::string pgText = "dsn=" + *pgDsn + ";uid=" + *user + ";pwd=" + *password;
   int32_t pg = OpenDatabase(pgText.c_str());
-  int32_t lite = OpenDatabase(("Driver=SQLite3;Database=" + left).c_str());
-  if (pg < 0 || lite < 0) {
-    std::fprintf(stderr, "cannot open the databases\n");
+  int32_t lite = OpenDatabase(setup.left.c_str());
+  if (!made || pg < 0 || lite < 0) {
+    std::fprintf(stderr, "cannot make the tables\n");
     return 1;
   }
-  ExecuteDirect(pg, ("drop table if exists " + pgTable).c_str());
-  Engine(pg, "create table " + pgTable + " (id integer primary key, val double precision, label varchar(30))");
-  int32_t ok = 0, bad = 0;
-  TransferData(("insert into " + pgTable + " values (?, ?, ?)").c_str(), pg, "select id, val, label from staging", lite,
-               &ok, &bad);
-  Engine(lite, "drop table staging");
-  std::printf("%ld rows on each side (%d copied to PostgreSQL), %d run(s) each\n\n", rows, ok, runs);
-
-  int status = 0;
-  try {
-    auto ferry = std::make_shared<fdk::DbFerry>();
-    ferry->AddDbAlias("lite", left);
-    ferry->AddDbAlias("pg", "", *pgDsn, *user, *password);
-    ferry->AddDbAlias("together", together);
-
-    const std::string countAcross =
-        "select count(*), sum(b.val) from [lite].fp_left a, [pg]." + pgTable + " b where a.id = b.id";
-    const std::string rowsAcross =
-        "select a.id, a.name, b.val, b.label from [lite].fp_left a, [pg]." + pgTable + " b where a.id = b.id";
-    const std::string filteredAcross =
-        "select a.id, b.label from [lite].fp_left a, [pg]." + pgTable + " b where a.id = b.id and a.grp = 7";
-    long n = 0;
-    Print("across aliases: count(*), sum() of the join", rows,
-          Time(runs, [&] { (void)ferry->SQLReadOne(countAcross); }));
-    Print("across aliases: the join's rows into a recordset", rows,
-          Time(runs, [&] { n = RowCount(ferry->SQLRead(rowsAcross)); }));
-    Print("across aliases: the join filtered on the SQLite side (1%)", rows / 100,
-          Time(runs, [&] { n = RowCount(ferry->SQLRead(filteredAcross)); }));
-
-    // The same data in one SQLite file: the copy by hand, then the join on
-    // that one alias's own connection.
-    Timing copy = Time(1, [&] {
-      fs::remove(together);
-      int32_t one = OpenDatabase(("Driver=SQLite3;Database=" + together).c_str());
-      Engine(one, "create table fp_left (id integer primary key, grp integer, name varchar(30))");
-      Engine(one, "create table fp_right (id integer primary key, val double, label varchar(30))");
-      int32_t w = 0, r = 0;
-      TransferData("insert into fp_left values (?, ?, ?)", one, "select id, grp, name from fp_left", lite, &w, &r);
-      TransferData("insert into fp_right values (?, ?, ?)", one, ("select id, val, label from " + pgTable).c_str(), pg,
-                   &w, &r);
-      CloseDatabase(one);
-    });
-    Print("copy both tables into one SQLite file (engine transfer)", 2 * rows, copy);
-    Print("one SQLite file: count(*), sum() of the join", rows, Time(runs, [&] {
-            (void)ferry->SQLReadOne(
-                "select count(*), sum(b.val) from [together].fp_left a, [together].fp_right b "
-                "where a.id = b.id");
-          }));
-    Print("one SQLite file: the join's rows into a recordset", rows, Time(runs, [&] {
-            n =
-                RowCount(ferry->SQLRead("select a.id, a.name, b.val, b.label from [together].fp_left a, "
-                                        "[together].fp_right b where a.id = b.id"));
-          }));
-    Print("one SQLite file: the join filtered (1%)", rows / 100, Time(runs, [&] {
-            n =
-                RowCount(ferry->SQLRead("select a.id, b.label from [together].fp_left a, [together].fp_right b "
-                                        "where a.id = b.id and a.grp = 7"));
-          }));
-    (void)n;
-  } catch (const fdk::Error& e) {
-    std::fprintf(stderr, "failed: %s\n", e.description().c_str());
-    status = 1;
+  int32_t right = 0, leftRows = 0, bad = 0;
+  made = Engine(pg, "create table " + pgRight + " (id integer primary key, val double precision, label varchar(30))") &&
+         Engine(pg, "create table " + pgLeft + " (id integer primary key, grp integer, name varchar(30))");
+  if (made) {
+    TransferData(("insert into " + pgRight + " values (?, ?, ?)").c_str(), pg, "select id, val, label from staging",
+                 lite, &right, &bad);
+    TransferData(("insert into " + pgLeft + " values (?, ?, ?)").c_str(), pg, "select id, grp, name from fp_left", lite,
+                 &leftRows, &bad);
+    Engine(pg, "analyze " + pgRight);
+    Engine(pg, "analyze " + pgLeft);
   }
-  ExecuteDirect(pg, ("drop table " + pgTable).c_str());
-  CloseDatabase(pg);
+  Engine(lite, "drop table staging");
   CloseDatabase(lite);
+
+  bench::Comparison compare(runs);
+  if (!made || right != rows || leftRows != rows) {
+    std::fprintf(stderr, "copied %d and %d of %ld rows to PostgreSQL\n", right, leftRows, rows);
+    compare.Fail();
+  } else {
+    std::printf("bench_multi_alias: %ld rows a side, %d alternating round(s), %s\n", rows, runs, bench::Load().c_str());
+    std::printf(
+        "ours: one statement through DbFerry across [lite] and [pg]; peers: the same join in the sqlite3\n"
+        "shell over one file holding both tables, and in psql with both tables on the server; each run\n"
+        "is a process of its own, connections included. Ratio: our time / the peer's.\n\n");
+    bench::Comparison::Header();
+    struct Statement {
+      const char* name;
+      std::string select;  // the columns and the rest after the join
+      bool aggregate;
+    };
+    const Statement statements[] = {
+        {"count(*), sum() of the join", "select count(*), sum(b.val) from %L a, %R b where a.id = b.id", true},
+        {"the join's rows", "select a.id, a.name, b.val, b.label from %L a, %R b where a.id = b.id", false},
+        {"the join filtered on the left side (1%)",
+         "select a.id, b.label from %L a, %R b where a.id = b.id and a.grp = 7", false},
+    };
+    auto named = [](std::string sql, const std::string& l, const std::string& r) {
+      sql.replace(sql.find("%L"), 2, l);
+      sql.replace(sql.find("%R"), 2, r);
+      return sql;
+    };
+    for (const Statement& st : statements) {
+      const std::string ours = named(st.select, "[lite].fp_left", "[pg]." + pgRight);
+      const bench::Work oursRun = [&]() -> std::optional<Result> {
+        auto ferry = Ferry(setup);
+        auto rs = ferry->SQLRead(ours);
+        if (!st.aggregate) return Result{Rows(RowCount(rs))};
+        if (!rs || rs->Eof()) return std::nullopt;
+        return Result{CountAndSum(vb::CLngLng(rs->Fields().Item(0).Value()), vb::CDbl(rs->Fields().Item(1).Value()))};
+      };
+      const std::string oneFile = named(st.select, "fp_left", "fp_right");
+      const std::string onServer = named(st.select, pgLeft, pgRight);
+      auto printed = [&](const std::optional<std::string>& out) {
+        return st.aggregate ? PrintedCountAndSum(out) : PrintedRows(out);
+      };
+      compare.Pair(std::string(st.name) + ": sqlite3 shell", oursRun, [&] {
+        return printed(bench::Output({"sqlite3", "-readonly", together, oneFile}));
+      });
+      compare.Pair(std::string(st.name) + ": psql", oursRun, [&] { return printed(bench::Psql({onServer})); });
+    }
+  }
+  ExecuteDirect(pg, ("drop table if exists " + pgRight).c_str());
+  ExecuteDirect(pg, ("drop table if exists " + pgLeft).c_str());
+  CloseDatabase(pg);
   fs::remove_all(home);
-  return status;
+  return compare.Ok() ? 0 : 1;
 }

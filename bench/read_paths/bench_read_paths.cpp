@@ -1,10 +1,12 @@
-// Times the library's read and save paths on one generated table, in SQLite
-// (the FdTestSqlite data source's file), PostgreSQL (FdTestPg) and MariaDB
-// (FdTestMaria), against the plain native read of the same rows, and prints
-// rows per second, peak memory and the ratio to the native read; and the
-// bytes a recordset of the rows holds against the bytes of their values.
+// Times the library's read paths on one generated table, in SQLite (the
+// FdTestSqlite data source's file), PostgreSQL (FdTestPg) and MariaDB
+// (FdTestMaria), against the client's own read of the same rows (a sqlite3
+// statement loop, psql's \copy to stdout, the mariadb client), in
+// alternating rounds with both sides' rows counted; then the saves and the
+// sort of a recordset, timed alone; and the bytes a recordset of the rows
+// holds against the bytes of their values.
 //
-//   bench_read_paths [--rows N] [--only NAME-PART]
+//   bench_read_paths [--rows N] [--runs N] [--only NAME-PART]
 //
 // Needs the fixture environment (scripts/fixtures start DIR; . DIR/env.sh):
 // FD_TEST_SQLITE_DSN, FD_TEST_SQLITE_DB, FD_TEST_PG_DSN, FD_TEST_MARIADB_DSN,
@@ -16,8 +18,6 @@
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -35,6 +35,7 @@
 #include "ado/recordset.h"
 #include "appdb/database.h"
 #include "bench/common.h"
+#include "bench/compare.h"
 #include "bench/program_folder.h"
 #include "fdk/ferry.h"
 #include "fdk/foundation/db_vorx.h"
@@ -52,57 +53,17 @@ const char* kTable = "fd_read_bench";
 const char* kSelect = "select id, name, amount, stamp, maybe from fd_read_bench";
 
 using Clock = std::chrono::steady_clock;
+using bench::Result;
 
 double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-struct Measure {
-  double seconds = 0;
-  long peakKb = 0;
-  bool ok = false;
-};
+std::string Rows(long n) { return std::to_string(n) + " rows"; }
 
-// Runs work in a child process of its own, for its own peak memory. The work
-// answers the seconds of its timed part (negative for a failure), so a save
-// run can leave out the read that feeds it.
-Measure Timed(const std::string& name, long rows, const std::function<double()>& work, double nativeRate) {
-  Measure m;
-  int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) return m;
-  std::fflush(stdout);
-  std::fflush(stderr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(pipeEnds[0]);
-    double seconds = -1;
-    try {
-      seconds = work();
-    } catch (const fdk::Error& e) {
-      std::fprintf(stderr, "%s: %s\n", name.c_str(), e.description().c_str());
-    }
-    (void)!write(pipeEnds[1], &seconds, sizeof(seconds));
-    std::fflush(stderr);
-    _exit(seconds >= 0 ? 0 : 1);
-  }
-  close(pipeEnds[1]);
-  double seconds = -1;
-  if (read(pipeEnds[0], &seconds, sizeof(seconds)) != sizeof(seconds)) seconds = -1;
-  close(pipeEnds[0]);
-  int status = 0;
-  struct rusage usage {};
-  wait4(pid, &status, 0, &usage);
-  m.seconds = seconds;
-  m.peakKb = usage.ru_maxrss;
-  m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && seconds >= 0;
-  const double rate = m.ok && m.seconds > 0 ? rows / m.seconds : 0;
-  std::printf("%-50s %8ld rows %7.2f s %10.0f rows/s %8ld KiB", name.c_str(), rows, m.ok ? m.seconds : 0, rate,
-              m.peakKb);
-  if (!m.ok) std::printf("  FAILED");
-  else if (nativeRate > 0) std::printf("  %5.2f x native", rate / nativeRate);
-  std::printf("\n");
-  return m;
+// A read's rows, timed from `start`.
+std::optional<Result> Read(long n, Clock::time_point start) {
+  if (n < 0) return std::nullopt;
+  return Result{Rows(n), Since(start)};
 }
-
-double Rate(const Measure& m, long rows) { return m.ok && m.seconds > 0 ? rows / m.seconds : 0; }
 
 const char* kDdl =
     "create table fd_read_bench (id integer primary key, name varchar(40), amount %s, stamp timestamp, "
@@ -125,10 +86,10 @@ bool MakeSqliteTable(const std::string& file, long rows) {
 }
 
 // The native SQLite read: a sqlite3 statement loop that takes every value.
-double NativeSqliteRead(const std::string& file, long rows) {
+std::optional<Result> NativeSqliteRead(const std::string& file) {
   auto start = Clock::now();
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return -1;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return std::nullopt;
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(db, kSelect, -1, &st, nullptr);
   long n = 0, bytes = 0;
@@ -140,11 +101,11 @@ double NativeSqliteRead(const std::string& file, long rows) {
   }
   sqlite3_finalize(st);
   sqlite3_close(db);
-  return n == rows && bytes != 0 ? Since(start) : -1;
+  return Read(bytes != 0 ? n : -1, start);
 }
 
 // The native ODBC read: SQLFetch into bound columns.
-double NativeOdbcRead(const std::string& connectText, long rows) {
+std::optional<Result> NativeOdbcRead(const std::string& connectText) {
   auto start = Clock::now();
   SQLHENV env;
   SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
@@ -153,10 +114,10 @@ double NativeOdbcRead(const std::string& connectText, long rows) {
   SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
   if (!SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, (SQLCHAR*)connectText.c_str(), SQL_NTS, nullptr, 0, nullptr,
                                       SQL_DRIVER_NOPROMPT)))
-    return -1;
+    return std::nullopt;
   SQLHSTMT st;
   SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st);
-  if (!SQL_SUCCEEDED(SQLExecDirect(st, (SQLCHAR*)kSelect, SQL_NTS))) return -1;
+  if (!SQL_SUCCEEDED(SQLExecDirect(st, (SQLCHAR*)kSelect, SQL_NTS))) return std::nullopt;
   SQLINTEGER id = 0, maybe = 0;
   char name[161];
   double amount = 0;
@@ -173,7 +134,22 @@ double NativeOdbcRead(const std::string& connectText, long rows) {
   SQLDisconnect(dbc);
   SQLFreeHandle(SQL_HANDLE_DBC, dbc);
   SQLFreeHandle(SQL_HANDLE_ENV, env);
-  return n == rows ? Since(start) : -1;
+  return Read(n, start);
+}
+
+// The clients' own bulk reads, every row printed to a pipe and counted.
+std::optional<Result> PsqlRead() {
+  auto start = Clock::now();
+  auto out = bench::Psql({std::string("\\copy (") + kSelect + ") to stdout"});
+  return Read(out ? bench::Lines(*out) : -1, start);
+}
+
+std::optional<Result> MariadbRead(const std::string& port, const std::string& user, const std::string& password) {
+  auto start = Clock::now();
+  ::setenv("MYSQL_PWD", password.c_str(), 1);
+  auto out = bench::Output({"mariadb", "--batch", "--quick", "--skip-column-names", "-h", "127.0.0.1", "-P", port, "-u",
+                            user, "fdtest", "-e", kSelect});
+  return Read(out ? bench::Lines(*out) : -1, start);
 }
 
 // Walks a recordset and takes every value, as a caller showing it would.
@@ -196,9 +172,9 @@ std::shared_ptr<ado::Recordset> AdoRead(const std::string& connectText) {
   return rs;
 }
 
-double AdoWalk(const std::string& connectText, long rows) {
+std::optional<Result> AdoWalk(const std::string& connectText) {
   auto start = Clock::now();
-  return Walk(AdoRead(connectText)) == rows ? Since(start) : -1;
+  return Read(Walk(AdoRead(connectText)), start);
 }
 
 // The bytes of the values themselves: UTF-8 text bytes, 8 per number or date.
@@ -215,11 +191,11 @@ long ValueBytes(ado::Recordset& rs) {
 }
 
 // Reads the rows with the ADO layer and prints what the recordset holds.
-double HeldBytes(const std::string& connectText, long rows) {
+std::optional<Result> HeldBytes(const std::string& connectText) {
   auto start = Clock::now();
   auto rs = AdoRead(connectText);
   double seconds = Since(start);
-  if (!rs || rs->RecordCount() != rows) return -1;
+  if (!rs) return std::nullopt;
   long values = ValueBytes(*rs);
 #ifdef FD_BENCH_HELD_BYTES
   long held = static_cast<long>(rs->HeldBytes());
@@ -229,31 +205,30 @@ double HeldBytes(const std::string& connectText, long rows) {
   std::printf("    values %.1f MB (this build cannot tell the bytes held)\n", values / 1e6);
 #endif
   std::fflush(stdout);
-  return seconds;
+  return Result{Rows(rs->RecordCount()), seconds};
 }
 
 // Reads the rows with the ADO layer, then times a full sort on the text.
-double SortByText(const std::string& connectText, long rows) {
+std::optional<Result> SortByText(const std::string& connectText) {
   auto rs = AdoRead(connectText);
-  if (!rs || rs->RecordCount() != rows) return -1;
+  if (!rs) return std::nullopt;
   auto start = Clock::now();
   rs->SetSort("name DESC");
   double seconds = Since(start);
   rs->MoveFirst();
-  return rs->RecordCount() == rows ? seconds : -1;
+  return Result{Rows(rs->RecordCount()), seconds};
 }
 
 // The library's SQLRead through an alias of the source.
-double FerrySqlRead(const std::function<void(fdk::IDbFerry&)>& addAlias, long rows) {
+std::optional<Result> FerrySqlRead(const std::function<void(fdk::IDbFerry&)>& addAlias) {
+  auto start = Clock::now();
   auto ferry = fdk::CreateDbFerry();
   addAlias(*ferry);
-  auto start = Clock::now();
   fdk::RecordsetPtr rs = ferry->SQLRead("select id, name, amount, stamp, maybe from [src].fd_read_bench");
-  if (!rs) return -1;
-  return Walk(rs) == rows ? Since(start) : -1;
+  return Read(Walk(rs), start);
 }
 
-double VorxRead(const std::string& connectText, const std::string& root, long rows) {
+std::optional<Result> VorxRead(const std::string& connectText, const std::string& root) {
   auto start = Clock::now();
   fdk::SetEngineRootDir(root);
   fdk::DbVorx vorx;
@@ -261,21 +236,21 @@ double VorxRead(const std::string& connectText, const std::string& root, long ro
   int16_t q = vorx.PrepareQuery(kSelect);
   auto results = vorx.ExecuteQuery(q, -1);
   vorx.CloseQuery(q);
-  if (results->Count() != 1) return -1;
+  if (results->Count() != 1) return std::nullopt;
   long n = Walk(results->Item(vb::Variant(int32_t{1})).objectAs<ado::Recordset>());
   vorx.Disconnect();
-  return n == rows ? Since(start) : -1;
+  return Read(n, start);
 }
 
 // The application database's external reference: the rows of the ODBC
 // table, read through the engine database into a result.
-double AppdbRead(const std::string& odbcReference, const std::string& scratchFile, long rows) {
+std::optional<Result> AppdbRead(const std::string& odbcReference, const std::string& scratchFile) {
   auto start = Clock::now();
   appdb::OpenOptions options;
   options.create = true;
   auto db = appdb::Database::Open(scratchFile, options);
   auto result = db->Execute("SELECT id, name, amount, stamp, maybe FROM [ODBC;" + odbcReference + "]." + kTable);
-  return static_cast<long>(result.rows.size()) == rows ? Since(start) : -1;
+  return Read(static_cast<long>(result.rows.size()), start);
 }
 
 // A library object with a SQLite alias "lite" for the saved tables; the
@@ -291,8 +266,8 @@ std::shared_ptr<fdk::IDbFerry> Ferry(const std::string& folder) {
 }
 
 // Reads the rows with the ADO layer, then times only the save.
-double SaveToFile(const std::string& connectText, const std::string& folder, const std::string& file,
-                  const std::string& supplement) {
+std::optional<Result> SaveToFile(const std::string& connectText, const std::string& folder, const std::string& file,
+                                 const std::string& supplement) {
   fs::remove(folder + file);
   auto ferry = Ferry(folder);
   fdk::RecordsetPtr rs = AdoRead(connectText);
@@ -300,10 +275,12 @@ double SaveToFile(const std::string& connectText, const std::string& folder, con
   bool done = ferry->SaveRecordsetToFile(rs, folder + file, supplement);
   double seconds = Since(start);
   std::error_code error;
-  return done && fs::file_size(folder + file, error) > 0 ? seconds : -1;
+  const auto size = fs::file_size(folder + file, error);
+  if (!done || error || size == 0) return std::nullopt;
+  return Result{std::to_string(size / 1024) + " KiB", seconds};
 }
 
-double SaveToTable(const std::string& connectText, const std::string& folder, const std::string& table, long rows) {
+std::optional<Result> SaveToTable(const std::string& connectText, const std::string& folder, const std::string& table) {
   auto ferry = Ferry(folder);
   fdk::RecordsetPtr rs = AdoRead(connectText);
   auto start = Clock::now();
@@ -312,7 +289,7 @@ double SaveToTable(const std::string& connectText, const std::string& folder, co
   double seconds = Since(start);
   if (!done) {
     std::fprintf(stderr, "save to table: %s\n", message.c_str());
-    return -1;
+    return std::nullopt;
   }
   sqlite3* db = nullptr;
   sqlite3_open((folder + "saved.db").c_str(), &db);
@@ -321,14 +298,14 @@ double SaveToTable(const std::string& connectText, const std::string& folder, co
   long n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
   sqlite3_finalize(st);
   sqlite3_close(db);
-  return n == rows ? seconds : -1;
+  return Result{Rows(n), seconds};
 }
 
 struct Source {
   std::string label;        // "SQLite", "PostgreSQL", "MariaDB"
   std::string connectText;  // what a user gives the ADO layer and the engine
   std::string reference;    // inside an external reference's brackets
-  std::function<double()> native;
+  bench::Work native;       // the client's own read of the rows
   std::string nativeName;
   std::function<void(fdk::IDbFerry&)> alias;  // "src" for SQLRead
 };
@@ -337,9 +314,11 @@ struct Source {
 
 int main(int argc, char** argv) {
   long rows = 1000000;
+  int runs = 3;
   std::string only;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--rows") == 0) rows = std::atol(argv[i + 1]);
+    else if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
     else if (std::strcmp(argv[i], "--only") == 0) only = argv[i + 1];
   }
   const auto sqliteDsn = Env("FD_TEST_SQLITE_DSN"), sqliteFile = Env("FD_TEST_SQLITE_DB");
@@ -351,18 +330,21 @@ int main(int argc, char** argv) {
   const std::string folder = bench::MakeProgramFolder("fd_bench_read_");
   if (folder.empty()) return 1;
   const fs::path home = folder;
-  std::printf("bench_read_paths: %ld rows, work folder %s\n", rows, folder.c_str());
+  std::printf("bench_read_paths: %ld rows, %d alternating round(s), work folder %s\n", rows, runs, folder.c_str());
+  std::printf(
+      "Each read path against the client's own read of the same rows; each run a process of its own,\n"
+      "connections included, every value taken; both sides' rows counted. Ratio: our time / the peer's.\n");
   if (!MakeSqliteTable(*sqliteFile, rows)) return 1;
 
   std::vector<Source> sources;
   const std::string liteFile = *sqliteFile;
   sources.push_back({"SQLite", "DSN=" + *sqliteDsn, "DSN=" + *sqliteDsn,
-                     [&] { return NativeSqliteRead(*sqliteFile, rows); }, "sqlite3 statement loop",
+                     [liteFile] { return NativeSqliteRead(liteFile); }, "sqlite3 statement loop",
                      [liteFile](fdk::IDbFerry& f) { f.AddDbAlias("src", liteFile); }});
   const auto user = Env("FD_TEST_DB_USER"), password = Env("FD_TEST_DB_PASSWORD");
   // The servers get the rows copied from the SQLite table by the engine.
   std::vector<int32_t> servers;
-  auto addServer = [&](const char* label, const char* dsnVariable) {
+  auto addServer = [&](const char* label, const char* dsnVariable, bench::Work native, const char* nativeName) {
     const auto dsn = Env(dsnVariable);
     if (!dsn || !user || !password) return;
     const std::string login = "DSN=" + *dsn + ";UID=" + *user + ";PWD=" + *password;
@@ -384,46 +366,53 @@ int main(int argc, char** argv) {
     }
     const std::string dsnName = *dsn, userName = *user, secret = *password;
     sources.push_back(
-        {label, login, login, [login, rows] { return NativeOdbcRead(login, rows); }, "ODBC SQLFetch loop",
+        {label, login, login, std::move(native), nativeName,
          [dsnName, userName, secret](fdk::IDbFerry& f) { f.AddDbAlias("src", "", dsnName, userName, secret); }});
   };
-  addServer("PostgreSQL", "FD_TEST_PG_DSN");
-  addServer("MariaDB", "FD_TEST_MARIADB_DSN");
+  addServer("PostgreSQL", "FD_TEST_PG_DSN", PsqlRead, "psql \\copy to stdout");
+  if (user && password) {
+    const std::string port = Env("FD_TEST_MARIADB_PORT").value_or("3306"), userName = *user, secret = *password;
+    addServer(
+        "MariaDB", "FD_TEST_MARIADB_DSN", [=] { return MariadbRead(port, userName, secret); },
+        "mariadb --batch --quick");
+  }
 
-  bool allOk = true;
+  bench::Comparison compare(runs);
   for (const Source& s : sources) {
-    std::printf("\n%s\n", s.label.c_str());
+    std::printf("\n%s: the peer is the %s (%s)\n", s.label.c_str(), s.nativeName.c_str(), bench::Load().c_str());
+    bench::Comparison::Header();
     auto want = [&](const std::string& name) { return only.empty() || name.find(only) != std::string::npos; };
-    double native = 0;
-    auto run = [&](const std::string& name, const std::function<double()>& work) {
+    auto pair = [&](const std::string& name, const bench::Work& work) {
       const std::string full = s.label + ": " + name;
-      if (!want(full)) return;
-      Measure m = Timed(full, rows, work, native);
-      allOk = allOk && m.ok;
+      if (want(full)) compare.Pair(full, work, s.native);
     };
-    {
-      const std::string full = s.label + ": native " + s.nativeName;
-      Measure m = Timed(full, rows, s.native, 0);
-      native = Rate(m, rows);
-      allOk = allOk && m.ok;
-    }
+    auto alone = [&](const std::string& name, const bench::Work& work, const std::string& expected = {}) {
+      const std::string full = s.label + ": " + name;
+      if (want(full)) compare.Alone(full, work, expected);
+    };
     // The ODBC driver's own cost, which every ODBC path below pays.
-    if (s.label == "SQLite")
-      run("plain ODBC SQLFetch loop (the driver alone)", [&] { return NativeOdbcRead(s.connectText, rows); });
-    run("SQLRead through an alias, walked", [&] { return FerrySqlRead(s.alias, rows); });
-    run("ado Connection::Execute, walked", [&] { return AdoWalk(s.connectText, rows); });
-    run("ado recordset: read, bytes held", [&] { return HeldBytes(s.connectText, rows); });
-    run("DbVorx ExecuteQuery, walked", [&] { return VorxRead(s.connectText, folder, rows); });
-    run("appdb [ODBC;...] external reference", [&] {
+    pair("ODBC SQLFetch loop (the driver alone)", [&] { return NativeOdbcRead(s.connectText); });
+    pair("SQLRead through an alias, walked", [&] { return FerrySqlRead(s.alias); });
+    pair("ado Connection::Execute, walked", [&] { return AdoWalk(s.connectText); });
+    pair("DbVorx ExecuteQuery, walked", [&] { return VorxRead(s.connectText, folder); });
+    pair("appdb [ODBC;...] external reference", [&] {
       fs::remove(folder + "appdb_scratch.db");
-      return AppdbRead(s.reference, folder + "appdb_scratch.db", rows);
+      return AppdbRead(s.reference, folder + "appdb_scratch.db");
     });
-    run("SaveRecordsetToFile .txt (delimited)", [&] { return SaveToFile(s.connectText, folder, "rows.txt", ""); });
-    run("SaveRecordsetToFile .xml", [&] { return SaveToFile(s.connectText, folder, "rows.xml", ""); });
-    run("SaveRecordsetToFile .xlsx", [&] { return SaveToFile(s.connectText, folder, "rows.xlsx", ""); });
-    run("ado recordset: Sort on the text column", [&] { return SortByText(s.connectText, rows); });
-    run("SaveRecordsetToTable [lite] (SQLite file)",
-        [&] { return SaveToTable(s.connectText, folder, "saved_" + std::to_string(getpid()), rows); });
+    // Other work than a read: timed alone, no ratio.
+    alone(
+        "ado recordset: read, bytes held", [&] { return HeldBytes(s.connectText); }, Rows(rows));
+    alone("SaveRecordsetToFile .txt (delimited), the save alone",
+          [&] { return SaveToFile(s.connectText, folder, "rows.txt", ""); });
+    alone("SaveRecordsetToFile .xml, the save alone",
+          [&] { return SaveToFile(s.connectText, folder, "rows.xml", ""); });
+    alone("SaveRecordsetToFile .xlsx, the save alone",
+          [&] { return SaveToFile(s.connectText, folder, "rows.xlsx", ""); });
+    alone(
+        "ado recordset: Sort on the text column, alone", [&] { return SortByText(s.connectText); }, Rows(rows));
+    alone(
+        "SaveRecordsetToTable [lite] (SQLite file), alone",
+        [&] { return SaveToTable(s.connectText, folder, "saved_" + std::to_string(getpid())); }, Rows(rows));
   }
   std::printf("\nSave runs time the save alone; their peak memory includes the recordset read for them.\n");
   for (int32_t db : servers) {
@@ -436,5 +425,5 @@ int main(int argc, char** argv) {
     sqlite3_close(db);
   }
   fs::remove_all(home);
-  return allOk ? 0 : 1;
+  return compare.Ok() ? 0 : 1;
 }

@@ -1,93 +1,42 @@
 // Times the merge comparison and the data services on keyed tables (an
 // integer key, a 40-character text, a double, a timestamp and a nullable
 // integer), N rows a side (default 1,000,000), in three cases: identical,
-// 1% changed and 1% new, spread over the key range; against the same
-// comparison and transfer in plain SQL on one SQLite file and on the
-// PostgreSQL server. Each run is a child process; its peak memory is its own.
+// 1% changed and 1% new, spread over the key range; each against the SQL a
+// user would write for the same pair, run by the sqlite3 shell or psql. Both
+// sides' results are counted and must agree.
 //
-//   bench_sync [--rows N]
+//   bench_sync [--rows N] [--runs N] [--case NAME-PART] [--only PAIR-NAME-PART]
 #include <sqlite3.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "ado/connection.h"
 #include "ado/recordset.h"
 #include "bench/common.h"
+#include "bench/compare.h"
 #include "bench/program_folder.h"
 #include "fdk/facade/db_ferry.h"
-#include "fdk/foundation/program_folder.h"
 #include "fdk/sync/merge_comparison.h"
 #include "fdk/sync/specification_pair.h"
 #include "fdk/sync/work_tables.h"
+#include "vb/collection.h"
 #include "vb/error.h"
 
 namespace fs = std::filesystem;
 using bench::Env;
+using bench::Result;
 using bench::Sql;
 
 namespace {
-
-struct Run {
-  double seconds = 0;
-  long peakKb = 0;
-  bool ok = false;
-};
-
-// Runs work in a child process: its time and peak memory.
-Run InChild(const std::function<bool()>& work) {
-  int channel[2];
-  if (::pipe(channel) != 0) return {};
-  std::fflush(stdout);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(channel[0]);
-    const auto start = std::chrono::steady_clock::now();
-    bool ok = false;
-    try {
-      ok = work();
-    } catch (const fdk::Error& e) {
-      std::fprintf(stderr, "  failed: %s\n", e.description().c_str());
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "  failed: %s\n", e.what());
-    }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (::write(channel[1], &seconds, sizeof seconds) != sizeof seconds) ::_exit(3);
-    std::fflush(stdout);
-    std::fflush(stderr);
-    ::_exit(ok ? 0 : 1);
-  }
-  ::close(channel[1]);
-  Run run;
-  if (::read(channel[0], &run.seconds, sizeof run.seconds) != sizeof run.seconds) run.seconds = 0;
-  ::close(channel[0]);
-  int status = 0;
-  rusage usage{};
-  ::wait4(child, &status, 0, &usage);
-  run.peakKb = usage.ru_maxrss;
-  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return run;
-}
-
-void Print(const char* name, long rows, const Run& run, const Run* native = nullptr) {
-  if (!run.ok) {
-    std::printf("%-58s failed\n", name);
-    return;
-  }
-  std::printf("%-58s %8.3f s %12.0f rows/s  peak %6ld MB", name, run.seconds, rows / run.seconds, run.peakKb / 1024);
-  if (native && native->ok) std::printf("  %5.1f x native", run.seconds / native->seconds);
-  std::printf("\n");
-}
 
 // The cases: what the target holds against the source's rows 1..n.
 struct Case {
@@ -122,202 +71,244 @@ std::string TargetRows(const Case& c, const std::string& source, const std::stri
          " s WHERE " + c.targetFilter;
 }
 
-// The native comparison: rows only in one side, both ways, and differing rows.
-const char* kNativeCompare[] = {
-    "SELECT count(*) FROM (SELECT k FROM src EXCEPT SELECT k FROM dst) x",
-    "SELECT count(*) FROM (SELECT k FROM dst EXCEPT SELECT k FROM src) x",
-    "SELECT count(*) FROM src s JOIN dst t ON t.k = s.k WHERE t.name <> s.name OR t.amount <> s.amount OR "
-    "t.stamp <> s.stamp OR (t.maybe IS NULL) <> (s.maybe IS NULL) OR t.maybe <> s.maybe",
-};
-const char* kNativeTransfer[] = {
-    "UPDATE dst SET name = s.name, amount = s.amount, stamp = s.stamp, maybe = s.maybe FROM src s WHERE dst.k = s.k "
-    "AND (dst.name <> s.name OR dst.amount <> s.amount)",
-    "INSERT INTO dst SELECT * FROM src s WHERE NOT EXISTS (SELECT 1 FROM dst t WHERE t.k = s.k)",
-};
-
-bool SqliteNative(const std::string& file, bool transfer) {
-  sqlite3* db = nullptr;
-  sqlite3_open(file.c_str(), &db);
-  bool ok = true;
-  if (transfer) {
-    Sql(db, "BEGIN");
-    for (const char* sql : kNativeTransfer) ok = ok && Sql(db, sql);
-    Sql(db, "ROLLBACK");
-  } else {
-    for (const char* sql : kNativeCompare) ok = ok && Sql(db, sql);
-  }
-  sqlite3_close(db);
-  return ok;
-}
-
-std::shared_ptr<ado::Connection> Pg() {
-  auto connection = ado::Connection::Create();
-  connection->Open("DSN=" + *Env("FD_TEST_PG_DSN") + ";UID=" + *Env("FD_TEST_DB_USER") +
-                   ";PWD=" + *Env("FD_TEST_DB_PASSWORD"));
-  return connection;
-}
-
-bool PgNative(const std::string& src, const std::string& dst, bool transfer) {
-  auto pg = Pg();
-  auto named = [&](std::string sql) {
-    for (const auto& [from, to] : {std::pair{std::string("src"), src}, std::pair{std::string("dst"), dst}}) {
-      for (size_t at = sql.find(from); at != std::string::npos; at = sql.find(from, at + to.size())) {
-        sql.replace(at, from.size(), to);
-      }
+// Replaces every "src" and "dst" of a statement by the tables' names.
+std::string Named(std::string sql, const std::string& src, const std::string& dst) {
+  for (const auto& [from, to] : {std::pair{std::string("src"), src}, std::pair{std::string("dst"), dst}}) {
+    for (size_t at = sql.find(from); at != std::string::npos; at = sql.find(from, at + to.size())) {
+      sql.replace(at, from.size(), to);
     }
-    return sql;
-  };
-  if (transfer) {
-    pg->BeginTrans();
-    for (const char* sql : kNativeTransfer) pg->Execute(named(sql));
-    pg->RollbackTrans();
-  } else {
-    for (const char* sql : kNativeCompare) pg->Execute(named(sql));
   }
-  return true;
+  return sql;
 }
 
-std::shared_ptr<fdk::DbFerry> Ferry(const std::string& folder) {
-  setenv("FERRYDESK_HOME", folder.c_str(), 1);
-  return std::make_shared<fdk::DbFerry>();
+// The peer's comparison: the rows of each side the other lacks as they are
+// (missing keys and differing values alike), two EXCEPT queries.
+const char* kExceptBothWays[] = {
+    "SELECT count(*) FROM (SELECT * FROM src EXCEPT SELECT * FROM dst) x",
+    "SELECT count(*) FROM (SELECT * FROM dst EXCEPT SELECT * FROM src) x",
+};
+// The peer's keyed transfer: the source rows the target lacks as they are,
+// inserted or updated by key; its count is the rows written.
+constexpr const char* kUpsert =
+    "INSERT INTO dst SELECT * FROM (SELECT * FROM src EXCEPT SELECT * FROM dst) x WHERE true ON CONFLICT (k) DO "
+    "UPDATE SET name = excluded.name, amount = excluded.amount, stamp = excluded.stamp, maybe = excluded.maybe";
+
+std::string ExceptCounts(long sourceRows, long targetRows) {
+  return "source rows not in the target " + std::to_string(sourceRows) + ", target rows not in the source " +
+         std::to_string(targetRows);
 }
 
-void AddAliases(fdk::DbFerry& ferry, const std::string& folder, bool pg) {
-  ferry.AddDbAlias("a", folder + "a.db");
-  ferry.AddDbAlias("b", folder + "b.db");
+std::string Written(long rows) { return std::to_string(rows) + " rows written"; }
+
+// Two counts printed one a line.
+std::optional<Result> PrintedExceptCounts(const std::optional<std::string>& out) {
+  if (!out) return std::nullopt;
+  const size_t line = out->find('\n');
+  if (line == std::string::npos) return std::nullopt;
+  return Result{ExceptCounts(std::atol(out->c_str()), std::atol(out->c_str() + line + 1))};
+}
+
+std::optional<Result> PrintedWritten(const std::optional<std::string>& out) {
+  if (!out) return std::nullopt;
+  return Result{Written(std::atol(bench::Trimmed(*out).c_str()))};
+}
+
+std::shared_ptr<fdk::DbFerry> Ferry(const std::string& folder, bool pg) {
+  auto ferry = std::make_shared<fdk::DbFerry>();
+  ferry->AddDbAlias("a", folder + "a.db");
+  ferry->AddDbAlias("b", folder + "b.db");
   if (pg) {
-    ferry.AddDbAlias("pga", "", *Env("FD_TEST_PG_DSN"), *Env("FD_TEST_DB_USER"), *Env("FD_TEST_DB_PASSWORD"));
-    ferry.AddDbAlias("pgb", "", *Env("FD_TEST_PG_DSN"), *Env("FD_TEST_DB_USER"), *Env("FD_TEST_DB_PASSWORD"));
+    ferry->AddDbAlias("pga", "", *Env("FD_TEST_PG_DSN"), *Env("FD_TEST_DB_USER"), *Env("FD_TEST_DB_PASSWORD"));
+    ferry->AddDbAlias("pgb", "", *Env("FD_TEST_PG_DSN"), *Env("FD_TEST_DB_USER"), *Env("FD_TEST_DB_PASSWORD"));
   }
+  return ferry;
 }
 
-// MergeCompare with CompareData's sets over every row.
-bool Merge(const std::string& folder, bool pg, const std::string& pgSource, const std::string& pgTarget) {
-  auto ferry = Ferry(folder);
-  AddAliases(*ferry, folder, pg);
-  std::string source = (pg ? "[pga]." + pgSource : std::string("[a].src")) + kSpecColumns;
-  std::string target = (pg ? "[pgb]." + pgTarget : std::string("[b].dst")) + kSpecColumns;
-  fdk::SpecPair pair = fdk::ParseTableInfo(*ferry, source, target);
+// MergeCompare with CompareData's sets over every row; counted as the
+// peer's EXCEPT queries count: missing keys plus differing rows.
+std::optional<Result> Merge(const std::string& folder, const std::string& source, const std::string& target) {
+  auto ferry = Ferry(folder, true);
+  std::string sourceSpec = source + kSpecColumns, targetSpec = target + kSpecColumns;
+  fdk::SpecPair pair = fdk::ParseTableInfo(*ferry, sourceSpec, targetSpec);
   fdk::DropWorkTables(*ferry);
-  fdk::MergeCompare(*ferry, pair, fdk::TaskTypeToMask(448));
+  const int32_t mask = fdk::TaskTypeToMask(448);
+  fdk::MergeCompare(*ferry, pair, mask);
+  const fdk::WorkTableCounts counts = fdk::CountWorkTables(*ferry, mask);
   fdk::DropWorkTables(*ferry);
-  return true;
+  return Result{ExceptCounts(counts.sourceOnly + counts.differing, counts.targetOnly + counts.differing)};
 }
 
-// Ten calls whose filters cut the key range into tenths.
-bool Interface(const std::string& folder, long rows, bool toPg, const std::string& pgTarget, bool transfer) {
-  auto ferry = Ferry(folder);
-  AddAliases(*ferry, folder, toPg);
+// The rows of a CompareData item: a recordset's count, a text's none.
+long ItemRows(const vb::Collection& items, int32_t index) {
+  if (index > items.Count()) return 0;
+  const vb::Variant& item = items.Item(vb::Variant(index));
+  if (!item.isObject()) return 0;
+  auto rs = item.objectAs<ado::Recordset>();
+  return rs ? rs->RecordCount() : 0;
+}
+
+// Ten calls whose filters cut the key range into tenths (the job-size rule
+// refuses one call over every row once both sides hold more than 100,000).
+std::optional<Result> TenCalls(const std::string& folder, long rows, const std::string& source,
+                               const std::string& target, bool transfer) {
+  auto ferry = Ferry(folder, true);
   const long tenth = (rows + 9) / 10;
+  long first = 0, second = 0;
   for (long from = 1; from <= rows; from += tenth) {
     const std::string filter =
         " on k between " + std::to_string(from) + " and " + std::to_string(std::min(rows, from + tenth - 1));
-    const std::string source = std::string("[a].src") + kSpecColumns + filter;
-    const std::string target = (toPg ? "[pgb]." + pgTarget : std::string("[b].dst")) + kSpecColumns + filter;
     if (transfer) {
-      int32_t taskType = 3, u = 0, i = 0, d = 0;
-      ferry->TransferData(source, target, taskType, u, i, d);
+      int32_t taskType = 3, updated = 0, inserted = 0, deleted = 0;
+      ferry->TransferData(source + kSpecColumns + filter, target + kSpecColumns + filter, taskType, updated, inserted,
+                          deleted);
+      first += updated + inserted;
     } else {
-      ferry->CompareData(source, target);
+      auto items = ferry->CompareData(source + kSpecColumns + filter, target + kSpecColumns + filter);
+      first += ItemRows(*items, 1) + ItemRows(*items, 3);
+      second += ItemRows(*items, 2) + ItemRows(*items, 4);
     }
   }
-  return true;
+  return Result{transfer ? Written(first) : ExceptCounts(first, second)};
+}
+
+std::optional<std::string> SqliteShell(const std::string& file, const std::vector<std::string>& statements) {
+  std::vector<std::string> argv{"sqlite3", file};
+  argv.insert(argv.end(), statements.begin(), statements.end());
+  return bench::Output(argv);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   long rows = 1000000;
+  int runs = 3;
+  std::string only, pairs;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--rows") == 0) rows = std::atol(argv[i + 1]);
+    else if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
+    else if (std::strcmp(argv[i], "--case") == 0) only = argv[i + 1];
+    else if (std::strcmp(argv[i], "--only") == 0) pairs = argv[i + 1];
   }
-  const bool pg = Env("FD_TEST_PG_DSN") && Env("FD_TEST_DB_USER") && Env("FD_TEST_DB_PASSWORD");
+  if (!Env("FD_TEST_PG_DSN") || !Env("FD_TEST_DB_USER") || !Env("FD_TEST_DB_PASSWORD")) {
+    std::fprintf(stderr, "bench_sync needs the fixture servers: run it through scripts/bench sync\n");
+    return 2;
+  }
   const std::string folder = bench::MakeProgramFolder("fd_bench_sync_");
   if (folder.empty()) return 1;
   const fs::path home = folder;
-  const std::string pgSource = "fd_bench_sync_src_" + std::to_string(getpid());
-  const std::string pgTarget = "fd_bench_sync_dst_" + std::to_string(getpid());
-  std::printf("%ld rows a side%s\n", rows, pg ? "" : " (no PostgreSQL server: its runs are left out)");
+  const std::string suffix = std::to_string(getpid());
+  const std::string pgSource = "fdbench_sync_src_" + suffix, pgTarget = "fdbench_sync_dst_" + suffix;
+  const std::string pgPristine = "fdbench_sync_dst0_" + suffix;
+  const std::string csv = folder + "src.csv";
+  std::printf("bench_sync: %ld rows a side, %d alternating round(s)\n", rows, runs);
+  std::printf(
+      "Peers: the sqlite3 shell over one file holding both tables, psql on the server; each run a process\n"
+      "of its own, connections included. Ratio: our time / the peer's. Compare peers count the rows of\n"
+      "two EXCEPT queries; transfer peers run INSERT ... SELECT ... EXCEPT ... ON CONFLICT (from SQLite:\n"
+      "after the sqlite3 shell's CSV export and psql's \\copy into a staging table, both timed).\n");
+  bench::Comparison compare(runs);
   for (const Case& c : kCases) {
-    std::printf("\n%s\n", c.name);
-    // One file with both tables for the native runs, one file a side for ours.
-    fs::remove(folder + "both.db");
-    fs::remove(folder + "a.db");
-    fs::remove(folder + "b.db");
+    if (!only.empty() && std::string(c.name).find(only) == std::string::npos) continue;
+    // One file with both tables for the sqlite3 shell, one file a side for
+    // ours, and untouched copies of both targets for the transfers.
+    for (const char* name : {"both.db", "both0.db", "a.db", "b.db", "b0.db"}) fs::remove(folder + name);
     sqlite3* db = nullptr;
-    sqlite3_open((folder + "both.db").c_str(), &db);
-    Sql(db, std::string("CREATE TABLE src (") + kColumns + ")");
-    Sql(db, std::string("CREATE TABLE dst (") + kColumns + ")");
-    Sql(db, SourceRows(rows, "src", true));
-    Sql(db, TargetRows(c, "src", "dst"));
-    Sql(db, "ATTACH '" + folder + "a.db' AS a");
-    Sql(db, "ATTACH '" + folder + "b.db' AS b");
-    Sql(db, std::string("CREATE TABLE a.src (") + kColumns + ")");
-    Sql(db, std::string("CREATE TABLE b.dst (") + kColumns + ")");
-    Sql(db, "INSERT INTO a.src SELECT * FROM main.src");
-    Sql(db, "INSERT INTO b.dst SELECT * FROM main.dst");
+    sqlite3_open((folder + "both0.db").c_str(), &db);
+    bool made =
+        Sql(db, std::string("CREATE TABLE src (") + kColumns + ")") &&
+        Sql(db, std::string("CREATE TABLE dst (") + kColumns + ")") && Sql(db, SourceRows(rows, "src", true)) &&
+        Sql(db, TargetRows(c, "src", "dst")) && Sql(db, "ATTACH '" + folder + "a.db' AS a") &&
+        Sql(db, "ATTACH '" + folder + "b0.db' AS b") && Sql(db, std::string("CREATE TABLE a.src (") + kColumns + ")") &&
+        Sql(db, std::string("CREATE TABLE b.dst (") + kColumns + ")") &&
+        Sql(db, "INSERT INTO a.src SELECT * FROM main.src") && Sql(db, "INSERT INTO b.dst SELECT * FROM main.dst");
     sqlite3_close(db);
-    if (pg) {
-      InChild([&] {
-        auto connection = Pg();
-        for (const std::string& table : {pgSource, pgTarget}) {
-          connection->Execute("DROP TABLE IF EXISTS " + table);
-          connection->Execute("CREATE TABLE " + table + " (" + kColumns + ")");
-        }
-        connection->Execute(SourceRows(rows, pgSource, false));
-        connection->Execute(TargetRows(c, pgSource, pgTarget));
-        connection->Execute("ANALYZE " + pgSource);
-        connection->Execute("ANALYZE " + pgTarget);
-        return true;
-      });
+    fs::copy_file(folder + "both0.db", folder + "both.db");
+    fs::copy_file(folder + "b0.db", folder + "b.db");
+    const std::string table = std::string(" (") + kColumns + ")";
+    made = made && bench::Psql({"SET client_min_messages = warning", "DROP TABLE IF EXISTS " + pgSource,
+                                "DROP TABLE IF EXISTS " + pgPristine, "CREATE TABLE " + pgSource + table,
+                                "CREATE TABLE " + pgPristine + table, SourceRows(rows, pgSource, false),
+                                TargetRows(c, pgSource, pgPristine), "ANALYZE " + pgSource});
+    auto resetPg = [&] {
+      bench::Psql({"SET client_min_messages = warning", "DROP TABLE IF EXISTS " + pgTarget,
+                   "CREATE TABLE " + pgTarget + table, "INSERT INTO " + pgTarget + " SELECT * FROM " + pgPristine,
+                   "ANALYZE " + pgTarget});
+    };
+    auto resetSqlite = [&] {
+      fs::copy_file(folder + "both0.db", folder + "both.db", fs::copy_options::overwrite_existing);
+      fs::copy_file(folder + "b0.db", folder + "b.db", fs::copy_options::overwrite_existing);
+    };
+    resetPg();
+    std::printf("\n%s (%s)\n", c.name, bench::Load().c_str());
+    if (!made) {
+      std::printf("cannot make the tables\n");
+      compare.Fail();
+      continue;
     }
+    bench::Comparison::Header();
+    // --only: the pairs whose name holds the text.
+    auto pair = [&](const std::string& name, const bench::Work& ours, const bench::Work& peer,
+                    const std::function<void()>& reset = {}) {
+      if (pairs.empty() || name.find(pairs) != std::string::npos) compare.Pair(name, ours, peer, reset);
+    };
+    std::vector<std::string> sqliteExcept(std::begin(kExceptBothWays), std::end(kExceptBothWays));
+    std::vector<std::string> pgExcept;
+    for (const char* sql : kExceptBothWays) pgExcept.push_back(Named(sql, pgSource, pgTarget));
+    auto sqliteCompare = [&] { return PrintedExceptCounts(SqliteShell(folder + "both.db", sqliteExcept)); };
+    auto pgCompare = [&] { return PrintedExceptCounts(bench::Psql(pgExcept)); };
 
-    const Run nativeCompare = InChild([&] { return SqliteNative(folder + "both.db", false); });
-    Print("native compare, one SQLite file (EXCEPT, JOIN)", rows, nativeCompare);
-    Print("MergeCompare SQLite file <-> SQLite file", rows, InChild([&] { return Merge(folder, false, {}, {}); }),
-          &nativeCompare);
-    Run pgCompare;
-    if (pg) {
-      pgCompare = InChild([&] { return PgNative(pgSource, pgTarget, false); });
-      Print("native compare, PostgreSQL (EXCEPT, JOIN)", rows, pgCompare);
-      Print("MergeCompare PostgreSQL <-> PostgreSQL", rows,
-            InChild([&] { return Merge(folder, true, pgSource, pgTarget); }), &pgCompare);
-    }
-    Print("CompareData SQLite -> SQLite, ten calls", rows,
-          InChild([&] { return Interface(folder, rows, false, {}, false); }), &nativeCompare);
-    const Run nativeTransfer = InChild([&] { return SqliteNative(folder + "both.db", true); });
-    Print("native transfer, one SQLite file (UPDATE FROM, INSERT)", rows, nativeTransfer);
-    Print("TransferData 3 SQLite -> SQLite, ten calls", rows,
-          InChild([&] { return Interface(folder, rows, false, {}, true); }), &nativeTransfer);
-    if (pg) {
-      Print("CompareData SQLite -> PostgreSQL, ten calls", rows,
-            InChild([&] { return Interface(folder, rows, true, pgTarget, false); }), &pgCompare);
-      const Run pgTransfer = InChild([&] { return PgNative(pgSource, pgTarget, true); });
-      Print("native transfer, PostgreSQL (UPDATE FROM, INSERT)", rows, pgTransfer);
-      Print("TransferData 3 SQLite -> PostgreSQL, ten calls", rows,
-            InChild([&] { return Interface(folder, rows, true, pgTarget, true); }), &pgTransfer);
-    }
+    pair(
+        "MergeCompare SQLite <-> SQLite / two EXCEPT", [&] { return Merge(folder, "[a].src", "[b].dst"); },
+        sqliteCompare);
+    pair(
+        "MergeCompare PG <-> PG / two EXCEPT", [&] { return Merge(folder, "[pga]." + pgSource, "[pgb]." + pgTarget); },
+        pgCompare);
+    pair(
+        "CompareData SQLite -> SQLite, ten calls / two EXCEPT",
+        [&] { return TenCalls(folder, rows, "[a].src", "[b].dst", false); }, sqliteCompare);
+    pair(
+        "CompareData PG -> PG, ten calls / two EXCEPT",
+        [&] { return TenCalls(folder, rows, "[pga]." + pgSource, "[pgb]." + pgTarget, false); }, pgCompare);
+    pair(
+        "TransferData 3 SQLite -> SQLite, ten calls / upsert",
+        [&] { return TenCalls(folder, rows, "[a].src", "[b].dst", true); },
+        [&] {
+          return PrintedWritten(SqliteShell(folder + "both.db", {kUpsert, "SELECT changes()"}));
+        },
+        resetSqlite);
+    pair(
+        "TransferData 3 PG -> PG, ten calls / upsert",
+        [&] { return TenCalls(folder, rows, "[pga]." + pgSource, "[pgb]." + pgTarget, true); },
+        [&] {
+          return PrintedWritten(bench::Psql(
+              {"WITH w AS (" + Named(kUpsert, pgSource, pgTarget) + " RETURNING 1) SELECT count(*) FROM w"}));
+        },
+        resetPg);
+    pair(
+        "TransferData 3 SQLite -> PG, ten calls / CSV, \\copy, upsert",
+        [&] { return TenCalls(folder, rows, "[a].src", "[pgb]." + pgTarget, true); },
+        [&]() -> std::optional<Result> {
+          if (!bench::Run({"sqlite3", "-csv", folder + "a.db", ".once " + csv, "SELECT * FROM src"}))
+            return std::nullopt;
+          return PrintedWritten(bench::Psql(
+              {"CREATE TEMP TABLE staging (LIKE " + pgTarget + ")",
+               "\\copy staging from '" + csv + "' with (format csv)",
+               "WITH w AS (" + Named(kUpsert, "staging", pgTarget) + " RETURNING 1) SELECT count(*) FROM w"}));
+        },
+        resetPg);
     // One call over every row is refused by the job-size rule.
-    InChild([&] {
-      auto ferry = Ferry(folder);
-      AddAliases(*ferry, folder, false);
+    compare.Alone("one CompareData over every row", [&]() -> std::optional<Result> {
+      auto ferry = Ferry(folder, false);
       try {
         ferry->CompareData(std::string("[a].src") + kSpecColumns, std::string("[b].dst") + kSpecColumns);
-        std::printf("one CompareData over every row: ran\n");
+        return Result{"ran"};
       } catch (const fdk::Error& e) {
-        std::printf("one CompareData over every row: %s\n", e.description().c_str());
+        return Result{e.description()};
       }
-      return true;
     });
   }
-  if (pg) {
-    InChild([&] {
-      auto connection = Pg();
-      connection->Execute("DROP TABLE IF EXISTS " + pgSource);
-      connection->Execute("DROP TABLE IF EXISTS " + pgTarget);
-      return true;
-    });
-  }
+  bench::Psql({"SET client_min_messages = warning", "DROP TABLE IF EXISTS " + pgSource,
+               "DROP TABLE IF EXISTS " + pgTarget, "DROP TABLE IF EXISTS " + pgPristine});
   fs::remove_all(home);
-  return 0;
+  return compare.Ok() ? 0 : 1;
 }

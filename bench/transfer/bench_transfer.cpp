@@ -1,7 +1,8 @@
 // Times the engine's TransferData against the paths a user would reach for
-// instead, on the same data, and prints rows per second and peak memory.
+// instead, on the same data, in alternating rounds, with the rows each side
+// leaves in its target counted and checked against the other's.
 //
-//   bench_transfer [--rows N] [--loop-rows N]
+//   bench_transfer [--rows N] [--loop-rows N] [--memory-rows N] [--runs GROUPS] [--rounds N]
 //
 // Needs the fixture environment (scripts/fixtures start DIR; . DIR/env.sh):
 // FD_TEST_PG_DSN, FD_TEST_MARIADB_DSN, FD_TEST_DB_USER, FD_TEST_DB_PASSWORD,
@@ -9,8 +10,6 @@
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bench/common.h"
+#include "bench/compare.h"
 #include "drivermap/drivermap.h"
 #include "vorx.h"
 
@@ -33,34 +34,6 @@ using bench::Env;
 using bench::Sql;
 
 namespace {
-
-struct Measure {
-  std::string name;
-  long rows = 0;
-  double seconds = 0;
-  long peakKb = 0;
-  bool ok = false;
-};
-
-// Runs work in a child process: its wall time and its own peak memory.
-Measure Timed(const std::string& name, long rows, const std::function<bool()>& work) {
-  Measure m;
-  m.name = name;
-  m.rows = rows;
-  std::fflush(stdout);
-  auto start = std::chrono::steady_clock::now();
-  pid_t pid = fork();
-  if (pid == 0) _exit(work() ? 0 : 1);
-  int status = 0;
-  struct rusage usage {};
-  wait4(pid, &status, 0, &usage);
-  m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  m.peakKb = usage.ru_maxrss;
-  m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  std::printf("%-44s %9ld rows %8.2f s %10.0f rows/s %8ld KiB%s\n", name.c_str(), rows, m.seconds,
-              rows / (m.seconds > 0 ? m.seconds : 1), m.peakKb, m.ok ? "" : "  FAILED");
-  return m;
-}
 
 const char* kColumns = "id, name, amount, stamp, maybe";
 const char* kInsert = "insert into %s (id, name, amount, stamp, maybe) values (?, ?, ?, ?, ?)";
@@ -236,51 +209,68 @@ bool NativeSqlite(const fs::path& source, const fs::path& target) {
   return ok;
 }
 
-bool Run(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+using Clock = std::chrono::steady_clock;
+using bench::Result;
+
+std::string Rows(long n) { return std::to_string(n) + " rows"; }
+
+// Times `move`, then counts the rows its target holds outside the timing.
+bench::Work Moved(std::function<bool()> move, std::function<long()> count) {
+  return [move = std::move(move), count = std::move(count)]() -> std::optional<Result> {
+    const auto start = Clock::now();
+    if (!move()) return std::nullopt;
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const long n = count();
+    if (n < 0) return std::nullopt;
+    return Result{Rows(n), seconds};
+  };
 }
 
-// Runs argv and hands back what it wrote to its standard output.
-std::optional<std::string> Output(const std::vector<std::string>& argv) {
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) return std::nullopt;
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(pipeFds[1], 1);
-    close(pipeFds[0]);
-    close(pipeFds[1]);
-    execvp(args[0], args.data());
-    _exit(127);
+long SqliteCount(const fs::path& file, const std::string& table) {
+  sqlite3* db = nullptr;
+  long n = -1;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, ("select count(*) from " + table).c_str(), -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+      n = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
   }
-  close(pipeFds[1]);
-  std::string out;
-  char buffer[4096];
-  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof(buffer))) > 0;) out.append(buffer, static_cast<size_t>(n));
-  close(pipeFds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-  return out;
+  sqlite3_close(db);
+  return n;
 }
 
-void Ratio(const std::map<std::string, Measure>& m, const std::string& ours, const std::string& native) {
-  auto a = m.find(ours), b = m.find(native);
-  if (a == m.end() || b == m.end() || !a->second.ok || !b->second.ok) return;
-  double oursRate = a->second.rows / a->second.seconds, nativeRate = b->second.rows / b->second.seconds;
-  std::printf("  %-42s %.2f x the speed of %s\n", ours.c_str(), oursRate / nativeRate, native.c_str());
+long PgCount(const std::string& table) {
+  auto out = bench::Psql({"select count(*) from " + table});
+  return out ? std::atol(out->c_str()) : -1;
+}
+
+long MariadbCount(const std::string& port, const std::string& user, const std::string& password,
+                  const std::string& table) {
+  ::setenv("MYSQL_PWD", password.c_str(), 1);
+  auto out = bench::Output({"mariadb", "--batch", "--skip-column-names", "-h", "127.0.0.1", "-P", port, "-u", user,
+                            "fdtest", "-e", "select count(*) from " + table});
+  return out ? std::atol(out->c_str()) : -1;
+}
+
+// The source's rows as a CSV file for psql's \copy, written by a plain
+// sqlite3 statement loop.
+bool WriteCsv(const fs::path& source, const fs::path& csv) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(source.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return false;
+  FILE* out = std::fopen(csv.c_str(), "w");
+  sqlite3_stmt* st = nullptr;
+  bool ok =
+      out && sqlite3_prepare_v2(db, "select id, name, amount, stamp, maybe from src", -1, &st, nullptr) == SQLITE_OK;
+  while (ok && sqlite3_step(st) == SQLITE_ROW) {
+    std::fprintf(out, "%lld,%s,%.17g,%s,%s\n", sqlite3_column_int64(st, 0), sqlite3_column_text(st, 1),
+                 sqlite3_column_double(st, 2), sqlite3_column_text(st, 3),
+                 sqlite3_column_type(st, 4) == SQLITE_NULL ? "" : (const char*)sqlite3_column_text(st, 4));
+  }
+  sqlite3_finalize(st);
+  if (out) std::fclose(out);
+  sqlite3_close(db);
+  return ok;
 }
 
 }  // namespace
@@ -289,12 +279,14 @@ int main(int argc, char** argv) {
   long rows = 1000000;
   long loopRows = -1;
   long memoryRows = -1;
+  int rounds = 3;
   std::string runs = "sqlite,postgresql,mariadb,text,memory";
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--rows") == 0) rows = std::atol(argv[i + 1]);
     else if (std::strcmp(argv[i], "--loop-rows") == 0) loopRows = std::atol(argv[i + 1]);
     else if (std::strcmp(argv[i], "--memory-rows") == 0) memoryRows = std::atol(argv[i + 1]);
     else if (std::strcmp(argv[i], "--runs") == 0) runs = argv[i + 1];
+    else if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[i + 1]));
   }
   if (memoryRows < 0) memoryRows = 5 * rows;
   // Groups of runs, comma-separated: sqlite, postgresql, mariadb, text,
@@ -302,243 +294,331 @@ int main(int argc, char** argv) {
   auto wanted = [&](const std::string& group) {
     return ("," + runs + ",").find("," + group + ",") != std::string::npos;
   };
-  const bool textOnly = !wanted("sqlite") && !wanted("postgresql") && !wanted("mariadb");
   if (loopRows < 0) loopRows = std::min(rows, 100000L);
   const fs::path dir = bench::MakeWorkFolder("vorx-bench-");
   const fs::path src = dir / "src.db", dst = dir / "dst.db", csv = dir / "rows.csv";
-  std::printf("bench_transfer: %ld rows (per-row loops: %ld), work folder %s\n", rows, loopRows, dir.c_str());
-  if (!MakeSqlite(src, textOnly ? 0 : rows)) return 1;
+  std::printf("bench_transfer: %ld rows (per-row loops: %ld), %d alternating round(s), work folder %s\n", rows,
+              loopRows, rounds, dir.c_str());
+  std::printf(
+      "Each pair: ours / the peer, each run a process of its own; the rows each leaves in its target are\n"
+      "counted outside its timing and must agree. Ratio: our time / the peer's.\n");
+  if (!MakeSqlite(src, rows)) return 1;
   const std::string sqliteSource = drivermap::SqliteConnectionText(src.string());
   const std::string sqliteTarget = drivermap::SqliteConnectionText(dst.string());
   // OpenDatabase takes a bare path for a SQLite file; the loops take the driver text.
-  std::map<std::string, Measure> m;
-  auto keep = [&](Measure measure) { m[measure.name] = measure; };
-  // The memory check: the same pairs on a source of memoryRows rows.
+  const std::string loopSelect =
+      "select " + std::string(kColumns) + " from src where id <= " + std::to_string(loopRows);
+  char sqliteInsert[256];
+  std::snprintf(sqliteInsert, sizeof(sqliteInsert), kInsert, "dst");
+  const auto resetSqlite = [&] { MakeSqliteTarget(dst); };
+  const auto countSqlite = [&] { return SqliteCount(dst, "dst"); };
+  bench::Comparison compare(rounds);
+  auto section = [&](const char* name) {
+    std::printf("\n%s (%s)\n", name, bench::Load().c_str());
+    bench::Comparison::Header();
+  };
+  // Peaks of our default runs, for the memory check.
+  std::map<std::string, long> peaks;
   const bool memory = wanted("memory") && memoryRows > rows;
   const fs::path big = dir / "big.db";
-  const std::string bigSuffix = " at " + std::to_string(memoryRows) + " rows";
   if (memory && !MakeSqlite(big, memoryRows)) return 1;
-  if (memory && wanted("sqlite")) {
-    MakeSqliteTarget(dst);
-    keep(Timed("vorx SQLite->SQLite" + bigSuffix, memoryRows,
-               [&] { return EngineTransfer(big.string(), dst.string(), "src", "dst", memoryRows); }));
-  }
 
   if (wanted("sqlite")) {
-    MakeSqliteTarget(dst);
-    keep(Timed("vorx SQLite->SQLite", rows,
-               [&] { return EngineTransfer(src.string(), dst.string(), "src", "dst", rows); }));
-    MakeSqliteTarget(dst);
-    keep(Timed("native SQLite ATTACH + INSERT SELECT", rows, [&] { return NativeSqlite(src, dst); }));
-    MakeSqliteTarget(dst);
-    keep(Timed("odbc per-row loop SQLite->SQLite", loopRows,
-               [&] { return OdbcLoop(sqliteSource, sqliteTarget, "src", "dst", loopRows); }));
-    MakeSqliteTarget(dst);
-    keep(Timed("vorx SQLite->SQLite (source StepAPI=0)", rows, [&] {
-      return EngineTransfer("Driver=SQLite3;Database=" + src.string() + ";StepAPI=0", dst.string(), "src", "dst", rows);
-    }));
+    section("SQLite -> SQLite");
+    const bench::Work ours =
+        Moved([&] { return EngineTransfer(src.string(), dst.string(), "src", "dst", rows); }, countSqlite);
+    peaks["SQLite->SQLite"] = compare.Pair("vorx SQLite->SQLite / ATTACH + INSERT SELECT", ours,
+                                           Moved([&] { return NativeSqlite(src, dst); }, countSqlite), resetSqlite);
+    // The rows through the drivers' bound buffers, as before SQLite copied
+    // them itself, and with the source driver's StepAPI=0 too.
+    compare.Pair("vorx SQLite->SQLite / the drivers' row path", ours,
+                 Moved(
+                     [&] {
+                       setenv("FERRYDESK_TRANSFER_ATTACH", "0", 1);
+                       return EngineTransfer(src.string(), dst.string(), "src", "dst", rows);
+                     },
+                     countSqlite),
+                 resetSqlite);
+    compare.Pair("vorx SQLite->SQLite / the row path, source StepAPI=0", ours,
+                 Moved(
+                     [&] {
+                       setenv("FERRYDESK_TRANSFER_ATTACH", "0", 1);
+                       return EngineTransfer("Driver=SQLite3;Database=" + src.string() + ";StepAPI=0", dst.string(),
+                                             "src", "dst", rows);
+                     },
+                     countSqlite),
+                 resetSqlite);
+    compare.Pair("vorx SQLite->SQLite / ODBC per-row loop (loop rows)",
+                 Moved([&] { return TransferRows(src.string(), dst.string(), loopSelect, sqliteInsert, loopRows); },
+                       countSqlite),
+                 Moved([&] { return OdbcLoop(sqliteSource, sqliteTarget, "src", "dst", loopRows); }, countSqlite),
+                 resetSqlite);
   }
 
   const auto user = Env("FD_TEST_DB_USER"), password = Env("FD_TEST_DB_PASSWORD");
-  if (auto pg = Env("FD_TEST_PG_DSN"); pg && user && password) {
+  const std::string pgTarget = "fdbench_dst", pgSource = "fdbench_src";
+  if (auto pg = Env("FD_TEST_PG_DSN"); pg && user && password && (wanted("postgresql") || wanted("text"))) {
     const std::string pgText = "dsn=" + *pg + ";uid=" + *user + ";pwd=" + *password;
     const std::string pgLoopText = "DSN=" + *pg + ";UID=" + *user + ";PWD=" + *password;
     Engine e;
     int32_t c = e.Open(pgText);
-    auto reset = [&](const char* table) {
-      ExecuteDirect(c, (std::string("drop table if exists ") + table).c_str());
+    auto reset = [&](const std::string& table) {
+      ExecuteDirect(c, ("drop table if exists " + table).c_str());
       return Exec(c, Ddl(table, "postgresql"));
     };
+    const auto resetPg = [&] { reset(pgTarget); };
+    const auto countPg = [&] { return PgCount(pgTarget); };
     // TEXT against VARCHAR(255): the same values, SQLite -> PostgreSQL.
     const fs::path texts = dir / "texts.db";
     if (wanted("text") && MakeTextSources(texts, rows)) {
-      for (const char* kind : {"varchar", "text"}) {
-        const std::string type = std::string(kind) == "text" ? "text" : "varchar(255)";
-        ExecuteDirect(c, "drop table if exists vorx_bench_txt");
-        Exec(c, "create table vorx_bench_txt (id integer primary key, a " + type + ", b " + type + ")");
-        keep(Timed(std::string("vorx SQLite->PostgreSQL two ") + (type == "text" ? "TEXT" : "VARCHAR(255)"), rows, [&] {
-          return TransferRows(texts.string(), pgText, std::string("select id, a, b from txt_") + kind,
-                              "insert into vorx_bench_txt (id, a, b) values (?, ?, ?)", rows);
-        }));
-      }
-      ExecuteDirect(c, "drop table if exists vorx_bench_txt");
-    }
-    reset("vorx_bench_src");
-    if (wanted("postgresql")) {
-      reset("vorx_bench_arrays");
-      keep(Timed("vorx SQLite->PostgreSQL (parameter arrays)", rows, [&] {
-        setenv("FERRYDESK_TRANSFER_ARRAYS", "1", 1);
-        return EngineTransfer(src.string(), pgText, "src", "vorx_bench_arrays", rows);
-      }));
-      keep(Timed("vorx SQLite->PostgreSQL", rows,
-                 [&] { return EngineTransfer(src.string(), pgText, "src", "vorx_bench_src", rows); }));
-      // The target writing while the source reads, against one after the other.
-      reset("vorx_bench_serial");
-      keep(Timed("vorx SQLite->PostgreSQL (serial)", rows, [&] {
-        setenv("FERRYDESK_TRANSFER_SERIAL", "1", 1);
-        return EngineTransfer(src.string(), pgText, "src", "vorx_bench_serial", rows);
-      }));
-      ExecuteDirect(c, "drop table if exists vorx_bench_serial");
-      // The native load: psql's \copy of the same rows from a CSV file.
-      {
-        sqlite3* db = nullptr;
-        sqlite3_open(src.c_str(), &db);
-        FILE* out = std::fopen(csv.c_str(), "w");
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "select id, name, amount, stamp, maybe from src", -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-          std::fprintf(out, "%lld,%s,%.17g,%s,%s\n", sqlite3_column_int64(st, 0), sqlite3_column_text(st, 1),
-                       sqlite3_column_double(st, 2), sqlite3_column_text(st, 3),
-                       sqlite3_column_type(st, 4) == SQLITE_NULL ? "" : (const char*)sqlite3_column_text(st, 4));
-        }
-        sqlite3_finalize(st);
-        std::fclose(out);
-        sqlite3_close(db);
-      }
-      const auto port = Env("FD_TEST_PG_PORT").value_or("5432");
-      setenv("PGPASSWORD", password->c_str(), 1);
-      auto psql = [&](const std::string& command) {
-        return Run({"psql", "-X", "-q", "-h", "127.0.0.1", "-p", port, "-U", *user, "-d", "fdtest", "-c", command});
+      section("two 200-character texts, SQLite -> PostgreSQL");
+      auto textRun = [&](const char* kind) {
+        return Moved(
+            [&, kind] {
+              return TransferRows(texts.string(), pgText, std::string("select id, a, b from txt_") + kind,
+                                  "insert into fdbench_txt (id, a, b) values (?, ?, ?)", rows);
+            },
+            [] { return PgCount("fdbench_txt"); });
       };
-      reset("vorx_bench_copy");
-      keep(Timed("native psql \\copy from file", rows,
-                 [&] { return psql("\\copy vorx_bench_copy from '" + csv.string() + "' with (format csv)"); }));
-      keep(Timed("native psql \\copy to file", rows, [&] {
-        return psql("\\copy (select id, name, amount, stamp, maybe from vorx_bench_src) to '" +
-                    (dir / "out.csv").string() + "' with (format csv)");
-      }));
+      auto resetText = [&](const char* type) {
+        return [&, type] {
+          ExecuteDirect(c, "drop table if exists fdbench_txt");
+          Exec(c, std::string("create table fdbench_txt (id integer primary key, a ") + type + ", b " + type + ")");
+        };
+      };
+      // Each side has its own table type: the reset runs inside each side.
+      compare.Pair(
+          "vorx two TEXT / two VARCHAR(255)",
+          [&] {
+            resetText("text")();
+            return textRun("text")();
+          },
+          [&] {
+            resetText("varchar(255)")();
+            return textRun("varchar")();
+          });
+      ExecuteDirect(c, "drop table if exists fdbench_txt");
+    }
+    if (wanted("postgresql")) {
+      section("SQLite -> PostgreSQL");
+      const bench::Work ours =
+          Moved([&] { return EngineTransfer(src.string(), pgText, "src", pgTarget, rows); }, countPg);
+      // The native load: psql's \copy of the same rows from a CSV file, which
+      // is written beforehand, outside its timing.
+      if (!WriteCsv(src, csv)) compare.Fail();
+      peaks["SQLite->PostgreSQL"] = compare.Pair(
+          "vorx SQLite->PG / psql \\copy from a CSV file (made untimed)", ours,
+          Moved(
+              [&] {
+                return bench::Psql({"\\copy " + pgTarget + " from '" + csv.string() + "' with (format csv)"})
+                    .has_value();
+              },
+              countPg),
+          resetPg);
       // The loader a user would pick: pgloader makes its own table (src) from
-      // the SQLite file; its row count is checked afterwards.
-      if (Run({"sh", "-c", "command -v pgloader >/dev/null"})) {
-        const std::string pgUrl = "postgresql://" + *user + "@127.0.0.1:" + port + "/fdtest";
-        psql("set client_min_messages = warning; drop table if exists src");
-        Measure loader = Timed("pgloader SQLite->PostgreSQL", rows, [&] {
-          return Run({"sh", "-c", "exec pgloader --quiet \"$0\" \"$1\" >/dev/null 2>&1", src.string(), pgUrl});
-        });
-        auto count = Output({"psql", "-X", "-q", "-t", "-A", "-h", "127.0.0.1", "-p", port, "-U", *user, "-d", "fdtest",
-                             "-c", "select count(*) from src"});
-        if (!count || std::atol(count->c_str()) != rows) {
-          std::printf("  pgloader left %s rows, not %ld\n", count ? count->c_str() : "no", rows);
-          loader.ok = false;
+      // the SQLite file, here in a schema of its own.
+      if (bench::Run({"sh", "-c", "command -v pgloader >/dev/null"})) {
+        const auto port = Env("FD_TEST_PG_PORT").value_or("5432");
+        const fs::path command = dir / "load.pgloader";
+        if (std::FILE* file = std::fopen(command.c_str(), "w")) {
+          std::fprintf(file,
+                       "load database from sqlite://%s into postgresql://%s@127.0.0.1:%s/fdtest\n"
+                       "  with create tables, create indexes, reset sequences\n"
+                       "  before load do $$ create schema if not exists fdbench_loader; $$\n"
+                       "  alter schema 'main' rename to 'fdbench_loader'\n"
+                       "  set search_path to 'fdbench_loader';\n",
+                       src.c_str(), user->c_str(), port.c_str());
+          std::fclose(file);
         }
-        keep(loader);
-        psql("set client_min_messages = warning; drop table if exists src");
+        auto dropLoader = [&] {
+          resetPg();
+          bench::Psql({"set client_min_messages = warning", "drop schema if exists fdbench_loader cascade"});
+        };
+        compare.Pair(
+            "vorx SQLite->PG / pgloader", ours,
+            [&]() -> std::optional<Result> {
+              auto work = Moved(
+                  [&] {
+                    return bench::Run({"sh", "-c", "exec pgloader --quiet \"$0\" >/dev/null 2>&1", command});
+                  },
+                  [] { return PgCount("fdbench_loader.src"); });
+              return work();
+            },
+            dropLoader);
+        dropLoader();
       } else {
         std::printf("pgloader not installed: its run is left out\n");
       }
-      reset("vorx_bench_loop");
-      keep(Timed("odbc per-row loop SQLite->PostgreSQL", loopRows,
-                 [&] { return OdbcLoop(sqliteSource, pgLoopText, "src", "vorx_bench_loop", loopRows); }));
-      MakeSqliteTarget(dst);
-      keep(Timed("vorx PostgreSQL->SQLite", rows,
-                 [&] { return EngineTransfer(pgText, dst.string(), "vorx_bench_src", "dst", rows); }));
-      MakeSqliteTarget(dst);
-      keep(Timed("odbc per-row loop PostgreSQL->SQLite", loopRows,
-                 [&] { return OdbcLoop(pgLoopText, sqliteTarget, "vorx_bench_src", "dst", loopRows); }));
+      compare.Pair("vorx SQLite->PG / by parameter arrays", ours,
+                   Moved(
+                       [&] {
+                         setenv("FERRYDESK_TRANSFER_ARRAYS", "1", 1);
+                         return EngineTransfer(src.string(), pgText, "src", pgTarget, rows);
+                       },
+                       countPg),
+                   resetPg);
+      // The target writing while the source reads, against one after the other.
+      compare.Pair("vorx SQLite->PG / serial", ours,
+                   Moved(
+                       [&] {
+                         setenv("FERRYDESK_TRANSFER_SERIAL", "1", 1);
+                         return EngineTransfer(src.string(), pgText, "src", pgTarget, rows);
+                       },
+                       countPg),
+                   resetPg);
+      char pgInsert[256];
+      std::snprintf(pgInsert, sizeof(pgInsert), kInsert, pgTarget.c_str());
+      compare.Pair("vorx SQLite->PG / ODBC per-row loop (loop rows)",
+                   Moved([&] { return TransferRows(src.string(), pgText, loopSelect, pgInsert, loopRows); }, countPg),
+                   Moved([&] { return OdbcLoop(sqliteSource, pgLoopText, "src", pgTarget, loopRows); }, countPg),
+                   resetPg);
+
+      section("PostgreSQL -> SQLite");
+      reset(pgSource);
+      if (!EngineTransfer(src.string(), pgText, "src", pgSource, rows)) compare.Fail();
+      Exec(c, "analyze " + pgSource);
+      const bench::Work fromPg =
+          Moved([&] { return EngineTransfer(pgText, dst.string(), pgSource, "dst", rows); }, countSqlite);
+      const fs::path out = dir / "out.csv";
+      peaks["PostgreSQL->SQLite"] = compare.Pair(
+          "vorx PG->SQLite / psql \\copy to a file", fromPg,
+          [&]() -> std::optional<Result> {
+            const auto start = Clock::now();
+            if (!bench::Psql({"\\copy (select id, name, amount, stamp, maybe from " + pgSource + ") to '" +
+                              out.string() + "' with (format csv)"}))
+              return std::nullopt;
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            std::ifstream file(out);
+            long n = 0;
+            for (std::string line; std::getline(file, line);) ++n;
+            return Result{Rows(n), seconds};
+          },
+          resetSqlite);
+      const std::string pgLoopSelect =
+          "select " + std::string(kColumns) + " from " + pgSource + " where id <= " + std::to_string(loopRows);
+      compare.Pair(
+          "vorx PG->SQLite / ODBC per-row loop (loop rows)",
+          Moved([&] { return TransferRows(pgText, dst.string(), pgLoopSelect, sqliteInsert, loopRows); }, countSqlite),
+          Moved([&] { return OdbcLoop(pgLoopText, sqliteTarget, pgSource, "dst", loopRows); }, countSqlite),
+          resetSqlite);
       // Without UseDeclareFetch the driver holds the whole result in memory.
+      const std::string port = Env("FD_TEST_PG_PORT").value_or("5432");
       const std::string buffered = "Driver={PostgreSQL ANSI};Server=127.0.0.1;Port=" + port +
                                    ";Database=fdtest;UID=" + *user + ";PWD=" + *password + ";UseDeclareFetch=0";
-      MakeSqliteTarget(dst);
-      keep(Timed("vorx PostgreSQL->SQLite (UseDeclareFetch=0)", rows,
-                 [&] { return EngineTransfer(buffered, dst.string(), "vorx_bench_src", "dst", rows); }));
+      compare.Pair("vorx PG->SQLite / with UseDeclareFetch=0", fromPg,
+                   Moved([&] { return EngineTransfer(buffered, dst.string(), pgSource, "dst", rows); }, countSqlite),
+                   resetSqlite);
       // The declared cursor's rows per round trip (the test source's Fetch=2000).
       for (const char* fetch : {"2000", "10000"}) {
-        MakeSqliteTarget(dst);
         const std::string declared = buffered.substr(0, buffered.size() - 1) + "1;Fetch=" + fetch;
-        keep(Timed(std::string("vorx PostgreSQL->SQLite (Fetch=") + fetch + ")", rows,
-                   [&] { return EngineTransfer(declared, dst.string(), "vorx_bench_src", "dst", rows); }));
+        compare.Pair(std::string("vorx PG->SQLite / with Fetch=") + fetch, fromPg,
+                     Moved([&] { return EngineTransfer(declared, dst.string(), pgSource, "dst", rows); }, countSqlite),
+                     resetSqlite);
+      }
+      if (memory) {
+        section("PostgreSQL, memory");
+        reset(pgTarget);
+        peaks["SQLite->PostgreSQL at more rows"] =
+            compare
+                .Alone(
+                    "vorx SQLite->PG at the memory rows",
+                    Moved([&] { return EngineTransfer(big.string(), pgText, "src", pgTarget, memoryRows); }, countPg),
+                    Rows(memoryRows))
+                .peakKb;
+        MakeSqliteTarget(dst);
+        peaks["PostgreSQL->SQLite at more rows"] =
+            compare
+                .Alone("vorx PG->SQLite at the memory rows",
+                       Moved([&] { return EngineTransfer(pgText, dst.string(), pgTarget, "dst", memoryRows); },
+                             countSqlite),
+                       Rows(memoryRows))
+                .peakKb;
       }
     }
-    if (memory && wanted("postgresql")) {
-      reset("vorx_bench_big");
-      keep(Timed("vorx SQLite->PostgreSQL" + bigSuffix, memoryRows,
-                 [&] { return EngineTransfer(big.string(), pgText, "src", "vorx_bench_big", memoryRows); }));
-      MakeSqliteTarget(dst);
-      keep(Timed("vorx PostgreSQL->SQLite" + bigSuffix, memoryRows,
-                 [&] { return EngineTransfer(pgText, dst.string(), "vorx_bench_big", "dst", memoryRows); }));
-    }
-    for (const char* t :
-         {"vorx_bench_src", "vorx_bench_arrays", "vorx_bench_copy", "vorx_bench_loop", "vorx_bench_big"}) {
-      ExecuteDirect(c, (std::string("drop table if exists ") + t).c_str());
-    }
+    for (const std::string& t : {pgTarget, pgSource}) ExecuteDirect(c, ("drop table if exists " + t).c_str());
     CloseDatabase(c);
   }
   if (auto maria = Env("FD_TEST_MARIADB_DSN"); maria && user && password && wanted("mariadb")) {
+    section("MariaDB");
     const std::string text = "dsn=" + *maria + ";uid=" + *user + ";pwd=" + *password;
     const std::string loopText = "DSN=" + *maria + ";UID=" + *user + ";PWD=" + *password;
+    const auto port = Env("FD_TEST_MARIADB_PORT").value_or("3306");
     Engine e;
     int32_t c = e.Open(text);
-    auto reset = [&](const char* table) {
-      ExecuteDirect(c, (std::string("drop table if exists ") + table).c_str());
+    auto reset = [&](const std::string& table) {
+      ExecuteDirect(c, ("drop table if exists " + table).c_str());
       return Exec(c, Ddl(table, "mariadb"));
     };
-    reset("vorx_bench_dst");
-    keep(Timed("vorx SQLite->MariaDB", rows,
-               [&] { return EngineTransfer(src.string(), text, "src", "vorx_bench_dst", rows); }));
-    // The path before multi-row statements and overlapping reads: parameter
-    // arrays, one batch after the other.
-    reset("vorx_bench_arrays");
-    keep(Timed("vorx SQLite->MariaDB (parameter arrays, serial)", rows, [&] {
-      setenv("FERRYDESK_TRANSFER_ARRAYS", "1", 1);
-      setenv("FERRYDESK_TRANSFER_SERIAL", "1", 1);
-      return EngineTransfer(src.string(), text, "src", "vorx_bench_arrays", rows);
-    }));
-    reset("vorx_bench_serial");
-    keep(Timed("vorx SQLite->MariaDB (serial)", rows, [&] {
-      setenv("FERRYDESK_TRANSFER_SERIAL", "1", 1);
-      return EngineTransfer(src.string(), text, "src", "vorx_bench_serial", rows);
-    }));
+    const std::string target = "fdbench_dst", source = "fdbench_src";
+    const auto resetMaria = [&] { reset(target); };
+    const auto countMaria = [&] { return MariadbCount(port, *user, *password, target); };
+    const bench::Work ours = Moved([&] { return EngineTransfer(src.string(), text, "src", target, rows); }, countMaria);
+    peaks["SQLite->MariaDB"] = compare.Pair("vorx SQLite->MariaDB / by parameter arrays, serial", ours,
+                                            Moved(
+                                                [&] {
+                                                  setenv("FERRYDESK_TRANSFER_ARRAYS", "1", 1);
+                                                  setenv("FERRYDESK_TRANSFER_SERIAL", "1", 1);
+                                                  return EngineTransfer(src.string(), text, "src", target, rows);
+                                                },
+                                                countMaria),
+                                            resetMaria);
+    compare.Pair("vorx SQLite->MariaDB / serial", ours,
+                 Moved(
+                     [&] {
+                       setenv("FERRYDESK_TRANSFER_SERIAL", "1", 1);
+                       return EngineTransfer(src.string(), text, "src", target, rows);
+                     },
+                     countMaria),
+                 resetMaria);
+    char mariaInsert[256];
+    std::snprintf(mariaInsert, sizeof(mariaInsert), kInsert, target.c_str());
+    compare.Pair("vorx SQLite->MariaDB / ODBC per-row loop (loop rows)",
+                 Moved([&] { return TransferRows(src.string(), text, loopSelect, mariaInsert, loopRows); }, countMaria),
+                 Moved([&] { return OdbcLoop(sqliteSource, loopText, "src", target, loopRows); }, countMaria),
+                 resetMaria);
     // A MariaDB source: the installed driver holds the whole result in
-    // memory; NO_CACHE=1 would read it from the server as it goes.
-    const auto port = Env("FD_TEST_MARIADB_PORT").value_or("3306");
+    // memory; NO_CACHE=1 reads it from the server as it goes.
+    reset(source);
+    if (!EngineTransfer(src.string(), text, "src", source, rows)) compare.Fail();
     const std::string driverText = "Driver={MariaDB Unicode};Server=127.0.0.1;Port=" + port +
                                    ";Database=fdtest;UID=" + *user + ";PWD=" + *password;
-    for (const char* option : {"", ";NO_CACHE=1"}) {
-      MakeSqliteTarget(dst);
-      keep(Timed(std::string("vorx MariaDB->SQLite") + (*option ? " (NO_CACHE=1)" : ""), rows,
-                 [&] { return EngineTransfer(driverText + option, dst.string(), "vorx_bench_dst", "dst", rows); }));
-    }
+    compare.Pair("vorx MariaDB->SQLite with NO_CACHE=1 / without",
+                 Moved([&] { return EngineTransfer(driverText + ";NO_CACHE=1", dst.string(), source, "dst", rows); },
+                       countSqlite),
+                 Moved([&] { return EngineTransfer(driverText, dst.string(), source, "dst", rows); }, countSqlite),
+                 resetSqlite);
     if (memory) {
-      reset("vorx_bench_big");
-      keep(Timed("vorx SQLite->MariaDB" + bigSuffix, memoryRows,
-                 [&] { return EngineTransfer(big.string(), text, "src", "vorx_bench_big", memoryRows); }));
+      reset(target);
+      peaks["SQLite->MariaDB at more rows"] =
+          compare
+              .Alone("vorx SQLite->MariaDB at the memory rows",
+                     Moved([&] { return EngineTransfer(big.string(), text, "src", target, memoryRows); }, countMaria),
+                     Rows(memoryRows))
+              .peakKb;
     }
-    reset("vorx_bench_loop");
-    keep(Timed("odbc per-row loop SQLite->MariaDB", loopRows,
-               [&] { return OdbcLoop(sqliteSource, loopText, "src", "vorx_bench_loop", loopRows); }));
-    for (const char* t :
-         {"vorx_bench_dst", "vorx_bench_arrays", "vorx_bench_loop", "vorx_bench_serial", "vorx_bench_big"})
-      ExecuteDirect(c, (std::string("drop table if exists ") + t).c_str());
+    for (const std::string& t : {target, source}) ExecuteDirect(c, ("drop table if exists " + t).c_str());
     CloseDatabase(c);
   }
-  std::printf("ratios (rows per second, ours / theirs):\n");
-  Ratio(m, "vorx SQLite->SQLite", "native SQLite ATTACH + INSERT SELECT");
-  Ratio(m, "vorx SQLite->SQLite", "odbc per-row loop SQLite->SQLite");
-  Ratio(m, "vorx SQLite->PostgreSQL", "native psql \\copy from file");
-  Ratio(m, "vorx SQLite->PostgreSQL", "odbc per-row loop SQLite->PostgreSQL");
-  Ratio(m, "vorx SQLite->PostgreSQL", "pgloader SQLite->PostgreSQL");
-  Ratio(m, "vorx SQLite->PostgreSQL", "vorx SQLite->PostgreSQL (parameter arrays)");
-  Ratio(m, "vorx SQLite->PostgreSQL", "vorx SQLite->PostgreSQL (serial)");
-  Ratio(m, "vorx PostgreSQL->SQLite", "native psql \\copy to file");
-  Ratio(m, "vorx PostgreSQL->SQLite", "odbc per-row loop PostgreSQL->SQLite");
-  Ratio(m, "vorx SQLite->MariaDB", "odbc per-row loop SQLite->MariaDB");
-  Ratio(m, "vorx SQLite->MariaDB", "vorx SQLite->MariaDB (parameter arrays, serial)");
-  Ratio(m, "vorx SQLite->MariaDB", "vorx SQLite->MariaDB (serial)");
-  Ratio(m, "vorx MariaDB->SQLite (NO_CACHE=1)", "vorx MariaDB->SQLite");
-  Ratio(m, "vorx SQLite->PostgreSQL two TEXT", "vorx SQLite->PostgreSQL two VARCHAR(255)");
+  if (memory && wanted("sqlite")) {
+    MakeSqliteTarget(dst);
+    peaks["SQLite->SQLite at more rows"] =
+        compare
+            .Alone("vorx SQLite->SQLite at the memory rows",
+                   Moved([&] { return EngineTransfer(big.string(), dst.string(), "src", "dst", memoryRows); },
+                         countSqlite),
+                   Rows(memoryRows))
+            .peakKb;
+  }
   if (memory) {
-    std::printf("peak memory at %ld rows against %ld rows (flat: within 10%%):\n", memoryRows, rows);
-    for (const char* pair :
-         {"vorx SQLite->SQLite", "vorx SQLite->PostgreSQL", "vorx SQLite->MariaDB", "vorx PostgreSQL->SQLite"}) {
-      auto small = m.find(pair), large = m.find(pair + bigSuffix);
-      if (small == m.end() || large == m.end() || !small->second.ok || !large->second.ok) continue;
-      const double ratio = static_cast<double>(large->second.peakKb) / static_cast<double>(small->second.peakKb);
-      std::printf("  %-42s %.2f x (%ld KiB against %ld KiB)%s\n", pair, ratio, large->second.peakKb,
-                  small->second.peakKb, ratio <= 1.10 ? "" : "  NOT FLAT");
+    std::printf("\npeak memory at %ld rows against %ld rows (flat: within 10%%):\n", memoryRows, rows);
+    for (const char* pair : {"SQLite->SQLite", "SQLite->PostgreSQL", "SQLite->MariaDB", "PostgreSQL->SQLite"}) {
+      auto small = peaks.find(pair), large = peaks.find(std::string(pair) + " at more rows");
+      if (small == peaks.end() || large == peaks.end() || small->second <= 0 || large->second <= 0) continue;
+      const double ratio = static_cast<double>(large->second) / static_cast<double>(small->second);
+      std::printf("  vorx %-38s %.2f x (%ld KiB against %ld KiB)%s\n", pair, ratio, large->second, small->second,
+                  ratio <= 1.10 ? "" : "  NOT FLAT");
     }
   }
   fs::remove_all(dir);
-  bool allOk = true;
-  for (const auto& [name, measure] : m) allOk = allOk && measure.ok;
-  return allOk ? 0 : 1;
+  return compare.Ok() ? 0 : 1;
 }

@@ -25,8 +25,8 @@
 #include "bench/program_folder.h"
 #include "fdk/facade/db_ferry.h"
 #include "fdk/foundation/program_folder.h"
+#include "fdk/sync/udf_validation.h"
 #include "fdk/sync/validation.h"
-#include "fdk/sync/validation2.h"
 #include "vb/error.h"
 
 namespace fs = std::filesystem;

@@ -93,6 +93,8 @@ void NotifyProgress(int64_t count, int32_t phase) {
   for (auto callback : callbacks) callback(SaturatedCount(count), phase);
 }
 
+bool ProgressAdvised() { return !State().callbacks.empty(); }
+
 int32_t Advise(VorxProgressCallback callback) {
   if (!callback) return 0;
   auto& callbacks = State().callbacks;

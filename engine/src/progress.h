@@ -14,6 +14,8 @@ constexpr int kCallbackSlots = 20;
 void NotifyProgress(int64_t count, int32_t phase);
 
 int32_t Advise(VorxProgressCallback callback);
+// True while a callback is registered: someone follows the rows as they go.
+bool ProgressAdvised();
 int32_t Unadvise(VorxProgressCallback callback);
 
 bool ReportLibraryLoaded();

@@ -46,6 +46,7 @@ class TransferFiles {
   int32_t SetLogFields(const std::string& list);
   int32_t OpenRecordFile(bool ok, const std::string& path, const std::string& list);
   int32_t CloseRecordFile(bool ok);
+  bool RecordFilesOpen() const { return ok_.file != nullptr || bad_.file != nullptr; }
 
   // Around a transfer. Each raises -31 with the file's path when writing
   // fails, so that a transfer never looks complete with a file cut short.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <string_view>
 
 #include "vb/text.h"
 
@@ -204,10 +206,13 @@ std::string CountStatement(const std::string& select) {
   return "select count(*) from (" + inner + ") vorx_count";
 }
 
-std::optional<std::string> MultiRowInsert(const std::string& insert, int columns, int rows) {
-  const std::string text = vb::Trim(insert);
-  const std::string lower = vb::Lower(text);
-  if (lower.rfind("insert into ", 0) != 0 || columns < 1 || rows < 1) return std::nullopt;
+namespace {
+
+// Where VALUES stands in a plain "insert into t [(a, b)] values (?, ?)" of
+// `columns` markers (`lower` trimmed and in lower case); nothing for any
+// other form.
+std::optional<size_t> PlainInsertValues(const std::string& lower, int columns) {
+  if (lower.rfind("insert into ", 0) != 0 || columns < 1) return std::nullopt;
   size_t open = lower.find('(');
   if (open == std::string::npos) return std::nullopt;
   // Without a column list the first "(" opens the tuple after VALUES (the
@@ -234,6 +239,91 @@ std::optional<std::string> MultiRowInsert(const std::string& insert, int columns
   }
   if (markers != columns) return std::nullopt;
   if (lower.find_first_not_of(" \t\r\n;", tupleClose + 1) != std::string::npos) return std::nullopt;
+  return values;
+}
+
+bool IdentifierCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// A table name of one part: plain letters, digits and "_", or all of it in
+// one pair of quotes (no dot, no quote inside).
+bool UnqualifiedName(const std::string& name) {
+  if (name.empty()) return false;
+  if (std::all_of(name.begin(), name.end(), IdentifierCharacter)) return true;
+  if (name.size() < 3) return false;
+  const char open = name.front(), close = name.back();
+  const bool paired = (open == '"' && close == '"') || (open == '[' && close == ']') || (open == '`' && close == '`');
+  const std::string inner = name.substr(1, name.size() - 2);
+  return paired && inner.find_first_of(".\"[]`") == std::string::npos;
+}
+
+// A column list of names only: nothing that could end or extend the statement.
+bool ColumnListOnly(const std::string& text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return IdentifierCharacter(c) || std::strchr(" \t\r\n,()\"[]`", c) != nullptr; });
+}
+
+}  // namespace
+
+bool SelfContainedSelect(const std::string& select) {
+  const std::string lower = vb::Lower(vb::Trim(select));
+  auto startsWith = [&](std::string_view word) {
+    return lower.compare(0, word.size(), word) == 0 &&
+           (lower.size() == word.size() || !IdentifierCharacter(lower[word.size()]));
+  };
+  if (!startsWith("select") && !startsWith("with")) return false;
+  int depth = 0;
+  char quote = 0;
+  for (size_t i = 0; i < lower.size(); ++i) {
+    const char c = lower[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+      continue;
+    }
+    if (c == '\'' || c == '"' || c == '`') quote = c;
+    else if (c == '[') quote = ']';
+    else if (c == '(') ++depth;
+    else if (c == ')' && --depth < 0) return false;
+    else if (c == ';') return false;
+    else if ((c == '-' || c == '/') && i + 1 < lower.size() && lower[i + 1] == (c == '-' ? '-' : '*')) return false;
+  }
+  return depth == 0 && quote == 0;
+}
+
+std::optional<std::string> InsertFromSelect(const std::string& insert, const std::string& schema,
+                                            const std::string& select, const std::vector<std::string>& conversions) {
+  const std::string text = vb::Trim(insert);
+  const int columns = static_cast<int>(conversions.size());
+  const auto values = PlainInsertValues(vb::Lower(text), columns);
+  if (!values || !SelfContainedSelect(select)) return std::nullopt;
+  const std::string head = text.substr(12, *values - 12);
+  // A quoted name ends at its closing quote, a plain one at "(" or a blank.
+  const char open = head.empty() ? 0 : head.front();
+  const char close = open == '[' ? ']' : open;
+  size_t nameEnd = std::min(head.find('('), head.find_first_of(" \t\r\n"));
+  if (open == '"' || open == '[' || open == '`') {
+    nameEnd = head.find(close, 1);
+    if (nameEnd != std::string::npos) ++nameEnd;
+  }
+  const std::string name = head.substr(0, nameEnd);
+  const std::string columnList = nameEnd == std::string::npos ? std::string() : vb::Trim(head.substr(nameEnd));
+  if (!UnqualifiedName(name) || !ColumnListOnly(columnList)) return std::nullopt;
+  // The select's columns by position, whatever their names.
+  std::string names, list;
+  for (int i = 0; i < columns; ++i) {
+    const std::string column = "c" + std::to_string(i + 1);
+    names += (i ? ", " : "") + column;
+    const std::string& conversion = conversions[static_cast<size_t>(i)];
+    list += (i ? ", " : "") + (conversion.empty() ? column : conversion + "(" + column + ")");
+  }
+  return "with vorx_rows(" + names + ") as (" + select + ") insert into " + schema + "." + name + " " + columnList +
+         (columnList.empty() ? "" : " ") + "select " + list + " from vorx_rows";
+}
+
+std::optional<std::string> MultiRowInsert(const std::string& insert, int columns, int rows) {
+  const std::string text = vb::Trim(insert);
+  const auto found = PlainInsertValues(vb::Lower(text), columns);
+  if (!found || rows < 1) return std::nullopt;
+  const size_t values = *found;
   std::string tuple = "(";
   for (int k = 0; k < columns; ++k) tuple += k ? ",?" : "?";
   tuple += ")";

@@ -45,4 +45,16 @@ std::string InsertTableName(const std::string& insert);
 // nothing when the text is not of that plain form with `columns` markers.
 std::optional<std::string> MultiRowInsert(const std::string& insert, int columns, int rows);
 
+// A SELECT (or WITH) that stays one query however it is embedded: outside
+// quotes no ";", no comment and no ")" without its "(".
+bool SelfContainedSelect(const std::string& select);
+// The plain INSERT of one marker per conversion (as MultiRowInsert takes
+// it) into its table of `schema`, fed by the select's columns by position,
+// each through its conversion function where one is named: "with
+// vorx_rows(c1, c2) as (<select>) insert into <schema>.t (a, b) select c1,
+// f(c2) from vorx_rows"; nothing for another form, a table name of more
+// than one part, or a select that is not self-contained.
+std::optional<std::string> InsertFromSelect(const std::string& insert, const std::string& schema,
+                                            const std::string& select, const std::vector<std::string>& conversions);
+
 }  // namespace vorx

@@ -16,6 +16,7 @@
 #include "errors.h"
 #include "progress.h"
 #include "record_files.h"
+#include "sqlite_copy.h"
 #include "statement_text.h"
 #include "vb/date_text.h"
 
@@ -173,6 +174,13 @@ class Transfer {
   void Run() {
     const int64_t count = CountSourceRows(source_, select_);
     if (count == 0) return;
+    // Every value the record files would list goes through the row path.
+    if (!Files().RecordFilesOpen()) {
+      if (auto moved = CopyBetweenSqliteFiles(insert_, target_, select_, source_, count)) {
+        result_.rowsRead = result_.ok = *moved;
+        return;
+      }
+    }
     const bool arrays = source_.AcceptsArrays(false) && target_.AcceptsArrays(true);
     if (count > kArrayRows) {
       total_ = count;

@@ -73,6 +73,55 @@ TEST(MultiRowInsert, PlainInsertsOnly) {
   }
 }
 
+TEST(InsertFromSelect, PlainInsertOfOneTableFedByOneQuery) {
+  struct Case {
+    const char* insert;
+    std::vector<std::string> conversions;
+    const char* select;
+    const char* text;  // nullptr: none
+  };
+  const Case cases[] = {
+      {"insert into t (a, b) values (?, ?)",
+       {"", "f"},
+       "select x, y from s order by x",
+       "with vorx_rows(c1, c2) as (select x, y from s order by x) insert into db2.t (a, b) select c1, f(c2) from "
+       "vorx_rows"},
+      {"INSERT INTO \"my t\" VALUES (?)",
+       {""},
+       "with c(v) as (select 1) select v from c",
+       "with vorx_rows(c1) as (with c(v) as (select 1) select v from c) insert into db2.\"my t\" select c1 from "
+       "vorx_rows"},
+      {"insert into [t] ([a]) values (?)",
+       {""},
+       "select ';' || \"a;\" from s where v = ')'",
+       "with vorx_rows(c1) as (select ';' || \"a;\" from s where v = ')') insert into db2.[t] ([a]) select c1 from "
+       "vorx_rows"},
+      // Another table form, another marker count, another statement kind.
+      {"insert into main.t (a) values (?)", {""}, "select a from s", nullptr},
+      {"insert into \"a.b\" (a) values (?)", {""}, "select a from s", nullptr},
+      {"insert into t (a, b) values (?, ?)", {""}, "select a from s", nullptr},
+      {"insert into t (a) values (?)", {""}, "update s set a = 1", nullptr},
+      {"insert into t (a) values (?)", {""}, "selection", nullptr},
+      {"insert into t (a; b) values (?)", {""}, "select a from s", nullptr},
+      // A query that would not stay one inside the parentheses.
+      {"insert into t (a) values (?)", {""}, "select a from s; delete from t", nullptr},
+      {"insert into t (a) values (?)", {""}, "select a from s) union select b from (u", nullptr},
+      {"insert into t (a) values (?)", {""}, "select a from s -- note", nullptr},
+      {"insert into t (a) values (?)", {""}, "select a /* note */ from s", nullptr},
+      {"insert into t (a) values (?)", {""}, "select 'a from s", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.insert) + " / " + c.select);
+    auto text = vorx::InsertFromSelect(c.insert, "db2", c.select, c.conversions);
+    if (!c.text) {
+      EXPECT_FALSE(text) << *text;
+    } else {
+      ASSERT_TRUE(text);
+      EXPECT_EQ(*text, c.text);
+    }
+  }
+}
+
 TEST(DescribingStatement, Rewrites) {
   struct Case {
     const char* text;

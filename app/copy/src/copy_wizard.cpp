@@ -28,14 +28,10 @@
 #include "ferrydesk/foundation/program.h"
 #include "ferrydesk/foundation/show_prog_status.h"
 #include "ferrydesk/foundation/small_dialogs.h"
+#include "quiet_combo.h"
 #include "vb/error.h"
-#include "wizard_parts.h"
 
 namespace ferrydesk {
-
-using wizard::Make;
-using wizard::Q;
-using wizard::S;
 
 namespace copyDB {
 
@@ -84,8 +80,6 @@ void RenameListItem(QWidget* control, const std::string& newText, const std::str
 
 namespace {
 
-std::string Trimmed(const QString& text) { return TrimSpaces(S(text)); }
-
 // The step-3 box as the library's progress text box; the window repaints
 // as lines arrive, since the run holds the one thread.
 class ProgressBoxAdapter : public vb::Object, public fdk::ProgressTextBox {
@@ -105,10 +99,6 @@ class ProgressBoxAdapter : public vb::Object, public fdk::ProgressTextBox {
  private:
   QPointer<QPlainTextEdit> box_;
 };
-
-QRadioButton* Option(QWidget* parent, const char* name, const char* text) {
-  return Make<QRadioButton>(parent, name, text);
-}
 
 }  // namespace
 
@@ -150,14 +140,14 @@ DlgCopyDB1::DlgCopyDB1(QWidget* parent) : QDialog(parent) {
   auto* options = new QHBoxLayout;
   auto* indexFrame = Make<QGroupBox>(this, "Frame2", "How to copy index");
   auto* indexLayout = new QVBoxLayout(indexFrame);
-  yesIndexOpt = Option(indexFrame, "yesIndexOpt", "Copy indexes ");
-  NoIndexOpt = Option(indexFrame, "NoIndexOpt", "Do not copy indexes ");
+  yesIndexOpt = Make<QRadioButton>(indexFrame, "yesIndexOpt", "Copy indexes ");
+  NoIndexOpt = Make<QRadioButton>(indexFrame, "NoIndexOpt", "Do not copy indexes ");
   indexLayout->addWidget(yesIndexOpt);
   indexLayout->addWidget(NoIndexOpt);
   auto* dataFrame = Make<QGroupBox>(this, "Frame3", "How to copy tables");
   auto* dataLayout = new QVBoxLayout(dataFrame);
-  yesDataOpt = Option(dataFrame, "yesDataOpt", "Copy structure and data ");
-  noDataOpt = Option(dataFrame, "noDataOpt", "Copy structure only");
+  yesDataOpt = Make<QRadioButton>(dataFrame, "yesDataOpt", "Copy structure and data ");
+  noDataOpt = Make<QRadioButton>(dataFrame, "noDataOpt", "Copy structure only");
   dataLayout->addWidget(yesDataOpt);
   dataLayout->addWidget(noDataOpt);
   options->addWidget(indexFrame);
@@ -197,12 +187,12 @@ bool DlgCopyDB1::Init() {
 
 vb::Variant DlgCopyDB1::GetInfo(const std::string& key) {
   if (key == "next") return vb::Variant(std::string(Ok ? "yes" : "no"));
-  if (key == "target alias") return vb::Variant(Trimmed(DAliasCmb->currentText()));
-  if (key == "source alias") return vb::Variant(Trimmed(SAliasCmb->currentText()));
+  if (key == "target alias") return vb::Variant(TrimmedSpaces(DAliasCmb->currentText()));
+  if (key == "source alias") return vb::Variant(TrimmedSpaces(SAliasCmb->currentText()));
   if (key == "source tables") {
     auto tables = std::make_shared<vb::Collection>();
     for (int i = 0; i < STableLst->count(); ++i)
-      if (STableLst->item(i)->isSelected()) tables->Add(vb::Variant(S(STableLst->item(i)->text())));
+      if (STableLst->item(i)->isSelected()) tables->Add(vb::Variant(Text(STableLst->item(i)->text())));
     return vb::Variant(std::static_pointer_cast<vb::Object>(tables));
   }
   auto choice = [](QRadioButton* yes, QRadioButton* no) {
@@ -216,7 +206,7 @@ vb::Variant DlgCopyDB1::GetInfo(const std::string& key) {
 std::unique_ptr<DlgCopyDB2> DlgCopyDB1::GetNextDlg() { return std::move(nextDlg_); }
 
 void DlgCopyDB1::DAliasCmb_Click() {
-  const std::string name = S(DAliasCmb->currentText());
+  const std::string name = Text(DAliasCmb->currentText());
   if (name.empty()) return;
   try {
     copyDB::copyPlan().SetTgtDbAlias(name);
@@ -227,7 +217,7 @@ void DlgCopyDB1::DAliasCmb_Click() {
 
 void DlgCopyDB1::SAliasCmb_Click() {
   HourGlassOn busy;
-  const std::string name = S(SAliasCmb->currentText());
+  const std::string name = Text(SAliasCmb->currentText());
   if (name.empty()) return;
   try {
     CopyDatabase& plan = copyDB::copyPlan();
@@ -262,8 +252,8 @@ void DlgCopyDB1::NextCmd_Click() {
   HourGlassOn busy;
   try {
     Ok = true;
-    const std::string target = Trimmed(DAliasCmb->currentText());
-    const std::string source = Trimmed(SAliasCmb->currentText());
+    const std::string target = TrimmedSpaces(DAliasCmb->currentText());
+    const std::string source = TrimmedSpaces(SAliasCmb->currentText());
     if (target.empty()) return void(MsgBox("Target Alias is missing.", vbOKOnly, ""));
     if (source.empty()) return void(MsgBox("Source Alias is missing.", vbOKOnly, ""));
     if (target == source) return void(MsgBox("Copy to oneself is not allowed.", vbOKOnly, ""));
@@ -275,7 +265,7 @@ void DlgCopyDB1::NextCmd_Click() {
       if (!STableLst->item(i)->isSelected()) continue;
       try {
         auto table = std::make_shared<CopyTable>();
-        table->Init(plan, S(STableLst->item(i)->text()), copyIndex, copyData);
+        table->Init(plan, Text(STableLst->item(i)->text()), copyIndex, copyData);
         plan.CopyTables.Add(table, table->name);
         ++taken;
       } catch (const fdk::Error& e) {
@@ -392,7 +382,7 @@ void DlgCopyDB3::GetLogNameCmd1_Click() {
 
 void DlgCopyDB3::Execute_Click() {
   HourGlassOn busy;
-  const std::string logName = Trimmed(LogFileTxt->text());
+  const std::string logName = TrimmedSpaces(LogFileTxt->text());
   if (logName.empty()) return void(MsgBox("Log file name is missng", vbOKOnly, ""));
   if (!CheckFileName(logName, "W")) return;
   // A task due meanwhile must not start inside the run and take the
@@ -421,7 +411,7 @@ void DlgCopyDB3::Execute_Click() {
 }
 
 void DlgCopyDB3::ReadLogCmd_Click() {
-  const std::string logName = Trimmed(LogFileTxt->text());
+  const std::string logName = TrimmedSpaces(LogFileTxt->text());
   if (logName.empty()) return;
   try {
     OpenInNotepad(logName);
@@ -431,7 +421,7 @@ void DlgCopyDB3::ReadLogCmd_Click() {
 }
 
 void DlgCopyDB3::saveCmd_Click() {
-  const std::string jobName = Trimmed(jobNameTxt->text());
+  const std::string jobName = TrimmedSpaces(jobNameTxt->text());
   if (jobName.empty()) return void(MsgBox("Job name is missing.", vbOKOnly, ""));
   try {
     copyDB::copyPlan().Save(jobName);
@@ -492,7 +482,7 @@ bool DlgGetCopyDBJob::Init(const std::string& userId) {
 }
 
 void DlgGetCopyDBJob::OkCmd_Click() {
-  SelectedItem = Trimmed(ObjectCmb->currentText());
+  SelectedItem = TrimmedSpaces(ObjectCmb->currentText());
   Ok = !SelectedItem.empty();
   hide();
 }

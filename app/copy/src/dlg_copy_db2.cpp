@@ -20,21 +20,16 @@
 #include "ferrydesk/copy/copy_wizard.h"
 #include "ferrydesk/foundation/common.h"
 #include "ferrydesk/foundation/desktop.h"
+#include "quiet_combo.h"
 #include "vb/error.h"
 #include "vb/text.h"
-#include "wizard_parts.h"
 
 namespace ferrydesk {
-
-using wizard::Make;
-using wizard::Q;
-using wizard::S;
 
 namespace {
 
 constexpr int kKeyRole = Qt::UserRole;
 
-std::string Trimmed(const QString& text) { return TrimSpaces(S(text)); }
 void Say(const std::string& text) { MsgBox(text, vbOKOnly, ""); }
 
 // Texts are set only when they differ, so a box's change handler runs only
@@ -98,7 +93,7 @@ void Labelled(QGridLayout* grid, QWidget* parent, const char* text, QWidget* con
   grid->addWidget(control, row + 1, column, 1, span);
 }
 
-std::string Column(const QTreeWidgetItem* row, int column) { return S(row->text(column)); }
+std::string Column(const QTreeWidgetItem* row, int column) { return Text(row->text(column)); }
 
 }  // namespace
 
@@ -389,7 +384,7 @@ void DlgCopyDB2::ShowLoadedTable(Pane& pane) {
 }
 
 void DlgCopyDB2::ChooseTable(Pane& pane) {
-  const std::string name = Trimmed(pane.dTableCmb->currentText());
+  const std::string name = TrimmedSpaces(pane.dTableCmb->currentText());
   if (name.empty() || name == pane.curTable) return;
   try {
     LoadTable(pane, name);
@@ -441,7 +436,7 @@ void DlgCopyDB2::LoadTable(Pane& pane, const std::string& name) {
 }
 
 void DlgCopyDB2::ChooseTargetColumn(Pane& pane) {
-  const std::string column = S(pane.dColCmb->currentText());
+  const std::string column = Text(pane.dColCmb->currentText());
   if (column.empty() || column == pane.curColumn) return;
   QTreeWidgetItem* row = Row(pane, column);
   const std::string source = row ? Column(row, 1) : std::string();
@@ -466,12 +461,12 @@ void DlgCopyDB2::ChooseTargetColumn(Pane& pane) {
 
 void DlgCopyDB2::ChooseSourceColumn(Pane& pane) {
   // Pane 2 proposes the name as pane 1 does.
-  const std::string source = Trimmed(pane.sColCmb->currentText());
-  if (Trimmed(pane.dColNameTxt->text()).empty() && !source.empty()) SetText(pane.dColNameTxt, source);
+  const std::string source = TrimmedSpaces(pane.sColCmb->currentText());
+  if (TrimmedSpaces(pane.dColNameTxt->text()).empty() && !source.empty()) SetText(pane.dColNameTxt, source);
 }
 
 void DlgCopyDB2::ChooseSourceTable(Pane& pane) {
-  const std::string table = Trimmed(pane.sTableCmb->currentText());
+  const std::string table = TrimmedSpaces(pane.sTableCmb->currentText());
   if (table.empty()) return;
   try {
     FillSourceColumns(pane, table);
@@ -481,11 +476,11 @@ void DlgCopyDB2::ChooseSourceTable(Pane& pane) {
 }
 
 void DlgCopyDB2::AddColumn(Pane& pane) {
-  const std::string target = S(pane.dColNameTxt->text());
+  const std::string target = Text(pane.dColNameTxt->text());
   if (target.empty()) return Say("target column is missing");
-  const std::string source = Trimmed(pane.sColCmb->currentText());
+  const std::string source = TrimmedSpaces(pane.sColCmb->currentText());
   if (source.empty()) return Say("source column is missing");
-  const std::string table = pane.multi ? Trimmed(pane.sTableCmb->currentText()) : pane.srcTable;
+  const std::string table = pane.multi ? TrimmedSpaces(pane.sTableCmb->currentText()) : pane.srcTable;
   if (pane.multi && table.empty()) return Say("source table is missing");
   if (Row(pane, target)) return Say(target + " is already used as target column name.");
   pane.changed = true;
@@ -495,16 +490,16 @@ void DlgCopyDB2::AddColumn(Pane& pane) {
 }
 
 void DlgCopyDB2::UpdateColumn(Pane& pane) {
-  const std::string oldName = Trimmed(pane.dColCmb->currentText());
+  const std::string oldName = TrimmedSpaces(pane.dColCmb->currentText());
   if (oldName.empty()) return Say("You did not select an existing column to update.");
-  const std::string newName = Trimmed(pane.dColNameTxt->text());
+  const std::string newName = TrimmedSpaces(pane.dColNameTxt->text());
   if (newName.empty()) return Say("New target name is missing.");
   std::string table = pane.srcTable;
   if (pane.multi) {
-    table = Trimmed(pane.sTableCmb->currentText());
+    table = TrimmedSpaces(pane.sTableCmb->currentText());
     if (table.empty()) return Say("source table is missing");
   }
-  const std::string source = Trimmed(pane.sColCmb->currentText());
+  const std::string source = TrimmedSpaces(pane.sColCmb->currentText());
   if (source.empty()) return Say("source column is missing");
   pane.changed = true;
   QTreeWidgetItem* row = Row(pane, oldName);
@@ -515,7 +510,7 @@ void DlgCopyDB2::UpdateColumn(Pane& pane) {
     ChooseTargetColumn(pane);
     return;
   }
-  if (vb::Lower(newName) == S(row->data(0, kKeyRole).toString())) {
+  if (vb::Lower(newName) == Text(row->data(0, kKeyRole).toString())) {
     row->setText(0, Q(newName));
     row->setText(1, Q(source));
     row->setText(2, Q(table));
@@ -529,9 +524,9 @@ void DlgCopyDB2::UpdateColumn(Pane& pane) {
 }
 
 void DlgCopyDB2::DeleteColumn(Pane& pane) {
-  const std::string column = S(pane.dColCmb->currentText());
+  const std::string column = Text(pane.dColCmb->currentText());
   if (column.empty()) return;
-  if (S(pane.dColNameTxt->text()) != column) return Say("cannot delete a item with different names.");
+  if (Text(pane.dColNameTxt->text()) != column) return Say("cannot delete a item with different names.");
   pane.changed = true;
   delete Row(pane, column);
   {
@@ -547,17 +542,17 @@ void DlgCopyDB2::DeleteColumn(Pane& pane) {
 void DlgCopyDB2::Apply(Pane& pane) {
   try {
     if (!pane.changed) return Say("Nothing changed");
-    const std::string oldName = Trimmed(pane.dTableCmb->currentText());
+    const std::string oldName = TrimmedSpaces(pane.dTableCmb->currentText());
     if (oldName.empty()) return Say("No target table selected.");
-    const std::string newName = Trimmed(pane.dTableTxt->text());
+    const std::string newName = TrimmedSpaces(pane.dTableTxt->text());
     if (newName.empty()) return Say("Cannot use an empty string as new table name.");
     CopyDatabase& plan = copyDB::copyPlan();
     // A rename onto another table's name would lose that table.
     if (!vb::SameName(newName, oldName) && plan.CopyTables.Exists(newName)) return Say("Target table name is used.");
     auto table = std::make_shared<CopyTable>();
     table->name = newName;
-    table->filter = S(pane.filterTxt->toPlainText());
-    table->join = pane.joinTxt ? S(pane.joinTxt->toPlainText()) : std::string();
+    table->filter = Text(pane.filterTxt->toPlainText());
+    table->join = pane.joinTxt ? Text(pane.joinTxt->toPlainText()) : std::string();
     table->copyIndex = pane.copyIndex->isChecked();
     table->copyData = pane.copyData->isChecked();
     for (int i = 0; i < pane.COlDefLv->topLevelItemCount(); ++i) {
@@ -581,7 +576,7 @@ void DlgCopyDB2::p3_dTableLst_Click() {
     p3_dColumnLv->clear();
     return;
   }
-  const std::string name = Trimmed(chosen->text());
+  const std::string name = TrimmedSpaces(chosen->text());
   if (name.empty()) return;
   try {
     std::shared_ptr<CopyTable> table = copyDB::copyPlan().CopyTables.Item(name);
@@ -598,9 +593,9 @@ void DlgCopyDB2::p3_dTableLst_Click() {
 }
 
 void DlgCopyDB2::p3_addCmd_Click() {
-  const std::string source = Trimmed(p3_sTableCmb->currentText());
+  const std::string source = TrimmedSpaces(p3_sTableCmb->currentText());
   if (source.empty()) return;
-  const std::string target = Trimmed(p3_dTableTxt->text());
+  const std::string target = TrimmedSpaces(p3_dTableTxt->text());
   if (target.empty()) return Say("Target table name is missing");
   CopyDatabase& plan = copyDB::copyPlan();
   if (plan.CopyTables.Exists(target)) return Say("Target table name is used.");
@@ -618,7 +613,7 @@ void DlgCopyDB2::p3_addCmd_Click() {
 }
 
 void DlgCopyDB2::p3_deleteCmd_Click() {
-  const std::string name = Trimmed(p3_dTableCmb->currentText());
+  const std::string name = TrimmedSpaces(p3_dTableCmb->currentText());
   if (name.empty()) return;
   try {
     CopyDatabase& plan = copyDB::copyPlan();

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "fdk/foundation/db_alias.h"
+#include "ferrydesk/foundation/form_building.h"
 #include "ferrydesk/foundation/program.h"
 #include "vb/error.h"
 #include "vb/text.h"
@@ -69,17 +70,13 @@ DlgRefresh::DlgRefresh(QWidget* parent) : QDialog(parent) {
   setObjectName("DlgRefresh");
   setWindowTitle("Get Fresh Schema Information");
   setModal(true);
-  Label1 = new QLabel("Choose Database Alias", this);
-  Label1->setObjectName("Label1");
-  ComboAlias = new QComboBox(this);
-  ComboAlias->setObjectName("ComboAlias");
+  Label1 = Make<QLabel>(this, "Label1", "Choose Database Alias");
+  ComboAlias = Make<QComboBox>(this, "ComboAlias");
   ComboAlias->setAccessibleName("Database alias");
   Label1->setBuddy(ComboAlias);
-  OKButton = new QPushButton("OK", this);
-  OKButton->setObjectName("OKButton");
+  OKButton = Make<QPushButton>(this, "OKButton", "OK");
   OKButton->setDefault(true);
-  CancelButton = new QPushButton("Cancel", this);
-  CancelButton->setObjectName("CancelButton");
+  CancelButton = Make<QPushButton>(this, "CancelButton", "Cancel");
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
@@ -93,7 +90,7 @@ DlgRefresh::DlgRefresh(QWidget* parent) : QDialog(parent) {
   resize(320, 130);
 
   if (TheProgram().AliasList)
-    for (const std::string& name : TheProgram().AliasList()) ComboAlias->addItem(QString::fromStdString(name));
+    for (const std::string& name : TheProgram().AliasList()) ComboAlias->addItem(Q(name));
 
   connect(OKButton, &QPushButton::clicked, this, &DlgRefresh::OKButton_Click);
   connect(CancelButton, &QPushButton::clicked, this, &DlgRefresh::CancelButton_Click);

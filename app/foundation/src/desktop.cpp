@@ -207,7 +207,7 @@ void QtDesktop::OpenUrl(const std::string& url) {
   opener->start();
   if (!opener->waitForStarted()) {
     delete opener;
-    vb::Raise(53, "Ferrydesk", "Cannot start xdg-open");
+    vb::Raise(vb::kErrFileNotFound, "Ferrydesk", "Cannot start xdg-open");
   }
   QObject::connect(opener, &QProcess::finished, opener, [opener, url](int code, QProcess::ExitStatus status) {
     opener->deleteLater();

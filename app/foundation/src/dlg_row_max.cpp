@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "ferrydesk/foundation/desktop.h"
+#include "ferrydesk/foundation/form_building.h"
 #include "vb/error.h"
 #include "vb/variant.h"
 
@@ -22,24 +23,17 @@ DlgRowMax::DlgRowMax(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Record Count Control");
   setModal(true);
 
-  Text1 = new QPlainTextEdit(this);
-  Text1->setObjectName("Text1");
+  Text1 = Make<QPlainTextEdit>(this, "Text1");
   Text1->setReadOnly(true);
   Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Text1->setAccessibleName("Record count");
-  Frame1 = new QGroupBox(this);
-  Frame1->setObjectName("Frame1");
-  Option1 = new QRadioButton("retrieve top", Frame1);
-  Option1->setObjectName("Option1");
-  Text2 = new QLineEdit("100", Frame1);
-  Text2->setObjectName("Text2");
+  Frame1 = Make<QGroupBox>(this, "Frame1");
+  Option1 = Make<QRadioButton>(Frame1, "Option1", "retrieve top");
+  Text2 = Make<QLineEdit>(Frame1, "Text2", "100");
   Text2->setAccessibleName("Records to retrieve");
-  Label1 = new QLabel("records", Frame1);
-  Label1->setObjectName("Label1");
-  Option2 = new QRadioButton("retrieve all records", Frame1);
-  Option2->setObjectName("Option2");
-  OKButton = new QPushButton("OK", this);
-  OKButton->setObjectName("OKButton");
+  Label1 = Make<QLabel>(Frame1, "Label1", "records");
+  Option2 = Make<QRadioButton>(Frame1, "Option2", "retrieve all records");
+  OKButton = Make<QPushButton>(this, "OKButton", "OK");
   OKButton->setDefault(true);
 
   auto* top = new QHBoxLayout;
@@ -59,13 +53,13 @@ DlgRowMax::DlgRowMax(QWidget* parent) : QDialog(parent) {
   layout->addLayout(buttons);
 
   const std::string n = std::to_string(RecordCount);
-  Text1->setPlainText(QString::fromStdString(n +
-                                             " records can be retrieve by the query.\n"
-                                             "If you do need all of them, choose 'retrieve all'.\n"
-                                             "If not, please choose 'retrieve top 100 records'.\n"
-                                             "100 is a default value, which can be replaced\n"
-                                             "by any number between 1 and " +
-                                             n + "."));
+  Text1->setPlainText(Q(n +
+                        " records can be retrieve by the query.\n"
+                        "If you do need all of them, choose 'retrieve all'.\n"
+                        "If not, please choose 'retrieve top 100 records'.\n"
+                        "100 is a default value, which can be replaced\n"
+                        "by any number between 1 and " +
+                        n + "."));
   Option1->setChecked(true);
   resize(460, 260);
 

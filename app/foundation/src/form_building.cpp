@@ -3,15 +3,45 @@
 #include <vector>
 
 #include <QAction>
+#include <QComboBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 
+#include "fdk/foundation/text_scan.h"
+#include "ferrydesk/foundation/program.h"
 #include "vb/text.h"
 
 namespace ferrydesk {
 
 std::string Trimmed(const QLineEdit* box) { return vb::Trim(box->text().toStdString()); }
+std::string Trimmed(const QComboBox* box) { return vb::Trim(box->currentText().toStdString()); }
+std::string TrimmedSpaces(const QString& text) { return fdk::TrimSpaces(text.toStdString()); }
+
+void RegisterLoadedForm(QWidget* form, const std::string& key) {
+  TheProgram().LoadedForms.Add(form, key);
+  QObject::connect(form, &QObject::destroyed, [key] {
+    // The program state may have been made anew meanwhile (tests).
+    if (TheProgram().LoadedForms.Exists(key)) TheProgram().LoadedForms.Remove(key);
+  });
+}
+
+QPushButton* BrowseButton(QWidget* parent, const char* name) {
+  auto* button = Make<QPushButton>(parent, name, "...");
+  button->setAccessibleName("Browse");
+  button->setFixedWidth(36);
+  return button;
+}
+
+QHBoxLayout* ButtonRow(std::initializer_list<QWidget*> left, std::initializer_list<QWidget*> right) {
+  auto* row = new QHBoxLayout;
+  for (QWidget* button : left) row->addWidget(button);
+  row->addStretch();
+  for (QWidget* button : right) row->addWidget(button);
+  return row;
+}
 
 void BuildMenuBar(QMenuBar* bar, std::span<const MenuLine> lines) {
   using Line = MenuLineKind;

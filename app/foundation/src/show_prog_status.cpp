@@ -8,10 +8,9 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "fdk/facade/row_progress.h"
+#include "fdk/foundation/progress_hook.h"
 #include "ferrydesk/foundation/picture_box.h"
 #include "ferrydesk/foundation/twips.h"
-#include "vorx.h"
 
 namespace ferrydesk {
 
@@ -57,12 +56,9 @@ void Draw(ProgressWindow& w, float fraction) {
 void StartProgress(ProgressWindow& window) {
   State& s = Module();
   s.window = &window;
-  // Registered once, however often a run starts; the library's own row
-  // copies report as the engine's transfers do.
-  VorxUnadvise(&OnVorxProgress);
-  VorxAdvise(&OnVorxProgress);
-  fdk::UnadviseRowProgress(&OnVorxProgress);
-  fdk::AdviseRowProgress(&OnVorxProgress);
+  // Registered once, however often a run starts.
+  fdk::UnadviseProgress(&OnVorxProgress);
+  fdk::AdviseProgress(&OnVorxProgress);
   s.started = false;
 }
 
@@ -70,8 +66,7 @@ void StopProgress() {
   State& s = Module();
   if (s.started && s.window) HideProgressControls(*s.window);
   s.window = nullptr;
-  VorxUnadvise(&OnVorxProgress);
-  fdk::UnadviseRowProgress(&OnVorxProgress);
+  fdk::UnadviseProgress(&OnVorxProgress);
   s.started = false;
 }
 

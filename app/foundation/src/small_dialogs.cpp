@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ferrydesk/foundation/form_building.h"
 #include "ferrydesk/foundation/program.h"
 #include "vb/errors.h"
 #include "vb/text.h"
@@ -18,11 +19,9 @@ namespace ferrydesk {
 myMsgBox::myMsgBox(QWidget* parent) : QDialog(parent) {
   setObjectName("myMsgBox");
   setWindowTitle("Dialog Caption");
-  Message = new QLabel(this);
-  Message->setObjectName("Message");
+  Message = Make<QLabel>(this, "Message");
   Message->setWordWrap(true);
-  OKButton = new QPushButton("OK", this);
-  OKButton->setObjectName("OKButton");
+  OKButton = Make<QPushButton>(this, "OKButton", "OK");
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(OKButton);
@@ -32,11 +31,7 @@ myMsgBox::myMsgBox(QWidget* parent) : QDialog(parent) {
   layout->addLayout(buttons);
   resize(360, 120);
   connect(OKButton, &QPushButton::clicked, this, &myMsgBox::OKButton_Click);
-  TheProgram().LoadedForms.Add(this, "myMsgBox");
-}
-
-myMsgBox::~myMsgBox() {
-  if (TheProgram().LoadedForms.Exists("myMsgBox")) TheProgram().LoadedForms.Remove("myMsgBox");
+  RegisterLoadedForm(this, "myMsgBox");
 }
 
 void myMsgBox::TurnOff() {
@@ -45,7 +40,7 @@ void myMsgBox::TurnOff() {
 }
 
 void myMsgBox::SetText(const std::string& text, int16_t fontSize) {
-  Message->setText(QString::fromStdString(text));
+  Message->setText(Q(text));
   QFont font = Message->font();
   font.setPointSize(fontSize < 1 ? 8 : fontSize);
   Message->setFont(font);
@@ -82,43 +77,28 @@ DlgFileName::DlgFileName(QWidget* parent) : QDialog(parent) {
   setObjectName("DlgFileName");
   setWindowTitle("File Name");
   setModal(true);
-  Label1 = new QLabel("File Name:", this);
-  Label1->setObjectName("Label1");
-  Text1 = new QLineEdit(this);
-  Text1->setObjectName("Text1");
+  Label1 = Make<QLabel>(this, "Label1", "File Name:");
+  Text1 = Make<QLineEdit>(this, "Text1");
   Text1->setAccessibleName("File Name:");
   Label1->setBuddy(Text1);
-  Command1 = new QPushButton("...", this);
-  Command1->setObjectName("Command1");
-  Command1->setAccessibleName("Browse");
-  Command1->setFixedWidth(36);
-  OKButton = new QPushButton("OK", this);
-  OKButton->setObjectName("OKButton");
+  Command1 = BrowseButton(this, "Command1");
+  OKButton = Make<QPushButton>(this, "OKButton", "OK");
   OKButton->setDefault(true);
-  CancelButton = new QPushButton("Cancel", this);
-  CancelButton->setObjectName("CancelButton");
+  CancelButton = Make<QPushButton>(this, "CancelButton", "Cancel");
 
   auto* row = new QHBoxLayout;
   row->addWidget(Label1);
   row->addWidget(Text1, 1);
   row->addWidget(Command1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(OKButton);
-  buttons->addWidget(CancelButton);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(row);
-  layout->addLayout(buttons);
+  layout->addLayout(ButtonRow({}, {OKButton, CancelButton}));
   resize(460, 110);
 
   connect(Command1, &QPushButton::clicked, this, &DlgFileName::Command1_Click);
   connect(OKButton, &QPushButton::clicked, this, &DlgFileName::OKButton_Click);
   connect(CancelButton, &QPushButton::clicked, this, &DlgFileName::CancelButton_Click);
-  TheProgram().LoadedForms.Add(this, "DlgFileName");
-}
-
-DlgFileName::~DlgFileName() {
-  if (TheProgram().LoadedForms.Exists("DlgFileName")) TheProgram().LoadedForms.Remove("DlgFileName");
+  RegisterLoadedForm(this, "DlgFileName");
 }
 
 DlgFileName& DlgFileName::Instance() {
@@ -151,14 +131,14 @@ void DlgFileName::SetMode(const std::string& mode) {
   else if (!m.empty() && m.front() == 'W') mode_ = "W";
 }
 
-std::string DlgFileName::GetFileName() const { return vb::Trim(Text1->text().toStdString()); }
+std::string DlgFileName::GetFileName() const { return Trimmed(Text1); }
 
 void DlgFileName::Command1_Click() {
   CommonDialog& chooser = TheProgram().CommonDialog1;
   chooser.Filter = filter_.empty() ? "(*.txt)|*.txt" : filter_;
   const bool chosen = mode_ == "R" ? chooser.ShowOpen() : chooser.ShowSave();
   // A cancel keeps what the box held, not a name chosen elsewhere.
-  if (chosen) Text1->setText(QString::fromStdString(chooser.FileName));
+  if (chosen) Text1->setText(Q(chooser.FileName));
 }
 
 void DlgFileName::OKButton_Click() {

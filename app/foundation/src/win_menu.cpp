@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QVariant>
 
+#include "ferrydesk/foundation/form_building.h"
 #include "ferrydesk/foundation/program.h"
 #include "vb/errors.h"
 #include "vb/text.h"
@@ -21,11 +22,10 @@ bool IsElement(const QAction* action) { return action->objectName() == kElementN
 int IndexOf(const QAction* action) { return action->property("index").toInt(); }
 
 // Menu texts mark mnemonics with "&": a caption's own "&" is doubled.
-QString MenuText(const std::string& caption) { return QString::fromStdString(caption).replace("&", "&&"); }
+QString MenuText(const std::string& caption) { return Q(caption).replace("&", "&&"); }
 
 QAction* MakeElement(QMenu* menu, int index, const std::string& caption) {
-  auto* element = new QAction(MenuText(caption), menu);
-  element->setObjectName(kElementName);
+  auto* element = Make<QAction>(menu, kElementName, MenuText(caption));
   element->setProperty("index", index);
   return element;
 }

@@ -1,17 +1,22 @@
 // The progress panel: the bar, its lines, and a real engine transfer.
 
+#include <unistd.h>
+
+#include <string>
+
 #include <gtest/gtest.h>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 
-#include "appdb/database.h"
-#include "fdk/facade/row_progress.h"
+#include "ado/connection.h"
+#include "fdk/foundation/progress_hook.h"
 #include "fdtest/fixtures.h"
 #include "ferrydesk/foundation/picture_box.h"
+#include "ferrydesk/foundation/program.h"
 #include "ferrydesk/foundation/show_prog_status.h"
+#include "ferrydesk/testsupport/program_fixture.h"
 #include "ferrydesk/testsupport/screenshot.h"
-#include "vorx.h"
 
 namespace ferrydesk {
 namespace {
@@ -21,9 +26,10 @@ using namespace ShowProgStatus;
 constexpr QRgb kDarkBlue = 0xFF000080;
 constexpr QRgb kWhite = 0xFFFFFFFF;
 
-class Progress : public ::testing::Test {
+class Progress : public testing::ProgramFixture {
  protected:
   void SetUp() override {
+    ProgramFixture::SetUp();
     window.resize(400, 200);
     frame = new QGroupBox(&window);
     frame->setGeometry(40, 40, 300, 100);
@@ -39,7 +45,10 @@ class Progress : public ::testing::Test {
     panel.Init(button, frame, picture, action, task);
     window.show();
   }
-  void TearDown() override { StopProgress(); }
+  void TearDown() override {
+    StopProgress();
+    ProgramFixture::TearDown();
+  }
   QRgb At(double fraction, int y = 1) const {
     return picture->Image().pixel(static_cast<int>(picture->width() * fraction), y);
   }
@@ -128,34 +137,34 @@ TEST_F(Progress, StopWithoutReportsLeavesThePanelHidden) {
 }
 
 TEST_F(Progress, ARealTransferEndsAtItsTotal) {
-  fdtest::ScratchDir dir;
-  const std::string source = (dir.path() / "source.db").string();
-  const std::string target = (dir.path() / "target.db").string();
-  {
-    auto db = appdb::Database::Open(source, {.create = true});
-    db->ExecuteSqlite("create table t (id integer primary key, name varchar(40))");
-    db->ExecuteSqlite(
-        "insert into t with recursive c(x) as (select 1 union all select x + 1 from c where x < 1000) select x, 'n' || "
-        "x "
-        "from c");
-    auto dst = appdb::Database::Open(target, {.create = true});
-    dst->ExecuteSqlite("create table t (id integer primary key, name varchar(40))");
-  }
-  // Engine connections, closed on every way out.
-  struct Db {
-    int32_t handle;
-    ~Db() {
-      if (handle >= 0) CloseDatabase(handle);
+  FD_REQUIRE_ENV(dsn, "FD_TEST_PG_DSN");
+  const std::string user = *fdtest::Env("FD_TEST_DB_USER"), password = *fdtest::Env("FD_TEST_DB_PASSWORD");
+  AddLiteAlias(
+      {"create table t (id integer primary key, name varchar(40))",
+       "insert into t with recursive c(x) as (select 1 union all select x + 1 from c where x < 1000) select x, "
+       "'n' || x from c"});
+  // A server alias takes the rows through the engine's bulk transfer, into
+  // a table of this process's own.
+  const std::string target = "fd_progress_" + std::to_string(::getpid());
+  auto server = ado::Connection::Create();
+  server->Open("DSN=" + dsn + ";UID=" + user + ";PWD=" + password);
+  struct Dropped {
+    std::shared_ptr<ado::Connection> connection;
+    std::string table;
+    void Drop() const {
+      try {
+        connection->Execute("drop table if exists " + table);
+      } catch (...) {}
     }
-  } from{OpenDatabase(source.c_str())}, to{OpenDatabase(target.c_str())};
-  ASSERT_GE(from.handle, 0);
-  ASSERT_GE(to.handle, 0);
+    ~Dropped() { Drop(); }
+  } dropped{server, target};
+  dropped.Drop();
+  server->Execute("create table " + target + " (id integer primary key, name varchar(40))");
+  fdk::IDbFerry& man = TheProgram().Man();
+  man.AddDbAlias("server", "", dsn, user, password);
+  const std::string into = "insert into [server]." + target + " (id, name) ";
   StartProgress(panel);
-  int32_t ok = 0, bad = 0;
-  EXPECT_EQ(TransferData("insert into t (id, name) values (?, ?)", to.handle, "select id, name from t", from.handle,
-                         &ok, &bad),
-            1000);
-  EXPECT_EQ(ok, 1000);
+  EXPECT_EQ(man.SQLWrite(into + "select id, name from [lite].t"), 1000);
   EXPECT_TRUE(Shown());
   EXPECT_EQ(action->text(), "1000 of 1000 records processed");
   EXPECT_EQ(At(0.99), kDarkBlue);
@@ -163,9 +172,7 @@ TEST_F(Progress, ARealTransferEndsAtItsTotal) {
   StopProgress();
   // Unregistered: a second transfer reports nothing.
   action->setText("after");
-  EXPECT_EQ(TransferData("insert into t (id, name) values (?, ?)", to.handle, "select id + 1000, name from t",
-                         from.handle, &ok, &bad),
-            1000);
+  EXPECT_EQ(man.SQLWrite(into + "select id + 1000, name from [lite].t"), 1000);
   EXPECT_EQ(action->text(), "after");
 }
 

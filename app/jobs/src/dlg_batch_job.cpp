@@ -25,10 +25,6 @@
 
 namespace ferrydesk {
 
-using jobforms::Make;
-using jobforms::Q;
-using jobforms::Text;
-
 namespace {
 
 struct KeyWord {
@@ -106,16 +102,10 @@ DlgBatchJob::DlgBatchJob(QWidget* parent) : QDialog(parent) {
 
   // Load steps.
   instance_ = jobforms::NextInstance("DlgBatchJob");
-  TheProgram().LoadedForms.Add(this, "DlgBatchJob" + std::to_string(instance_));
+  RegisterLoadedForm(this, "DlgBatchJob" + std::to_string(instance_));
   formLoaded = true;
   for (QPushButton* button : KWordCmd) button->setEnabled(button->text() == "WRITE" || button->text() == "DOJOB");
   resize(640, 440);
-}
-
-DlgBatchJob::~DlgBatchJob() {
-  try {
-    TheProgram().LoadedForms.Remove("DlgBatchJob" + std::to_string(instance_));
-  } catch (const fdk::Error&) {}
 }
 
 bool DlgBatchJob::Init(const std::string& userId, const std::string& jobName) {

@@ -26,10 +26,6 @@
 
 namespace ferrydesk {
 
-using jobforms::Make;
-using jobforms::Q;
-using jobforms::Text;
-
 namespace {
 
 // The upper pane's design size in twips; the boxes scale with it.
@@ -90,16 +86,11 @@ void KeyCheckDialog::FinishLoad(const std::vector<std::string>& paneLines, int p
     EditorOn->setChecked(false);
   }
   EditorOn_Click();
-  TheProgram().LoadedForms.Add(this, form_);
+  RegisterLoadedForm(this, form_);
   resize(560, 420);
 }
 
-KeyCheckDialog::~KeyCheckDialog() {
-  DlgColEdit2::Release(this);
-  try {
-    TheProgram().LoadedForms.Remove(form_);
-  } catch (const fdk::Error&) {}
-}
+KeyCheckDialog::~KeyCheckDialog() { DlgColEdit2::Release(this); }
 
 void KeyCheckDialog::EditorOn_Click() { DlgColEdit2::Toggle(this, EditorOn->isChecked()); }
 
@@ -162,7 +153,7 @@ void DlgCheckKey::ApplyPick(const PickedColumns& pick, const std::string&) { Txt
 
 void DlgCheckKey::CheckClicked() {
   const std::string table = KeyCheckText(Text(TxtPkTable->text()), Text(TxtPkFilter->text()));
-  if (jobforms::Trimmed(TxtPkTable).empty()) {
+  if (Trimmed(TxtPkTable).empty()) {
     ShowStatus(" Pk not defined");
     return;
   }
@@ -205,11 +196,11 @@ void DlgCheckMapping::ApplyPick(const PickedColumns& pick, const std::string& ta
 }
 
 void DlgCheckMapping::CheckClicked() {
-  if (jobforms::Trimmed(TxtPkTable).empty()) {
+  if (Trimmed(TxtPkTable).empty()) {
     ShowStatus(" Pk not defined");
     return;
   }
-  if (jobforms::Trimmed(TxtFkTable).empty()) {
+  if (Trimmed(TxtFkTable).empty()) {
     ShowStatus(" Fk not defined");
     return;
   }

@@ -23,10 +23,6 @@
 
 namespace ferrydesk {
 
-using jobforms::Make;
-using jobforms::Q;
-using jobforms::Text;
-
 namespace {
 
 QPointer<DlgColEdit2>& ThePicker() {
@@ -136,15 +132,12 @@ DlgColEdit2::DlgColEdit2(QWidget* parent) : QDialog(parent) {
   connect(CmdExit, &QPushButton::clicked, this, &DlgColEdit2::CmdExit_Click);
 
   resize(520, 380);
-  TheProgram().LoadedForms.Add(this, "DlgColEdit2");
+  RegisterLoadedForm(this, "DlgColEdit2");
 }
 
 DlgColEdit2::~DlgColEdit2() {
   // When the picker ends with its owner, the owner is half gone: leave it be.
   if (callerWindow_ && callerWindow_ != parentWidget()) Unbind();
-  try {
-    TheProgram().LoadedForms.Remove("DlgColEdit2");
-  } catch (const fdk::Error&) {}
 }
 
 DlgColEdit2& DlgColEdit2::Instance() {

@@ -30,11 +30,6 @@
 
 namespace ferrydesk {
 
-using jobforms::Make;
-using jobforms::Q;
-using jobforms::Text;
-using jobforms::Trimmed;
-
 DlgDataTrans::DlgDataTrans(QWidget* parent) : QDialog(parent) {
   setObjectName("DlgDataTrans");
   setWindowTitle("Data Management ");
@@ -165,19 +160,14 @@ DlgDataTrans::DlgDataTrans(QWidget* parent) : QDialog(parent) {
     JobTypeCmb->setCurrentIndex(-1);
   }
   instance_ = jobforms::NextInstance("DlgDataTrans");
-  TheProgram().LoadedForms.Add(this, "DlgDataTrans" + std::to_string(instance_));
+  RegisterLoadedForm(this, "DlgDataTrans" + std::to_string(instance_));
   formLoaded = true;
   Frame1->show();
   Frame2->hide();
   resize(620, 480);
 }
 
-DlgDataTrans::~DlgDataTrans() {
-  DlgColEdit2::Release(this);
-  try {
-    TheProgram().LoadedForms.Remove("DlgDataTrans" + std::to_string(instance_));
-  } catch (const fdk::Error&) {}
-}
+DlgDataTrans::~DlgDataTrans() { DlgColEdit2::Release(this); }
 
 bool DlgDataTrans::Init(const std::string& userId, const std::string& jobName, const std::string& jobType) {
   std::string name = jobName;

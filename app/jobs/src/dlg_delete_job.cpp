@@ -17,10 +17,6 @@
 
 namespace ferrydesk {
 
-using jobforms::Make;
-using jobforms::Q;
-using jobforms::Text;
-
 void FillJobCombo(QComboBox* combo, const JobList& jobs) {
   combo->clear();
   for (const JobList::Entry& entry : jobs.Entries()) combo->addItem(Q(entry.name));

@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -26,10 +27,6 @@
 #include "vb/text.h"
 
 namespace ferrydesk {
-
-using jobforms::Make;
-using jobforms::Q;
-using jobforms::Text;
 
 namespace {
 
@@ -142,15 +139,12 @@ dlgExprEditor::dlgExprEditor(QWidget* parent) : QDialog(parent) {
   connect(ExitCmd, &QPushButton::clicked, this, &dlgExprEditor::ExitCmd_Click);
 
   resize(640, 460);
-  TheProgram().LoadedForms.Add(this, "DlgExprEditor");
+  RegisterLoadedForm(this, "DlgExprEditor");
 }
 
 dlgExprEditor::~dlgExprEditor() {
   // When the editor ends with its owner, the owner is half gone: leave it be.
   if (callerWindow_ && callerWindow_ != parentWidget()) ReleaseCaller();
-  try {
-    TheProgram().LoadedForms.Remove("DlgExprEditor");
-  } catch (const fdk::Error&) {}
 }
 
 dlgExprEditor& dlgExprEditor::Instance() {

@@ -11,9 +11,6 @@
 
 namespace ferrydesk {
 
-using jobforms::Make;
-using jobforms::Text;
-
 DlgGetJobItem::DlgGetJobItem(QWidget* parent) : QDialog(parent) {
   setObjectName("DlgGetJobItem");
   ObjectLbl = Make<QLabel>(this, "ObjectLbl");

@@ -33,10 +33,6 @@
 
 namespace ferrydesk {
 
-using jobforms::Make;
-using jobforms::Q;
-using jobforms::Text;
-
 namespace {
 
 constexpr const char* kTitle = "Task Management";
@@ -177,16 +173,10 @@ DlgTask::DlgTask(QWidget* parent) : QDialog(parent) {
 
   // Load steps.
   instance_ = jobforms::NextInstance("dlgTask");
-  TheProgram().LoadedForms.Add(this, "dlgTask" + std::to_string(instance_));
+  RegisterLoadedForm(this, "dlgTask" + std::to_string(instance_));
   formLoaded = true;
   dateMask_ = DateMaskOf(Text(LabelAskingTime->text()));
   resize(720, 500);
-}
-
-DlgTask::~DlgTask() {
-  try {
-    TheProgram().LoadedForms.Remove("dlgTask" + std::to_string(instance_));
-  } catch (const fdk::Error&) {}
 }
 
 void DlgTask::SetClock(Clock* clock) { clock_ = clock; }

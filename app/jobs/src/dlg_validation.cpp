@@ -33,11 +33,6 @@
 
 namespace ferrydesk {
 
-using jobforms::Make;
-using jobforms::Q;
-using jobforms::Text;
-using jobforms::Trimmed;
-
 namespace {
 
 // The result box's place in its frame, in twips.
@@ -154,7 +149,7 @@ DlgValidation::DlgValidation(QWidget* parent) : QDialog(parent) {
 
   // Load steps.
   instance_ = jobforms::NextInstance("DlgValidation");
-  TheProgram().LoadedForms.Add(this, "DlgValidation" + std::to_string(instance_));
+  RegisterLoadedForm(this, "DlgValidation" + std::to_string(instance_));
   ResultTxt->hide();
   UserFunOption->hide();
   DeleteCmd->setEnabled(false);
@@ -166,9 +161,6 @@ DlgValidation::~DlgValidation() {
   // The shared tools outlive this dialog instead of pointing at it.
   DlgColEdit2::Release(this);
   dlgExprEditor::Release(this);
-  try {
-    TheProgram().LoadedForms.Remove("DlgValidation" + std::to_string(instance_));
-  } catch (const fdk::Error&) {}
 }
 
 bool DlgValidation::eventFilter(QObject* watched, QEvent* event) {

@@ -9,10 +9,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "captioned_controls.h"
 #include "ferrydesk/foundation/desktop.h"
 #include "ferrydesk/foundation/program.h"
 #include "ferrydesk/main/program_icon.h"
-#include "form_parts.h"
 #include "registry/registry.h"
 
 namespace ferrydesk {

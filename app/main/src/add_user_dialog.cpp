@@ -8,11 +8,11 @@
 #include <QPushButton>
 
 #include "ado/recordset.h"
+#include "captioned_controls.h"
 #include "ferrydesk/foundation/common.h"
 #include "ferrydesk/foundation/desktop.h"
 #include "ferrydesk/foundation/program.h"
 #include "ferrydesk/main/item_file.h"
-#include "form_parts.h"
 #include "vb/error.h"
 #include "vb/text.h"
 
@@ -40,9 +40,9 @@ DlgAddUser::DlgAddUser(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Add User");
   auto* grid = new QGridLayout(this);
   QLabel* label1 = NamedLabel(this, "Label1", "User Name");
-  UserTxt = Named<QLineEdit>(this, "UserTxt");
+  UserTxt = Put<QLineEdit>(this, "UserTxt");
   QLabel* label2 = NamedLabel(this, "Label2", "Password");
-  KeyTxt = Named<QLineEdit>(this, "KeyTxt");
+  KeyTxt = Put<QLineEdit>(this, "KeyTxt");
   KeyTxt->setEchoMode(QLineEdit::Password);
   label1->setBuddy(UserTxt);
   label2->setBuddy(KeyTxt);

@@ -1,12 +1,9 @@
 #include "ferrydesk/main/data_sources_window.h"
 
-#include <sql.h>
-#include <sqlext.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 
 #include <QHeaderView>
 #include <QLabel>
@@ -14,10 +11,12 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "captioned_controls.h"
 #include "ferrydesk/foundation/desktop.h"
-#include "form_parts.h"
-#include "odbc/handle.h"
+#include "odbc/data_sources.h"
 #include "registry/registry.h"
+#include "vb/error.h"
+#include "vb/errors.h"
 
 namespace ferrydesk {
 
@@ -43,44 +42,23 @@ const char kExample[] =
     "; Database=sales\n"
     "; User=me\n";
 
-void AddSources(SQLHENV env, SQLUSMALLINT first, bool user, std::vector<DataSourceEntry>& into) {
-  SQLCHAR name[SQL_MAX_DSN_LENGTH + 1];
-  SQLCHAR driver[512];
-  SQLSMALLINT nameLength = 0, driverLength = 0;
-  for (SQLUSMALLINT direction = first;; direction = SQL_FETCH_NEXT) {
-    const SQLRETURN rc =
-        SQLDataSources(env, direction, name, sizeof name, &nameLength, driver, sizeof driver, &driverLength);
-    if (!SQL_SUCCEEDED(rc)) break;
-    into.push_back({reinterpret_cast<const char*>(name), reinterpret_cast<const char*>(driver), user});
-  }
-}
-
 }  // namespace
-
-std::vector<DataSourceEntry> ListDataSources() {
-  std::vector<DataSourceEntry> sources;
-  odbc::EnvHandle env = odbc::EnvHandle::Odbc3();
-  if (!env) return sources;
-  AddSources(env.env(), SQL_FETCH_FIRST_USER, true, sources);
-  AddSources(env.env(), SQL_FETCH_FIRST_SYSTEM, false, sources);
-  return sources;
-}
 
 void EnsureUserOdbcIni(const std::string& path) {
   std::error_code error;
   if (std::filesystem::exists(path, error)) return;
   std::ofstream file(path, std::ios::binary);
-  if (!file) throw std::runtime_error("The file " + path + " cannot be made.");
+  if (!file) throw fdk::Error(vb::kErrPathFileAccess, "DlgDataSources", "The file " + path + " cannot be made.");
   ::chmod(path.c_str(), 0600);  // data sources may hold passwords
   file << kExample;
   file.close();
-  if (!file) throw std::runtime_error("The file " + path + " cannot be written.");
+  if (!file) throw fdk::Error(vb::kErrPathFileAccess, "DlgDataSources", "The file " + path + " cannot be written.");
 }
 
 DlgDataSources::DlgDataSources(QWidget* parent) : QDialog(parent) {
   setObjectName("DlgDataSources");
   setWindowTitle("ODBC Data Sources");
-  SourceList = Named<QTreeWidget>(this, "SourceList");
+  SourceList = Put<QTreeWidget>(this, "SourceList");
   SourceList->setAccessibleName("Data sources");
   SourceList->setHeaderLabels({"Data Source", "Driver", "Defined In"});
   SourceList->setRootIsDecorated(false);
@@ -105,7 +83,7 @@ DlgDataSources::DlgDataSources(QWidget* parent) : QDialog(parent) {
 
 void DlgDataSources::Refresh() {
   SourceList->clear();
-  for (const DataSourceEntry& source : ListDataSources())
+  for (const odbc::DataSource& source : odbc::ListDataSources())
     new QTreeWidgetItem(SourceList, {QString::fromStdString(source.name), QString::fromStdString(source.driver),
                                      source.user ? "user" : "system"});
   UserFileLbl->setText(QString::fromStdString("Your data sources: " + fdk::UserOdbcIni()));

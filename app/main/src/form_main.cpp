@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <stdexcept>
 #include <vector>
 
 #include <QAccessible>
@@ -32,6 +31,10 @@
 #include <QTreeWidget>
 
 #include "ado/connection.h"
+#include "alias_commands.h"
+#include "blob_commands.h"
+#include "browser_commands.h"
+#include "captioned_controls.h"
 #include "fdk/foundation/db_alias.h"
 #include "fdk/foundation/program_folder.h"
 #include "ferrydesk/copy/copy_wizard.h"
@@ -50,8 +53,13 @@
 #include "ferrydesk/main/logon_dialog.h"
 #include "ferrydesk/main/program_icon.h"
 #include "ferrydesk/querywindow/form_sub_main.h"
-#include "form_parts.h"
+#include "frame_owner.h"
+#include "job_commands.h"
+#include "result_commands.h"
+#include "stored_queries.h"
+#include "tool_commands.h"
 #include "vb/error.h"
+#include "vb/errors.h"
 #include "vb/text.h"
 
 namespace ferrydesk {
@@ -213,11 +221,14 @@ void EnterProgramFolder(const std::string& folder) {
   std::error_code error;
   if (!std::filesystem::is_directory(folder, error)) {
     std::filesystem::create_directories(folder, error);
-    if (error) throw std::runtime_error("The program folder " + folder + " cannot be made: " + error.message() + ".");
+    if (error)
+      throw fdk::Error(vb::kErrPathFileAccess, "FormMain",
+                       "The program folder " + folder + " cannot be made: " + error.message() + ".");
     ::chmod(folder.c_str(), 0700);
   }
   if (::chdir(folder.c_str()) != 0)
-    throw std::runtime_error("The program folder " + folder + " cannot be entered: " + std::strerror(errno) + ".");
+    throw fdk::Error(vb::kErrPathFileAccess, "FormMain",
+                     "The program folder " + folder + " cannot be entered: " + std::strerror(errno) + ".");
 }
 
 std::string Description(const std::exception& e) {
@@ -241,12 +252,13 @@ FormMain::FormMain(QWidget* parent) : QMainWindow(parent) {
   RunTaskCmd->setText("Run Task");
   RunTaskCmd->hide();
   BuildJobControls();
-  BuildToolCommands();
-  BuildJobCommands();
-  BuildResultCommands();
-  BuildBrowserCommands();
-  BuildAliasCommands();
-  BuildBlobCommands();
+  toolCommands_ = new ToolCommands(*this);
+  jobCommands_ = new JobCommands(*this);
+  resultCommands_ = new ResultCommands(*this);
+  browserCommands_ = new BrowserCommands(*this);
+  aliasCommands_ = new AliasCommands(*this);
+  storedQueries_ = new StoredQueries(*this);
+  blobCommands_ = new BlobCommands(*this);
   SetMainServices(this);
   TheProgram().AliasList = [this] { return AliasNames(); };
 }
@@ -278,9 +290,6 @@ void FormMain::BuildMenus() {
   connect(Menu("mnuAddUser"), &QAction::triggered, this, &FormMain::mnuAddUser_Click);
   connect(Menu("mnuGenH"), &QAction::triggered, this, [] { OpenHelpPage("fdk_help/GHelpIndex.html"); });
   connect(Menu("mnuSynH"), &QAction::triggered, this, [] { OpenHelpPage("fdk_help/QStartIndex.html"); });
-  connect(Menu("mnuSaveQuery"), &QAction::triggered, this, [this] { doSaveQuery(txtQuery); });
-  connect(Menu("mnuLoadQry"), &QAction::triggered, this, [this] { doLoadQuery(txtQuery); });
-  connect(Menu("mnuDeleteQuery"), &QAction::triggered, this, [this] { doDeleteQuery(); });
 }
 
 QWidget* FormMain::OpenAlias(const std::string& aliasName) {
@@ -445,8 +454,7 @@ bool FormMain::Form_Load() {
     // Said once the notice is gone; the workspace still loads.
     if (!logonFailure.empty()) MsgBox(logonFailure, vbOKOnly);
     if (!workspaceFile_.empty()) LoadWorkspace(workspaceFile_);
-    resultIndex_ = 0;
-    resultCount_ = 0;
+    resultCommands_->ResetPosition();
     Toolbar1->findChild<QAction*>("picture")->setEnabled(false);
     if (!program.Man().CrystalAutoReportReady()) {
       Menu("mnuMakeRpt")->setEnabled(false);
@@ -500,7 +508,7 @@ void FormMain::OpenRepositoryConnection() {
 
 std::shared_ptr<ado::Connection> FormMain::GetFdkConnection() {
   fdk::AliasPtr alias = TheProgram().Man().GetDbAlias("fdk_default_dbalias");
-  if (!alias) vb::Raise(91);
+  if (!alias) vb::Raise(vb::kErrObjectNotSet);
   return alias->GetConnection();
 }
 
@@ -551,8 +559,7 @@ void FormMain::mnuAppPath_Click() {
 void FormMain::mnuAddUser_Click() { ShowAddUser(); }
 
 DlgAddUser* FormMain::AddUserDialog() {
-  if (!addUser_)
-    addUser_ = new DlgAddUser(TheProgram().frame ? static_cast<QWidget*>(TheProgram().frame.data()) : this);
+  if (!addUser_) addUser_ = new DlgAddUser(FrameOr(this));
   return addUser_;
 }
 

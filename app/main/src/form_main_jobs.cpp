@@ -21,6 +21,7 @@
 #include "ferrydesk/jobs/dlg_task.h"
 #include "ferrydesk/main/form_main.h"
 #include "ferrydesk/main/task_notices.h"
+#include "frame_owner.h"
 #include "vb/error.h"
 
 namespace ferrydesk {
@@ -29,11 +30,6 @@ namespace {
 
 // How long a run waits for its notice to paint before it starts anyway.
 constexpr int kNoticePaintWaitMs = 2000;
-
-// The owner of the run's windows: the frame, else the main window.
-QWidget* FrameOr(QWidget* fallback) {
-  return TheProgram().frame ? static_cast<QWidget*>(TheProgram().frame.data()) : fallback;
-}
 
 }  // namespace
 
@@ -90,7 +86,7 @@ void FormMain::RunTaskCmd_MouseUp() {
     ScheduleNextTask();
     // Open task dialogs show the rows the run wrote.
     if (ran > 0)
-      for (DlgTask* dialog : JobDialogOwner()->findChildren<DlgTask*>()) dialog->RefreshTasks();
+      for (DlgTask* dialog : FrameOr(this)->findChildren<DlgTask*>()) dialog->RefreshTasks();
   } catch (const fdk::Error& e) {
     MsgBox(e.description(), vbOKOnly);
   } catch (const std::exception& e) {

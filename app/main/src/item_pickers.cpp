@@ -12,10 +12,10 @@
 #include <QVBoxLayout>
 
 #include "ado/recordset.h"
+#include "captioned_controls.h"
 #include "ferrydesk/foundation/desktop.h"
 #include "ferrydesk/foundation/index_def.h"
 #include "ferrydesk/foundation/program.h"
-#include "form_parts.h"
 #include "vb/errors.h"
 #include "vb/text.h"
 #include "vb/variant.h"
@@ -81,7 +81,7 @@ bool FillList(QComboBox* combo, const std::string& listSql, const std::string& e
 }
 
 QComboBox* EntryCombo(QWidget* parent) {
-  auto* combo = Named<QComboBox>(parent, "ObjectCmb");
+  auto* combo = Put<QComboBox>(parent, "ObjectCmb");
   combo->setEditable(true);
   combo->setInsertPolicy(QComboBox::NoInsert);
   combo->setAccessibleName("Item");
@@ -102,7 +102,7 @@ std::string EmptyListMessage(const std::string& caption) {
 DlgGetObjName::DlgGetObjName(QWidget* parent) : QDialog(parent) {
   setObjectName("DlgGetObjName");
   ObjectLbl = NamedLabel(this, "ObjectLbl", "Name");
-  NameTxt = Named<QLineEdit>(this, "NameTxt");
+  NameTxt = Put<QLineEdit>(this, "NameTxt");
   NameTxt->setAccessibleName("Name");
   OKButton = NamedButton(this, "OKButton", "OK");
   CancelButton = NamedButton(this, "CancelButton", "Cancel");

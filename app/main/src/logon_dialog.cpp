@@ -10,11 +10,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "captioned_controls.h"
 #include "ferrydesk/foundation/common.h"
 #include "ferrydesk/foundation/desktop.h"
 #include "ferrydesk/foundation/program.h"
 #include "ferrydesk/main/item_file.h"
-#include "form_parts.h"
 
 namespace ferrydesk {
 
@@ -38,7 +38,7 @@ FDKLogonDlg::FDKLogonDlg(QWidget* parent) : QDialog(parent) {
   setObjectName("FDKLogonDlg");
   setWindowTitle("Welcome to Ferry Works");
   auto* outer = new QVBoxLayout(this);
-  Frame1 = Named<QGroupBox>(this, "Frame1");
+  Frame1 = Put<QGroupBox>(this, "Frame1");
   auto* grid = new QGridLayout(Frame1);
   const struct {
     const char* label;
@@ -51,7 +51,7 @@ FDKLogonDlg::FDKLogonDlg(QWidget* parent) : QDialog(parent) {
   QLineEdit* boxes[4];
   for (int i = 0; i < 4; ++i) {
     QLabel* label = NamedLabel(Frame1, rows[i].label, rows[i].caption);
-    boxes[i] = Named<QLineEdit>(Frame1, rows[i].box);
+    boxes[i] = Put<QLineEdit>(Frame1, rows[i].box);
     label->setBuddy(boxes[i]);
     grid->addWidget(label, i, 0);
     grid->addWidget(boxes[i], i, 1);
@@ -75,7 +75,7 @@ FDKLogonDlg::FDKLogonDlg(QWidget* parent) : QDialog(parent) {
   outer->addWidget(Frame1);
 
   LoadMsgCmd = Button(this, "LoadMsgCmd", "Loading.Please wait.");
-  LoadMsgTxt = Named<QPlainTextEdit>(this, "LoadMsgTxt");
+  LoadMsgTxt = Put<QPlainTextEdit>(this, "LoadMsgTxt");
   LoadMsgTxt->setReadOnly(true);
   LoadMsgTxt->setAccessibleName("Loading notice");
   LoadMsgTxt->setMaximumHeight(60);

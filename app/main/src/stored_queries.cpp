@@ -1,10 +1,10 @@
-// The user's stored queries in the repository table QUERY: save the query
-// box's text under a new name, load one back, delete them.
+// The stored queries' statements on the repository table QUERY.
 
 #include <exception>
 #include <optional>
 #include <string>
 
+#include <QAction>
 #include <QPlainTextEdit>
 
 #include "ado/recordset.h"
@@ -14,6 +14,7 @@
 #include "ferrydesk/foundation/program.h"
 #include "ferrydesk/main/form_main.h"
 #include "ferrydesk/main/item_pickers.h"
+#include "stored_queries.h"
 #include "vb/text.h"
 #include "vb/variant.h"
 
@@ -29,30 +30,36 @@ std::string ListStatement(const std::string& u) {
 
 }  // namespace
 
-void FormMain::doSaveQuery(QPlainTextEdit* queryBox) {
-  const std::optional<std::string> u = UserIdText(GetUserID());
+StoredQueries::StoredQueries(FormMain& main) : QObject(&main), main_(main) {
+  connect(main_.Menu("mnuSaveQuery"), &QAction::triggered, this, [this] { doSaveQuery(main_.txtQuery); });
+  connect(main_.Menu("mnuLoadQry"), &QAction::triggered, this, [this] { doLoadQuery(main_.txtQuery); });
+  connect(main_.Menu("mnuDeleteQuery"), &QAction::triggered, this, [this] { doDeleteQuery(); });
+}
+
+void StoredQueries::doSaveQuery(QPlainTextEdit* queryBox) {
+  const std::optional<std::string> u = UserIdText(main_.GetUserID());
   if (!u || !queryBox) return;
   try {
-    DlgGetObjName prompt(this);
+    DlgGetObjName prompt(&main_);
     prompt.Init("Save Query", "Query Name",
                 std::string("SELECT COUNT(*) FROM ") + kQueryTable + " WHERE USER_ID=" + *u + " AND QUERY_NAME =");
     prompt.exec();
     if (!prompt.Ok) return;
     const std::string text = queryBox->toPlainText().toStdString();
-    Man().SQLWrite(std::string("INSERT INTO ") + kQueryTable + "(USER_ID, QUERY_NAME, QUERY_DEF) VALUES(" + *u + ", " +
-                   vb::SqlQuote(prompt.objName) + ", " + vb::SqlQuote(text) + ")");
+    main_.Man().SQLWrite(std::string("INSERT INTO ") + kQueryTable + "(USER_ID, QUERY_NAME, QUERY_DEF) VALUES(" + *u +
+                         ", " + vb::SqlQuote(prompt.objName) + ", " + vb::SqlQuote(text) + ")");
   } catch (const std::exception& e) {
     MsgBox(e.what(), vbOKOnly);
   }
 }
 
 // A failed read is not reported: the box keeps its text.
-void FormMain::doLoadQuery(QPlainTextEdit* queryBox) {
-  const std::optional<std::string> u = UserIdText(GetUserID());
+void StoredQueries::doLoadQuery(QPlainTextEdit* queryBox) {
+  const std::optional<std::string> u = UserIdText(main_.GetUserID());
   if (!u || !queryBox) return;
   std::string name;
   {
-    DlgGetItem picker(this);
+    DlgGetItem picker(&main_);
     if (!picker.Init("Load Query", "choose query to load", ListStatement(*u))) return;
     picker.exec();
     if (!picker.Ok) return;
@@ -60,8 +67,8 @@ void FormMain::doLoadQuery(QPlainTextEdit* queryBox) {
   }
   fdk::RecordsetPtr rows;
   try {
-    rows = Man().SQLReadBlob(std::string("SELECT QUERY_DEF FROM ") + kQueryTable + " WHERE USER_ID=" + *u +
-                             " AND QUERY_NAME=" + vb::SqlQuote(name));
+    rows = main_.Man().SQLReadBlob(std::string("SELECT QUERY_DEF FROM ") + kQueryTable + " WHERE USER_ID=" + *u +
+                                   " AND QUERY_NAME=" + vb::SqlQuote(name));
     if (rows && rows->State() == ado::adStateOpen && !rows->Eof())
       queryBox->setPlainText(QString::fromStdString(vb::CStr(rows->Fields(0).Value())));
     CloseIfOpen(rows);
@@ -72,11 +79,11 @@ void FormMain::doLoadQuery(QPlainTextEdit* queryBox) {
   }
 }
 
-void FormMain::doDeleteQuery() {
-  const std::optional<std::string> u = UserIdText(GetUserID());
+void StoredQueries::doDeleteQuery() {
+  const std::optional<std::string> u = UserIdText(main_.GetUserID());
   if (!u) return;
   try {
-    DlgDelete picker(this);
+    DlgDelete picker(&main_);
     if (picker.Init("Delete Query", "choose query to deleted", ListStatement(*u),
                     std::string("DELETE * FROM ") + kQueryTable + " WHERE USER_ID=" + *u + " AND QUERY_NAME="))
       picker.exec();
@@ -84,5 +91,9 @@ void FormMain::doDeleteQuery() {
     MsgBox(e.what(), vbOKOnly);
   }
 }
+
+// FormMain's members of the group (MainServices).
+void FormMain::doSaveQuery(QPlainTextEdit* queryBox) { storedQueries_->doSaveQuery(queryBox); }
+void FormMain::doLoadQuery(QPlainTextEdit* queryBox) { storedQueries_->doLoadQuery(queryBox); }
 
 }  // namespace ferrydesk

@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "captioned_controls.h"
 #include "ferrydesk/foundation/program.h"
-#include "form_parts.h"
 #include "vb/text.h"
 
 namespace ferrydesk {
@@ -27,7 +27,7 @@ void BrowseInto(QLineEdit* box, bool save) {
 
 QHBoxLayout* FileRow(QWidget* parent, QLabel*& label, QLineEdit*& box, QPushButton*& browse, const char* browseName) {
   label = NamedLabel(parent, "Label1", "File Name");
-  box = Named<QLineEdit>(parent, "txtFileName");
+  box = Put<QLineEdit>(parent, "txtFileName");
   box->setAccessibleName("File Name");
   label->setBuddy(box);
   browse = NamedButton(parent, browseName, "...");
@@ -104,10 +104,10 @@ DlgSaveWS::DlgSaveWS(QWidget* parent) : QDialog(parent) {
   setModal(true);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(FileRow(this, Label1, txtFileName, Command1, "Command1"));
-  Check1 = Named<QCheckBox>(this, "Check1");
+  Check1 = Put<QCheckBox>(this, "Check1");
   Check1->setText("Do Encryption");
   layout->addWidget(Check1);
-  Frame1 = Named<QGroupBox>(this, "Frame1");
+  Frame1 = Put<QGroupBox>(this, "Frame1");
   Frame1->setTitle("Notice");
   // The scrambling is no encryption; the notice says what it does.
   Label2 = NamedLabel(Frame1, "Label2",

@@ -46,6 +46,7 @@
 #include "ferrydesk/testsupport/modal.h"
 #include "ferrydesk/testsupport/program_fixture.h"
 #include "ferrydesk/testsupport/screenshot.h"
+#include "odbc/data_sources.h"
 
 namespace ferrydesk {
 namespace {
@@ -357,9 +358,9 @@ TEST_F(MainTools, DataSourcesWindowListsAndOpensTheUserFile) {
   const char* sqliteDsn = std::getenv("FD_TEST_SQLITE_DSN");
   const char* userIni = std::getenv("ODBCINI");
   if (!sqliteDsn || !userIni) GTEST_SKIP() << "the fixture data sources are not set up";
-  const std::vector<DataSourceEntry> sources = ListDataSources();
+  const std::vector<odbc::DataSource> sources = odbc::ListDataSources();
   auto has = [&](const std::string& name, bool user) {
-    for (const DataSourceEntry& s : sources)
+    for (const odbc::DataSource& s : sources)
       if (s.name == name && s.user == user && !s.driver.empty()) return true;
     return false;
   };

@@ -23,36 +23,12 @@
 #include "ado/types.h"
 #include "ferrydesk/foundation/common.h"
 #include "ferrydesk/foundation/desktop.h"
+#include "ferrydesk/foundation/form_building.h"
 #include "ferrydesk/foundation/index_def.h"
 #include "ferrydesk/foundation/program.h"
 #include "vb/text.h"
 
 namespace ferrydesk {
-
-namespace {
-
-template <class T>
-T* Named(QWidget* parent, const char* name) {
-  auto* control = new T(parent);
-  control->setObjectName(name);
-  return control;
-}
-
-QPushButton* Button(QWidget* parent, const char* name, const char* text) {
-  auto* button = Named<QPushButton>(parent, name);
-  button->setText(text);
-  return button;
-}
-
-QLabel* Label(QWidget* parent, const char* name, const char* text) {
-  auto* label = Named<QLabel>(parent, name);
-  label->setText(text);
-  return label;
-}
-
-std::string Text(const QComboBox* combo) { return combo->currentText().toStdString(); }
-
-}  // namespace
 
 std::pair<std::string, std::vector<std::string>> DbSpecInfo::BindMarkers(const std::string& statement,
                                                                          const std::vector<std::string>& names) {
@@ -131,7 +107,7 @@ void DbSpecInfo::LoadList(QComboBox* combo, const std::string& group) const {
   combo->clear();
   const std::vector<std::string>* names = group.empty() ? &ObjectList : Group(group);
   if (!names) return;
-  for (const std::string& name : *names) combo->addItem(QString::fromStdString(name));
+  for (const std::string& name : *names) combo->addItem(Q(name));
 }
 
 std::shared_ptr<ado::Recordset> DbSpecInfo::GetObjectDefAsRst(ado::Connection& connection,
@@ -182,15 +158,15 @@ void dlgSpecificInfo::Unload() { delete Slot().data(); }
 dlgSpecificInfo::dlgSpecificInfo() : QDialog(TheProgram().frame.data()) {
   setObjectName("dlgSpecificInfo");
   setModal(true);
-  Label1 = Label(this, "Label1", "Label1");
-  Combo1 = Named<QComboBox>(this, "Combo1");
+  Label1 = Make<QLabel>(this, "Label1", "Label1");
+  Combo1 = Make<QComboBox>(this, "Combo1");
   Combo1->setEditable(true);
-  Label2 = Label(this, "Label2", "Label2");
-  Combo2 = Named<QComboBox>(this, "Combo2");
+  Label2 = Make<QLabel>(this, "Label2", "Label2");
+  Combo2 = Make<QComboBox>(this, "Combo2");
   Combo2->setEditable(true);
-  OKButton = Button(this, "OKButton", "OK");
+  OKButton = Make<QPushButton>(this, "OKButton", "OK");
   OKButton->setDefault(true);
-  CancelButton = Button(this, "CancelButton", "Cancel");
+  CancelButton = Make<QPushButton>(this, "CancelButton", "Cancel");
   for (QComboBox* combo : {Combo1, Combo2}) combo->setMinimumWidth(260);
   auto* layout = new QVBoxLayout(this);
   for (QWidget* control : std::initializer_list<QWidget*>{Label1, Combo1, Label2, Combo2}) layout->addWidget(control);
@@ -202,37 +178,34 @@ dlgSpecificInfo::dlgSpecificInfo() : QDialog(TheProgram().frame.data()) {
   connect(Combo1, &QComboBox::activated, this, &dlgSpecificInfo::Combo1_Click);
   connect(OKButton, &QPushButton::clicked, this, &dlgSpecificInfo::OKButton_Click);
   connect(CancelButton, &QPushButton::clicked, this, &dlgSpecificInfo::CancelButton_Click);
-  TheProgram().LoadedForms.Add(this, "dlgSpecificInfo");
+  RegisterLoadedForm(this, "dlgSpecificInfo");
 }
 
-dlgSpecificInfo::~dlgSpecificInfo() {
-  SpecInfo.reset();
-  if (TheProgram().LoadedForms.Exists("dlgSpecificInfo")) TheProgram().LoadedForms.Remove("dlgSpecificInfo");
-}
+dlgSpecificInfo::~dlgSpecificInfo() { SpecInfo.reset(); }
 
 void dlgSpecificInfo::SetDbSpecInfo(std::shared_ptr<DbSpecInfo> info) {
   SpecInfo = std::move(info);
   if (!SpecInfo) return;
   std::string delimiter = ",";
   const std::vector<std::string> labels = SplitTrimmed(SpecInfo->ParamName, delimiter);
-  Label1->setText(QString::fromStdString(labels.empty() ? std::string() : labels[0]));
+  Label1->setText(Q(labels.empty() ? std::string() : labels[0]));
   const bool two = labels.size() >= 2;
-  if (two) Label2->setText(QString::fromStdString(labels[1]));
+  if (two) Label2->setText(Q(labels[1]));
   Label2->setVisible(two);
   Combo2->setVisible(two);
   adjustSize();
 }
 
 void dlgSpecificInfo::Combo1_Click() {
-  if (Combo2->isHidden() || Text(Combo1).empty() || !SpecInfo) return;
-  SpecInfo->LoadList(Combo2, Text(Combo1));
+  if (Combo2->isHidden() || Text(Combo1->currentText()).empty() || !SpecInfo) return;
+  SpecInfo->LoadList(Combo2, Text(Combo1->currentText()));
 }
 
 void dlgSpecificInfo::OKButton_Click() {
   Confirmed = true;
   SelectedNames.clear();
-  SelectedNames.push_back(Text(Combo1));
-  if (!Combo2->isHidden()) SelectedNames.push_back(Text(Combo2));
+  SelectedNames.push_back(Text(Combo1->currentText()));
+  if (!Combo2->isHidden()) SelectedNames.push_back(Text(Combo2->currentText()));
   for (const std::string& name : SelectedNames) {
     if (vb::Trim(name).empty()) {
       MsgBox("Blank object name is not allowed");
@@ -259,10 +232,10 @@ DlgDbProp* DlgDbProp::Instance() {
 DlgDbProp::DlgDbProp() : QDialog(TheProgram().frame.data()) {
   setObjectName("DlgDbProp");
   setWindowTitle("Data Source Properties");
-  TxtDbProp = Named<QPlainTextEdit>(this, "TxtDbProp");
+  TxtDbProp = Make<QPlainTextEdit>(this, "TxtDbProp");
   TxtDbProp->setReadOnly(true);
   TxtDbProp->setAccessibleName("Data Source Properties");
-  OKButton = Button(this, "OKButton", "Exit");
+  OKButton = Make<QPushButton>(this, "OKButton", "Exit");
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(TxtDbProp);
   auto* buttons = new QHBoxLayout;
@@ -286,21 +259,21 @@ DlgDefineInfo::DlgDefineInfo(QWidget* parent) : QDialog(parent) {
   QLineEdit** fields[] = {&txtObjectName, &txtSqlGetAll, &txtSqlGetOne, &txtParamName};
   for (int i = 0; i < 4; ++i) {
     grid->addWidget(new QLabel(boxes[i].second, this), i, 0);
-    *fields[i] = Named<QLineEdit>(this, boxes[i].first);
+    *fields[i] = Make<QLineEdit>(this, boxes[i].first);
     (*fields[i])->setAccessibleName(boxes[i].second);
     (*fields[i])->setMinimumWidth(360);  // queries are long
     grid->addWidget(*fields[i], i, 1);
   }
-  Frame1 = Named<QGroupBox>(this, "Frame1");
-  Option1 = Named<QRadioButton>(Frame1, "Option1");
+  Frame1 = Make<QGroupBox>(this, "Frame1");
+  Option1 = Make<QRadioButton>(Frame1, "Option1");
   Option1->setText("Show Result As Recordset");
-  Option2 = Named<QRadioButton>(Frame1, "Option2");
+  Option2 = Make<QRadioButton>(Frame1, "Option2");
   Option2->setText("Show Result in Text");
   auto* options = new QVBoxLayout(Frame1);
   options->addWidget(Option1);
   options->addWidget(Option2);
-  OKButton = Button(this, "OKButton", "OK");
-  CancelButton = Button(this, "CancelButton", "Cancel");
+  OKButton = Make<QPushButton>(this, "OKButton", "OK");
+  CancelButton = Make<QPushButton>(this, "CancelButton", "Cancel");
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(grid);
   layout->addWidget(Frame1);
@@ -317,11 +290,7 @@ DlgDefineInfo::DlgDefineInfo(QWidget* parent) : QDialog(parent) {
     Confirmed = false;
     hide();
   });
-  TheProgram().LoadedForms.Add(this, "DlgDefineInfo");
-}
-
-DlgDefineInfo::~DlgDefineInfo() {
-  if (TheProgram().LoadedForms.Exists("DlgDefineInfo")) TheProgram().LoadedForms.Remove("DlgDefineInfo");
+  RegisterLoadedForm(this, "DlgDefineInfo");
 }
 
 }  // namespace ferrydesk

@@ -1,8 +1,5 @@
 #include "ferrydesk/querywindow/dlg_add_alias.h"
 
-#include <sql.h>
-#include <sqlext.h>
-
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -19,9 +16,10 @@
 #include "fdk/foundation/notifier.h"
 #include "ferrydesk/foundation/common.h"
 #include "ferrydesk/foundation/desktop.h"
+#include "ferrydesk/foundation/form_building.h"
 #include "ferrydesk/foundation/small_dialogs.h"
 #include "grid_result.h"
-#include "odbc/handle.h"
+#include "odbc/data_sources.h"
 #include "vb/text.h"
 
 namespace ferrydesk {
@@ -31,8 +29,7 @@ namespace {
 constexpr const char* kNoSource = "(None)";
 
 QLineEdit* NamedBox(QWidget* parent, const char* name, const char* label, QFormLayout* form) {
-  auto* box = new QLineEdit(parent);
-  box->setObjectName(name);
+  auto* box = Make<QLineEdit>(parent, name);
   box->setAccessibleName(label);
   form->addRow(label, box);
   return box;
@@ -45,16 +42,9 @@ QLineEdit* PasswordBox(QWidget* parent, const char* name, QFormLayout* form) {
 }
 
 QRadioButton* NamedOption(QWidget* parent, const char* name, const char* caption, QHBoxLayout* row) {
-  auto* option = new QRadioButton(caption, parent);
-  option->setObjectName(name);
+  auto* option = Make<QRadioButton>(parent, name, caption);
   row->addWidget(option);
   return option;
-}
-
-QPushButton* NamedButton(QWidget* parent, const char* name, const char* caption) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(name);
-  return button;
 }
 
 // A text box with its button on one form row.
@@ -67,15 +57,12 @@ void AddBoxWithButton(QFormLayout* form, const char* label, QLineEdit* box, QPus
 
 QGroupBox* TabFrame(QTabWidget* tabs, const char* tab, const char* name, const char* caption) {
   auto* page = new QWidget(tabs);
-  auto* frame = new QGroupBox(caption, page);
-  frame->setObjectName(name);
+  auto* frame = Make<QGroupBox>(page, name, caption);
   auto* layout = new QVBoxLayout(page);
   layout->addWidget(frame);
   tabs->addTab(page, tab);
   return frame;
 }
-
-std::string Trimmed(const QLineEdit* box) { return vb::Trim(box->text().toStdString()); }
 
 // Shows the program's file dialog; the chosen name, nothing on a cancel.
 std::optional<std::string> BrowseOpen(const std::string& filter) {
@@ -91,17 +78,15 @@ DlgAddAlias::DlgAddAlias(QWidget* parent) : QDialog(parent) {
   setObjectName("DlgAddAlias");
   setWindowTitle("Define DbAlias");
   setModal(true);
-  SSTab1 = new QTabWidget(this);
-  SSTab1->setObjectName("SSTab1");
+  SSTab1 = Make<QTabWidget>(this, "SSTab1");
 
   Frame1 = TabFrame(SSTab1, "ODBC", "Frame1", "DB Alias For ODBC Data Source");
   auto* form1 = new QFormLayout(Frame1);
   txtAliaName1 = NamedBox(Frame1, "txtAliaName1", "Alias Name", form1);
-  cboDSNList = new QComboBox(Frame1);
-  cboDSNList->setObjectName("cboDSNList");
+  cboDSNList = Make<QComboBox>(Frame1, "cboDSNList");
   cboDSNList->setEditable(true);
   cboDSNList->setAccessibleName("DSN");
-  cmdRefresh = NamedButton(Frame1, "cmdRefresh", "Refresh");
+  cmdRefresh = Make<QPushButton>(Frame1, "cmdRefresh", "Refresh");
   auto* dsnRow = new QHBoxLayout;
   dsnRow->addWidget(cboDSNList, 1);
   dsnRow->addWidget(cmdRefresh);
@@ -113,10 +98,9 @@ DlgAddAlias::DlgAddAlias(QWidget* parent) : QDialog(parent) {
   Frame2 = TabFrame(SSTab1, "File Database", "Frame2", "Db Alias For HTML/XLS/MDB File ");
   auto* form2 = new QFormLayout(Frame2);
   txtAliaName2 = NamedBox(Frame2, "txtAliaName2", "Alias Name", form2);
-  txtFileName = new QLineEdit(Frame2);
-  txtFileName->setObjectName("txtFileName");
+  txtFileName = Make<QLineEdit>(Frame2, "txtFileName");
   txtFileName->setAccessibleName("File Name");
-  cmdBrowseFile = NamedButton(Frame2, "cmdBrowseFile", "Browse...");
+  cmdBrowseFile = Make<QPushButton>(Frame2, "cmdBrowseFile", "Browse...");
   AddBoxWithButton(form2, "File Name", txtFileName, cmdBrowseFile);
   auto* fileKinds = new QHBoxLayout;
   OptionHTML = NamedOption(Frame2, "OptionHTML", "HTML", fileKinds);
@@ -130,10 +114,9 @@ DlgAddAlias::DlgAddAlias(QWidget* parent) : QDialog(parent) {
   Frame3 = TabFrame(SSTab1, "Dir Database", "Frame3", "Db Alias for Text/Dbase/Paradox");
   auto* form3 = new QFormLayout(Frame3);
   txtAliaName3 = NamedBox(Frame3, "txtAliaName3", "Alias Name", form3);
-  txtDirName = new QLineEdit(Frame3);
-  txtDirName->setObjectName("txtDirName");
+  txtDirName = Make<QLineEdit>(Frame3, "txtDirName");
   txtDirName->setAccessibleName("Database Dir");
-  cmdBrowse2 = NamedButton(Frame3, "cmdBrowse2", "Browse...");
+  cmdBrowse2 = Make<QPushButton>(Frame3, "cmdBrowse2", "Browse...");
   AddBoxWithButton(form3, "Database Dir", txtDirName, cmdBrowse2);
   auto* dirKinds = new QHBoxLayout;
   OptionTXT = NamedOption(Frame3, "OptionTXT", "txt", dirKinds);
@@ -145,9 +128,9 @@ DlgAddAlias::DlgAddAlias(QWidget* parent) : QDialog(parent) {
   txtUID3 = NamedBox(Frame3, "txtUID3", "User ID", form3);
   txtPWD3 = PasswordBox(Frame3, "txtPWD3", form3);
 
-  cmdOK = NamedButton(this, "cmdOK", "OK");
+  cmdOK = Make<QPushButton>(this, "cmdOK", "OK");
   cmdOK->setDefault(true);
-  cmdCancel = NamedButton(this, "cmdCancel", "Cancel");
+  cmdCancel = Make<QPushButton>(this, "cmdCancel", "Cancel");
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(SSTab1, 1);
   AddDialogButtons(layout, cmdOK, cmdCancel);
@@ -164,22 +147,8 @@ DlgAddAlias::DlgAddAlias(QWidget* parent) : QDialog(parent) {
 
 void DlgAddAlias::GetDSNsAndDrivers() {
   cboDSNList->addItem(kNoSource);
-  odbc::EnvHandle env = odbc::EnvHandle::Odbc3();
-  if (env) {
-    SQLCHAR name[1024];
-    SQLCHAR description[1024];
-    SQLSMALLINT nameLength = 0;
-    SQLSMALLINT descriptionLength = 0;
-    for (;;) {
-      const SQLRETURN rc = SQLDataSources(env.env(), SQL_FETCH_NEXT, name, sizeof name, &nameLength, description,
-                                          sizeof description, &descriptionLength);
-      if (!SQL_SUCCEEDED(rc)) break;
-      const std::string dsn(
-          reinterpret_cast<const char*>(name),
-          std::min<size_t>(static_cast<size_t>(std::max<SQLSMALLINT>(nameLength, 0)), sizeof name - 1));
-      if (!vb::Trim(dsn).empty()) cboDSNList->addItem(QString::fromStdString(dsn));
-    }
-  }
+  for (const odbc::DataSource& source : odbc::ListDataSources())
+    if (!vb::Trim(source.name).empty()) cboDSNList->addItem(Q(source.name));
   cboDSNList->setCurrentIndex(0);
 }
 
@@ -199,7 +168,7 @@ void DlgAddAlias::cmdBrowseFile_Click() {
     filter = "(*.mdb;*.db;*.sqlite;*.sqlite3)|*.mdb;*.db;*.sqlite;*.sqlite3";
   }
   // A cancel keeps what the box held, not a name chosen elsewhere.
-  if (std::optional<std::string> chosen = BrowseOpen(filter)) txtFileName->setText(QString::fromStdString(*chosen));
+  if (std::optional<std::string> chosen = BrowseOpen(filter)) txtFileName->setText(Q(*chosen));
 }
 
 void DlgAddAlias::cmdBrowse2_Click() {
@@ -217,7 +186,7 @@ void DlgAddAlias::cmdBrowse2_Click() {
   const size_t slash = chosen->rfind('/');
   std::string folder = *chosen;
   if (slash != std::string::npos) folder = slash == 0 ? "/" : chosen->substr(0, slash);
-  txtDirName->setText(QString::fromStdString(folder));
+  txtDirName->setText(Q(folder));
 }
 
 void DlgAddAlias::cmdOK_Click() {

@@ -16,8 +16,10 @@
 #include "ferrydesk/foundation/common.h"
 #include "ferrydesk/foundation/desktop.h"
 #include "ferrydesk/foundation/file_checks.h"
+#include "ferrydesk/foundation/form_building.h"
 #include "ferrydesk/querywindow/form_sub_main.h"
 #include "grid_result.h"
+#include "vb/errors.h"
 #include "vb/text.h"
 
 namespace ferrydesk {
@@ -25,14 +27,11 @@ namespace ferrydesk {
 namespace {
 
 QComboBox* NamedCombo(QWidget* parent, const char* name, const char* label) {
-  auto* combo = new QComboBox(parent);
-  combo->setObjectName(name);
+  auto* combo = Make<QComboBox>(parent, name);
   combo->setEditable(true);
   combo->setAccessibleName(label);
   return combo;
 }
-
-std::string Trimmed(const QComboBox* combo) { return vb::Trim(combo->currentText().toStdString()); }
 
 void ShowFailure(const std::exception& e) { MsgBox(fdk::MaskPasswords(e.what())); }
 
@@ -45,21 +44,14 @@ DlgBlobFile2::DlgBlobFile2(QWidget* parent) : QDialog(parent) {
   AliasCmb = NamedCombo(this, "AliasCmb", "Choose DbAlias");
   DbTables = NamedCombo(this, "DbTables", "Choose table");
   ColLongVar = NamedCombo(this, "ColLongVar", "Choose column of long var");
-  ConditionText = new QLineEdit(this);
-  ConditionText->setObjectName("ConditionText");
+  ConditionText = Make<QLineEdit>(this, "ConditionText");
   ConditionText->setAccessibleName("Condition");
-  FileNameText = new QLineEdit(this);
-  FileNameText->setObjectName("FileNameText");
+  FileNameText = Make<QLineEdit>(this, "FileNameText");
   FileNameText->setAccessibleName("File Name");
-  Command1 = new QPushButton("...", this);
-  Command1->setObjectName("Command1");
-  Command1->setAccessibleName("Browse");
-  Command1->setFixedWidth(36);
-  OKButton = new QPushButton("OK", this);
-  OKButton->setObjectName("OKButton");
+  Command1 = BrowseButton(this, "Command1");
+  OKButton = Make<QPushButton>(this, "OKButton", "OK");
   OKButton->setDefault(true);
-  CancelButton = new QPushButton("Cancel", this);
-  CancelButton->setObjectName("CancelButton");
+  CancelButton = Make<QPushButton>(this, "CancelButton", "Cancel");
 
   auto* form = new QFormLayout;
   form->addRow("Choose DbAlias", AliasCmb);
@@ -89,7 +81,7 @@ void DlgBlobFile2::Init() {
   const QSignalBlocker quiet(AliasCmb);
   AliasCmb->clear();
   std::shared_ptr<vb::Collection> names = GetAliasList();
-  for (const auto& entry : *names) AliasCmb->addItem(QString::fromStdString(vb::CStr(entry.value)));
+  for (const auto& entry : *names) AliasCmb->addItem(Q(vb::CStr(entry.value)));
   AliasCmb->setCurrentIndex(-1);
 }
 
@@ -103,7 +95,7 @@ void DlgBlobFile2::AliasCmb_Click() {
   try {
     std::shared_ptr<vb::Collection> tables = DbInforStore::GetAliasInfo(alias);
     if (tables)
-      for (const auto& entry : *tables) DbTables->addItem(QString::fromStdString(vb::CStr(entry.value)));
+      for (const auto& entry : *tables) DbTables->addItem(Q(vb::CStr(entry.value)));
     DbTables->setCurrentIndex(-1);
   } catch (const std::exception& e) {
     ShowFailure(e);
@@ -118,7 +110,7 @@ void DlgBlobFile2::DbTables_Click() {
   try {
     // The table name quoted as the alias's statements quote names.
     fdk::AliasPtr found = TheProgram().Man().GetDbAlias(alias);
-    if (!found) vb::Raise(91);
+    if (!found) vb::Raise(vb::kErrObjectNotSet);
     const std::string quoted = QuoteAliasName(*found, table);
     columns = TheProgram().Man().SQLRead("SELECT * FROM [ " + alias + " ]." + quoted + " WHERE 1=2");
     ColLongVar->clear();
@@ -126,7 +118,7 @@ void DlgBlobFile2::DbTables_Click() {
       ado::Fields& fields = columns->Fields();
       for (int32_t i = 0; i < fields.Count(); ++i) {
         ado::Field& field = fields.Item(vb::Variant(i));
-        if (field.Type() == ado::adLongVarBinary) ColLongVar->addItem(QString::fromStdString(field.Name()));
+        if (field.Type() == ado::adLongVarBinary) ColLongVar->addItem(Q(field.Name()));
       }
     }
     CloseIfOpen(columns);
@@ -140,7 +132,7 @@ void DlgBlobFile2::Command1_Click() {
   const std::string chosen =
       BrowseFileName(TheProgram().CommonDialog1, "Pictures (*.bmp)", Loading() ? "R" : "W", std::string());
   // A cancel keeps what the box held.
-  if (!chosen.empty()) FileNameText->setText(QString::fromStdString(chosen));
+  if (!chosen.empty()) FileNameText->setText(Q(chosen));
 }
 
 void DlgBlobFile2::OKButton_Click() {
@@ -156,7 +148,7 @@ void DlgBlobFile2::OKButton_Click() {
     MsgBox("Must choose a long var column");
     return;
   }
-  const std::string fileName = vb::Trim(FileNameText->text().toStdString());
+  const std::string fileName = Trimmed(FileNameText);
   if (fileName.empty()) {
     MsgBox("File Name should not be blank");
     return;

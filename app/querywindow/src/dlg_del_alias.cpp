@@ -8,6 +8,7 @@
 
 #include "fdk/facade/secrets.h"
 #include "ferrydesk/foundation/desktop.h"
+#include "ferrydesk/foundation/form_building.h"
 #include "grid_result.h"
 #include "vb/text.h"
 
@@ -17,22 +18,17 @@ DlgDelAlias::DlgDelAlias(QWidget* parent) : QDialog(parent) {
   setObjectName("DlgDelAlias");
   setWindowTitle("Remove DbAlias");
   setModal(true);
-  AddAiasFrame = new QGroupBox(this);
-  AddAiasFrame->setObjectName("AddAiasFrame");
-  Label1 = new QLabel("Choose DbAlias to Remove", AddAiasFrame);
-  Label1->setObjectName("Label1");
-  Combo1 = new QComboBox(AddAiasFrame);
-  Combo1->setObjectName("Combo1");
+  AddAiasFrame = Make<QGroupBox>(this, "AddAiasFrame");
+  Label1 = Make<QLabel>(AddAiasFrame, "Label1", "Choose DbAlias to Remove");
+  Combo1 = Make<QComboBox>(AddAiasFrame, "Combo1");
   Combo1->setAccessibleName("Choose DbAlias to Remove");
   Label1->setBuddy(Combo1);
   auto* inFrame = new QVBoxLayout(AddAiasFrame);
   inFrame->addWidget(Label1);
   inFrame->addWidget(Combo1);
-  cmdOK = new QPushButton("OK", this);
-  cmdOK->setObjectName("cmdOK");
+  cmdOK = Make<QPushButton>(this, "cmdOK", "OK");
   cmdOK->setDefault(true);
-  Command1 = new QPushButton("Cancel", this);
-  Command1->setObjectName("Command1");
+  Command1 = Make<QPushButton>(this, "Command1", "Cancel");
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(AddAiasFrame);
   layout->addStretch();
@@ -59,7 +55,7 @@ void DlgDelAlias::reject() { Command1_Click(); }
 std::string RemoveAliasByDialog(const std::vector<std::string>& names) {
   DlgDelAlias& dialog = DlgDelAlias::Instance();
   dialog.Combo1->clear();
-  for (const std::string& name : names) dialog.Combo1->addItem(QString::fromStdString(name));
+  for (const std::string& name : names) dialog.Combo1->addItem(Q(name));
   dialog.exec();
   if (!dialog.Confirmed) return {};
   const std::string name = dialog.Combo1->currentText().toStdString();

@@ -9,6 +9,7 @@
 
 #include "ado/recordset.h"
 #include "ferrydesk/foundation/data_grid.h"
+#include "ferrydesk/foundation/form_building.h"
 #include "ferrydesk/jobs/dlg_expr_editor.h"
 #include "grid_result.h"
 #include "vb/text.h"
@@ -19,25 +20,15 @@ DlgFilter::DlgFilter(QWidget* parent) : QDialog(parent) {
   setObjectName("DlgFilter");
   setWindowTitle("Filtering Result");
   setModal(true);
-  Combo1 = new QComboBox(this);
-  Combo1->setObjectName("Combo1");
-  Combo1->setEditable(true);
-  Combo1->setEditText("Combo1");
-  Combo1->setAccessibleName("Column");
-  addColumn = new QPushButton("Add Filtering Field", this);
-  addColumn->setObjectName("addColumn");
-  Text1 = new QLineEdit(this);
-  Text1->setObjectName("Text1");
+  Combo1 = MakeColumnBox(this);
+  addColumn = Make<QPushButton>(this, "addColumn", "Add Filtering Field");
+  Text1 = Make<QLineEdit>(this, "Text1");
   Text1->setAccessibleName("Condition");
-  cmdClear = new QPushButton("Clear", this);
-  cmdClear->setObjectName("cmdClear");
-  ExprEditorOn = new QCheckBox("Use Expression Editor", this);
-  ExprEditorOn->setObjectName("ExprEditorOn");
-  OKButton = new QPushButton("OK", this);
-  OKButton->setObjectName("OKButton");
+  cmdClear = Make<QPushButton>(this, "cmdClear", "Clear");
+  ExprEditorOn = Make<QCheckBox>(this, "ExprEditorOn", "Use Expression Editor");
+  OKButton = Make<QPushButton>(this, "OKButton", "OK");
   OKButton->setDefault(true);
-  CancelButton = new QPushButton("Cancel", this);
-  CancelButton->setObjectName("CancelButton");
+  CancelButton = Make<QPushButton>(this, "CancelButton", "Cancel");
 
   auto* grid = new QGridLayout;
   grid->addWidget(Combo1, 0, 0);
@@ -64,7 +55,7 @@ DlgFilter::DlgFilter(QWidget* parent) : QDialog(parent) {
 DlgFilter::~DlgFilter() { dlgExprEditor::Release(this); }
 
 void DlgFilter::addColumn_Click() {
-  const QString column = QString::fromStdString(vb::Trim(Combo1->currentText().toStdString()));
+  const QString column = Q(Trimmed(Combo1));
   if (column.isEmpty()) return;
   Text1->setText(Text1->text() + " " + column);
 }
@@ -94,7 +85,7 @@ std::optional<int32_t> FilterGridResult(DataGrid* grid) {
   dialog.exec();
   if (!dialog.Confirmed) return std::nullopt;
   const vb::Variant before = result->Filter();
-  const std::string condition = vb::Trim(dialog.Text1->text().toStdString());
+  const std::string condition = Trimmed(dialog.Text1);
   const bool changed = ChangeShownResult(
       grid, *result,
       [&] { result->SetFilter(condition.empty() ? vb::Variant(ado::adFilterNone) : vb::Variant(condition)); },

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ferrydesk/foundation/form_building.h"
 #include "grid_result.h"
 
 namespace ferrydesk {
@@ -14,17 +15,13 @@ namespace ferrydesk {
 DlgLongText::DlgLongText(QWidget* parent) : QDialog(parent) {
   setObjectName("DlgLongText");
   setWindowTitle("Long Text Display");
-  Frame1 = new QGroupBox(this);
-  Frame1->setObjectName("Frame1");
-  Text1 = new QPlainTextEdit(Frame1);
-  Text1->setObjectName("Text1");
+  Frame1 = Make<QGroupBox>(this, "Frame1");
+  Text1 = Make<QPlainTextEdit>(Frame1, "Text1");
   Text1->setAccessibleName("Long text");
   auto* inFrame = new QVBoxLayout(Frame1);
   inFrame->addWidget(Text1);
-  CopyCmd = new QPushButton("Copy To Clipboard", this);
-  CopyCmd->setObjectName("CopyCmd");
-  OKButton = new QPushButton("Exit", this);
-  OKButton->setObjectName("OKButton");
+  CopyCmd = Make<QPushButton>(this, "CopyCmd", "Copy To Clipboard");
+  OKButton = Make<QPushButton>(this, "OKButton", "Exit");
   OKButton->setDefault(true);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(Frame1, 1);

@@ -12,6 +12,7 @@
 #include "fdk/facade/secrets.h"
 #include "ferrydesk/foundation/common.h"
 #include "ferrydesk/foundation/desktop.h"
+#include "ferrydesk/foundation/form_building.h"
 #include "ferrydesk/jobs/dlg_col_edit2.h"
 #include "grid_result.h"
 
@@ -20,25 +21,18 @@ namespace ferrydesk {
 DlgNewTable::DlgNewTable(QWidget* parent) : QDialog(parent) {
   setObjectName("DlgNewTable");
   setWindowTitle("Create Table");
-  Label1 = new QLabel("Name of New Table:", this);
-  Label1->setObjectName("Label1");
-  txtTable = new QLineEdit(this);
-  txtTable->setObjectName("txtTable");
+  Label1 = Make<QLabel>(this, "Label1", "Name of New Table:");
+  txtTable = Make<QLineEdit>(this, "txtTable");
   txtTable->setAccessibleName("Name of New Table:");
   Label1->setBuddy(txtTable);
-  Frame1 = new QGroupBox("Query to Provide Structure and Data", this);
-  Frame1->setObjectName("Frame1");
-  txtQuery = new QPlainTextEdit(Frame1);
-  txtQuery->setObjectName("txtQuery");
+  Frame1 = Make<QGroupBox>(this, "Frame1", "Query to Provide Structure and Data");
+  txtQuery = Make<QPlainTextEdit>(Frame1, "txtQuery");
   txtQuery->setAccessibleName("Query to Provide Structure and Data");
   auto* inFrame = new QVBoxLayout(Frame1);
   inFrame->addWidget(txtQuery);
-  EditorOn = new QCheckBox("Use Editing Tool", this);
-  EditorOn->setObjectName("EditorOn");
-  OKButton = new QPushButton("Execute", this);
-  OKButton->setObjectName("OKButton");
-  CancelButton = new QPushButton("Exit", this);
-  CancelButton->setObjectName("CancelButton");
+  EditorOn = Make<QCheckBox>(this, "EditorOn", "Use Editing Tool");
+  OKButton = Make<QPushButton>(this, "OKButton", "Execute");
+  CancelButton = Make<QPushButton>(this, "CancelButton", "Exit");
 
   auto* nameRow = new QHBoxLayout;
   nameRow->addWidget(Label1);

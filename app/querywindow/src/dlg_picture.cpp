@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ferrydesk/foundation/form_building.h"
 #include "ferrydesk/foundation/twips.h"
 #include "grid_result.h"
 
@@ -21,19 +22,15 @@ constexpr int kImageHeightTwips = 5400;
 DlgPicture::DlgPicture(QWidget* parent) : QDialog(parent) {
   setObjectName("DlgPicture");
   setWindowTitle("Image Field Display");
-  Image1 = new QLabel(this);
-  Image1->setObjectName("Image1");
+  Image1 = Make<QLabel>(this, "Image1");
   Image1->setAccessibleName("Picture");
   Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   Image1->setFixedSize(TwipsToPixels(kImageWidthTwips), TwipsToPixels(kImageHeightTwips));
-  Line1 = new QFrame(this);
-  Line1->setObjectName("Line1");
+  Line1 = Make<QFrame>(this, "Line1");
   Line1->setFrameShape(QFrame::HLine);
   Line1->setFrameShadow(QFrame::Sunken);
-  CopyCmd = new QPushButton("Copy To Clipboard", this);
-  CopyCmd->setObjectName("CopyCmd");
-  OKButton = new QPushButton("Exit", this);
-  OKButton->setObjectName("OKButton");
+  CopyCmd = Make<QPushButton>(this, "CopyCmd", "Copy To Clipboard");
+  OKButton = Make<QPushButton>(this, "OKButton", "Exit");
   OKButton->setDefault(true);
 
   // The picture keeps its place whatever size ShowPictureBytes gives it.

@@ -9,6 +9,7 @@
 
 #include "ferrydesk/foundation/desktop.h"
 #include "ferrydesk/foundation/file_checks.h"
+#include "ferrydesk/foundation/form_building.h"
 #include "grid_result.h"
 #include "vb/text.h"
 
@@ -32,18 +33,9 @@ class DlgSaveRst::Seam : public SaveResultDialog {
 namespace {
 
 QLineEdit* NamedBox(QWidget* parent, const char* name, const char* label) {
-  auto* box = new QLineEdit(parent);
-  box->setObjectName(name);
+  auto* box = Make<QLineEdit>(parent, name);
   box->setAccessibleName(vb::Trim(label).c_str());
   return box;
-}
-
-QPushButton* BrowseButton(QWidget* parent, const char* name) {
-  auto* button = new QPushButton("...", parent);
-  button->setObjectName(name);
-  button->setAccessibleName("Browse");
-  button->setFixedWidth(36);
-  return button;
 }
 
 // A tab of rows "label: box [browse]".
@@ -85,8 +77,7 @@ DlgSaveRst::DlgSaveRst(QWidget* parent) : QDialog(parent), seam_(std::make_uniqu
   setObjectName("DlgSaveRst");
   setWindowTitle("Save Recordset");
   setModal(true);
-  SSTab1 = new QTabWidget(this);
-  SSTab1->setObjectName("SSTab1");
+  SSTab1 = Make<QTabWidget>(this, "SSTab1");
 
   Tab html = AddTab(SSTab1, "HTML");
   TxtHtmlFName = NamedBox(html.page, "TxtHtmlFName", "File Name");
@@ -133,11 +124,9 @@ DlgSaveRst::DlgSaveRst(QWidget* parent) : QDialog(parent), seam_(std::make_uniqu
   AddRow(table, "Table Name", txtTableName);
   SSTab1->setCurrentIndex(0);
 
-  OKButton = new QPushButton("OK", this);
-  OKButton->setObjectName("OKButton");
+  OKButton = Make<QPushButton>(this, "OKButton", "OK");
   OKButton->setDefault(true);
-  CancelButton = new QPushButton("Cancel", this);
-  CancelButton->setObjectName("CancelButton");
+  CancelButton = Make<QPushButton>(this, "CancelButton", "Cancel");
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(SSTab1, 1);
   AddDialogButtons(layout, OKButton, CancelButton);
@@ -164,7 +153,7 @@ void DlgSaveRst::Browse(const char* filter, QLineEdit* box) {
   CommonDialog& chooser = TheProgram().CommonDialog1;
   chooser.Filter = filter;
   // A cancel keeps what the box held, not a name chosen elsewhere.
-  if (chooser.ShowOpen()) box->setText(QString::fromStdString(chooser.FileName));
+  if (chooser.ShowOpen()) box->setText(Q(chooser.FileName));
 }
 
 void DlgSaveRst::cmdHtmlBrs_Click() { Browse("(*.html;*.htm)|*.html;*.htm", TxtHtmlFName); }
@@ -198,7 +187,7 @@ void DlgSaveRst::OKButton_Click() {
     if (size_t open = alias.find('['); open != std::string::npos) alias.erase(0, open + 1);
     if (size_t close = alias.find(']'); close != std::string::npos) alias.erase(close);
     alias = vb::Trim(alias);
-    txtAliasName->setText(QString::fromStdString(alias));
+    txtAliasName->setText(Q(alias));
     TableName = "[" + alias + "]." + TextOf(txtTableName);
     ToTable = true;
   }

@@ -10,6 +10,7 @@
 
 #include "ado/recordset.h"
 #include "ferrydesk/foundation/data_grid.h"
+#include "ferrydesk/foundation/form_building.h"
 #include "grid_result.h"
 #include "vb/text.h"
 
@@ -19,33 +20,21 @@ DlgSort::DlgSort(QWidget* parent) : QDialog(parent) {
   setObjectName("DlgSort");
   setWindowTitle("Sort Result");
   setModal(true);
-  Combo1 = new QComboBox(this);
-  Combo1->setObjectName("Combo1");
-  Combo1->setEditable(true);
-  Combo1->setEditText("Combo1");
-  Combo1->setAccessibleName("Column");
-  Frame1 = new QGroupBox(this);
-  Frame1->setObjectName("Frame1");
-  Option1 = new QRadioButton("Ascend", Frame1);
-  Option1->setObjectName("Option1");
+  Combo1 = MakeColumnBox(this);
+  Frame1 = Make<QGroupBox>(this, "Frame1");
+  Option1 = Make<QRadioButton>(Frame1, "Option1", "Ascend");
   Option1->setChecked(true);
-  Option2 = new QRadioButton("Descend", Frame1);
-  Option2->setObjectName("Option2");
+  Option2 = Make<QRadioButton>(Frame1, "Option2", "Descend");
   auto* options = new QHBoxLayout(Frame1);
   options->addWidget(Option1);
   options->addWidget(Option2);
-  addColumn = new QPushButton("Add Sorting Field", this);
-  addColumn->setObjectName("addColumn");
-  Text1 = new QLineEdit(this);
-  Text1->setObjectName("Text1");
+  addColumn = Make<QPushButton>(this, "addColumn", "Add Sorting Field");
+  Text1 = Make<QLineEdit>(this, "Text1");
   Text1->setAccessibleName("Sort clause");
-  cmdClear = new QPushButton("Clear", this);
-  cmdClear->setObjectName("cmdClear");
-  OKButton = new QPushButton("OK", this);
-  OKButton->setObjectName("OKButton");
+  cmdClear = Make<QPushButton>(this, "cmdClear", "Clear");
+  OKButton = Make<QPushButton>(this, "OKButton", "OK");
   OKButton->setDefault(true);
-  CancelButton = new QPushButton("Cancel", this);
-  CancelButton->setObjectName("CancelButton");
+  CancelButton = Make<QPushButton>(this, "CancelButton", "Cancel");
 
   auto* grid = new QGridLayout;
   grid->addWidget(Combo1, 0, 0);
@@ -68,11 +57,11 @@ DlgSort::DlgSort(QWidget* parent) : QDialog(parent) {
 }
 
 void DlgSort::addColumn_Click() {
-  std::string column = vb::Trim(Combo1->currentText().toStdString());
+  std::string column = Trimmed(Combo1);
   if (column.empty()) return;
   if (!Option1->isChecked()) column += " DESC";
-  const QString entry = QString::fromStdString(column);
-  if (vb::Trim(Text1->text().toStdString()).empty()) Text1->setText(entry);
+  const QString entry = Q(column);
+  if (Trimmed(Text1).empty()) Text1->setText(entry);
   else Text1->setText(Text1->text() + ", " + entry);
 }
 
@@ -99,7 +88,7 @@ bool SortGridResult(DataGrid* grid) {
   dialog.exec();
   if (!dialog.Confirmed) return false;
   const std::string before = result->Sort();
-  const std::string clause = vb::Trim(dialog.Text1->text().toStdString());
+  const std::string clause = Trimmed(dialog.Text1);
   return ChangeShownResult(
       grid, *result, [&] { result->SetSort(clause); }, [&] { result->SetSort(before); },
       "Invalid order clause. Setting sort failed.");

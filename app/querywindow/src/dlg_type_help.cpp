@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ferrydesk/foundation/clipboard.h"
+#include "ferrydesk/foundation/form_building.h"
 #include "ferrydesk/foundation/twips.h"
 #include "grid_result.h"
 
@@ -57,13 +58,11 @@ constexpr TypeRow kTypes[] = {
 DlgTypeHelp::DlgTypeHelp(QWidget* parent) : QDialog(parent) {
   setObjectName("DlgTypeHelp");
   setWindowTitle("Data Type Help");
-  ListView1 = new QTreeWidget(this);
-  ListView1->setObjectName("ListView1");
+  ListView1 = Make<QTreeWidget>(this, "ListView1");
   ListView1->setAccessibleName("Data types");
   ListView1->setRootIsDecorated(false);
   ListView1->header()->setStretchLastSection(false);
-  OKButton = new QPushButton("Hide", this);
-  OKButton->setObjectName("OKButton");
+  OKButton = Make<QPushButton>(this, "OKButton", "Hide");
   OKButton->setDefault(true);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(ListView1, 1);

@@ -44,6 +44,7 @@
 #include "ferrydesk/foundation/twips_rect.h"
 #include "ferrydesk/querywindow/db_specific_info.h"
 #include "ferrydesk/querywindow/tool_dialogs.h"
+#include "vb/errors.h"
 #include "vb/text.h"
 
 namespace ferrydesk {
@@ -203,8 +204,7 @@ void FormSubMain::BuildMenus() {
 }
 
 void FormSubMain::BuildToolbar() {
-  Toolbar1 = new QToolBar(this);
-  Toolbar1->setObjectName("Toolbar1");
+  Toolbar1 = Make<QToolBar>(this, "Toolbar1");
   Toolbar1->setMovable(false);
   Toolbar1->setIconSize(QSize(20, 20));
   addToolBar(Qt::TopToolBarArea, Toolbar1);
@@ -213,8 +213,7 @@ void FormSubMain::BuildToolbar() {
       Toolbar1->addSeparator()->setObjectName(line.key);
       continue;
     }
-    auto* action = new QAction(Toolbar1);
-    action->setObjectName(line.key);
+    auto* action = Make<QAction>(Toolbar1, line.key);
     // The tip is also the button's text, which screen readers announce.
     action->setText(line.tip);
     action->setToolTip(line.tip);
@@ -228,8 +227,7 @@ void FormSubMain::BuildToolbar() {
       continue;
     }
     // The switch acts through its drop-down items only.
-    switchButton = new QToolButton(Toolbar1);
-    switchButton->setObjectName("switchButton");
+    switchButton = Make<QToolButton>(Toolbar1, "switchButton");
     switchButton->setDefaultAction(action);
     switchButton->setPopupMode(QToolButton::MenuButtonPopup);
     switchButton->setAccessibleName("switch table/query pane");
@@ -247,15 +245,13 @@ void FormSubMain::BuildToolbar() {
 }
 
 void FormSubMain::BuildStatusBar() {
-  StatusBar1 = new QStatusBar(this);
-  StatusBar1->setObjectName("StatusBar1");
+  StatusBar1 = Make<QStatusBar>(this, "StatusBar1");
   StatusBar1->setSizeGripEnabled(false);
   setStatusBar(StatusBar1);
   const std::pair<const char*, const char*> panels[] = {
       {"general", ""}, {"ResCount", "Result Count:"}, {"RowCount", "Record Count:"}};
   for (const auto& [key, text] : panels) {
-    auto* panel = new QLabel(text, StatusBar1);
-    panel->setObjectName(key);
+    auto* panel = Make<QLabel>(StatusBar1, key, text);
     panel->setToolTip(text);
     panel->setAccessibleName(*text ? text : key);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -338,7 +334,7 @@ void FormSubMain::Initialize(std::shared_ptr<fdk::IDbAlias> alias) {
   if (const std::string database = dbAlias_->database(); !database.empty())
     caption += (dsn.empty() ? "Database=" : " Database=") + database;
   caption += " DBMS= " + ConnProperty(conn_.get(), "DBMS Name");
-  setWindowTitle(QString::fromStdString(caption));
+  setWindowTitle(Q(caption));
 }
 
 void FormSubMain::ShowResult(const vb::Variant& result) {
@@ -368,7 +364,7 @@ void FormSubMain::ShowTextResult(const vb::Variant& value) {
   DataGridQuery->hide();
   const bool number = value.isString() ? vb::IsNumericText(value.str()) : value.isNumeric();
   shownText_ = number ? vb::CStr(value) + " rows affected" : vb::CStr(value);
-  txtQResult->setPlainText(QString::fromStdString(shownText_));
+  txtQResult->setPlainText(Q(shownText_));
 }
 
 void FormSubMain::ShowDbRecordset(std::shared_ptr<ado::Recordset> recordset) {
@@ -381,7 +377,7 @@ std::string FormSubMain::PanelText(const std::string& key) const {
 }
 
 void FormSubMain::SetPanel(const std::string& key, const std::string& text) {
-  if (auto it = panels_.find(key); it != panels_.end()) it->second->setText(QString::fromStdString(text));
+  if (auto it = panels_.find(key); it != panels_.end()) it->second->setText(Q(text));
 }
 
 void FormSubMain::SaveStatusTexts(std::vector<std::string>& texts) {
@@ -541,7 +537,7 @@ void PlaceInArea(QMdiArea& area, QMdiSubWindow& sub, QSize wanted) {
 }  // namespace
 
 FormSubMain* OpenAliasWindow(QMdiArea* area, std::shared_ptr<fdk::IDbAlias> alias) {
-  if (!area || !alias) vb::Raise(91);
+  if (!area || !alias) vb::Raise(vb::kErrObjectNotSet);
   // An alias has one window: opening it again brings that one up.
   for (QMdiSubWindow* sub : area->subWindowList()) {
     auto* open = qobject_cast<FormSubMain*>(sub->widget());
@@ -595,7 +591,7 @@ std::string QuoteObjectName(fdk::IDbAlias& alias, const std::string& schema, con
 }
 
 void OpenHelpPage(const std::string& page) {
-  const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromStdString(page));
+  const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(Q(page));
   if (!QFileInfo::exists(path)) {
     MsgBox("The help page " + path.toStdString() + " is not there.", vbOKOnly | vbExclamation);
     return;

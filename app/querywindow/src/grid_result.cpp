@@ -6,6 +6,7 @@
 #include "ado/recordset.h"
 #include "ferrydesk/foundation/data_grid.h"
 #include "ferrydesk/foundation/desktop.h"
+#include "ferrydesk/foundation/form_building.h"
 
 namespace ferrydesk {
 
@@ -19,8 +20,7 @@ std::shared_ptr<ado::Recordset> ShownResult(DataGrid* grid) {
 void ListFieldNames(QComboBox* combo, ado::Recordset& recordset) {
   combo->clear();
   ado::Fields& fields = recordset.Fields();
-  for (int32_t i = 0; i < fields.Count(); ++i)
-    combo->addItem(QString::fromStdString(fields.Item(vb::Variant(i)).Name()));
+  for (int32_t i = 0; i < fields.Count(); ++i) combo->addItem(Q(fields.Item(vb::Variant(i)).Name()));
 }
 
 bool ChangeShownResult(DataGrid* grid, ado::Recordset& result, const std::function<void()>& change,
@@ -42,11 +42,15 @@ bool ChangeShownResult(DataGrid* grid, ado::Recordset& result, const std::functi
 }
 
 void AddDialogButtons(QBoxLayout* layout, QWidget* ok, QWidget* cancel) {
-  auto* row = new QHBoxLayout;
-  row->addStretch();
-  row->addWidget(ok);
-  if (cancel) row->addWidget(cancel);
-  layout->addLayout(row);
+  layout->addLayout(cancel ? ButtonRow({}, {ok, cancel}) : ButtonRow({}, {ok}));
+}
+
+QComboBox* MakeColumnBox(QWidget* dialog) {
+  auto* box = Make<QComboBox>(dialog, "Combo1");
+  box->setEditable(true);
+  box->setEditText("Combo1");
+  box->setAccessibleName("Column");
+  return box;
 }
 
 }  // namespace ferrydesk

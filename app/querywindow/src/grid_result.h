@@ -27,5 +27,7 @@ bool ChangeShownResult(DataGrid* grid, ado::Recordset& result, const std::functi
                        const std::function<void()>& undo, const std::string& refusal);
 // The dialog's buttons OK and Cancel at its bottom right.
 void AddDialogButtons(QBoxLayout* layout, QWidget* ok, QWidget* cancel);
+// The editable column box "Combo1" both dialogs open with.
+QComboBox* MakeColumnBox(QWidget* dialog);
 
 }  // namespace ferrydesk

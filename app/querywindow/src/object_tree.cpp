@@ -19,6 +19,7 @@
 #include "ferrydesk/foundation/stretchable.h"
 #include "ferrydesk/querywindow/form_sub_main.h"
 #include "ferrydesk/querywindow/structure_views.h"
+#include "vb/errors.h"
 #include "vb/text.h"
 
 namespace ferrydesk {
@@ -75,7 +76,7 @@ QTreeWidgetItem* FormSubMain::AddNode(QTreeWidgetItem* parent, const std::string
 
 QTreeWidgetItem* FormSubMain::AddNodeAsChild(QTreeWidget*, const std::string& parentKey, const std::string& text) {
   QTreeWidgetItem* parent = NodeByKey(parentKey);
-  if (!parent) vb::Raise(35601, "FormSubMain", "Element not found");
+  if (!parent) vb::Raise(vb::kErrElementNotFound, "FormSubMain", "Element not found");
   return AddNode(parent, text, parentKey + kKeySeparator + text);
 }
 

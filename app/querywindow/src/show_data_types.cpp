@@ -11,6 +11,7 @@
 #include "ferrydesk/querywindow/structure_views.h"
 #include "ferrydesk/querywindow/tool_dialogs.h"
 #include "vb/error.h"
+#include "vb/errors.h"
 
 #include <QPlainTextEdit>
 
@@ -20,9 +21,9 @@ void ShowDataTypes(FormSubMain& window) {
   std::shared_ptr<ado::Recordset> types;
   std::shared_ptr<ado::Recordset> display;
   try {
-    if (!window.dbAlias()) vb::Raise(91);
+    if (!window.dbAlias()) vb::Raise(vb::kErrObjectNotSet);
     types = window.dbAlias()->getDataTypes();
-    if (!types) vb::Raise(91);
+    if (!types) vb::Raise(vb::kErrObjectNotSet);
     display = BuildTypesView(*types);
     // The alias hands the list out again: back to its first row, when it
     // has one (an empty list shows as an empty view).

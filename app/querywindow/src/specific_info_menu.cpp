@@ -11,10 +11,12 @@
 #include "fdk/foundation/db_alias.h"
 #include "ferrydesk/foundation/common.h"
 #include "ferrydesk/foundation/desktop.h"
+#include "ferrydesk/foundation/form_building.h"
 #include "ferrydesk/foundation/index_def.h"
 #include "ferrydesk/foundation/program.h"
 #include "ferrydesk/querywindow/db_specific_info.h"
 #include "ferrydesk/querywindow/form_sub_main.h"
+#include "vb/errors.h"
 #include "vb/text.h"
 
 namespace ferrydesk {
@@ -45,12 +47,11 @@ void FormSubMain::LoadSpecInfoMenu(const std::string& dbms) {
       std::string* fields[] = {&info->ObjectName, &info->ParamName, &info->SelectAllSql, &info->SelectOneSql,
                                &info->ResultType};
       for (int32_t i = 0; i < 5; ++i) *fields[i] = vb::CStr(rows->Fields(i).Value());
-      auto* item = new QAction(QString::fromStdString(info->ObjectName), mnuSpecInfo_);
-      item->setObjectName("mnuSpecInfoArray");
+      auto* item = Make<QAction>(mnuSpecInfo_, "mnuSpecInfoArray", Q(info->ObjectName));
       item->setProperty("index", static_cast<int>(specInfoItems_.size()));
       mnuSpecInfo_->insertAction(sepDbInfo_, item);
       specInfoItems_.push_back(item);
-      if (!specInfoList_.emplace(vb::Upper(info->ObjectName), info).second) vb::Raise(457);
+      if (!specInfoList_.emplace(vb::Upper(info->ObjectName), info).second) vb::Raise(vb::kErrDuplicateKey);
     }
     CloseIfOpen(rows);
   } catch (const std::exception& e) {
@@ -63,7 +64,7 @@ void FormSubMain::SpecInfoClick(int index) {
   if (!dbAlias_ || !conn_) return;  // not bound to an alias yet
   if (index == 0) {
     DlgDbProp* properties = DlgDbProp::Instance();
-    properties->TxtDbProp->setPlainText(QString::fromStdString(DescribeConnection()));
+    properties->TxtDbProp->setPlainText(Q(DescribeConnection()));
     properties->exec();
     return;
   }
@@ -71,11 +72,11 @@ void FormSubMain::SpecInfoClick(int index) {
   std::shared_ptr<DbSpecInfo> info;
   try {
     auto it = specInfoList_.find(vb::Upper(specInfoItems_[index]->text().toStdString()));
-    if (it == specInfoList_.end()) vb::Raise(5);
+    if (it == specInfoList_.end()) vb::Raise(vb::kErrInvalidCall);
     info = it->second;
     info->Load(*conn_);
     dlgSpecificInfo* dialog = dlgSpecificInfo::Instance();
-    dialog->setWindowTitle(QString::fromStdString(info->ObjectName));
+    dialog->setWindowTitle(Q(info->ObjectName));
     dialog->SetDbSpecInfo(info);
     info->LoadList(dialog->Combo1, {});
     if (dialog->Combo1->count() == 0) {

@@ -14,6 +14,7 @@
 #include "fdk/facade/statement_analysis.h"
 #include "fdk/foundation/db_alias.h"
 #include "fdk/foundation/key_catalog.h"
+#include "fdk/foundation/text_scan.h"
 #include "ferrydesk/foundation/clipboard.h"
 #include "ferrydesk/foundation/data_grid.h"
 #include "ferrydesk/foundation/desktop.h"
@@ -21,6 +22,7 @@
 #include "ferrydesk/foundation/program.h"
 #include "ferrydesk/foundation/safe_sql.h"
 #include "ferrydesk/querywindow/form_sub_main.h"
+#include "vb/errors.h"
 #include "vb/text.h"
 
 namespace ferrydesk {
@@ -36,12 +38,6 @@ bool IsRegisteredAlias(const std::string& name) {
   } catch (const std::exception&) {
     return false;
   }
-}
-
-std::string Joined(const std::vector<std::string>& names) {
-  std::string text;
-  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
-  return text;
 }
 
 }  // namespace
@@ -62,8 +58,8 @@ std::string FormSubMain::StatementToSend(const std::string& statement) const {
 
 void FormSubMain::RunQuery(const std::string& statementIn, const std::string& captionIn) {
   // Copies: a caller may pass the window's own state, which this changes.
-  const std::string statement = statementIn;
-  const std::string caption = captionIn;
+  const std::string statement = statementIn;  // NOLINT(performance-unnecessary-copy-initialization)
+  const std::string caption = captionIn;      // NOLINT(performance-unnecessary-copy-initialization)
   SetViewSwitchState("");
   std::string text = statement.empty() ? vb::Trim(txtQuery->toPlainText().toStdString()) : statement;
   text = StatementToSend(text);
@@ -97,7 +93,7 @@ void FormSubMain::RunQuery(const std::string& statementIn, const std::string& ca
 
 void FormSubMain::ShowNextResult() {
   try {
-    if (!queryResults_) vb::Raise(91);
+    if (!queryResults_) vb::Raise(vb::kErrObjectNotSet);
     ++resultIndex_;
     const int32_t count = queryResults_->Count();
     if (resultIndex_ > count) return;
@@ -133,12 +129,12 @@ bool FormSubMain::ShowObjectData(const std::string& objectName) {
   CloseIfOpen(probe);
   probe.reset();
   if (!longFields.empty()) {
-    const std::string list = Joined(longFields);
+    const std::string list = fdk::JoinGroup(longFields, ", ");
     MsgBox((longFields.size() > 1 ? "long var fields " : "long var field ") + list + " will not be retrieved");
   }
   // Nothing but long fields: there is no column to select.
   if (columns.empty()) return false;
-  RunQuery(dbAlias_->name() + ": SELECT " + Joined(columns) + " FROM " + quotedName, objectName);
+  RunQuery(dbAlias_->name() + ": SELECT " + fdk::JoinGroup(columns, ", ") + " FROM " + quotedName, objectName);
   return true;
 }
 
@@ -151,7 +147,8 @@ void FormSubMain::CopySelectStatement() {
     std::vector<std::string> fields;
     for (int32_t i = 0; i < probe->Fields().Count(); ++i)
       fields.push_back(QuoteAliasName(*dbAlias_, probe->Fields(i).Name()));
-    QApplication::clipboard()->setText(QString::fromStdString("SELECT " + Joined(fields) + " FROM " + quotedName));
+    QApplication::clipboard()->setText(
+        QString::fromStdString("SELECT " + fdk::JoinGroup(fields, ", ") + " FROM " + quotedName));
     CloseIfOpen(probe);
   } catch (const std::exception& e) {
     CloseIfOpen(probe);

@@ -106,6 +106,4 @@ std::optional<AliasRecordFields> ParseAliasRecordLine(std::string_view line) {
   return fields;
 }
 
-std::string AliasOfName(std::string_view text) { return vb::Lower(TextBetween(text, "[", "].")); }
-
 }  // namespace fdk

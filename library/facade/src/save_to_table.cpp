@@ -12,11 +12,11 @@
 #include "ado/types.h"
 #include "fdk/facade/alias_record.h"
 #include "fdk/facade/db_ferry.h"
-#include "fdk/facade/row_progress.h"
 #include "fdk/foundation/db_alias.h"
 #include "fdk/foundation/db_vorx.h"
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/key_catalog.h"
+#include "fdk/foundation/progress_hook.h"
 #include "fdk/foundation/text_scan.h"
 #include "vb/text.h"
 #include "vb/utf8.h"
@@ -217,12 +217,6 @@ std::string DbFerry::NewTempTableName() {
   std::string name = "TEMP_" + tempStamp_ + "_" + std::to_string(tempCounter_);
   RememberTempTable(name);
   return name;
-}
-
-void DbFerry::CloseAndReleaseRecordset(RecordsetPtr& rs) {
-  if (!rs) return;
-  if (rs->State() != ado::adStateClosed) rs->Close();
-  rs.reset();
 }
 
 bool DbFerry::SaveRecordsetToTable(RecordsetPtr& rst, std::string tableName, std::string& errMsg) {

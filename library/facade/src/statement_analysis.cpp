@@ -20,24 +20,6 @@ std::string Placeholder(size_t number) {
   return text;
 }
 
-// 0-based position of the first ":" outside quotes, brackets and #...#.
-size_t PrefixColon(std::string_view text) {
-  char closer = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char ch = text[i];
-    if (closer != 0) {
-      if (ch == closer) closer = 0;
-    } else if (ch == '\'' || ch == '"' || ch == '#') {
-      closer = ch;
-    } else if (ch == '[') {
-      closer = ']';
-    } else if (ch == ':') {
-      return i;
-    }
-  }
-  return std::string_view::npos;
-}
-
 // Route of a single alias of this kind.
 int32_t SingleAliasRoute(int kind) {
   switch (kind) {
@@ -74,7 +56,7 @@ void RewriteCreateTableAs(std::string& text) {
   }
   std::string selectPart = text.substr(static_cast<size_t>(selectPos - 1));
   std::string table = TrimSpaces(
-      std::string_view(text).substr(static_cast<size_t>(tablePos + 4), static_cast<size_t>(asPos - tablePos - 5)));
+      std::string_view(text).substr(static_cast<size_t>(tablePos) + 4, static_cast<size_t>(asPos - tablePos - 5)));
   int fromPos = FindKeywordOutsideQuotes(9, selectPart, "from");
   if (fromPos == 0) RaiseLibError(liberr::kInvalidDistributedQuery);
   text = selectPart.substr(0, static_cast<size_t>(fromPos - 1)) + " into " + table + " " +
@@ -180,18 +162,6 @@ std::vector<std::string> CollectAliasRefs(std::string& statement) {
   }
   statement = std::move(copied);
   return aliases;
-}
-
-std::string StatementAliasPrefix(std::string_view statement) {
-  size_t colon = PrefixColon(statement);
-  if (colon == std::string_view::npos) return {};
-  return vb::Lower(TrimSpaces(statement.substr(0, colon)));
-}
-
-std::string StripStatementAlias(std::string& statement) {
-  size_t colon = PrefixColon(statement);
-  if (colon != std::string::npos) statement = TrimSpaces(std::string_view(statement).substr(colon + 1));
-  return statement;
 }
 
 void ParseDistributedDelete(std::string& statement, std::string& sourceStatement, std::string& targetStatement,

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fdk/facade/row_progress.h"
+#include "fdk/foundation/progress_hook.h"
 #include "paths_fixture.h"
 #include "vb/variant.h"
 
@@ -27,10 +27,10 @@ class RowProgressTest : public PathsFixture {
   void SetUp() override {
     PathsFixture::SetUp();
     Heard().clear();
-    AdviseRowProgress(&Listen);
+    AdviseProgress(&Listen);
   }
   void TearDown() override {
-    UnadviseRowProgress(&Listen);
+    UnadviseProgress(&Listen);
     PathsFixture::TearDown();
   }
 
@@ -94,13 +94,13 @@ TEST_F(RowProgressTest, ASmallCopyReportsNothing) {
 // The engine's steps: a twentieth of the total, each at a 500th row.
 TEST(RowProgressSteps, FollowTheEngines) {
   Heard().clear();
-  AdviseRowProgress(&Listen);
+  AdviseProgress(&Listen);
   {
     RowProgress progress(1200);
     for (int64_t row = 1; row <= 1200; ++row) progress.Moved(row);
     progress.Finish(1200);
   }
-  UnadviseRowProgress(&Listen);
+  UnadviseProgress(&Listen);
   const std::vector<std::pair<int32_t, int32_t>> expected = {{1200, 1}, {500, 2}, {1000, 2}, {1200, 2}, {1200, 3}};
   EXPECT_EQ(Heard(), expected);
 }

@@ -8,11 +8,11 @@
 
 #include "ado/connection.h"
 #include "ado/recordset.h"
-#include "fdk/facade/alias_record.h"
-#include "fdk/facade/db_ferry.h"
+#include "fdk/foundation/alias_names.h"
 #include "fdk/foundation/db_alias.h"
 #include "fdk/foundation/errors.h"
 #include "fdk/sync/sql_template.h"
+#include "fdk/sync/sync_host.h"
 #include "fdk/sync/work_tables.h"
 #include "vb/text.h"
 
@@ -61,7 +61,7 @@ vb::Variant AsText(const vb::Variant& value, bool text) {
   return vb::Variant(std::string(bytes.begin(), bytes.end()));
 }
 
-Extremes ReadExtremes(DbFerry& ferry, const SideAccess& side, const std::string& table, const std::string& prefix,
+Extremes ReadExtremes(SyncHost& ferry, const SideAccess& side, const std::string& table, const std::string& prefix,
                       const std::string& firstKey, const std::string& filter, bool text) {
   const std::string key = BinaryExpression(prefix + "." + firstKey, text, side.dialect);
   std::string statement = "SELECT Max(" + key + ") as " + prefix + "Max, Min(" + key + ") as " + prefix + "Min FROM " +
@@ -71,21 +71,21 @@ Extremes ReadExtremes(DbFerry& ferry, const SideAccess& side, const std::string&
   Extremes extremes;
   extremes.max = AsText(rs->Fields(vb::Variant(int32_t{0})).Value(), text);
   extremes.min = AsText(rs->Fields(vb::Variant(int32_t{1})).Value(), text);
-  DbFerry::CloseAndReleaseRecordset(rs);
+  SyncHost::CloseAndReleaseRecordset(rs);
   return extremes;
 }
 
-std::vector<int32_t> KeyTypes(DbFerry& ferry, const std::string& statement) {
+std::vector<int32_t> KeyTypes(SyncHost& ferry, const std::string& statement) {
   RecordsetPtr rs = ferry.SQLRead(statement);
   std::vector<int32_t> types;
   if (rs) {
     for (const ado::FieldInfo& field : rs->FieldInfos()) types.push_back(field.type);
   }
-  DbFerry::CloseAndReleaseRecordset(rs);
+  SyncHost::CloseAndReleaseRecordset(rs);
   return types;
 }
 
-int32_t CountOf(DbFerry& ferry, std::string_view statement, const SpecPair& pair) {
+int32_t CountOf(SyncHost& ferry, std::string_view statement, const SpecPair& pair) {
   return vb::CLng(ferry.SQLReadOne(ExpandSqlTemplate(statement, pair)));
 }
 
@@ -94,18 +94,18 @@ constexpr std::string_view kTargetCount = "SELECT COUNT(*) AS tCount FROM {TARGE
 
 }  // namespace
 
-SideAccess ResolveTableConnection(DbFerry& ferry, const std::string& tableRef) {
+SideAccess ResolveTableConnection(SyncHost& ferry, const std::string& tableRef) {
   std::shared_ptr<DbAlias> alias = ferry.FindAlias(AliasOfName(tableRef));
   SideAccess side;
   if (alias->ChannelType() == kChannelThroughJet) {
-    side.connection = DbFerry::GetAppConnection();
+    side.connection = ferry.AppConnection();
     side.throughApp = true;
     side.dialect = SqlDialect::Sqlite;
     return side;
   }
   side.connection = alias->GetConnection();
   if (!side.connection) {
-    side.connection = DbFerry::GetAppConnection();
+    side.connection = ferry.AppConnection();
     side.throughApp = true;
     side.dialect = SqlDialect::Sqlite;
     return side;
@@ -116,7 +116,7 @@ SideAccess ResolveTableConnection(DbFerry& ferry, const std::string& tableRef) {
   return side;
 }
 
-std::string SideStatement(DbFerry& ferry, const SideAccess& side, std::string statement) {
+std::string SideStatement(SyncHost& ferry, const SideAccess& side, std::string statement) {
   if (side.throughApp) ferry.FormatQuery(statement, "");
   return statement;
 }
@@ -231,7 +231,7 @@ std::string AddKeyRegionFilter(std::string_view filter, std::string_view column,
   return "(" + condition + ")";
 }
 
-ComparisonStrategy CountKeyRegions(DbFerry& ferry, const SpecPair& pair, int32_t mask) {
+ComparisonStrategy CountKeyRegions(SyncHost& ferry, const SpecPair& pair, int32_t mask) {
   const bool needSourceExtras = HasBit(mask, workmask::kSourceExtraAll) || HasBit(mask, workmask::kSourceExtraKey);
   const bool needTargetExtras = HasBit(mask, workmask::kTargetExtraKey);
   ComparisonStrategy result;

@@ -14,8 +14,7 @@
 #include "ado/connection.h"
 #include "ado/recordset.h"
 #include "drivermap/drivermap.h"
-#include "fdk/facade/alias_record.h"
-#include "fdk/facade/db_ferry.h"
+#include "fdk/foundation/cleanup_guard.h"
 #include "fdk/foundation/db_alias.h"
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/program_folder.h"
@@ -26,6 +25,7 @@
 #include "fdk/sync/row_source.h"
 #include "fdk/sync/specification_pair.h"
 #include "fdk/sync/sql_template.h"
+#include "fdk/sync/sync_host.h"
 #include "fdk/sync/temp_table.h"
 #include "fdk/sync/work_tables.h"
 #include "vb/collection.h"
@@ -74,7 +74,7 @@ std::string ForSet(const char* sqlTemplate, const std::string& set) {
   return text;
 }
 
-int32_t ClearRowsNoted(DbFerry& ferry, std::string source, std::string target, int32_t& taskType, bool noteNullKeys);
+int32_t ClearRowsNoted(SyncHost& ferry, std::string source, std::string target, int32_t& taskType, bool noteNullKeys);
 
 std::string UnionOf(const std::vector<std::string>& parts) {
   std::string out;
@@ -100,16 +100,16 @@ std::string NullKeyNote(int32_t rows, const std::string& table) {
 }
 
 // Rows neither compared nor written: their key holds a Null.
-void ReportNullKeys(DbFerry& ferry, const SpecPair& pair, const NullKeyRows& rows) {
+void ReportNullKeys(SyncHost& ferry, const SpecPair& pair, const NullKeyRows& rows) {
   for (const auto& [count, table] : {std::pair{rows.source, &pair.sourceShown}, {rows.target, &pair.targetShown}}) {
     if (count > 0) ferry.ReportLine(NullKeyNote(count, *table));
   }
 }
 
 // The TEMP_ table of a query source goes when the operation ends.
-void DropTempTable(const SpecPair& pair) {
+void DropTempTable(SyncHost& ferry, const SpecPair& pair) {
   if (pair.tempTable.empty()) return;
-  DbFerry::GetAppConnection()->Execute("drop table " + pair.tempTable, nullptr, ado::adExecuteNoRecords);
+  ferry.AppConnection()->Execute("drop table " + pair.tempTable, nullptr, ado::adExecuteNoRecords);
 }
 
 // The engine's record files of a relocation live in a folder of their own
@@ -142,7 +142,7 @@ class OkFolder {
 
 // A source whose rows cannot be deleted: the file kinds reached through the
 // application database, and Jet files (read through their reader only).
-bool CannotDeleteRows(DbFerry& ferry, const SpecPair& pair) {
+bool CannotDeleteRows(SyncHost& ferry, const SpecPair& pair) {
   if (pair.sourceChannel == kChannelThroughJet) return true;
   if (pair.sourceChannel != kChannelIsJet) return false;
   std::shared_ptr<DbAlias> alias = ferry.FindAlias(pair.sourceAlias);
@@ -152,7 +152,7 @@ bool CannotDeleteRows(DbFerry& ferry, const SpecPair& pair) {
 
 std::string KeyNames(const SpecPair& pair) { return Expand("{SKEY}", pair); }
 
-void ReportCount(DbFerry& ferry, int32_t count, const std::string& what) {
+void ReportCount(SyncHost& ferry, int32_t count, const std::string& what) {
   ferry.ReportLine(std::to_string(count) + what);
 }
 
@@ -173,17 +173,17 @@ struct PerKeyWrite {
 // (the rows committed before the failure). The engine counts one row per
 // key: the further rows of shared keys come back, named in the log, when
 // no key was refused (a refused key changed none of its rows).
-int32_t EngineWrite(DbFerry& ferry, const std::string& write, const std::string& read, const std::string& alias,
+int32_t EngineWrite(SyncHost& ferry, const std::string& write, const std::string& read, const std::string& alias,
                     const char* logHead, int32_t& written, const PerKeyWrite* perKey = nullptr) {
   ferry.SetLogHead(logHead);
   written = 0;
   int32_t rejected = 0;
-  try {
+  {
+    const CleanupGuard onFailure(CleanupWhen::OnFailure, [&] {
+      ferry.SetLogHead("");
+      if (written > 0) ferry.ReportLine(std::to_string(written) + " rows were written before the failure.");
+    });
     ferry.FastTransferCounted(write, read, alias, written, rejected);
-  } catch (...) {
-    ferry.SetLogHead("");
-    if (written > 0) ferry.ReportLine(std::to_string(written) + " rows were written before the failure.");
-    ReRaiseError();
   }
   ferry.SetLogHead("");
   int32_t further = 0;
@@ -202,18 +202,16 @@ int32_t EngineWrite(DbFerry& ferry, const std::string& write, const std::string&
 }
 
 // One engine step of a relocation: the transfer with its ok-record file.
-int32_t RecordedEngineWrite(DbFerry& ferry, const std::string& write, const std::string& read, const SpecPair& pair,
+int32_t RecordedEngineWrite(SyncHost& ferry, const std::string& write, const std::string& read, const SpecPair& pair,
                             const std::string& okFile, const char* logHead, int32_t& written,
                             const PerKeyWrite* perKey) {
   if (!ferry.OpenOkRecordFile(okFile, KeyNames(pair))) {
     RaiseLibError(liberr::kEngine, "The engine cannot open its record file " + okFile + ".");
   }
   int32_t further = 0;
-  try {
+  {
+    const CleanupGuard closeRecordFile(CleanupWhen::OnFailure, [&] { ferry.CloseOkRecordFile(); });
     further = EngineWrite(ferry, write, read, pair.targetAlias, logHead, written, perKey);
-  } catch (...) {
-    ferry.CloseOkRecordFile();
-    ReRaiseError();
   }
   if (!ferry.CloseOkRecordFile()) {
     RaiseLibError(liberr::kEngine, "The engine cannot close its record file " + okFile + ".");
@@ -223,7 +221,7 @@ int32_t RecordedEngineWrite(DbFerry& ferry, const std::string& write, const std:
 
 // The keys the engine confirmed, into a work table whose text compares in
 // binary; the file must hold exactly the rows written.
-void SaveConfirmedKeys(DbFerry& ferry, const std::string& okFile, int32_t written, const std::string& table,
+void SaveConfirmedKeys(SyncHost& ferry, const std::string& okFile, int32_t written, const std::string& table,
                        const SpecPair& pair) {
   auto keys = ado::Recordset::Create();
   keys->Open(vb::Variant(okFile), nullptr, ado::adOpenUnspecified, ado::adLockUnspecified, ado::adCmdFile);
@@ -234,9 +232,10 @@ void SaveConfirmedKeys(DbFerry& ferry, const std::string& okFile, int32_t writte
            " keys; " + std::to_string(written) + " rows were written. Nothing is deleted from " + pair.sourceShown +
            ".");
   }
-  std::shared_ptr<ado::Connection> app = DbFerry::GetAppConnection();
+  std::shared_ptr<ado::Connection> app = ferry.AppConnection();
   app->BeginTrans();
-  try {
+  {
+    const CleanupGuard rollback(CleanupWhen::OnFailure, [&] { app->RollbackTrans(); });
     TempTable saved;
     saved.Initialize(app, keys->FieldInfos(), table);
     if (held > 0) keys->MoveFirst();
@@ -246,11 +245,6 @@ void SaveConfirmedKeys(DbFerry& ferry, const std::string& okFile, int32_t writte
     saved.Dump();
     app->CommitTrans();
     WaitForRowCount(ferry, table, saved.rowCount());
-  } catch (...) {
-    try {
-      app->RollbackTrans();
-    } catch (...) {}
-    ReRaiseError();
   }
   keys->Close();
 }
@@ -271,7 +265,7 @@ std::string WithinFilter(const std::string& conditions, const std::string& filte
 // of that side's key columns). A key the side holds more than once (a row
 // outside the compared ones has it too) would take rows never compared:
 // it leaves the sets, its rows stay, and the log names it.
-void EngineKeyDelete(DbFerry& ferry, const SpecPair& pair, bool source, const std::vector<std::string>& sets,
+void EngineKeyDelete(SyncHost& ferry, const SpecPair& pair, bool source, const std::vector<std::string>& sets,
                      int32_t& deleted) {
   const KeyMatch match = KeyMatchOf(ferry, pair, source);
   const std::vector<std::string>& columns = source ? pair.sourceColumns : pair.targetColumns;
@@ -293,8 +287,7 @@ void EngineKeyDelete(DbFerry& ferry, const SpecPair& pair, bool source, const st
           (condition.empty() ? "" : " AND ") + columns[i] + " = " + SqlValueText(key.values[at++], SqlDialect::Sqlite);
     }
     for (const std::string& set : sets) {
-      DbFerry::GetAppConnection()->Execute("DELETE FROM " + set + " WHERE " + condition, nullptr,
-                                           ado::adExecuteNoRecords);
+      ferry.AppConnection()->Execute("DELETE FROM " + set + " WHERE " + condition, nullptr, ado::adExecuteNoRecords);
     }
     ferry.ReportLine("The key " + key.shown + " matched " + std::to_string(key.rows) + " rows of " + table +
                      ", not all of them compared; none of them was deleted.");
@@ -306,7 +299,7 @@ void EngineKeyDelete(DbFerry& ferry, const SpecPair& pair, bool source, const st
               UnionOf(twice), source ? pair.sourceAlias : pair.targetAlias, "***Delete Failure: ", deleted);
 }
 
-void EnginePath(DbFerry& ferry, const SpecPair& pair, int32_t taskType, const WorkTableCounts& counts,
+void EnginePath(SyncHost& ferry, const SpecPair& pair, int32_t taskType, const WorkTableCounts& counts,
                 int32_t& rowsUpdated, int32_t& rowsInserted, int32_t& rowsDeleted) {
   const bool relocation = taskType == 4;
   std::unique_ptr<OkFolder> okFolder;
@@ -372,11 +365,9 @@ void EnginePath(DbFerry& ferry, const SpecPair& pair, int32_t taskType, const Wo
     if (steps.updateRan) statement += kRelocateUpdated;
     const std::string head = "DELETE FROM {SOURCE} s WHERE ";
     statement = head + WithinFilter(statement.substr(head.size()), pair.sourceFilter, "{S_FILTER&}");
-    try {
+    {
+      const CleanupGuard resetLogHead(CleanupWhen::OnFailure, [&] { ferry.SetLogHead(""); });
       rowsDeleted = ferry.SQLWrite(Expand(statement, pair));
-    } catch (...) {
-      ferry.SetLogHead("");
-      ReRaiseError();
     }
     if (rowsDeleted == 1) ferry.ReportLine("1 row deleted from " + pair.sourceShown);
     if (rowsDeleted > 1) ReportCount(ferry, rowsDeleted, " rows deleted from " + pair.sourceShown);
@@ -396,7 +387,7 @@ void EnginePath(DbFerry& ferry, const SpecPair& pair, int32_t taskType, const Wo
 // updated row by row from the differing rows, its keys matched by their
 // bytes (a case-blind key column would match 'AB' for 'ab'), in one
 // transaction of the target: all rows or none, and no sync per row.
-int32_t UpdateRowByRow(DbFerry& ferry, const SpecPair& pair) {
+int32_t UpdateRowByRow(SyncHost& ferry, const SpecPair& pair) {
   std::string write = Expand(kRowUpdate, pair);
   bool first = true;
   for (size_t i = 0; i < pair.targetColumns.size() && i < pair.keyFlags.size(); ++i) {
@@ -416,20 +407,14 @@ int32_t UpdateRowByRow(DbFerry& ferry, const SpecPair& pair) {
   };
   std::shared_ptr<ado::Connection> target = ferry.FindAlias(pair.targetAlias)->GetConnection();
   target->BeginTrans();
-  try {
-    const int32_t changed =
-        ApplyRowByRowUpdate(*DbFerry::GetAppConnection(), *target, Expand(kEngineUpdateRead, pair), write, many);
-    target->CommitTrans();
-    return changed;
-  } catch (...) {
-    try {
-      target->RollbackTrans();
-    } catch (...) {}
-    ReRaiseError();
-  }
+  const CleanupGuard rollback(CleanupWhen::OnFailure, [&] { target->RollbackTrans(); });
+  const int32_t changed =
+      ApplyRowByRowUpdate(*ferry.AppConnection(), *target, Expand(kEngineUpdateRead, pair), write, many);
+  target->CommitTrans();
+  return changed;
 }
 
-void SetBasedPath(DbFerry& ferry, const SpecPair& pair, int32_t taskType, const WorkTableCounts& counts,
+void SetBasedPath(SyncHost& ferry, const SpecPair& pair, int32_t taskType, const WorkTableCounts& counts,
                   int32_t& rowsUpdated, int32_t& rowsInserted) {
   const bool relocation = taskType == 4;
   if (relocation || HasBit(taskType, 2)) {
@@ -455,7 +440,7 @@ void SetBasedPath(DbFerry& ferry, const SpecPair& pair, int32_t taskType, const 
 
 int16_t ClearDataResult(int32_t deleted) { return static_cast<int16_t>(std::clamp(deleted, -32768, 32767)); }
 
-void TransferRows(DbFerry& ferry, std::string source, std::string target, int32_t taskType, int32_t& rowsUpdated,
+void TransferRows(SyncHost& ferry, std::string source, std::string target, int32_t taskType, int32_t& rowsUpdated,
                   int32_t& rowsInserted, int32_t& rowsDeleted) {
   WorkTableLock lock(&ferry, AppDbPath());
   rowsUpdated = 0;
@@ -466,7 +451,7 @@ void TransferRows(DbFerry& ferry, std::string source, std::string target, int32_
   SpecPair pair = ParseTableInfo(ferry, source, target);
   const bool relocation = taskType == 4;
   if (relocation && !pair.tempTable.empty()) {
-    DropTempTable(pair);
+    DropTempTable(ferry, pair);
     RaiseLibError(liberr::kRelocateFromQuery);
   }
   if (relocation && CannotDeleteRows(ferry, pair)) {
@@ -487,10 +472,10 @@ void TransferRows(DbFerry& ferry, std::string source, std::string target, int32_
     }
   }
   DropWorkTables(ferry);
-  DropTempTable(pair);
+  DropTempTable(ferry, pair);
 }
 
-CollectionPtr CompareRows(DbFerry& ferry, std::string source, std::string target) {
+CollectionPtr CompareRows(SyncHost& ferry, std::string source, std::string target) {
   WorkTableLock lock(&ferry, AppDbPath());
   SpecPair pair = ParseTableInfo(ferry, source, target);
   int32_t mask = 0;
@@ -520,7 +505,7 @@ CollectionPtr CompareRows(DbFerry& ferry, std::string source, std::string target
     items->Add(vb::Variant(none));
   }
   DropWorkTables(ferry);
-  DropTempTable(pair);
+  DropTempTable(ferry, pair);
   return items;
 }
 
@@ -528,7 +513,7 @@ namespace {
 
 // ClearData; noteNullKeys false when it is a relocation's last step, whose
 // transfer reported them already.
-int32_t ClearRowsNoted(DbFerry& ferry, std::string source, std::string target, int32_t& taskType, bool noteNullKeys) {
+int32_t ClearRowsNoted(SyncHost& ferry, std::string source, std::string target, int32_t& taskType, bool noteNullKeys) {
   WorkTableLock lock(&ferry, AppDbPath());
   if ((taskType & (8 | 16 | 32)) == 0) {
     Refuse("ClearData needs TaskType 8, 16, 32 or a sum of them, not " + std::to_string(taskType) + ".");
@@ -556,31 +541,24 @@ int32_t ClearRowsNoted(DbFerry& ferry, std::string source, std::string target, i
   } else {
     EngineKeyDelete(ferry, pair, false, sets, deleted);
   }
-  DropTempTable(pair);
+  DropTempTable(ferry, pair);
   return deleted;
 }
 
 }  // namespace
 
-int32_t ClearRows(DbFerry& ferry, std::string source, std::string target, int32_t& taskType) {
+int32_t ClearRows(SyncHost& ferry, std::string source, std::string target, int32_t& taskType) {
   return ClearRowsNoted(ferry, std::move(source), std::move(target), taskType, true);
 }
 
-void TestTemplates(DbFerry& ferry) {
+void TestTemplates(SyncHost& ferry) {
   WorkTableLock lock(&ferry, AppDbPath());
   // A repository table every installation has, on both sides; short
   // columns only.
   const std::string tableDef = "[fdk_default_dbalias].DB_OBJECT(DBMS*, OBJECT_NAME*, PARAM_NAME, RESULT_TYPE)";
   SpecPair pair = ParseColumnLists(tableDef, tableDef);
   pair.sourceShown = pair.targetShown = NormalizeTableName(pair.sourceTable);
-  struct Dropper {
-    DbFerry& ferry;
-    ~Dropper() {
-      try {
-        DropWorkTables(ferry);
-      } catch (...) {}
-    }
-  } dropper{ferry};
+  const CleanupGuard dropper(CleanupWhen::OnExit, [&] { DropWorkTables(ferry); });
   DropWorkTables(ferry);
   for (const int32_t bit : {1, 2, 4, 8, 16, 32, 64, 128, 256, 1024, 512}) CreateWorkTable(ferry, bit, pair);
 

@@ -8,22 +8,23 @@
 #include "ado/connection.h"
 #include "ado/provider.h"
 #include "ado/recordset.h"
-#include "fdk/facade/db_ferry.h"
 #include "fdk/sync/sql_template.h"
+#include "fdk/sync/sync_host.h"
 #include "vb/text.h"
 
 namespace fdk {
 
 namespace {
 
-std::unique_ptr<ado::ProviderResult> RunOnSide(DbFerry& ferry, const SideAccess& side, const std::string& statement) {
+std::unique_ptr<ado::ProviderResult> RunOnSide(SyncHost& ferry, const SideAccess& side, const std::string& statement) {
   return side.connection->Session().ExecuteForward(SideStatement(ferry, side, statement), {});
 }
 
 // The columns of a PostgreSQL table whose collation may call different
 // texts equal; nullopt when the catalog cannot tell (then every text key
 // is matched by its bytes).
-std::optional<std::vector<std::string>> LooseColumns(DbFerry& ferry, const SideAccess& side, const std::string& table) {
+std::optional<std::vector<std::string>> LooseColumns(SyncHost& ferry, const SideAccess& side,
+                                                     const std::string& table) {
   const std::string statement =
       "SELECT a.attname FROM pg_attribute a JOIN pg_collation c ON c.oid = a.attcollation "
       "WHERE a.attrelid = to_regclass(" +
@@ -82,7 +83,7 @@ std::string KeyMatch::Values(std::string_view prefix, const std::vector<std::str
   return out;
 }
 
-KeyMatch KeyMatchOf(DbFerry& ferry, const SpecPair& pair, bool source) {
+KeyMatch KeyMatchOf(SyncHost& ferry, const SpecPair& pair, bool source) {
   const std::string& table = source ? pair.sourceTable : pair.targetTable;
   const std::vector<std::string>& columns = source ? pair.sourceColumns : pair.targetColumns;
   const SideAccess side = ResolveTableConnection(ferry, table);
@@ -106,7 +107,7 @@ KeyMatch KeyMatchOf(DbFerry& ferry, const SpecPair& pair, bool source) {
   return match;
 }
 
-std::vector<SharedKey> SharedKeys(DbFerry& ferry, const SpecPair& pair, bool source, const KeyMatch& match,
+std::vector<SharedKey> SharedKeys(SyncHost& ferry, const SpecPair& pair, bool source, const KeyMatch& match,
                                   const std::string& keyRead) {
   const std::string& filter = source ? pair.sourceFilter : pair.targetFilter;
   const bool exact = match.dialect != SqlDialect::Other;
@@ -128,7 +129,7 @@ std::vector<SharedKey> SharedKeys(DbFerry& ferry, const SpecPair& pair, bool sou
         firstValues.push_back(SqlValueText(values[0], match.dialect));
       }
     }
-    DbFerry::CloseAndReleaseRecordset(rows);
+    SyncHost::CloseAndReleaseRecordset(rows);
   }
   // Grouped as the statement matches: by the bytes where it matches twice.
   std::string grouped;

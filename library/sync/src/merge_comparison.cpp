@@ -7,10 +7,11 @@
 
 #include "ado/connection.h"
 #include "ado/recordset.h"
-#include "fdk/facade/db_ferry.h"
+#include "fdk/foundation/cleanup_guard.h"
 #include "fdk/foundation/errors.h"
 #include "fdk/sync/recordset_chain.h"
 #include "fdk/sync/sql_template.h"
+#include "fdk/sync/sync_host.h"
 #include "fdk/sync/temp_table.h"
 #include "fdk/sync/work_tables.h"
 #include "vb/text.h"
@@ -183,12 +184,12 @@ struct SideRead {
   std::vector<bool> textKeys;
 };
 
-std::unique_ptr<ado::ProviderResult> Run(DbFerry& ferry, const SideAccess& side, const std::string& statement) {
+std::unique_ptr<ado::ProviderResult> Run(SyncHost& ferry, const SideAccess& side, const std::string& statement) {
   // Forward: a SQLite side steps as the merge moves instead of being held whole.
   return side.connection->Session().ExecuteForward(SideStatement(ferry, side, statement), {});
 }
 
-SideRead PlanSide(DbFerry& ferry, const SpecPair& pair, bool source) {
+SideRead PlanSide(SyncHost& ferry, const SpecPair& pair, bool source) {
   SideRead read;
   read.source = source;
   read.access = ResolveTableConnection(ferry, source ? pair.sourceTable : pair.targetTable);
@@ -213,47 +214,31 @@ std::string OrderOf(const SideRead& read) {
   return BinaryOrderBy(read.prefix, read.keys, read.textKeys, read.access.dialect);
 }
 
-std::unique_ptr<ResultRows> OpenOrdered(DbFerry& ferry, const SideRead& read, const SpecPair& pair) {
+std::unique_ptr<ResultRows> OpenOrdered(SyncHost& ferry, const SideRead& read, const SpecPair& pair) {
   return std::make_unique<ResultRows>(
       Run(ferry, read.access, ExpandSqlTemplate(AllColumnsRead(read), pair) + OrderOf(read)));
 }
 
-// Drops KEY_REGION when the region comparison ends, on every path.
-struct KeyRegionDrop {
-  DbFerry& ferry;
-  ~KeyRegionDrop() {
-    try {
-      ferry.DropTable(WorkTableRef(kKeyRegionTable));
-    } catch (...) {}
-  }
-};
-
 // KEY_REGION holds the key side's keys, in binary-text columns.
-void FillKeyRegion(DbFerry& ferry, const SideRead& keySide, const SpecPair& pair) {
+void FillKeyRegion(SyncHost& ferry, const SideRead& keySide, const SpecPair& pair) {
   const std::string statement = keySide.source ? "SELECT {s.SKEY} FROM " + keySide.tableToken + " s {WHERE S_FILTER}"
                                                : "SELECT {t.TKEY} FROM " + keySide.tableToken + " t {WHERE T_FILTER}";
   ResultRows rows(Run(ferry, keySide.access, ExpandSqlTemplate(statement, pair)));
-  std::shared_ptr<ado::Connection> app = DbFerry::GetAppConnection();
+  std::shared_ptr<ado::Connection> app = ferry.AppConnection();
   app->BeginTrans();
-  try {
-    TempTable table;
-    table.Initialize(app, rows.Columns(), std::string(kKeyRegionTable));
-    std::vector<vb::Variant> row;
-    while (rows.Next(row)) {
-      if (!HasNullValue(row)) table.CopyOneRow(row);
-    }
-    table.Dump();
-    app->CommitTrans();
-    WaitForRowCount(ferry, std::string(kKeyRegionTable), table.rowCount());
-  } catch (...) {
-    try {
-      app->RollbackTrans();
-    } catch (...) {}
-    ReRaiseError();
+  const CleanupGuard rollback(CleanupWhen::OnFailure, [&] { app->RollbackTrans(); });
+  TempTable table;
+  table.Initialize(app, rows.Columns(), std::string(kKeyRegionTable));
+  std::vector<vb::Variant> row;
+  while (rows.Next(row)) {
+    if (!HasNullValue(row)) table.CopyOneRow(row);
   }
+  table.Dump();
+  app->CommitTrans();
+  WaitForRowCount(ferry, std::string(kKeyRegionTable), table.rowCount());
 }
 
-void CreateEmptySets(DbFerry& ferry, int32_t mask, const SpecPair& pair) {
+void CreateEmptySets(SyncHost& ferry, int32_t mask, const SpecPair& pair) {
   for (int i = 0; i < 9; ++i) {
     const int32_t bit = 1 << i;
     if (HasBit(mask, bit)) CreateWorkTable(ferry, bit, pair);
@@ -316,7 +301,7 @@ int16_t CompareKeyValues(const vb::Variant& a, const vb::Variant& b, int16_t bri
   return static_cast<int16_t>(*c > 0 ? 1 : (*c == 0 ? 0 : -1));
 }
 
-void MergeStep(DbFerry& ferry, RowSource& source, RowSource& target, const SpecPair& pair, int32_t mask,
+void MergeStep(SyncHost& ferry, RowSource& source, RowSource& target, const SpecPair& pair, int32_t mask,
                int16_t bridgingSide) {
   RowSets sets(ferry, mask);
   sets.Create(source.Columns(), target.Columns(), pair);
@@ -378,7 +363,7 @@ void MergeStep(DbFerry& ferry, RowSource& source, RowSource& target, const SpecP
   sets.Dump();
 }
 
-void MergeCompare(DbFerry& ferry, const SpecPair& pair, int32_t mask) {
+void MergeCompare(SyncHost& ferry, const SpecPair& pair, int32_t mask) {
   const SideRead source = PlanSide(ferry, pair, true);
   const SideRead target = PlanSide(ferry, pair, false);
   std::unique_ptr<ResultRows> sourceRows = OpenOrdered(ferry, source, pair);
@@ -386,7 +371,7 @@ void MergeCompare(DbFerry& ferry, const SpecPair& pair, int32_t mask) {
   MergeStep(ferry, *sourceRows, *targetRows, pair, mask, 1);
 }
 
-void MergeCompareByRegion(DbFerry& ferry, int32_t sourceCount, int32_t targetCount, const SpecPair& pair, int32_t mask,
+void MergeCompareByRegion(SyncHost& ferry, int32_t sourceCount, int32_t targetCount, const SpecPair& pair, int32_t mask,
                           int32_t single) {
   const bool targetIsKeySide = sourceCount >= targetCount;
   const int16_t bridgingSide = targetIsKeySide ? 2 : 1;
@@ -395,12 +380,13 @@ void MergeCompareByRegion(DbFerry& ferry, int32_t sourceCount, int32_t targetCou
   const SideRead& keySide = targetIsKeySide ? target : source;
   const SideRead& chainSide = targetIsKeySide ? source : target;
 
-  KeyRegionDrop drop{ferry};
+  // KEY_REGION goes when the region comparison ends, on every path.
+  const CleanupGuard dropKeyRegion(CleanupWhen::OnExit, [&] { ferry.DropTable(WorkTableRef(kKeyRegionTable)); });
   FillKeyRegion(ferry, keySide, pair);
 
   RecordsetChain chain;
   std::string query = SideStatement(ferry, chainSide.access, ExpandSqlTemplate(AllColumnsRead(chainSide), pair));
-  chain.OpenRecordset(query, std::string(kKeyRegionTable), DbFerry::GetAppConnection(), chainSide.access.connection,
+  chain.OpenRecordset(query, std::string(kKeyRegionTable), ferry.AppConnection(), chainSide.access.connection,
                       single < 1 ? 0 : 1, OrderOf(chainSide), chainSide.access.dialect);
   std::unique_ptr<ResultRows> keyRows = OpenOrdered(ferry, keySide, pair);
   if (targetIsKeySide) {
@@ -410,7 +396,7 @@ void MergeCompareByRegion(DbFerry& ferry, int32_t sourceCount, int32_t targetCou
   }
 }
 
-void BuildSetBasedSets(DbFerry& ferry, int32_t sourceCount, int32_t targetCount, int32_t mask, const SpecPair& pair) {
+void BuildSetBasedSets(SyncHost& ferry, int32_t sourceCount, int32_t targetCount, int32_t mask, const SpecPair& pair) {
   using namespace workmask;
   int32_t made = 0;
   // Rows whose key holds a Null are left out, as the merge leaves them.
@@ -437,7 +423,7 @@ std::string KeyNullTest(const SpecPair& pair, bool source, bool isNull) {
                            columns, pair.keyFlags, isNull ? " OR " : " AND ", "P");
 }
 
-NullKeyRows CountNullKeyRows(DbFerry& ferry, const SpecPair& pair) {
+NullKeyRows CountNullKeyRows(SyncHost& ferry, const SpecPair& pair) {
   auto count = [&](bool source) {
     const std::string statement = source ? "SELECT COUNT(*) FROM {SOURCE} s WHERE {S_FILTER&} "
                                          : "SELECT COUNT(*) FROM {TARGET} t WHERE {T_FILTER&} ";
@@ -446,7 +432,7 @@ NullKeyRows CountNullKeyRows(DbFerry& ferry, const SpecPair& pair) {
   return {count(true), count(false)};
 }
 
-NullKeyRows BuildDifferenceSets(DbFerry& ferry, int32_t taskType, int32_t& mask, SpecPair& pair) {
+NullKeyRows BuildDifferenceSets(SyncHost& ferry, int32_t taskType, int32_t& mask, SpecPair& pair) {
   DropWorkTables(ferry);
   mask = TaskTypeToMask(taskType);
   const NullKeyRows nullKeys = CountNullKeyRows(ferry, pair);

@@ -4,6 +4,7 @@
 
 #include "ado/connection.h"
 #include "ado/recordset.h"
+#include "fdk/foundation/cleanup_guard.h"
 #include "fdk/foundation/errors.h"
 #include "vb/text.h"
 
@@ -61,13 +62,9 @@ bool RecordsetChain::OpenRecordset(std::string& query, const std::string& keyTab
   keyConnection_ = std::move(keyConnection);
   dataConnection_ = std::move(dataConnection);
   dialect_ = dataDialect;
-  try {
-    PrepareChain(query, keyTable, orderBy);
-    return FetchNextBatch();
-  } catch (...) {
-    CloseChain();
-    ReRaiseError();
-  }
+  const CleanupGuard closeOnFailure(CleanupWhen::OnFailure, [&] { CloseChain(); });
+  PrepareChain(query, keyTable, orderBy);
+  return FetchNextBatch();
 }
 
 // A key column of the data query as compared: text by its bytes, so that a
@@ -179,49 +176,45 @@ void RecordsetChain::PrepareChain(std::string& query, const std::string& keyTabl
 }
 
 bool RecordsetChain::FetchNextBatch() {
-  try {
-    if (keyTableEmpty_) return false;
-    if (onlyLiterals_) {
-      if (literalsRun_) return false;
-      literalsRun_ = true;
-      current_.reset();
-      current_ = command_->ExecuteForward({});
-      ++batchesRun_;
-      return true;
-    }
-    {
-      const size_t v = static_cast<size_t>(varyingCount_);
-      const size_t b = static_cast<size_t>(batchSize_);
-      size_t count = 0;
-      while (count < b) {
-        if (!keyRowHeld_) {
-          if (keysDone_ || !keyRows_->Fetch(keyRow_)) {
-            keysDone_ = true;
-            break;
-          }
-          keyRowHeld_ = true;
+  const CleanupGuard closeOnFailure(CleanupWhen::OnFailure, [&] { CloseChain(); });
+  if (keyTableEmpty_) return false;
+  if (onlyLiterals_) {
+    if (literalsRun_) return false;
+    literalsRun_ = true;
+    current_.reset();
+    current_ = command_->ExecuteForward({});
+    ++batchesRun_;
+    return true;
+  }
+  {
+    const size_t v = static_cast<size_t>(varyingCount_);
+    const size_t b = static_cast<size_t>(batchSize_);
+    size_t count = 0;
+    while (count < b) {
+      if (!keyRowHeld_) {
+        if (keysDone_ || !keyRows_->Fetch(keyRow_)) {
+          keysDone_ = true;
+          break;
         }
-        if (count == 0) {
-          for (size_t i = 0; i + 1 < v; ++i) parameters_[i].value = keyRow_[i];
-        } else {
-          bool sameLead = true;
-          for (size_t i = 0; i + 1 < v && sameLead; ++i) sameLead = SameKeyValue(keyRow_[i], parameters_[i].value);
-          if (!sameLead) break;
-        }
-        parameters_[v - 1 + count].value = keyRow_[v - 1];
-        ++count;
-        keyRowHeld_ = false;
+        keyRowHeld_ = true;
       }
-      if (count == 0) return false;
-      for (size_t i = v - 1 + count; i < v + b - 1; ++i) parameters_[i].value = parameters_[v + count - 2].value;
-      current_.reset();
-      current_ = command_->ExecuteForward(parameters_);
-      ++batchesRun_;
-      return true;
+      if (count == 0) {
+        for (size_t i = 0; i + 1 < v; ++i) parameters_[i].value = keyRow_[i];
+      } else {
+        bool sameLead = true;
+        for (size_t i = 0; i + 1 < v && sameLead; ++i) sameLead = SameKeyValue(keyRow_[i], parameters_[i].value);
+        if (!sameLead) break;
+      }
+      parameters_[v - 1 + count].value = keyRow_[v - 1];
+      ++count;
+      keyRowHeld_ = false;
     }
-  } catch (...) {
-    CloseChain();
-    ReRaiseError();
+    if (count == 0) return false;
+    for (size_t i = v - 1 + count; i < v + b - 1; ++i) parameters_[i].value = parameters_[v + count - 2].value;
+    current_.reset();
+    current_ = command_->ExecuteForward(parameters_);
+    ++batchesRun_;
+    return true;
   }
 }
 

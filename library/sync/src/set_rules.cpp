@@ -10,9 +10,9 @@
 #include "ado/recordset.h"
 #include "ado/types.h"
 #include "appdb/jet_translator.h"
-#include "fdk/facade/db_ferry.h"
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/text_scan.h"
+#include "fdk/sync/sync_host.h"
 #include "fdk/sync/validation.h"
 #include "vb/text.h"
 #include "vb/variant.h"
@@ -228,7 +228,7 @@ void SelectOutputNames(const std::string& query, vb::Collection& names) {
   }
 }
 
-bool CompileSetRule(DbFerry& ferry, const std::string& ruleText, std::string_view ruleName, CompiledRule& rule,
+bool CompileSetRule(SyncHost& ferry, const std::string& ruleText, std::string_view ruleName, CompiledRule& rule,
                     const std::string& tableName) {
   std::string text = ruleText;
   BlankControlChars(text);

@@ -9,13 +9,13 @@
 #include "ado/recordset.h"
 #include "ado/types.h"
 #include "appdb/jet_translator.h"
-#include "fdk/facade/alias_record.h"
-#include "fdk/facade/db_ferry.h"
-#include "fdk/facade/statement_analysis.h"
+#include "fdk/foundation/alias_names.h"
+#include "fdk/foundation/cleanup_guard.h"
 #include "fdk/foundation/db_alias.h"
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/text_scan.h"
 #include "fdk/sync/sql_template.h"
+#include "fdk/sync/sync_host.h"
 #include "vb/text.h"
 
 namespace fdk {
@@ -56,26 +56,21 @@ void CheckSourceQuery(const std::string& query) {
 // Reads the source query into the TEMP_ table. A query with an alias prefix
 // runs on that alias and its rows are saved into the table; any other goes
 // whole into a SELECT ... INTO of the application database.
-void ReadQueryInto(DbFerry& ferry, std::string query, const std::string& table) {
+void ReadQueryInto(SyncHost& ferry, std::string query, const std::string& table) {
   if (StatementAliasPrefix(query).empty()) {
-    ferry.CreateTableAs(table, query);
+    ferry.CreateTableAs(table, query, nullptr);
     return;
   }
   RecordsetPtr rows = ferry.SQLRead(query);
   if (!rows) RaiseLibError(liberr::kBadQuery);
+  const CleanupGuard closeRows(CleanupWhen::OnExit, [&] { CloseQuietly(rows); });
   std::string message;
-  try {
-    if (!ferry.SaveRecordsetToTable(rows, table, message)) RaiseLibError(liberr::kFreeText, message);
-  } catch (...) {
-    CloseQuietly(rows);
-    throw;
-  }
-  CloseQuietly(rows);
+  if (!ferry.SaveRecordsetToTable(rows, table, message)) RaiseLibError(liberr::kFreeText, message);
 }
 
-std::vector<std::string> FieldNamesOf(const std::string& table) {
+std::vector<std::string> FieldNamesOf(SyncHost& ferry, const std::string& table) {
   RecordsetPtr rs =
-      DbFerry::GetAppConnection()->Execute("select * from " + table + " where 1=2", nullptr, ado::adOptionUnspecified);
+      ferry.AppConnection()->Execute("select * from " + table + " where 1=2", nullptr, ado::adOptionUnspecified);
   if (!rs) RaiseLibError(liberr::kNoSuchTable, table);
   std::vector<std::string> names;
   for (const auto& field : rs->Fields()) names.push_back(field->Name());
@@ -83,7 +78,7 @@ std::vector<std::string> FieldNamesOf(const std::string& table) {
   return names;
 }
 
-void ProbeSide(DbFerry& ferry, const SpecPair& pair, bool source, const std::string& rawFilter) {
+void ProbeSide(SyncHost& ferry, const SpecPair& pair, bool source, const std::string& rawFilter) {
   const std::string argument = source ? "source definition" : "target definition";
   const std::string& filter = source ? pair.sourceFilter : pair.targetFilter;
   if (!rawFilter.empty()) {
@@ -130,7 +125,7 @@ void CheckServerNames(const std::string& table, const std::vector<std::string>& 
 
 std::string CheckFilter(std::string_view filter) { return appdb::CheckJetCondition(filter); }
 
-SpecAlias AliasOfSpec(DbFerry& ferry, std::string_view table) {
+SpecAlias AliasOfSpec(SyncHost& ferry, std::string_view table) {
   SpecAlias found;
   found.name = AliasOfName(table);
   if (found.name.empty()) RaiseLibError(liberr::kNoAliasInTableName);
@@ -138,7 +133,7 @@ SpecAlias AliasOfSpec(DbFerry& ferry, std::string_view table) {
   return found;
 }
 
-void CheckSpecPair(DbFerry& ferry, SpecPair& pair) {
+void CheckSpecPair(SyncHost& ferry, SpecPair& pair) {
   const SpecAlias source = AliasOfSpec(ferry, pair.sourceTable);
   const SpecAlias target = AliasOfSpec(ferry, pair.targetTable);
   if (vb::SameName(source.name, target.name)) RaiseLibError(liberr::kSameAliasBothSides);
@@ -150,7 +145,7 @@ void CheckSpecPair(DbFerry& ferry, SpecPair& pair) {
   pair.targetChannel = target.channel;
 }
 
-ProbeOutcome ProbeSpecQuery(DbFerry& ferry, const std::string& statement) {
+ProbeOutcome ProbeSpecQuery(SyncHost& ferry, const std::string& statement) {
   RecordsetPtr rs;
   ProbeOutcome outcome;
   try {
@@ -172,7 +167,7 @@ ProbeOutcome ProbeSpecQuery(DbFerry& ferry, const std::string& statement) {
   return outcome;
 }
 
-void QueryAsSource(DbFerry& ferry, std::string& source, std::string& target, std::string& tempName) {
+void QueryAsSource(SyncHost& ferry, std::string& source, std::string& target, std::string& tempName) {
   tempName.clear();
   if (!IsQueryText(source)) {
     const TableSpecParts targetParts = SplitTableSpec(target);
@@ -191,7 +186,8 @@ void QueryAsSource(DbFerry& ferry, std::string& source, std::string& target, std
   ReadQueryInto(ferry, source, kAppPrefix + tempName);
   TableSpecParts sourceParts;
   sourceParts.name = kAppPrefix + tempName;
-  for (const std::string& field : FieldNamesOf(tempName)) sourceParts.columns.push_back(SourceItemOf(field, source));
+  for (const std::string& field : FieldNamesOf(ferry, tempName))
+    sourceParts.columns.push_back(SourceItemOf(field, source));
   const TableSpecParts targetParts = SplitTableSpec(target);
   if (sourceParts.columns.size() != targetParts.columns.size()) {
     RaiseLibError(liberr::kColumnCountMismatch, source, target);
@@ -209,7 +205,7 @@ void QueryAsSource(DbFerry& ferry, std::string& source, std::string& target, std
   source = rewritten + ")";
 }
 
-SpecPair ParseTableInfo(DbFerry& ferry, std::string& source, std::string& target) {
+SpecPair ParseTableInfo(SyncHost& ferry, std::string& source, std::string& target) {
   const std::string passedSource = source;
   const std::string passedTarget = target;
   std::string tempName;

@@ -6,8 +6,9 @@
 #include <thread>
 
 #include "ado/connection.h"
-#include "fdk/facade/db_ferry.h"
+#include "fdk/foundation/cleanup_guard.h"
 #include "fdk/foundation/errors.h"
+#include "fdk/sync/sync_host.h"
 #include "fdk/sync/work_tables.h"
 #include "vb/text.h"
 
@@ -105,23 +106,19 @@ void TempTable::setRowMax(int32_t count) {
 
 bool TempTable::CopyOneRow(const std::vector<vb::Variant>& row) {
   if (state_ != kOpen) return false;
-  try {
-    const size_t n = positions_.size();
-    const size_t start = static_cast<size_t>(buffered_) * n;
-    if (buffer_.size() < start + n) buffer_.resize(start + n);
-    for (size_t i = 0; i < n; ++i) {
-      const size_t position = positions_[i];
-      if (position >= row.size()) RaiseRuntimeError(kRuntimeSubscriptOutOfRange);
-      buffer_[start + i].value = row[position];
-    }
-    ++buffered_;
-    ++rowCount_;
-    if (buffered_ >= rowMax_) WriteBuffered();
-    return true;
-  } catch (...) {
-    state_ = kFailed;
-    ReRaiseError();
+  const CleanupGuard markFailed(CleanupWhen::OnFailure, [&] { state_ = kFailed; });
+  const size_t n = positions_.size();
+  const size_t start = static_cast<size_t>(buffered_) * n;
+  if (buffer_.size() < start + n) buffer_.resize(start + n);
+  for (size_t i = 0; i < n; ++i) {
+    const size_t position = positions_[i];
+    if (position >= row.size()) RaiseRuntimeError(kRuntimeSubscriptOutOfRange);
+    buffer_[start + i].value = row[position];
   }
+  ++buffered_;
+  ++rowCount_;
+  if (buffered_ >= rowMax_) WriteBuffered();
+  return true;
 }
 
 void TempTable::WriteBuffered() {
@@ -148,12 +145,8 @@ void TempTable::WriteBuffered() {
 
 void TempTable::Dump() {
   if (state_ != kOpen) return;
-  try {
-    WriteBuffered();
-  } catch (...) {
-    state_ = kFailed;
-    ReRaiseError();
-  }
+  const CleanupGuard markFailed(CleanupWhen::OnFailure, [&] { state_ = kFailed; });
+  WriteBuffered();
   insertMany_.reset();
   insertOne_.reset();
   buffer_.clear();
@@ -176,7 +169,7 @@ std::string TempTable::GetTableName() const {
   return name.empty() ? std::string() : WorkTableRef(name);
 }
 
-void WaitForRowCount(DbFerry& ferry, const std::string& name, int32_t count) {
+void WaitForRowCount(SyncHost& ferry, const std::string& name, int32_t count) {
   if (name.empty()) return;
   const auto deadline = std::chrono::steady_clock::now() + kCountWait;
   int32_t held = 0;
@@ -191,7 +184,7 @@ void WaitForRowCount(DbFerry& ferry, const std::string& name, int32_t count) {
   }
 }
 
-RowSets::RowSets(DbFerry& ferry, int32_t mask) : ferry_(ferry), mask_(mask), app_(DbFerry::GetAppConnection()) {}
+RowSets::RowSets(SyncHost& ferry, int32_t mask) : ferry_(ferry), mask_(mask), app_(ferry.AppConnection()) {}
 
 RowSets::~RowSets() {
   if (!dumped_) Abandon();

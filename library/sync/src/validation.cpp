@@ -3,7 +3,7 @@
 
 #include "fdk/sync/validation.h"
 
-#include "validation_parts.h"
+#include "validation_steps.h"
 
 #include <algorithm>
 
@@ -11,10 +11,10 @@
 #include "ado/recordset.h"
 #include "ado/types.h"
 #include "appdb/jet_translator.h"
-#include "fdk/facade/db_ferry.h"
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/notifier.h"
 #include "fdk/foundation/text_scan.h"
+#include "fdk/sync/sync_host.h"
 #include "vb/text.h"
 #include "vb/variant.h"
 
@@ -93,7 +93,7 @@ RecordsetPtr ReadSourceRows(const Source& source, const std::function<RecordsetP
   }
 }
 
-RecordsetPtr ValidateTable(DbFerry& ferry, std::string TableOrQuery, std::string& keyFields,
+RecordsetPtr ValidateTable(SyncHost& ferry, std::string TableOrQuery, std::string& keyFields,
                            std::vector<std::string>& rules, std::vector<std::string>& errMessages,
                            std::string& logMessage) {
   vb::Collection keys;

@@ -15,9 +15,10 @@
 #include "ado/connection.h"
 #include "ado/recordset.h"
 #include "ado/types.h"
-#include "fdk/facade/db_ferry.h"
+#include "fdk/foundation/cleanup_guard.h"
 #include "fdk/foundation/errors.h"
 #include "fdk/sync/sql_template.h"
+#include "fdk/sync/sync_host.h"
 #include "vb/text.h"
 
 namespace fdk {
@@ -176,31 +177,25 @@ void CreateBinaryTable(ado::Connection& app, std::string_view name, const std::v
   app.Execute(ddl, nullptr, ado::adExecuteNoRecords);
 }
 
-void CreateWorkTable(DbFerry& ferry, int32_t bit, const SpecPair& pair) {
+void CreateWorkTable(SyncHost& ferry, int32_t bit, const SpecPair& pair) {
   const BitTable* entry = FindBit(bit);
   if (!entry) return;
   RecordsetPtr layout = ferry.SQLRead(ExpandSqlTemplate(entry->layout, pair));
-  try {
-    const std::vector<ado::FieldInfo> fields = layout ? layout->FieldInfos() : std::vector<ado::FieldInfo>{};
-    DbFerry::CloseAndReleaseRecordset(layout);
-    CreateBinaryTable(*DbFerry::GetAppConnection(), entry->name, fields);
-  } catch (...) {
-    try {
-      DbFerry::CloseAndReleaseRecordset(layout);
-    } catch (...) {}
-    ReRaiseError();
-  }
+  const CleanupGuard closeLayout(CleanupWhen::OnFailure, [&] { SyncHost::CloseAndReleaseRecordset(layout); });
+  const std::vector<ado::FieldInfo> fields = layout ? layout->FieldInfos() : std::vector<ado::FieldInfo>{};
+  SyncHost::CloseAndReleaseRecordset(layout);
+  CreateBinaryTable(*ferry.AppConnection(), entry->name, fields);
 }
 
-void DropWorkTables(DbFerry& ferry) {
+void DropWorkTables(SyncHost& ferry) {
   for (const std::string& name : AllWorkTableNames()) ferry.DropTable(WorkTableRef(name));
 }
 
-int32_t CountWorkTable(DbFerry& ferry, std::string_view name) {
+int32_t CountWorkTable(SyncHost& ferry, std::string_view name) {
   return vb::CLng(ferry.SQLReadOne("SELECT Count(*) from " + WorkTableRef(name)));
 }
 
-WorkTableCounts CountWorkTables(DbFerry& ferry, int32_t mask) {
+WorkTableCounts CountWorkTables(SyncHost& ferry, int32_t mask) {
   using namespace workmask;
   WorkTableCounts counts;
   if (HasBit(mask, kSourceExtraAll)) counts.sourceOnly = CountWorkTable(ferry, "SourceExtraAll");
@@ -224,7 +219,7 @@ WorkTableCounts CountWorkTables(DbFerry& ferry, int32_t mask) {
 
 std::string WorkTableLockPath(const std::string& appDbPath) { return appDbPath + ".worktables.lock"; }
 
-WorkTableLock::WorkTableLock(const void* owner, const std::string& appDbPath) : path_(appDbPath) {
+WorkTableLock::WorkTableLock(const SyncHost* owner, const std::string& appDbPath) : path_(appDbPath) {
   std::lock_guard<std::mutex> guard(HoldsMutex());
   auto found = Holds().find(path_);
   if (found != Holds().end()) {

@@ -10,7 +10,6 @@
 #include <functional>
 
 #include "ado/recordset.h"
-#include "fdk/facade/db_ferry.h"
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/text_scan.h"
 #include "fdk/sync/table_specification.h"

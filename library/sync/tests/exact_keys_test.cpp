@@ -9,7 +9,6 @@
 #include <algorithm>
 
 #include "ado/recordset.h"
-#include "fdk/facade/db_ferry.h"
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/text_scan.h"
 #include "sync_fixture.h"

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "ado/connection.h"
-#include "fdk/facade/db_ferry.h"
 #include "fdk/foundation/db_alias.h"
 #include "fdk/sync/work_tables.h"
 #include "sync_fixture.h"
@@ -26,7 +25,7 @@ class Chain : public SyncFixture {
       field.definedSize = type == ado::adVarWChar ? 20 : 0;
       fields.push_back(field);
     }
-    auto app = DbFerry::GetAppConnection();
+    auto app = ferry->AppConnection();
     CreateBinaryTable(*app, "KEY_REGION", fields);
     for (const std::string& row : rows) app->Execute("insert into KEY_REGION values " + row);
   }
@@ -57,8 +56,8 @@ TEST_F(Chain, TwentyFiveKeysGoInBatchesOfTenTenAndFive) {
   MakeKeys({{"k", ado::adInteger}}, keys);
   RecordsetChain chain;
   std::string query = "SELECT s.k, s.v FROM t s WHERE (s.k > 0) ";
-  ASSERT_TRUE(chain.OpenRecordset(query, "KEY_REGION", DbFerry::GetAppConnection(), LiteConnection(), 0,
-                                  " ORDER BY s.k", SqlDialect::Sqlite));
+  ASSERT_TRUE(chain.OpenRecordset(query, "KEY_REGION", ferry->AppConnection(), LiteConnection(), 0, " ORDER BY s.k",
+                                  SqlDialect::Sqlite));
   EXPECT_EQ(query, "SELECT s.k, s.v FROM t s WHERE (s.k > 0)  AND (k IN (?, ?, ?, ?, ?, ?, ?, ?, ?, ?))");
   EXPECT_EQ(Drain(chain), (Texts{"1|a", "5|e", "25|y"}));
   EXPECT_EQ(chain.batchesRun(), 3);
@@ -77,7 +76,7 @@ TEST_F(Chain, AChangeOfTheLeadingKeyEndsABatch) {
   MakeKeys({{"a", ado::adInteger}, {"b", ado::adInteger}}, {"(2, 1)", "(1, 2)", "(1, 1)"});
   RecordsetChain chain;
   std::string query = "SELECT s.a, s.b, s.v FROM t s";
-  ASSERT_TRUE(chain.OpenRecordset(query, "KEY_REGION", DbFerry::GetAppConnection(), LiteConnection(), 0,
+  ASSERT_TRUE(chain.OpenRecordset(query, "KEY_REGION", ferry->AppConnection(), LiteConnection(), 0,
                                   " ORDER BY s.a, s.b", SqlDialect::Sqlite));
   EXPECT_EQ(query, "SELECT s.a, s.b, s.v FROM t s WHERE (a=? ) AND (b IN (?, ?, ?, ?, ?, ?, ?, ?, ?, ?))");
   EXPECT_EQ(Drain(chain), (Texts{"1|1|x", "1|2|y", "2|1|z"}));
@@ -90,8 +89,8 @@ TEST_F(Chain, SingleKeysRunOneQueryEach) {
   MakeKeys({{"k", ado::adInteger}}, {"(3)", "(1)", "(7)"});
   RecordsetChain chain;
   std::string query = "SELECT s.k, s.v FROM t s";
-  ASSERT_TRUE(chain.OpenRecordset(query, "KEY_REGION", DbFerry::GetAppConnection(), LiteConnection(), 1, {},
-                                  SqlDialect::Sqlite));
+  ASSERT_TRUE(
+      chain.OpenRecordset(query, "KEY_REGION", ferry->AppConnection(), LiteConnection(), 1, {}, SqlDialect::Sqlite));
   EXPECT_EQ(query, "SELECT s.k, s.v FROM t s WHERE (k IN (?))");
   EXPECT_EQ(Drain(chain), (Texts{"1|a", "3|c"})) << "a key without rows is skipped";
   EXPECT_EQ(chain.batchesRun(), 3);
@@ -113,7 +112,7 @@ TEST_F(Chain, AConstantTextKeyIsALiteralWithItsQuoteDoubled) {
     auto connection = db == Db::LiteFile ? LiteConnection() : ferry->FindAlias(alias)->GetConnection();
     const SqlDialect dialect = db == Db::LiteFile ? SqlDialect::Sqlite : SqlDialect::Maria;
     ASSERT_TRUE(
-        chain.OpenRecordset(query, "KEY_REGION", DbFerry::GetAppConnection(), connection, 0, " ORDER BY s.b", dialect));
+        chain.OpenRecordset(query, "KEY_REGION", ferry->AppConnection(), connection, 0, " ORDER BY s.b", dialect));
     EXPECT_EQ(chain.varyingCount(), 1);
     EXPECT_NE(query.find("'O''Brien')"), std::string::npos) << query;
     EXPECT_EQ(Drain(chain), (Texts{"O'Brien|1|x", "O'Brien|2|y"}));
@@ -127,8 +126,8 @@ TEST_F(Chain, OneKeyRowRunsTheQueryOnceWithItsLiterals) {
   MakeKeys({{"k", ado::adInteger}}, {"(2)"});
   RecordsetChain chain;
   std::string query = "SELECT s.k, s.v FROM t s";
-  ASSERT_TRUE(chain.OpenRecordset(query, "KEY_REGION", DbFerry::GetAppConnection(), LiteConnection(), 0, {},
-                                  SqlDialect::Sqlite));
+  ASSERT_TRUE(
+      chain.OpenRecordset(query, "KEY_REGION", ferry->AppConnection(), LiteConnection(), 0, {}, SqlDialect::Sqlite));
   EXPECT_EQ(query, "SELECT s.k, s.v FROM t s WHERE (k=2)");
   EXPECT_EQ(chain.varyingCount(), 0);
   EXPECT_EQ(Drain(chain), Texts{"2|b"});
@@ -140,8 +139,8 @@ TEST_F(Chain, AnEmptyKeyTableRunsNoBatch) {
   MakeKeys({{"k", ado::adInteger}}, {});
   RecordsetChain chain;
   std::string query = "SELECT s.k, s.v FROM t s";
-  EXPECT_FALSE(chain.OpenRecordset(query, "KEY_REGION", DbFerry::GetAppConnection(), LiteConnection(), 0, {},
-                                   SqlDialect::Sqlite));
+  EXPECT_FALSE(
+      chain.OpenRecordset(query, "KEY_REGION", ferry->AppConnection(), LiteConnection(), 0, {}, SqlDialect::Sqlite));
   EXPECT_EQ(Drain(chain), Texts{});
   EXPECT_EQ(chain.batchesRun(), 0);
 }

@@ -41,7 +41,7 @@ class Writer : public SyncFixture {};
 TEST_F(Writer, FiftyRowsAreOneBatchAndTheFiftyFirstIsWrittenByTheDump) {
   for (const int32_t rows : {50, 51}) {
     TempTable table;
-    table.Initialize(DbFerry::GetAppConnection(), Layout(), "SourceExtraAll");
+    table.Initialize(ferry->AppConnection(), Layout(), "SourceExtraAll");
     for (int32_t k = 1; k <= rows; ++k) {
       EXPECT_TRUE(table.CopyOneRow({vb::Variant(k), vb::Variant("n" + std::to_string(k))}));
     }
@@ -68,7 +68,7 @@ TEST_F(Writer, TheRowMaximumTakesOnlyPositiveCounts) {
 
 TEST_F(Writer, KeyTablesTakeTheKeyColumnsByName) {
   TempTable table;
-  table.Initialize(DbFerry::GetAppConnection(), Layout(), "TargetExtraKey", {0});
+  table.Initialize(ferry->AppConnection(), Layout(), "TargetExtraKey", {0});
   table.CopyOneRow({vb::Variant(int32_t{4}), vb::Variant("x")});
   table.Dump();
   EXPECT_EQ(Rows(WorkTableRef("TargetExtraKey")), Texts{"4"});
@@ -100,7 +100,7 @@ TEST_F(Writer, AFailingWriteRaisesThroughTheComparisonAndLeavesNoWorkTable) {
 
 TEST_F(Writer, ACountThatDoesNotMatchIsReportedAfterABoundedWait) {
   TempTable table;
-  table.Initialize(DbFerry::GetAppConnection(), Layout(), "TargetLikeKey");
+  table.Initialize(ferry->AppConnection(), Layout(), "TargetLikeKey");
   table.CopyOneRow({vb::Variant(int32_t{1}), vb::Variant("a")});
   table.Dump();
   EXPECT_EQ(ErrorOf([&] { WaitForRowCount(*ferry, "TargetLikeKey", 3); }).description(),
@@ -110,7 +110,7 @@ TEST_F(Writer, ACountThatDoesNotMatchIsReportedAfterABoundedWait) {
 }
 
 TEST_F(Writer, TheWorkTablesAreHeldByOneOperationAtATime) {
-  const std::string path = AppDbPath();
+  const std::string& path = AppDbPath();
   const std::string refused = "The work tables of " + path + " are in use by another data-service operation.";
   auto second = std::make_shared<DbFerry>();
   {

@@ -17,8 +17,6 @@ constexpr int64_t kWidestBoundText = 1000;
 // Room for any date text a driver gives ("2001-05-17 08:30:15.123456+05:30").
 constexpr SQLLEN kDateTextBytes = 64;
 
-enum class Bind { Integer, Real, Bit, Text, DateText };
-
 // The types the reader reads as a 64-bit integer, and as a plain text.
 constexpr int32_t kIntegerTypes[] = {adSmallInt,         adInteger,     adTinyInt, adUnsignedTinyInt,
                                      adUnsignedSmallInt, adUnsignedInt, adBigInt};
@@ -28,38 +26,6 @@ template <size_t N>
 bool OneOf(const int32_t (&types)[N], int32_t type) {
   return std::find(std::begin(types), std::end(types), type) != std::end(types);
 }
-
-// How a column is bound; nothing for one the reader must read.
-std::optional<Bind> BindOf(const FieldInfo& f) {
-  if (OneOf(kIntegerTypes, f.type)) return Bind::Integer;
-  if (f.type == adSingle || f.type == adDouble) return Bind::Real;
-  if (f.type == adBoolean) return Bind::Bit;
-  if (IsDateType(f.type)) return Bind::DateText;
-  if (OneOf(kTextTypes, f.type) && f.definedSize > 0 && f.definedSize <= kWidestBoundText) return Bind::Text;
-  return std::nullopt;
-}
-
-// One column's buffers for a block of rows.
-struct Buffers {
-  Bind bind = Bind::Integer;
-  SQLLEN width = 0;  // bytes of one row's text, with its terminator
-  std::vector<SQLBIGINT> integers;
-  std::vector<double> reals;
-  std::vector<SQLCHAR> bits;
-  std::vector<char> text;
-  std::vector<SQLLEN> indicators;
-};
-
-// Puts the statement back as the row-by-row reader wants it.
-struct BlockReset {
-  SQLHSTMT stmt;
-  ~BlockReset() {
-    SQLFreeStmt(stmt, SQL_UNBIND);
-    SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN{1}), 0);
-    SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
-    SQLSetStmtAttr(stmt, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
-  }
-};
 
 }  // namespace
 
@@ -72,111 +38,155 @@ SQLULEN BlockRowsOf(SQLHDBC dbc, drivermap::DriverFamily family) {
   return positions ? kBlockRows : 1;
 }
 
-bool FillInBlocks(SQLHSTMT stmt, const std::vector<FieldInfo>& fields, ValueReader& reader, RecordStore& store,
-                  SQLULEN wanted) {
-  if (wanted == 0) return false;
-  std::vector<Buffers> columns(fields.size());
-  for (size_t c = 0; c < fields.size(); ++c) {
-    auto bind = BindOf(fields[c]);
+// How a column is bound; nothing for one the reader must read.
+std::optional<BlockReader::Bind> BlockReader::BindOf(const FieldInfo& f) {
+  if (OneOf(kIntegerTypes, f.type)) return Bind::Integer;
+  if (f.type == adSingle || f.type == adDouble) return Bind::Real;
+  if (f.type == adBoolean) return Bind::Bit;
+  if (IsDateType(f.type)) return Bind::DateText;
+  if (OneOf(kTextTypes, f.type) && f.definedSize > 0 && f.definedSize <= kWidestBoundText) return Bind::Text;
+  return std::nullopt;
+}
+
+BlockReader::~BlockReader() {
+  if (!open_) return;
+  SQLFreeStmt(stmt_, SQL_UNBIND);
+  SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN{1}), 0);
+  SQLSetStmtAttr(stmt_, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+  SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
+}
+
+bool BlockReader::Open(SQLULEN wanted) {
+  if (wanted == 0 || fields_.empty()) return false;
+  columns_.assign(fields_.size(), Buffers{});
+  for (size_t c = 0; c < fields_.size(); ++c) {
+    auto bind = BindOf(fields_[c]);
     if (!bind) return false;
-    columns[c].bind = *bind;
+    columns_[c].bind = *bind;
   }
-  if (fields.empty()) return false;
-  SQLRETURN rc = SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(wanted), 0);
-  BlockReset reset{stmt};
+  SQLRETURN rc = SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(wanted), 0);
+  open_ = true;  // from here the statement is put back as the row-by-row reader wants it
   if (!SQL_SUCCEEDED(rc)) return false;
   // A driver may give fewer rows a block than asked (01S02).
-  SQLULEN blockRows = wanted;
+  blockRows_ = wanted;
   if (rc == SQL_SUCCESS_WITH_INFO &&
-      (!SQL_SUCCEEDED(SQLGetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, &blockRows, 0, nullptr)) || blockRows == 0 ||
-       blockRows > wanted))
+      (!SQL_SUCCEEDED(SQLGetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE, &blockRows_, 0, nullptr)) || blockRows_ == 0 ||
+       blockRows_ > wanted))
     return false;
-  SQLULEN fetched = 0;
-  std::vector<SQLUSMALLINT> rowStatus(blockRows);
-  if (!SQL_SUCCEEDED(SQLSetStmtAttr(stmt, SQL_ATTR_ROW_BIND_TYPE, SQL_BIND_BY_COLUMN, 0)) ||
-      !SQL_SUCCEEDED(SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0)) ||
-      !SQL_SUCCEEDED(SQLSetStmtAttr(stmt, SQL_ATTR_ROW_STATUS_PTR, rowStatus.data(), 0)))
+  rowStatus_.assign(blockRows_, SQL_ROW_SUCCESS);
+  if (!SQL_SUCCEEDED(SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_BIND_TYPE, SQL_BIND_BY_COLUMN, 0)) ||
+      !SQL_SUCCEEDED(SQLSetStmtAttr(stmt_, SQL_ATTR_ROWS_FETCHED_PTR, &fetched_, 0)) ||
+      !SQL_SUCCEEDED(SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_STATUS_PTR, rowStatus_.data(), 0)))
     return false;
-  for (size_t c = 0; c < fields.size(); ++c) {
-    Buffers& b = columns[c];
-    b.indicators.assign(blockRows, 0);
+  for (size_t c = 0; c < fields_.size(); ++c) {
+    Buffers& b = columns_[c];
+    b.indicators.assign(blockRows_, 0);
     auto col = static_cast<SQLUSMALLINT>(c + 1);
     SQLRETURN bound = SQL_ERROR;
     switch (b.bind) {
       case Bind::Integer:
-        b.integers.assign(blockRows, 0);
-        bound = SQLBindCol(stmt, col, SQL_C_SBIGINT, b.integers.data(), sizeof(SQLBIGINT), b.indicators.data());
+        b.integers.assign(blockRows_, 0);
+        bound = SQLBindCol(stmt_, col, SQL_C_SBIGINT, b.integers.data(), sizeof(SQLBIGINT), b.indicators.data());
         break;
       case Bind::Real:
-        b.reals.assign(blockRows, 0);
-        bound = SQLBindCol(stmt, col, SQL_C_DOUBLE, b.reals.data(), sizeof(double), b.indicators.data());
+        b.reals.assign(blockRows_, 0);
+        bound = SQLBindCol(stmt_, col, SQL_C_DOUBLE, b.reals.data(), sizeof(double), b.indicators.data());
         break;
       case Bind::Bit:
-        b.bits.assign(blockRows, 0);
-        bound = SQLBindCol(stmt, col, SQL_C_BIT, b.bits.data(), sizeof(SQLCHAR), b.indicators.data());
+        b.bits.assign(blockRows_, 0);
+        bound = SQLBindCol(stmt_, col, SQL_C_BIT, b.bits.data(), sizeof(SQLCHAR), b.indicators.data());
         break;
       case Bind::Text:
       case Bind::DateText:
         // UTF-8 takes at most four bytes a character.
-        b.width = b.bind == Bind::Text ? static_cast<SQLLEN>(fields[c].definedSize * 4 + 1) : kDateTextBytes;
-        b.text.assign(static_cast<size_t>(b.width) * blockRows, '\0');
-        bound = SQLBindCol(stmt, col, SQL_C_CHAR, b.text.data(), b.width, b.indicators.data());
+        b.width = b.bind == Bind::Text ? static_cast<SQLLEN>(fields_[c].definedSize * 4 + 1) : kDateTextBytes;
+        b.text.assign(static_cast<size_t>(b.width) * blockRows_, '\0');
+        bound = SQLBindCol(stmt_, col, SQL_C_CHAR, b.text.data(), b.width, b.indicators.data());
         break;
     }
     if (!SQL_SUCCEEDED(bound)) return false;
   }
+  return true;
+}
 
-  // A value the buffers cannot show as the reader would: read again by it.
-  auto readAgain = [&](SQLULEN row, size_t c) {
-    if (blockRows > 1)
-      Check(SQLSetPos(stmt, static_cast<SQLSETPOSIROW>(row + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE), SQL_HANDLE_STMT,
-            stmt);
-    return reader.Read(stmt, static_cast<SQLUSMALLINT>(c + 1), fields[c]);
-  };
+bool BlockReader::NextRow() {
   for (;;) {
-    rc = SQLFetch(stmt);
-    if (rc == SQL_NO_DATA) break;
-    Check(rc, SQL_HANDLE_STMT, stmt);
-    for (SQLULEN r = 0; r < fetched; ++r) {
-      if (rowStatus[r] == SQL_ROW_NOROW) continue;
-      if (rowStatus[r] == SQL_ROW_ERROR) Throw(SQL_HANDLE_STMT, stmt);
-      for (size_t c = 0; c < columns.size(); ++c) {
-        const Buffers& b = columns[c];
-        Column& column = store.columns[c];
-        const SQLLEN ind = b.indicators[r];
-        if (ind == SQL_NULL_DATA) {
-          column.AppendNull();
-          continue;
-        }
-        switch (b.bind) {
-          case Bind::Integer:
-            column.Append(CoerceToType(fields[c].type, vb::Variant(static_cast<int64_t>(b.integers[r]))));
-            break;
-          case Bind::Real:
-            if (fields[c].type == adSingle) column.Append(vb::Variant(static_cast<float>(b.reals[r])));
-            else column.Append(vb::Variant(b.reals[r]));
-            break;
-          case Bind::Bit: column.Append(vb::Variant(b.bits[r] != 0)); break;
-          case Bind::Text:
-          case Bind::DateText: {
-            if (ind == SQL_NO_TOTAL || ind < 0 || ind >= b.width) {
-              column.Append(readAgain(r, c));  // cut off by the buffer
-              break;
-            }
-            std::string_view text(b.text.data() + static_cast<size_t>(b.width) * r, static_cast<size_t>(ind));
-            if (b.bind == Bind::Text) {
-              column.AppendBytes(vb::VarType::String, text);
-            } else if (auto d = vb::ParseDateText(text)) {
-              column.Append(vb::Variant(*d));
-            } else {
-              column.Append(readAgain(r, c));
-            }
-            break;
-          }
-        }
+    if (fetched_ > 0 && row_ + 1 < fetched_) {
+      ++row_;
+    } else {
+      if (ended_) return false;
+      fetched_ = 0;
+      row_ = 0;
+      const SQLRETURN rc = SQLFetch(stmt_);
+      if (rc == SQL_NO_DATA) {
+        ended_ = true;
+        return false;
       }
-      store.status.push_back(RowStatus::Unchanged);
+      Check(rc, SQL_HANDLE_STMT, stmt_);
+      if (fetched_ == 0) continue;
     }
+    if (rowStatus_[row_] == SQL_ROW_NOROW) continue;
+    if (rowStatus_[row_] == SQL_ROW_ERROR) Throw(SQL_HANDLE_STMT, stmt_);
+    return true;
+  }
+}
+
+std::optional<std::string_view> BlockReader::Text(size_t c) const {
+  const Buffers& b = columns_[c];
+  const SQLLEN ind = b.indicators[row_];
+  if (ind == SQL_NO_TOTAL || ind < 0 || ind >= b.width) return std::nullopt;  // cut off by the buffer
+  return std::string_view(b.text.data() + static_cast<size_t>(b.width) * row_, static_cast<size_t>(ind));
+}
+
+vb::Variant BlockReader::ReadAgain(size_t c) {
+  if (blockRows_ > 1)
+    Check(SQLSetPos(stmt_, static_cast<SQLSETPOSIROW>(row_ + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE), SQL_HANDLE_STMT,
+          stmt_);
+  return reader_.Read(stmt_, static_cast<SQLUSMALLINT>(c + 1), fields_[c]);
+}
+
+vb::Variant BlockReader::Value(size_t c) {
+  const Buffers& b = columns_[c];
+  if (b.indicators[row_] == SQL_NULL_DATA) return vb::Variant::Null();
+  switch (b.bind) {
+    case Bind::Integer: return CoerceToType(fields_[c].type, vb::Variant(static_cast<int64_t>(b.integers[row_])));
+    case Bind::Real:
+      if (fields_[c].type == adSingle) return vb::Variant(static_cast<float>(b.reals[row_]));
+      return vb::Variant(b.reals[row_]);
+    case Bind::Bit: return vb::Variant(b.bits[row_] != 0);
+    case Bind::Text: {
+      auto text = Text(c);
+      return text ? vb::Variant(std::string(*text)) : ReadAgain(c);
+    }
+    case Bind::DateText: {
+      auto text = Text(c);
+      if (text) {
+        if (auto d = vb::ParseDateText(*text)) return vb::Variant(*d);
+      }
+      return ReadAgain(c);
+    }
+  }
+  return ReadAgain(c);
+}
+
+void BlockReader::Append(size_t c, Column& column) {
+  const Buffers& b = columns_[c];
+  if (b.indicators[row_] == SQL_NULL_DATA) {
+    column.AppendNull();
+  } else if (b.bind == Bind::Text && Text(c)) {
+    column.AppendBytes(vb::VarType::String, *Text(c));
+  } else {
+    column.Append(Value(c));
+  }
+}
+
+bool FillInBlocks(SQLHSTMT stmt, const std::vector<FieldInfo>& fields, ValueReader& reader, RecordStore& store,
+                  SQLULEN wanted) {
+  BlockReader block(stmt, fields, reader);
+  if (!block.Open(wanted)) return false;
+  while (block.NextRow()) {
+    for (size_t c = 0; c < fields.size(); ++c) block.Append(c, store.columns[c]);
+    store.status.push_back(RowStatus::Unchanged);
   }
   return true;
 }

@@ -5,7 +5,10 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -17,6 +20,7 @@
 #include "odbc_catalog.h"
 #include "odbc_provider.h"
 #include "odbc_values.h"
+#include "read_ahead.h"
 #include "vb/text.h"
 
 namespace ado {
@@ -26,8 +30,20 @@ using namespace odbcprovider;
 
 // The connection's life, seen by the results and statements that outlive
 // it: a closed connection has freed their statement handles (the handle
-// layer knows it, and the results must not use them).
-using SessionToken = std::weak_ptr<int>;
+// layer knows it, and the results must not use them). A result read ahead
+// on a thread of its own holds the mutex while it uses its statement; the
+// session marks itself closed under it before it lets the handles go.
+struct SessionLife {
+  std::mutex mutex;
+  bool closed = false;
+};
+using SessionToken = std::weak_ptr<SessionLife>;
+
+// FERRYDESK_READ_AHEAD=0 reads every result on the reader's thread.
+bool ReadAheadWanted() {
+  const char* choice = std::getenv("FERRYDESK_READ_AHEAD");
+  return !(choice && std::strcmp(choice, "0") == 0);
+}
 
 class OdbcResult : public ProviderResult, public DirectFill {
  public:
@@ -47,7 +63,9 @@ class OdbcResult : public ProviderResult, public DirectFill {
     Describe();
   }
   ~OdbcResult() override {
+    readAhead_.reset();
     // A closed connection has freed the statement already.
+    if (token_.expired() && block_) block_->Abandon();
     if (!token_.expired() && !owned_) SQLFreeStmt(stmt_, SQL_CLOSE);
   }
 
@@ -55,6 +73,34 @@ class OdbcResult : public ProviderResult, public DirectFill {
 
   bool Fetch(std::vector<vb::Variant>& values) override {
     if (infos_.empty() || done_ || token_.expired()) return false;
+    // A server's rows come a block at a time into bound buffers instead of
+    // a driver call per value; the first row decides for the result.
+    if (!blockTried_) {
+      blockTried_ = true;
+      if (blockRows_ > 1) {
+        auto block = std::make_unique<BlockReader>(stmt_, infos_, reader_);
+        if (block->Open(blockRows_)) block_ = std::move(block);
+      }
+      if (block_ && ReadAheadWanted())
+        readAhead_ = std::make_unique<ReadAhead>([this](ReadAhead::Rows& rows) { return ReadBlock(rows); });
+    }
+    if (readAhead_) {
+      if (readAhead_->Next(values)) return true;
+      readAhead_.reset();
+      block_.reset();
+      done_ = true;
+      return false;
+    }
+    if (block_) {
+      if (!block_->NextRow()) {
+        done_ = true;
+        block_.reset();
+        return false;
+      }
+      values.resize(infos_.size());
+      for (size_t i = 0; i < infos_.size(); ++i) values[i] = block_->Value(i);
+      return true;
+    }
     SQLRETURN rc = SQLFetch(stmt_);
     if (rc == SQL_NO_DATA) {
       done_ = true;
@@ -69,13 +115,14 @@ class OdbcResult : public ProviderResult, public DirectFill {
 
   // The rest of the result in blocks of rows, when its columns allow.
   bool FillStore(RecordStore& store) override {
-    if (infos_.empty() || done_ || token_.expired() || blockRows_ == 0) return false;
+    if (infos_.empty() || done_ || token_.expired() || blockRows_ == 0 || blockTried_) return false;
     if (!FillInBlocks(stmt_, infos_, reader_, store, blockRows_)) return false;
     done_ = true;
     return true;
   }
 
   int64_t RowsAffected() override {
+    readAhead_.reset();
     if (token_.expired()) return -1;
     SQLLEN n = -1;
     if (!SQL_SUCCEEDED(SQLRowCount(stmt_, &n))) return -1;
@@ -83,7 +130,10 @@ class OdbcResult : public ProviderResult, public DirectFill {
   }
 
   bool NextResult() override {
+    readAhead_.reset();
     if (token_.expired()) return false;
+    block_.reset();
+    blockTried_ = false;
     SQLRETURN rc = SQLMoreResults(stmt_);
     if (rc == SQL_NO_DATA) return false;
     if (!SQL_SUCCEEDED(rc)) Throw(SQL_HANDLE_STMT, stmt_);
@@ -92,6 +142,21 @@ class OdbcResult : public ProviderResult, public DirectFill {
   }
 
  private:
+  // On the read-ahead thread: the next block of rows, while the session
+  // lives; false at the end of the result.
+  bool ReadBlock(ReadAhead::Rows& rows) {
+    auto life = token_.lock();
+    if (!life) return false;
+    std::lock_guard<std::mutex> lock(life->mutex);
+    if (life->closed) return false;
+    for (SQLULEN n = 0; n < blockRows_; ++n) {
+      if (!block_->NextRow()) return false;
+      std::vector<vb::Variant>& values = rows.emplace_back(infos_.size());
+      for (size_t i = 0; i < infos_.size(); ++i) values[i] = block_->Value(i);
+    }
+    return true;
+  }
+
   void Describe() {
     infos_.clear();
     done_ = false;
@@ -167,6 +232,9 @@ class OdbcResult : public ProviderResult, public DirectFill {
   ValueReader reader_;
   bool done_ = false;
   drivermap::DriverFamily family_;
+  bool blockTried_ = false;
+  std::unique_ptr<BlockReader> block_;    // ends before the statement it binds
+  std::unique_ptr<ReadAhead> readAhead_;  // ends before the block it reads
 
  public:
   // Rows a block fetch may take at once; 0 for none (set by the session).
@@ -208,6 +276,11 @@ class OdbcSession : public ProviderSession {
   }
 
   ~OdbcSession() override {
+    {
+      // No result reads ahead on a statement from here on.
+      std::lock_guard<std::mutex> lock(token_->mutex);
+      token_->closed = true;
+    }
     // A transaction left open is rolled back, so the disconnect succeeds.
     if (inTransaction_) SQLEndTran(SQL_HANDLE_DBC, dbc_.get(), SQL_ROLLBACK);
     token_.reset();
@@ -374,7 +447,7 @@ class OdbcSession : public ProviderSession {
   }
 
   OpenRequest request_;
-  std::shared_ptr<int> token_ = std::make_shared<int>(0);
+  std::shared_ptr<SessionLife> token_ = std::make_shared<SessionLife>();
   odbc::DbcHandle dbc_;
   std::string driverName_;
   std::string quote_;

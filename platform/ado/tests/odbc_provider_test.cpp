@@ -246,6 +246,78 @@ TEST_P(OdbcBatch, InsideTheCallersTransactionTheBatchIsASavepoint) {
 // MariaDB's BIGINT UNSIGNED reaches 2^64-1: values above the signed range
 // read back whole (as Decimals) instead of failing the whole query, and go
 // back to the server as parameters.
+// Every row of a result read forward, each as "a|b|..." texts.
+std::vector<std::string> ForwardRows(Connection& connection, const std::string& sql, size_t columns) {
+  std::vector<std::string> out;
+  auto result = connection.Session().ExecuteForward(sql, {});
+  std::vector<vb::Variant> values;
+  while (result->Fetch(values)) {
+    std::string row;
+    for (size_t i = 0; i < columns; ++i)
+      row += (i ? "|" : "") + (values[i].isNull() ? std::string("<null>") : vb::CStr(values[i]));
+    out.push_back(row);
+  }
+  return out;
+}
+
+// A forward read of a server's rows comes in blocks of bound buffers; its
+// values are those of the value-by-value read, which a column that cannot
+// be bound (a decimal) forces on the whole result. Rows over several
+// blocks and a last part block, NULLs in every column, dates with fractions.
+TEST_P(OdbcProvider, ForwardReadInBlocksGivesTheValuesOfTheReadValueByValue) {
+  auto connection = Open();
+  try {
+    connection->Execute("DROP TABLE t_provider_forward", nullptr, adExecuteNoRecords);
+  } catch (const fdk::Error&) {}
+  connection->Execute(
+      "CREATE TABLE t_provider_forward (id INTEGER PRIMARY KEY, t VARCHAR(12), d DOUBLE PRECISION, s TIMESTAMP, "
+      "n INTEGER)",
+      nullptr, adExecuteNoRecords);
+  for (int first = 1; first <= 1100; first += 100) {
+    std::string values;
+    for (int id = first; id < first + 100; ++id) {
+      const std::string n = std::to_string(id);
+      const std::string stamp = "'2001-05-17 08:30:" + std::to_string(10 + id % 50) + (id % 3 ? ".250'" : "'");
+      values += (values.empty() ? "(" : ", (") + n + ", " +
+                (id % 97 == 0 ? std::string("NULL, NULL, NULL, NULL)")
+                              : "'row " + n + "', " + n + " * 0.125, " + stamp + ", " + n + " * 7)");
+    }
+    connection->Execute("INSERT INTO t_provider_forward VALUES " + values, nullptr, adExecuteNoRecords);
+  }
+  const std::string columns = "id, t, d, s, n";
+  const auto inBlocks = ForwardRows(*connection, "SELECT " + columns + " FROM t_provider_forward ORDER BY id", 5);
+  const auto byValue = ForwardRows(
+      *connection, "SELECT " + columns + ", CAST(1.5 AS DECIMAL(5, 2)) FROM t_provider_forward ORDER BY id", 5);
+  ASSERT_EQ(inBlocks.size(), 1100u);
+  EXPECT_EQ(inBlocks, byValue);
+  EXPECT_EQ(inBlocks[96], "97|<null>|<null>|<null>|<null>");
+  // A failure of the server reaches the reader as the provider's error,
+  // whichever block it comes with (PostgreSQL fails a division by zero,
+  // the others give NULL).
+  if (GetParam() == OdbcDb::Pg) {
+    std::vector<vb::Variant> row;
+    EXPECT_THROW(
+        {
+          auto failing = connection->Session().ExecuteForward(
+              "SELECT id, 1 / (id - 1100) FROM t_provider_forward ORDER BY id", {});
+          while (failing->Fetch(row)) {}
+        },
+        ProviderError);
+  }
+  // A result left part-way, and one whose connection closes under it.
+  std::vector<vb::Variant> values;
+  {
+    auto part = connection->Session().ExecuteForward("SELECT " + columns + " FROM t_provider_forward", {});
+    ASSERT_TRUE(part->Fetch(values));
+  }
+  EXPECT_EQ(ForwardRows(*connection, "SELECT count(*) FROM t_provider_forward", 1), std::vector<std::string>{"1100"});
+  auto open = connection->Session().ExecuteForward("SELECT " + columns + " FROM t_provider_forward", {});
+  ASSERT_TRUE(open->Fetch(values));
+  connection->Close();
+  open.reset();
+  Open()->Execute("DROP TABLE t_provider_forward", nullptr, adExecuteNoRecords);
+}
+
 TEST(OdbcProviderUnsigned, BigIntegersAboveTheSignedRangeReadAndWriteWhole) {
   fdtest::ScratchDir dir;
   FD_REQUIRE_ODBC(text, OdbcDb::Maria, dir / "unused.db");

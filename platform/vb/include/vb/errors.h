@@ -30,6 +30,9 @@ inline constexpr int kErrNoSuchMember = 438;     // Object doesn't support this 
 inline constexpr int kErrDuplicateKey = 457;     // key already in the collection
 inline constexpr int kErrInvalidPicture = 481;   // Invalid picture
 
+// A tree or list control's Element not found.
+inline constexpr int kErrElementNotFound = 35601;
+
 // VB's text for one of its error numbers ("Application-defined or
 // object-defined error" for others).
 std::string ErrorText(int number);

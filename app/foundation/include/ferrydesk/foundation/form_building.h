@@ -1,8 +1,9 @@
 #pragma once
-// Forms built in code: a control named and tagged as its form names it, a
-// menu bar from a table of lines, and the text conversions between the
-// library's UTF-8 strings and the controls.
+// Forms built in code: a control named (and tagged) as its form names it, a
+// row of buttons, a menu bar from a table of lines, and the text
+// conversions between the library's UTF-8 strings and the controls.
 
+#include <initializer_list>
 #include <span>
 #include <string>
 
@@ -11,22 +12,62 @@
 
 #include "ferrydesk/foundation/control_geometry.h"
 
+class QComboBox;
+class QHBoxLayout;
 class QLineEdit;
+class QPushButton;
 class QMenuBar;
 
 namespace ferrydesk {
 
+// A control of the type, named as its form names it.
 template <class T>
-T* Put(QWidget* parent, const char* name, const char* tag = "") {
+T* Make(QWidget* parent, const char* name) {
   auto* control = new T(parent);
   control->setObjectName(name);
+  return control;
+}
+
+// The same with its caption: the text of a button, label or box, the title
+// of a frame.
+template <class T>
+requires requires(T* control, const QString& text) {
+  control->setText(text);
+} || requires(T* control, const QString& text) {
+  control->setTitle(text);
+}
+T* Make(QWidget* parent, const char* name, const QString& caption) {
+  T* control = Make<T>(parent, name);
+  if (caption.isEmpty()) return control;
+  if constexpr (requires { control->setText(caption); }) control->setText(caption);
+  else control->setTitle(caption);
+  return control;
+}
+
+// A control named and tagged as its form names it.
+template <class T>
+T* Put(QWidget* parent, const char* name, const char* tag = "") {
+  T* control = Make<T>(parent, name);
   SetWidgetTag(control, tag);
   return control;
 }
 
+// Adds the form to LoadedForms under the key until it is destroyed.
+void RegisterLoadedForm(QWidget* form, const std::string& key);
+
+// The narrow "..." button beside a file name box.
+QPushButton* BrowseButton(QWidget* parent, const char* name);
+
+// The buttons before the stretch on the left, the others on the right.
+QHBoxLayout* ButtonRow(std::initializer_list<QWidget*> left, std::initializer_list<QWidget*> right);
+
 inline QString Q(const std::string& text) { return QString::fromStdString(text); }
-// The box's text, blanks trimmed as vb::Trim trims them.
+inline std::string Text(const QString& text) { return text.toStdString(); }
+// The box's (or the entry's) text, blanks trimmed as vb::Trim trims them.
 std::string Trimmed(const QLineEdit* box);
+std::string Trimmed(const QComboBox* box);
+// The text, spaces trimmed (spaces only, as fdk::TrimSpaces trims them).
+std::string TrimmedSpaces(const QString& text);
 
 enum class MenuLineKind { Item, Hidden, Separator, HiddenSeparator, Sub, End };
 

@@ -23,7 +23,6 @@ class myMsgBox : public QDialog {
 
  public:
   explicit myMsgBox(QWidget* parent = nullptr);
-  ~myMsgBox() override;
 
   // False until the window has painted itself.
   bool isPainted = false;
@@ -54,7 +53,6 @@ class DlgFileName : public QDialog {
 
  public:
   explicit DlgFileName(QWidget* parent = nullptr);
-  ~DlgFileName() override;
 
   static DlgFileName& Instance();
   static void Unload();

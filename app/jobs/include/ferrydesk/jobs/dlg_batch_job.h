@@ -23,7 +23,6 @@ class DlgBatchJob : public QDialog {
 
  public:
   explicit DlgBatchJob(QWidget* parent = nullptr);
-  ~DlgBatchJob() override;
 
   bool formLoaded = false;
   // False, after the registration prompt, without a user; else lists the

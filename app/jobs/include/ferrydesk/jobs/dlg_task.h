@@ -28,7 +28,6 @@ class DlgTask : public QDialog {
 
  public:
   explicit DlgTask(QWidget* parent = nullptr);
-  ~DlgTask() override;
 
   bool formLoaded = false;
   // False without a user, or after the box of a failed read.

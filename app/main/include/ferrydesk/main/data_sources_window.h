@@ -15,17 +15,6 @@ class QTreeWidget;
 
 namespace ferrydesk {
 
-struct DataSourceEntry {
-  std::string name;
-  std::string driver;
-  bool user = false;  // from the user's odbc.ini rather than the system's
-
-  bool operator==(const DataSourceEntry&) const = default;
-};
-
-// The user's and the system's data sources, user ones first, each in the
-// driver manager's order; empty when there is no ODBC environment.
-std::vector<DataSourceEntry> ListDataSources();
 // Makes the user's odbc.ini with commented server examples when it is
 // missing (private to the user); raises when it cannot be written.
 void EnsureUserOdbcIni(const std::string& path);

@@ -1,7 +1,9 @@
 #pragma once
 // The frame MDIForm1 and the main window FormMain inside it: start-up with
 // the logon, menus, toolbar, status panels, the object browser and query
-// layout, and shutdown. FormMain's public variables are TheProgram()'s.
+// layout, and shutdown. FormMain's public variables are TheProgram()'s;
+// its commands are groups it owns (app/main/src/*_commands.h,
+// stored_queries.h), its members here forwarding to them.
 
 #include <map>
 #include <memory>
@@ -21,7 +23,6 @@
 class QAction;
 class QComboBox;
 class QEventLoop;
-class QLabel;
 class QMdiArea;
 class QMenu;
 class QPlainTextEdit;
@@ -36,27 +37,29 @@ class Connection;
 class Recordset;
 }  // namespace ado
 
-namespace fdk {
-class IDbAlias;
-}
-
 namespace vb {
-class Collection;
 class Variant;
-}  // namespace vb
+}
 
 namespace ferrydesk {
 
+class AliasCommands;
+class BlobCommands;
+class BrowserCommands;
 class DataGrid;
 class DlgAddUser;
 class DlgLoadWS;
-class DlgSaveWS;
-class FormSubMain;
 class DlgTaskNotices;
 class FDKLogonDlg;
+class FormSubMain;
+class JobCommands;
 class myMsgBox;
 class PanedWindow;
+class ResultCommands;
+class StoredQueries;
 class Stretchable;
+class ToolCommands;
+class ToolCommands;
 
 class FormMain : public QMainWindow,
                  public WinMenuWindow,
@@ -93,8 +96,6 @@ class FormMain : public QMainWindow,
   // MainServices.
   void doLoadQuery(QPlainTextEdit* queryBox) override;
   void doSaveQuery(QPlainTextEdit* queryBox) override;
-  // Deletes the user's stored queries through the delete picker.
-  void doDeleteQuery();
   std::vector<std::string> AliasNames() override;
   void ShowAbout(QWidget* owner) override;
   void ShowAddUser() override;
@@ -120,54 +121,46 @@ class FormMain : public QMainWindow,
   void ShowNotices(const std::vector<std::string>& notices) override;
   StoredJobs& Jobs() override { return storedJobs_; }
 
-  // Statements and their results (form_main_results.cpp). An empty text
+  // Statements and their results (result_commands.cpp). An empty text
   // runs the query box.
   void RunQuery(const std::string& statement = {});
-  void NewQuery();
   void ShowResult(const vb::Variant& result);
   void ShowRecordset(std::shared_ptr<ado::Recordset> rs);
   void ShowTextResult(const vb::Variant& value);
   void ShowQueryList();
-  void ShowNextResult();
   // The grid's recordset through the save-result dialog; nothing for a text.
   void SaveResult();
   // The toolbar's "picture": the whole long value of the grid's current cell.
   void ShowCellPicture();
   // True while the shown recordset has long values kept out of the grid.
-  bool LongValuesPresent() const { return binaryPresent_ || longTextPresent_; }
+  bool LongValuesPresent() const;
 
-  // The object browser (form_main_browser.cpp).
+  // The object browser (browser_commands.cpp).
   void DBO_AliasCombo_Click();
-  void DBO_TableList_DblClick();
-  void RefreshAlias();
-  // Menu Edit, Copy: the table list's SELECT, else the active control.
-  void CopyToClipboard();
   // "[alias].table" of the table list's selection ("" when none).
-  const std::string& SelectedTable() const { return selectedTable_; }
+  const std::string& SelectedTable() const;
   // Index name to "PU", "P" or "U".
   std::map<std::string, std::string> IndexPropertyCol;
 
-  // Aliases and the workspace (form_main_aliases.cpp).
+  // Aliases and the workspace.
   struct AliasAnswers {
     std::string alias, dsn, uid, pwd, database;
   };
-  // Management > Add Alias and Remove Alias, through their dialogs.
+  // The alias commands (alias_commands.cpp).
   void doAddAlias();
-  void doRemoveAlias();
   // Registers the alias, tests it unless it is listed only, lists it and
   // opens its window; a failure says why (the driver's message) and leaves
   // it unregistered. False after a failure.
   bool AddDefinedAlias(const AliasAnswers& answers);
   // Unlists, unregisters and closes the alias (the first equal entry).
   void CloseAlias(const std::string& name);
-  void RemoveAllAliases();
   // "" asks in DlgLoadWS.
   void LoadWorkspace(std::string fileName);
   void SaveWorkspace();
   FormSubMain* GetSubWindow(const std::string& aliasName) const;
   DlgLoadWS* LoadWSDialog();
-  DlgSaveWS* SaveWSDialog();
-  // Binary column values (form_main_blobs.cpp).
+  // Binary column values (blob_commands.cpp; the binary run with the
+  // statements).
   struct BlobAnswers {
     std::string alias, table, column, condition, fileName;
   };
@@ -186,6 +179,10 @@ class FormMain : public QMainWindow,
   // True for an alias without DSN whose database no window can open.
   static bool ListedOnly(const std::string& dsn, const std::string& database);
 
+  // The menu bar's entry of that name.
+  QAction* Menu(const char* name) const;
+  // The status bar's panel of that key.
+  void SetPanel(const char* key, const std::string& text);
   // The toolbar's click handler, by the button's key (case counts).
   void Toolbar1_ButtonClick(const std::string& key);
 
@@ -216,26 +213,6 @@ class FormMain : public QMainWindow,
   void RunTaskCmd_MouseUp();
   void mnuAutoRun_Click();
 
-  // The job and task commands (form_main_job_commands.cpp).
-  void StartDataService(int16_t index);
-  void NewDataTransJob(const std::string& jobName, const std::string& jobType);
-  void NewBatchJob(const std::string& jobName);
-  void NewValidationJob(const std::string& jobName);
-  void ShowTaskManager();
-  void ShowCheckUniqueness();
-  void ShowCheckKeyMapping();
-  void doDeleteJob();
-  void doEditJob();
-  void doSubmitJob();
-  void doNewCopyDb();
-  void doCopyDbFromJob(const std::string& jobName);
-  void doCopyDbFromOldJob();
-  // The hidden task entries of the Job menu (form_main_task_commands.cpp).
-  void doDeleteTask();
-  void doDeleteTaskResult();
-  void doEditTask();
-  void doViewTaskResult();
-
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -244,27 +221,12 @@ class FormMain : public QMainWindow,
   // The schedule worked out, and the automatic runs switched on when a user
   // is current (at start-up and when Add User makes one current).
   void StartAutoRun();
-  // The Edit menu, copy formats, reports, data sources, help index and the
-  // toolbar handler (form_main_tools.cpp).
-  void BuildToolCommands();
-  void SetCopyFormat(const std::string& format);
-  void FilterResult();
-  void SortResult();
-  void mnuMakeRpt_Click();
-  void mnuRstToRpt_Click();
-  void mnuEditCrystal_Click();
-  void BuildJobCommands();
-  void BuildTaskCommands();
-  // The owner of modeless job dialogs: the frame, else this window.
-  QWidget* JobDialogOwner();
   void BuildMenus();
   void BuildToolbar();
   void BuildStatusBar();
   void BuildLayout();
   void LayOut();
   void OpenRepositoryConnection();
-  QAction* Menu(const char* name) const;
-  void SetPanel(const char* key, const std::string& text);
   void EndLogonDialog();
   void StartUpFailedLate(const std::string& description);
 
@@ -273,41 +235,9 @@ class FormMain : public QMainWindow,
   QEventLoop* waitLoop_ = nullptr;
   bool abortStart_ = false;
   bool appPathShown_ = false;
-  bool designerLookedUp_ = false;
   std::string workspaceFile_;
   std::string repositoryName_;
-  int resultIndex_ = 0;
-  int resultCount_ = 0;
 
-  // The results of the last statement still to be shown (null when none).
-  std::shared_ptr<vb::Collection> queryResults_;
-  // The recordset whose long values are shown as stand-ins.
-  std::weak_ptr<ado::Recordset> preparedRecordset_;
-  bool binaryPresent_ = false;
-  bool longTextPresent_ = false;
-  void ShowResults(std::shared_ptr<vb::Collection> results, const char* noneMessage);
-  void PrepareLongFields(const std::shared_ptr<ado::Recordset>& rs);
-  bool ShowCellLongText(const vb::Variant& value);
-  void ToolEnabled(const char* key, bool enabled);
-  void BuildResultCommands();
-
-  std::string selectedTable_;
-  std::vector<std::pair<std::string, QPointer<FormSubMain>>> aliasWindows_;
-  QPointer<DlgLoadWS> loadWS_;
-  QPointer<DlgSaveWS> saveWS_;
-  void BuildAliasCommands();
-  void BuildBlobCommands();
-  bool OpenConnectionOk(fdk::IDbAlias& alias);
-  // Lists the alias and opens its window; false, after saying why and
-  // closing the alias again, when the window cannot be made.
-  bool OpenAliasWindowFor(const std::shared_ptr<fdk::IDbAlias>& alias);
-  QMdiArea* AliasArea() const;
-  void BuildBrowserCommands();
-  void DBO_TableList_Click();
-  void DBO_TableCombo_Click();
-  void DBO_IndexTableCombo_Click();
-  void DBO_IndexCombo_Click();
-  void CopySelectStatement();
   SystemClock systemClock_;
   Clock* clock_ = &systemClock_;
   TaskSchedule schedule_{systemClock_};
@@ -315,6 +245,14 @@ class FormMain : public QMainWindow,
   Task_Collection taskCol_;
   QPointer<myMsgBox> runningNotice_;
   QPointer<DlgTaskNotices> taskNotices_;
+  // The command groups, each wired to its menus and toolbar keys.
+  JobCommands* jobCommands_ = nullptr;
+  BlobCommands* blobCommands_ = nullptr;
+  ToolCommands* toolCommands_ = nullptr;
+  BrowserCommands* browserCommands_ = nullptr;
+  AliasCommands* aliasCommands_ = nullptr;
+  StoredQueries* storedQueries_ = nullptr;
+  ResultCommands* resultCommands_ = nullptr;
 };
 
 // The frame: "Ferry Works" around the MDI area that holds FormMain and the

@@ -121,7 +121,6 @@ class DlgDefineInfo : public QDialog {
 
  public:
   explicit DlgDefineInfo(QWidget* parent = nullptr);
-  ~DlgDefineInfo() override;
 
   bool Confirmed = false;
   QLineEdit* txtObjectName;

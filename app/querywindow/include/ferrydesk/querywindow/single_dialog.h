@@ -9,12 +9,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "ferrydesk/foundation/form_building.h"
 #include "ferrydesk/foundation/program.h"
 
 namespace ferrydesk {
-
-// Adds the form to LoadedForms under the key until it is destroyed.
-void RegisterLoadedForm(QWidget* form, const std::string& key);
 
 template <class Dialog>
 class SingleDialog {

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-namespace fdk {
+#include "fdk/foundation/alias_names.h"
 
-inline constexpr std::string_view kDefaultAliasName = "fdk_default_dbalias";
+namespace fdk {
 
 struct AliasFacts {
   std::string name;      // as registered

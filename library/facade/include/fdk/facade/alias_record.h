@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "fdk/facade/alias_facts.h"
+#include "fdk/foundation/alias_names.h"
 
 namespace fdk {
 
@@ -43,9 +44,5 @@ struct AliasRecordFields {
 // The values of a line that begins with "DBALIAS"; nothing for other lines.
 // A database mask written with "\" comes back written with "/".
 std::optional<AliasRecordFields> ParseAliasRecordLine(std::string_view line);
-
-// The alias of "[alias].name": the text between the first "[" and the
-// next "].", trimmed and lower-cased; the empty text when either is missing.
-std::string AliasOfName(std::string_view text);
 
 }  // namespace fdk

@@ -1,7 +1,8 @@
 #pragma once
 // DbFerry: the library object behind IDbFerry. Besides the interface it
-// offers the library's other parts (the workspace file, the read and write
-// paths, the synchronization engine) the workers they call directly.
+// offers the library's other parts the workers they call directly, and it
+// is the workspace file's AliasItemStore and the synchronization layer's
+// SyncHost.
 
 #include <cstdint>
 #include <initializer_list>
@@ -13,6 +14,7 @@
 #include "fdk/facade/alias_facts.h"
 #include "fdk/ferry.h"
 #include "fdk/foundation/workspace_file.h"
+#include "fdk/sync/sync_host.h"
 #include "vb/collection.h"
 
 namespace ado {
@@ -31,7 +33,7 @@ class RowProgress;
 vb::Variant ItemOfAlias(const std::shared_ptr<DbAlias>& alias);
 std::shared_ptr<DbAlias> AliasOfItem(const vb::Variant& item);
 
-class DbFerry final : public IDbFerry, public AliasItemStore, public AliasDirectory {
+class DbFerry final : public IDbFerry, public AliasItemStore, public AliasDirectory, public SyncHost {
  public:
   // Use CreateDbFerry(); the constructor runs the creation steps and throws
   // when one fails.
@@ -122,8 +124,8 @@ class DbFerry final : public IDbFerry, public AliasItemStore, public AliasDirect
   bool ParseAliasRecord(const std::string& line) override;
 
   // Registry lookups as the library uses them.
-  std::shared_ptr<DbAlias> FindAlias(std::string_view aliasName) const;
-  std::shared_ptr<DbAlias> DefaultDbAlias() const { return defaultAlias_; }
+  std::shared_ptr<DbAlias> FindAlias(std::string_view aliasName) const override;
+  std::shared_ptr<DbAlias> DefaultDbAlias() const override { return defaultAlias_; }
   // Before a data service or validation: the aliases its table texts name
   // ("[alias].table...") open again the sessions their servers ended.
   void ReopenEndedSessionsOf(std::initializer_list<std::string_view> tableTexts) const;
@@ -134,11 +136,11 @@ class DbFerry final : public IDbFerry, public AliasItemStore, public AliasDirect
   // Statement analysis and Jet rewriting over this object's aliases.
   void AnalyzeQuery(std::string& statement, std::string& mode, std::string& sourceStatement,
                     std::string& targetStatement, std::string& targetName, int32_t& route) const;
-  std::string FormatQuery(std::string& statement, const std::string& homeAlias) const;
+  std::string FormatQuery(std::string& statement, const std::string& homeAlias) const override;
 
   // A progress line: the engine's transfer log and the attached text box,
   // with passwords masked.
-  void ReportLine(const std::string& text);
+  void ReportLine(const std::string& text) override;
   // The engine's message for one of its result codes.
   static std::string VorxErrorText(int32_t code);
   // Keeps a progress text box (nothing detaches).
@@ -151,6 +153,7 @@ class DbFerry final : public IDbFerry, public AliasItemStore, public AliasDirect
 
   // The process's application database connection and engine object.
   static std::shared_ptr<ado::Connection> GetAppConnection();
+  std::shared_ptr<ado::Connection> AppConnection() const override { return GetAppConnection(); }
   static std::shared_ptr<DbVorx> GetAppEngine();
 
   // The channels under SQLRead, SQLWrite and SQLExecute, for the library's
@@ -162,7 +165,7 @@ class DbFerry final : public IDbFerry, public AliasItemStore, public AliasDirect
   // A read of the application database that cannot write (the read-only
   // read of platform/appdb), as a disconnected recordset: what validation
   // reads of stored rules and lookups goes through.
-  RecordsetPtr ReadJetDisconnected(const std::string& statement);
+  RecordsetPtr ReadJetDisconnected(const std::string& statement) override;
   RecordsetPtr ReadViaAlias(const std::string& statement, const std::string& aliasName);
   // rowMax < 0 reads every row.
   RecordsetPtr ReadViaEngine(const std::string& statement, const std::string& aliasName, int32_t rowMax);
@@ -183,7 +186,7 @@ class DbFerry final : public IDbFerry, public AliasItemStore, public AliasDirect
   // The same, handing back the rows the engine wrote and those it rejected
   // (the result counts both).
   int32_t FastTransferCounted(std::string targetStatement, std::string sourceStatement, const std::string& targetAlias,
-                              int32_t& written, int32_t& rejected);
+                              int32_t& written, int32_t& rejected) override;
 
   // What table creation from a query made: the new table's name as the
   // target writes it, and whether the engine's transfer moves its rows
@@ -217,8 +220,7 @@ class DbFerry final : public IDbFerry, public AliasItemStore, public AliasDirect
                             bool severalRowsPerInsert, RowProgress* progress = nullptr);
 
   // Work tables: "TEMP_" + stamp + "_" + n, remembered and dropped at the end.
-  std::string NewTempTableName();
-  static void CloseAndReleaseRecordset(RecordsetPtr& rs);
+  std::string NewTempTableName() override;
   // True when "select count(*) from " + tableName reads without an error.
   bool TableIsPresent(const std::string& tableName);
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fdk/facade/alias_facts.h"
+#include "fdk/foundation/alias_names.h"
 
 namespace fdk {
 
@@ -46,12 +47,6 @@ void RestoreQuotedLiterals(std::string& statement, const std::vector<std::string
 // appearance. Those references are written lower-case and without white
 // space in the statement; other bracketed names are left as they are.
 std::vector<std::string> CollectAliasRefs(std::string& statement);
-
-// The lower-cased, trimmed text before the first ":" that stands outside
-// quotes, brackets and #date# literals; the empty text when there is none.
-std::string StatementAliasPrefix(std::string_view statement);
-// Drops that prefix and its ":" (the rest trimmed) and returns the statement.
-std::string StripStatementAlias(std::string& statement);
 
 // Splits a DELETE across aliases (see AnalyzeQuery).
 void ParseDistributedDelete(std::string& statement, std::string& sourceStatement, std::string& targetStatement,

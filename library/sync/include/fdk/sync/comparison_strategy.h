@@ -20,7 +20,7 @@ class Connection;
 
 namespace fdk {
 
-class DbFerry;
+class SyncHost;
 
 // The SQL a side's own statements are written in, for the forms that
 // order and compare text by its bytes.
@@ -34,10 +34,10 @@ struct SideAccess {
   bool throughApp = false;
   SqlDialect dialect = SqlDialect::Other;
 };
-SideAccess ResolveTableConnection(DbFerry& ferry, const std::string& tableRef);
+SideAccess ResolveTableConnection(SyncHost& ferry, const std::string& tableRef);
 // The statement as it runs on the side's connection (rewritten when the
 // side is reached through the application database).
-std::string SideStatement(DbFerry& ferry, const SideAccess& side, std::string statement);
+std::string SideStatement(SyncHost& ferry, const SideAccess& side, std::string statement);
 // The table as the side's statements name it: the part after "]." on its
 // own connection, the whole reference through the application database.
 std::string SideTableText(const SideAccess& side, const std::string& tableRef);
@@ -101,6 +101,6 @@ struct ComparisonStrategy {
 // only for the other side's keys, may not lose rows the mask needs as extra
 // rows (the source's with bit 1 or 2, the target's with bit 4): error 60
 // for the region, 65 for keys that cannot be compared in order.
-ComparisonStrategy CountKeyRegions(DbFerry& ferry, const SpecPair& pair, int32_t mask);
+ComparisonStrategy CountKeyRegions(SyncHost& ferry, const SpecPair& pair, int32_t mask);
 
 }  // namespace fdk

@@ -17,7 +17,7 @@
 
 namespace fdk {
 
-class DbFerry;
+class SyncHost;
 
 struct KeyMatch {
   SideAccess side;
@@ -35,7 +35,7 @@ struct KeyMatch {
 };
 
 // The match of the source's or the target's keys on its own connection.
-KeyMatch KeyMatchOf(DbFerry& ferry, const SpecPair& pair, bool source);
+KeyMatch KeyMatchOf(SyncHost& ferry, const SpecPair& pair, bool source);
 
 // The keys of a set that the side holds more than once as its per-key
 // statement matches them, with their row counts. The merge refuses a key
@@ -49,7 +49,7 @@ struct SharedKey {
   std::string shown;  // the values as SQL literals, ", " between
   int64_t rows = 0;
 };
-std::vector<SharedKey> SharedKeys(DbFerry& ferry, const SpecPair& pair, bool source, const KeyMatch& match,
+std::vector<SharedKey> SharedKeys(SyncHost& ferry, const SpecPair& pair, bool source, const KeyMatch& match,
                                   const std::string& keyRead);
 
 }  // namespace fdk

@@ -16,7 +16,7 @@
 
 namespace fdk {
 
-class DbFerry;
+class SyncHost;
 
 // -1, 0 or 1 for a source and a target key value; with bridging side 1 the
 // target value is brought to the source value's kind, else the reverse. A
@@ -30,18 +30,18 @@ bool IsNumberType(const vb::Variant& value);
 // The loop over two sides whose first k fields are the keys (k = the set key
 // flags of the pair), filling the work tables of the mask. Raises library
 // error 65 for a side whose keys fall or repeat; the tables are then dropped.
-void MergeStep(DbFerry& ferry, RowSource& source, RowSource& target, const SpecPair& pair, int32_t mask,
+void MergeStep(SyncHost& ferry, RowSource& source, RowSource& target, const SpecPair& pair, int32_t mask,
                int16_t bridgingSide);
 
 // Both sides read whole in binary key order.
-void MergeCompare(DbFerry& ferry, const SpecPair& pair, int32_t mask);
+void MergeCompare(SyncHost& ferry, const SpecPair& pair, int32_t mask);
 // The smaller side's keys go into KEY_REGION; the larger side is read only
 // for them, through a RecordsetChain (one key per query when single >= 1).
-void MergeCompareByRegion(DbFerry& ferry, int32_t sourceCount, int32_t targetCount, const SpecPair& pair, int32_t mask,
+void MergeCompareByRegion(SyncHost& ferry, int32_t sourceCount, int32_t targetCount, const SpecPair& pair, int32_t mask,
                           int32_t single);
 
 // One side empty: every row of the other is an extra row.
-void BuildSetBasedSets(DbFerry& ferry, int32_t sourceCount, int32_t targetCount, int32_t mask, const SpecPair& pair);
+void BuildSetBasedSets(SyncHost& ferry, int32_t sourceCount, int32_t targetCount, int32_t mask, const SpecPair& pair);
 
 // "s.k1 IS NULL OR s.k2 IS NULL" (isNull) or "s.k1 IS NOT NULL AND ..."
 // over one side's keys ("t." for the target).
@@ -52,13 +52,13 @@ struct NullKeyRows {
   int32_t source = 0;
   int32_t target = 0;
 };
-NullKeyRows CountNullKeyRows(DbFerry& ferry, const SpecPair& pair);
+NullKeyRows CountNullKeyRows(SyncHost& ferry, const SpecPair& pair);
 
 // Fills the work tables of the task type's mask (handed back in mask). The
 // pair's filters come back narrowed when a key region was used. A row whose
 // key holds a Null, on either side, is in no set: it can match no row, and
 // as a row "missing" on the other side it would be written again on every
 // run. The counts of such rows come back.
-NullKeyRows BuildDifferenceSets(DbFerry& ferry, int32_t taskType, int32_t& mask, SpecPair& pair);
+NullKeyRows BuildDifferenceSets(SyncHost& ferry, int32_t taskType, int32_t& mask, SpecPair& pair);
 
 }  // namespace fdk

@@ -13,7 +13,7 @@
 
 namespace fdk {
 
-class DbFerry;
+class SyncHost;
 
 // The alias of "[alias].table", lower-case, and its channel (2 own
 // connection, 3 through the application database, 4 the engine). Error 51
@@ -22,13 +22,13 @@ struct SpecAlias {
   std::string name;
   int32_t channel = 0;
 };
-SpecAlias AliasOfSpec(DbFerry& ferry, std::string_view table);
+SpecAlias AliasOfSpec(SyncHost& ferry, std::string_view table);
 
 // Finds both sides' aliases and channels into the pair: errors 51 and 44 as
 // AliasOfSpec, 59 when both tables are in one alias, 29 when a side reached
 // through the engine has a "#" outside `...` and "..." in a name (statements
 // reach that server as written, and MariaDB reads "#" as a comment).
-void CheckSpecPair(DbFerry& ferry, SpecPair& pair);
+void CheckSpecPair(SyncHost& ferry, SpecPair& pair);
 
 // Why a filter cannot go into the statements (it leaves its parentheses,
 // adds a statement or calls the engine's own functions), or the empty text
@@ -42,7 +42,7 @@ struct ProbeOutcome {
   bool ok = false;
   std::string error;
 };
-ProbeOutcome ProbeSpecQuery(DbFerry& ferry, const std::string& statement);
+ProbeOutcome ProbeSpecQuery(SyncHost& ferry, const std::string& statement);
 
 // A source query is read into a new TEMP_ table of the application
 // database (its name in tempName) and the source text becomes that table's
@@ -55,7 +55,7 @@ ProbeOutcome ProbeSpecQuery(DbFerry& ferry, const std::string& statement);
 // (for a query after its TEMP_ table exists); a query column that no
 // specification can hold (a "(", ")", ",", "*", "]" or ";" in its name)
 // raises 29 with the query.
-void QueryAsSource(DbFerry& ferry, std::string& source, std::string& target, std::string& tempName);
+void QueryAsSource(SyncHost& ferry, std::string& source, std::string& target, std::string& tempName);
 
 // The whole first step: QueryAsSource, the filters cut off and qualified,
 // ParseColumnLists, error 58 without a key, the pair check, then for each
@@ -63,6 +63,6 @@ void QueryAsSource(DbFerry& ferry, std::string& source, std::string& target, std
 // ("source definition" or "target definition"; a refused filter adds its
 // reason). Both texts come back without their filters, the source as
 // QueryAsSource rewrote it.
-SpecPair ParseTableInfo(DbFerry& ferry, std::string& source, std::string& target);
+SpecPair ParseTableInfo(SyncHost& ferry, std::string& source, std::string& target);
 
 }  // namespace fdk

@@ -23,7 +23,7 @@ class Connection;
 
 namespace fdk {
 
-class DbFerry;
+class SyncHost;
 
 class TempTable {
  public:
@@ -84,11 +84,11 @@ enum class RowSet { kSourceExtra, kTargetExtra, kSourceUnlike, kTargetUnlike, kS
 
 // Waits a few seconds at most for the work table to hold count rows, then
 // raises library error 65.
-void WaitForRowCount(DbFerry& ferry, const std::string& name, int32_t count);
+void WaitForRowCount(SyncHost& ferry, const std::string& name, int32_t count);
 
 class RowSets {
  public:
-  RowSets(DbFerry& ferry, int32_t mask);
+  RowSets(SyncHost& ferry, int32_t mask);
   // Not dumped: the transaction is undone and the tables are dropped.
   ~RowSets();
   RowSets(const RowSets&) = delete;
@@ -107,7 +107,7 @@ class RowSets {
  private:
   void Abandon() noexcept;
 
-  DbFerry& ferry_;
+  SyncHost& ferry_;
   int32_t mask_;
   std::shared_ptr<ado::Connection> app_;
   bool inTransaction_ = false;

@@ -22,7 +22,7 @@ class Recordset;
 
 namespace fdk {
 
-class DbFerry;
+class SyncHost;
 
 inline constexpr int kMaxSetRuleColumns = 11;
 // Rules whose results the two masks of a failing row can hold.
@@ -46,7 +46,7 @@ struct CompiledRule {
 // key fields and the masks FailedRuleNoGroup1/2, unsigned) and appends one
 // line per failing row to logMessage. Every failure raises; no recordset
 // comes back then, and lines already appended stay.
-RecordsetPtr ValidateTable(DbFerry& ferry, std::string TableOrQuery, std::string& keyFields,
+RecordsetPtr ValidateTable(SyncHost& ferry, std::string TableOrQuery, std::string& keyFields,
                            std::vector<std::string>& rules, std::vector<std::string>& errMessages,
                            std::string& logMessage);
 
@@ -63,7 +63,7 @@ void CloseCompiledRule(CompiledRule& rule);
 // been compiled into rule; false, rule untouched, otherwise. Reads the
 // lookup rows. A query without "SELECT" or " FROM " is reported through the
 // notifier ("Invalid query: ") and raises library error 45.
-bool CompileSetRule(DbFerry& ferry, const std::string& ruleText, std::string_view ruleName, CompiledRule& rule,
+bool CompileSetRule(SyncHost& ferry, const std::string& ruleText, std::string_view ruleName, CompiledRule& rule,
                     const std::string& tableName);
 // Appends the output name of each item of the query's select list (the
 // text after its last blank).

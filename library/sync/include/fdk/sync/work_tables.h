@@ -18,7 +18,7 @@ class Connection;
 
 namespace fdk {
 
-class DbFerry;
+class SyncHost;
 
 namespace workmask {
 inline constexpr int32_t kSourceExtraAll = 1;
@@ -58,10 +58,10 @@ void CreateBinaryTable(ado::Connection& app, std::string_view name, const std::v
 
 // The empty work table of one bit with the layout of its side (its layout
 // statement read with no row).
-void CreateWorkTable(DbFerry& ferry, int32_t bit, const SpecPair& pair);
+void CreateWorkTable(SyncHost& ferry, int32_t bit, const SpecPair& pair);
 
 // Drops every work table that exists.
-void DropWorkTables(DbFerry& ferry);
+void DropWorkTables(SyncHost& ferry);
 
 struct WorkTableCounts {
   int32_t sourceOnly = -1;
@@ -70,8 +70,8 @@ struct WorkTableCounts {
   int32_t equal = -1;
   int32_t differing = -1;
 };
-WorkTableCounts CountWorkTables(DbFerry& ferry, int32_t mask);
-int32_t CountWorkTable(DbFerry& ferry, std::string_view name);
+WorkTableCounts CountWorkTables(SyncHost& ferry, int32_t mask);
+int32_t CountWorkTable(SyncHost& ferry, std::string_view name);
 
 // The work tables have fixed names: one operation at a time may use them.
 // The hold is an exclusive flock on a file beside the application database,
@@ -80,7 +80,7 @@ int32_t CountWorkTable(DbFerry& ferry, std::string_view name);
 // nested operation) shares the first. Refused: library error 65.
 class WorkTableLock {
  public:
-  WorkTableLock(const void* owner, const std::string& appDbPath);
+  WorkTableLock(const SyncHost* owner, const std::string& appDbPath);
   ~WorkTableLock();
   WorkTableLock(const WorkTableLock&) = delete;
   WorkTableLock& operator=(const WorkTableLock&) = delete;

@@ -5,8 +5,8 @@
 #include "fdk/facade/db_ferry.h"
 #include "fdk/foundation/db_alias.h"
 #include "fdk/sync/data_services.h"
+#include "fdk/sync/udf_validation.h"
 #include "fdk/sync/validation.h"
-#include "fdk/sync/validation2.h"
 
 namespace fdk {
 

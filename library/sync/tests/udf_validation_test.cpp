@@ -2,7 +2,7 @@
 // server on the program folder's UserFun.mdb, over a SQLite-file alias, the
 // application database and a PostgreSQL test-server table.
 
-#include "fdk/sync/validation2.h"
+#include "fdk/sync/udf_validation.h"
 
 #include <gtest/gtest.h>
 

@@ -27,6 +27,7 @@
 #include "ferrydesk/main/form_main.h"
 #include "ferrydesk/querywindow/dlg_filter.h"
 #include "ferrydesk/querywindow/dlg_sort.h"
+#include "tool_commands.h"
 #include "vb/variant.h"
 
 namespace ferrydesk {
@@ -89,42 +90,44 @@ std::string AskReportFile(const char* caption) {
 
 }  // namespace
 
-void FormMain::BuildToolCommands() {
-  Toolbar1->setIconSize(QSize(20, 20));
+ToolCommands::ToolCommands(FormMain& main) : QObject(&main), main_(main) {
+  QToolBar* toolbar = main_.Toolbar1;
+  toolbar->setIconSize(QSize(20, 20));
   for (const ButtonIcon& icon : kButtonIcons)
-    if (QAction* button = Toolbar1->findChild<QAction*>(icon.key))
-      button->setIcon(QIcon::fromTheme(icon.theme, style()->standardIcon(icon.fallback)));
-  connect(Toolbar1, &QToolBar::actionTriggered, this,
+    if (QAction* button = toolbar->findChild<QAction*>(icon.key))
+      button->setIcon(QIcon::fromTheme(icon.theme, main_.style()->standardIcon(icon.fallback)));
+  connect(toolbar, &QToolBar::actionTriggered, this,
           [this](QAction* button) { Toolbar1_ButtonClick(button->objectName().toStdString()); });
-  auto* edit = menuBar()->findChild<QMenu*>("mnuEdit");
+  const auto menu = [this](const char* name) { return main_.Menu(name); };
+  auto* edit = main_.menuBar()->findChild<QMenu*>("mnuEdit");
   connect(edit, &QMenu::aboutToShow, this,
-          [this] { UpdateEditMenu(Menu("mnuCut"), Menu("mnuCopy"), Menu("mnuPaste"), this); });
-  connect(Menu("mnuCut"), &QAction::triggered, this, [this] { CutActiveControl(this); });
-  connect(Menu("mnuPaste"), &QAction::triggered, this, [this] { PasteToActiveControl(this); });
-  connect(Menu("mnuHTMLFormat"), &QAction::triggered, this, [this] { SetCopyFormat("HTML"); });
-  connect(Menu("mnuFixTextFormat"), &QAction::triggered, this, [this] { SetCopyFormat("FixedText"); });
-  connect(Menu("mnuVarTextFormat"), &QAction::triggered, this, [this] { SetCopyFormat("Text"); });
-  connect(Menu("mnuFilter"), &QAction::triggered, this, &FormMain::FilterResult);
-  connect(Menu("mnuSort"), &QAction::triggered, this, &FormMain::SortResult);
-  connect(Menu("mnuMakeRpt"), &QAction::triggered, this, &FormMain::mnuMakeRpt_Click);
-  connect(Menu("mnuRstToRpt"), &QAction::triggered, this, &FormMain::mnuRstToRpt_Click);
-  connect(Menu("mnuEditCrystal"), &QAction::triggered, this, &FormMain::mnuEditCrystal_Click);
-  connect(Menu("mnuNewODBC"), &QAction::triggered, this, [this] {
-    DlgDataSources sources(this);
+          [this, menu] { UpdateEditMenu(menu("mnuCut"), menu("mnuCopy"), menu("mnuPaste"), &main_); });
+  connect(menu("mnuCut"), &QAction::triggered, this, [this] { CutActiveControl(&main_); });
+  connect(menu("mnuPaste"), &QAction::triggered, this, [this] { PasteToActiveControl(&main_); });
+  connect(menu("mnuHTMLFormat"), &QAction::triggered, this, [this] { SetCopyFormat("HTML"); });
+  connect(menu("mnuFixTextFormat"), &QAction::triggered, this, [this] { SetCopyFormat("FixedText"); });
+  connect(menu("mnuVarTextFormat"), &QAction::triggered, this, [this] { SetCopyFormat("Text"); });
+  connect(menu("mnuFilter"), &QAction::triggered, this, &ToolCommands::FilterResult);
+  connect(menu("mnuSort"), &QAction::triggered, this, &ToolCommands::SortResult);
+  connect(menu("mnuMakeRpt"), &QAction::triggered, this, &ToolCommands::mnuMakeRpt_Click);
+  connect(menu("mnuRstToRpt"), &QAction::triggered, this, &ToolCommands::mnuRstToRpt_Click);
+  connect(menu("mnuEditCrystal"), &QAction::triggered, this, &ToolCommands::mnuEditCrystal_Click);
+  connect(menu("mnuNewODBC"), &QAction::triggered, this, [this] {
+    DlgDataSources sources(&main_);
     sources.exec();
   });
-  connect(Menu("mnuIndexH"), &QAction::triggered, this,
+  connect(menu("mnuIndexH"), &QAction::triggered, this,
           [] { MsgBox(vb::FormatIsoDateTime(TheProgram().TaskRunTime), vbOKOnly); });
 }
 
-void FormMain::Toolbar1_ButtonClick(const std::string& key) {
+void ToolCommands::Toolbar1_ButtonClick(const std::string& key) {
   try {
     for (const auto& [button, item] : kButtonItems) {
       if (key != button) continue;
-      if (QAction* action = Menu(item)) emit action->triggered(false);
+      if (QAction* action = main_.Menu(item)) emit action->triggered(false);
       return;
     }
-    if (key == "picture") ShowCellPicture();
+    if (key == "picture") main_.ShowCellPicture();
     // "create_table" and the separators have no command; the job keys are
     // the job commands' own.
   } catch (const std::exception& e) {
@@ -132,7 +135,7 @@ void FormMain::Toolbar1_ButtonClick(const std::string& key) {
   }
 }
 
-void FormMain::SetCopyFormat(const std::string& format) {
+void ToolCommands::SetCopyFormat(const std::string& format) {
   try {
     std::string& current = TheProgram().ClipboardFormat;
     if (current == format) return;
@@ -154,27 +157,27 @@ void FormMain::SetCopyFormat(const std::string& format) {
 
 // Filter and sort work on the shown recordset itself, on all its rows; a
 // hidden grid (a text result is shown) leaves them alone.
-void FormMain::FilterResult() {
-  if (const std::optional<int32_t> count = FilterGridResult(DataGridQuery))
-    SetPanel("RowCount", "Record Count: " + std::to_string(*count));
+void ToolCommands::FilterResult() {
+  if (const std::optional<int32_t> count = FilterGridResult(main_.DataGridQuery))
+    main_.SetPanel("RowCount", "Record Count: " + std::to_string(*count));
 }
 
-void FormMain::SortResult() { SortGridResult(DataGridQuery); }
+void ToolCommands::SortResult() { SortGridResult(main_.DataGridQuery); }
 
-void FormMain::mnuMakeRpt_Click() {
+void ToolCommands::mnuMakeRpt_Click() {
   try {
-    fdk::RecordsetPtr rs = DataGridQuery->DataSource();
+    fdk::RecordsetPtr rs = main_.DataGridQuery->DataSource();
     if (!rs) return;
     const std::string name = AskReportFile("Crystal RPT File Name");
-    if (!name.empty()) Man().CreateCrystalReport(rs, name);
+    if (!name.empty()) main_.Man().CreateCrystalReport(rs, name);
   } catch (const std::exception& e) {
     MsgBox(e.what(), vbOKOnly);
   }
 }
 
-void FormMain::mnuRstToRpt_Click() {
+void ToolCommands::mnuRstToRpt_Click() {
   try {
-    fdk::RecordsetPtr rs = DataGridQuery->DataSource();
+    fdk::RecordsetPtr rs = main_.DataGridQuery->DataSource();
     if (!rs) return;
     const std::string name = AskReportFile("Get Crystal RPT File Name");
     if (name.empty()) return;
@@ -188,7 +191,7 @@ void FormMain::mnuRstToRpt_Click() {
 
 // The designer is looked up once per window; none found disables the item.
 // The file name goes as one argument, blanks and all.
-void FormMain::mnuEditCrystal_Click() {
+void ToolCommands::mnuEditCrystal_Click() {
   try {
     std::string& designer = TheProgram().CrystalExe;
     if (designer.empty() && !designerLookedUp_) {
@@ -196,7 +199,7 @@ void FormMain::mnuEditCrystal_Click() {
       designerLookedUp_ = true;
     }
     if (designer.empty()) {
-      Menu("mnuEditCrystal")->setEnabled(false);
+      main_.Menu("mnuEditCrystal")->setEnabled(false);
       return;
     }
     const std::string name = AskReportFile("Open Crystal RPT File");
@@ -205,5 +208,7 @@ void FormMain::mnuEditCrystal_Click() {
     MsgBox(e.what(), vbOKOnly);
   }
 }
+
+void FormMain::Toolbar1_ButtonClick(const std::string& key) { toolCommands_->Toolbar1_ButtonClick(key); }
 
 }  // namespace ferrydesk

@@ -1,22 +1,22 @@
 // Validate2: rule columns computed by the Nimbrel server on the
 // user-function database, decided here by their result kind.
 
-#include "fdk/sync/validation2.h"
+#include "fdk/sync/udf_validation.h"
 
 #include <algorithm>
 
 #include "ado/field.h"
 #include "ado/recordset.h"
 #include "ado/types.h"
-#include "fdk/facade/db_ferry.h"
 #include "fdk/foundation/errors.h"
 #include "fdk/foundation/notifier.h"
 #include "fdk/foundation/program_folder.h"
 #include "fdk/foundation/recordset_copy.h"
 #include "fdk/foundation/text_scan.h"
+#include "fdk/sync/sync_host.h"
 #include "fdk/validate.h"
 #include "nimbrel/access_server.h"
-#include "validation_parts.h"
+#include "validation_steps.h"
 #include "vb/text.h"
 #include "vb/variant.h"
 
@@ -113,7 +113,7 @@ RecordsetPtr ReadViaAccessServer(const std::string& query, const std::string& da
   }
 }
 
-RecordsetPtr ValidateTable2(DbFerry& ferry, std::string& tableName, std::string& keyFields,
+RecordsetPtr ValidateTable2(SyncHost& ferry, std::string& tableName, std::string& keyFields,
                             std::vector<std::string>& rules, std::string& errLogBuffer) {
   vb::Collection keys;
   SplitToCollection(keyFields, keys);

@@ -1,6 +1,5 @@
-// The main window's binary column values: the query box through the
-// library's binary-aware run, one value of a table into a file, and a
-// file into a column of the rows a condition chooses.
+// One binary value of a table into a file, and a file into a column of the
+// rows a condition chooses.
 
 #include <optional>
 #include <string>
@@ -10,11 +9,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include "blob_commands.h"
 #include "fdk/foundation/db_alias.h"
 #include "ferrydesk/foundation/desktop.h"
 #include "ferrydesk/foundation/file_checks.h"
 #include "ferrydesk/foundation/small_dialogs.h"
-#include "ferrydesk/main/form_main.h"
 #include "ferrydesk/querywindow/dlg_blob_file2.h"
 #include "ferrydesk/querywindow/form_sub_main.h"
 #include "form_browser.h"
@@ -33,36 +32,36 @@ std::string Where(const std::string& condition) {
 
 }  // namespace
 
-std::string FormMain::BlobSelectStatement(fdk::IDbFerry& man, const BlobAnswers& answers) {
+std::string BlobCommands::BlobSelectStatement(fdk::IDbFerry& man, const Answers& answers) {
   fdk::AliasPtr alias = KnownAlias(man, answers.alias);
   return "SELECT " + QuoteAliasName(*alias, answers.column) + " FROM " + QuotedTableReference(*alias, answers.table) +
          Where(answers.condition);
 }
 
-std::string FormMain::BlobUpdateStatement(fdk::IDbFerry& man, const BlobAnswers& answers) {
+std::string BlobCommands::BlobUpdateStatement(fdk::IDbFerry& man, const Answers& answers) {
   fdk::AliasPtr alias = KnownAlias(man, answers.alias);
   return "UPDATE " + QuotedTableReference(*alias, answers.table) + " SET " + QuoteAliasName(*alias, answers.column) +
          "=? " + Where(answers.condition);
 }
 
-void FormMain::BuildBlobCommands() {
-  connect(Menu("mnuExecBlob"), &QAction::triggered, this, &FormMain::ExecuteBlobQuery);
-  connect(Menu("mnySaveBlob"), &QAction::triggered, this, &FormMain::SaveBlobToFile);
-  connect(Menu("mnuLoadBlob"), &QAction::triggered, this, &FormMain::LoadBlobFromFile);
+BlobCommands::BlobCommands(FormMain& main) : QObject(&main), main_(main) {
+  connect(main_.Menu("mnuExecBlob"), &QAction::triggered, &main_, &FormMain::ExecuteBlobQuery);
+  connect(main_.Menu("mnySaveBlob"), &QAction::triggered, this, &BlobCommands::SaveBlobToFile);
+  connect(main_.Menu("mnuLoadBlob"), &QAction::triggered, this, &BlobCommands::LoadBlobFromFile);
 }
 
 namespace {
 
 // The dialog's answers, or none when it was cancelled; the dialog is
 // unloaded either way.
-std::optional<FormMain::BlobAnswers> AskBlobAnswers(const char* caption) {
+std::optional<BlobCommands::Answers> AskBlobAnswers(const char* caption) {
   DlgBlobFile2& dialog = DlgBlobFile2::Instance();
   dialog.setWindowTitle(caption);
   dialog.Init();
   dialog.exec();
-  std::optional<FormMain::BlobAnswers> answers;
+  std::optional<BlobCommands::Answers> answers;
   if (dialog.Confirmed)
-    answers = FormMain::BlobAnswers{
+    answers = BlobCommands::Answers{
         dialog.AliasCmb->currentText().toStdString(), dialog.DbTables->currentText().toStdString(),
         dialog.ColLongVar->currentText().toStdString(), dialog.ConditionText->text().toStdString(),
         dialog.FileNameText->text().toStdString()};
@@ -72,56 +71,55 @@ std::optional<FormMain::BlobAnswers> AskBlobAnswers(const char* caption) {
 
 }  // namespace
 
-void FormMain::SaveBlobToFile() {
+void BlobCommands::SaveBlobToFile() {
   if (auto answers = AskBlobAnswers("Save Blob To File")) SaveBlobWithAnswers(*answers);
 }
 
-void FormMain::LoadBlobFromFile() {
+void BlobCommands::LoadBlobFromFile() {
   if (auto answers = AskBlobAnswers("Load Blob From File")) LoadBlobWithAnswers(*answers);
 }
 
-// No row-count guard: the text goes to the library as typed.
-void FormMain::ExecuteBlobQuery() {
-  HourGlassOn wait;
-  try {
-    const std::string text = txtQuery->toPlainText().toStdString();
-    queryResults_.reset();
-    resultIndex_ = 0;
-    ShowResults(Man().SQLExecuteBlob(text), "No result obtained");
-  } catch (const std::exception& e) {
-    MsgBox(e.what());
-  }
-}
-
-void FormMain::SaveBlobWithAnswers(const BlobAnswers& answers) {
+void BlobCommands::SaveBlobWithAnswers(const Answers& answers) {
   const std::string fileName = vb::Trim(answers.fileName);
   if (fileName.empty()) {
     MsgBox("No filename");
     return;
   }
   try {
-    const std::string statement = BlobSelectStatement(Man(), answers);
+    const std::string statement = BlobSelectStatement(main_.Man(), answers);
     if (!CheckFileName(fileName, "W")) return;
-    if (!Man().BlobToFile(statement, fileName)) MsgBox("Failed to save blob to file");
+    if (!main_.Man().BlobToFile(statement, fileName)) MsgBox("Failed to save blob to file");
   } catch (const std::exception& e) {
     MsgBox(std::string("Failed to save blob to file. ") + e.what());
   }
 }
 
-void FormMain::LoadBlobWithAnswers(const BlobAnswers& answers) {
+void BlobCommands::LoadBlobWithAnswers(const Answers& answers) {
   const std::string fileName = vb::Trim(answers.fileName);
   if (fileName.empty()) {
     MsgBox("No filename");
     return;
   }
   try {
-    const std::string statement = BlobUpdateStatement(Man(), answers);
+    const std::string statement = BlobUpdateStatement(main_.Man(), answers);
     if (!CheckFileName(fileName, "R")) return;
     HourGlassOn wait;
-    if (!Man().FileToBlob(statement, fileName)) MsgBox("Failed to load file to blob.");
+    if (!main_.Man().FileToBlob(statement, fileName)) MsgBox("Failed to load file to blob.");
   } catch (const std::exception& e) {
     MsgBox(std::string("Failed to load file to blob. ") + e.what());
   }
+}
+
+// FormMain's members of the group.
+void FormMain::SaveBlobToFile() { blobCommands_->SaveBlobToFile(); }
+void FormMain::LoadBlobFromFile() { blobCommands_->LoadBlobFromFile(); }
+void FormMain::SaveBlobWithAnswers(const BlobAnswers& answers) { blobCommands_->SaveBlobWithAnswers(answers); }
+void FormMain::LoadBlobWithAnswers(const BlobAnswers& answers) { blobCommands_->LoadBlobWithAnswers(answers); }
+std::string FormMain::BlobSelectStatement(fdk::IDbFerry& man, const BlobAnswers& answers) {
+  return BlobCommands::BlobSelectStatement(man, answers);
+}
+std::string FormMain::BlobUpdateStatement(fdk::IDbFerry& man, const BlobAnswers& answers) {
+  return BlobCommands::BlobUpdateStatement(man, answers);
 }
 
 }  // namespace ferrydesk

@@ -14,6 +14,7 @@
 #include "ferrydesk/foundation/job_names.h"
 #include "ferrydesk/main/form_main.h"
 #include "ferrydesk/main/item_pickers.h"
+#include "job_commands.h"
 #include "vb/text.h"
 
 namespace ferrydesk {
@@ -69,19 +70,19 @@ void ShowRowStatement(FormMain& main, const TaskTable& t) {
 
 }  // namespace
 
-void FormMain::BuildTaskCommands() {
-  const auto on = [this](const char* name, void (FormMain::*slot)()) {
-    connect(menuBar()->findChild<QAction*>(name), &QAction::triggered, this, slot);
+void JobCommands::ConnectTaskCommands() {
+  const auto on = [this](const char* name, void (JobCommands::*slot)()) {
+    connect(main_.menuBar()->findChild<QAction*>(name), &QAction::triggered, this, slot);
   };
-  on("mnuDeleteTask", &FormMain::doDeleteTask);
-  on("mnuEditTask", &FormMain::doEditTask);
-  on("mnuViewTaskRes", &FormMain::doViewTaskResult);
-  on("mnuDeleteTaskRes", &FormMain::doDeleteTaskResult);
+  on("mnuDeleteTask", &JobCommands::doDeleteTask);
+  on("mnuEditTask", &JobCommands::doEditTask);
+  on("mnuViewTaskRes", &JobCommands::doViewTaskResult);
+  on("mnuDeleteTaskRes", &JobCommands::doDeleteTaskResult);
 }
 
-void FormMain::doDeleteTask() { DeleteRows(*this, kOrders); }
-void FormMain::doDeleteTaskResult() { DeleteRows(*this, kResults); }
-void FormMain::doEditTask() { ShowRowStatement(*this, kOrders); }
-void FormMain::doViewTaskResult() { ShowRowStatement(*this, kResults); }
+void JobCommands::doDeleteTask() { DeleteRows(main_, kOrders); }
+void JobCommands::doDeleteTaskResult() { DeleteRows(main_, kResults); }
+void JobCommands::doEditTask() { ShowRowStatement(main_, kOrders); }
+void JobCommands::doViewTaskResult() { ShowRowStatement(main_, kResults); }
 
 }  // namespace ferrydesk

@@ -11,7 +11,7 @@
 
 namespace fdk {
 
-class DbFerry;
+class SyncHost;
 
 inline constexpr const char* kUnsupportedRuleKind = "User defined function should return string or boolean or integer";
 
@@ -19,7 +19,7 @@ inline constexpr const char* kUnsupportedRuleKind = "User defined function shoul
 // of the rule query and appends one line per broken rule to errLogBuffer.
 // Set rules are refused (error 65) before anything is read. Every failure
 // raises; lines already appended stay.
-RecordsetPtr ValidateTable2(DbFerry& ferry, std::string& tableName, std::string& keyFields,
+RecordsetPtr ValidateTable2(SyncHost& ferry, std::string& tableName, std::string& keyFields,
                             std::vector<std::string>& rules, std::string& errLogBuffer);
 
 // One read through a server of its own: LoadApp, OpenDB, Read, CloseDB,

@@ -1,6 +1,4 @@
-// The main window's alias set, kept in step with the library: the alias
-// box, one alias window per connected alias and its Window-menu entry; and
-// the workspace files that save and restore the set.
+// The alias set and the workspace files of the main window.
 
 #include <filesystem>
 #include <string>
@@ -14,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 
+#include "alias_commands.h"
 #include "fdk/foundation/db_alias.h"
 #include "ferrydesk/foundation/common.h"
 #include "ferrydesk/foundation/desktop.h"
@@ -21,12 +20,12 @@
 #include "ferrydesk/foundation/program.h"
 #include "ferrydesk/foundation/small_dialogs.h"
 #include "ferrydesk/foundation/win_menu.h"
-#include "ferrydesk/main/form_main.h"
 #include "ferrydesk/main/workspace_dialogs.h"
 #include "ferrydesk/querywindow/dlg_add_alias.h"
 #include "ferrydesk/querywindow/dlg_del_alias.h"
 #include "ferrydesk/querywindow/dlg_new_table.h"
 #include "ferrydesk/querywindow/form_sub_main.h"
+#include "frame_owner.h"
 #include "vb/collection.h"
 #include "vb/errors.h"
 #include "vb/text.h"
@@ -47,7 +46,7 @@ std::vector<fdk::AliasPtr> AllAliases(fdk::IDbFerry& man) {
 
 // An Access file opens in a window, and so does a SQLite file, which the
 // library opens as an Access-kind file; a "*.db" mask is a Paradox folder.
-bool FormMain::ListedOnly(const std::string& dsn, const std::string& database) {
+bool AliasCommands::ListedOnly(const std::string& dsn, const std::string& database) {
   if (!dsn.empty()) return false;
   const std::string lower = vb::Lower(database);
   if (lower.find(".mdb") != std::string::npos) return false;
@@ -56,16 +55,16 @@ bool FormMain::ListedOnly(const std::string& dsn, const std::string& database) {
   return extension != ".db" && extension != ".sqlite" && extension != ".sqlite3";
 }
 
-void FormMain::BuildAliasCommands() {
-  connect(Menu("mnuNewSpace"), &QAction::triggered, this, &FormMain::RemoveAllAliases);
-  connect(Menu("mnuSaveSpace"), &QAction::triggered, this, &FormMain::SaveWorkspace);
-  connect(Menu("mnuLoadSpace"), &QAction::triggered, this, [this] { LoadWorkspace({}); });
-  connect(Menu("mnuAddAlias"), &QAction::triggered, this, &FormMain::doAddAlias);
-  connect(Menu("mnuSubAlias"), &QAction::triggered, this, &FormMain::doRemoveAlias);
-  connect(Menu("mnuNewTable2"), &QAction::triggered, this, [] { ShowNewTableDialog(); });
+AliasCommands::AliasCommands(FormMain& main) : QObject(&main), main_(main) {
+  connect(main_.Menu("mnuNewSpace"), &QAction::triggered, this, &AliasCommands::RemoveAllAliases);
+  connect(main_.Menu("mnuSaveSpace"), &QAction::triggered, this, &AliasCommands::SaveWorkspace);
+  connect(main_.Menu("mnuLoadSpace"), &QAction::triggered, this, [this] { LoadWorkspace({}); });
+  connect(main_.Menu("mnuAddAlias"), &QAction::triggered, this, &AliasCommands::doAddAlias);
+  connect(main_.Menu("mnuSubAlias"), &QAction::triggered, this, &AliasCommands::doRemoveAlias);
+  connect(main_.Menu("mnuNewTable2"), &QAction::triggered, this, [] { ShowNewTableDialog(); });
 }
 
-void FormMain::doAddAlias() {
+void AliasCommands::doAddAlias() {
   DlgAddAlias& dialog = DlgAddAlias::Instance();
   ClearTextControls(&dialog);
   // A failure has said why; the dialog comes back with what was typed.
@@ -76,11 +75,11 @@ void FormMain::doAddAlias() {
       {DlgAddAlias::AliasName, DlgAddAlias::DSN, DlgAddAlias::UID, DlgAddAlias::PWD, DlgAddAlias::Database}));
 }
 
-void FormMain::doRemoveAlias() {
+void AliasCommands::doRemoveAlias() {
   try {
     DlgDelAlias& dialog = DlgDelAlias::Instance();
     dialog.Combo1->clear();
-    for (const std::string& name : AliasNames()) dialog.Combo1->addItem(QString::fromStdString(name));
+    for (const std::string& name : main_.AliasNames()) dialog.Combo1->addItem(QString::fromStdString(name));
     dialog.exec();
     const std::string name = dialog.Combo1->currentText().toStdString();
     if (!dialog.Confirmed || vb::Trim(name).empty()) return;
@@ -90,22 +89,22 @@ void FormMain::doRemoveAlias() {
   }
 }
 
-QMdiArea* FormMain::AliasArea() const {
-  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) return sub->mdiArea();
+QMdiArea* AliasCommands::AliasArea() const {
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(main_.parentWidget())) return sub->mdiArea();
   return nullptr;
 }
 
-FormSubMain* FormMain::GetSubWindow(const std::string& aliasName) const {
+FormSubMain* AliasCommands::GetSubWindow(const std::string& aliasName) const {
   for (const auto& [name, window] : aliasWindows_)
     if (vb::SameName(name, aliasName)) return window;
   return nullptr;
 }
 
-bool FormMain::OpenConnectionOk(fdk::IDbAlias& alias) { return ConnectionFailure(alias).empty(); }
+bool AliasCommands::OpenConnectionOk(fdk::IDbAlias& alias) { return ConnectionFailure(alias).empty(); }
 
-bool FormMain::OpenAliasWindowFor(const std::shared_ptr<fdk::IDbAlias>& alias) {
+bool AliasCommands::OpenAliasWindowFor(const std::shared_ptr<fdk::IDbAlias>& alias) {
   const std::string name = alias->name();
-  DBO_AliasCombo->addItem(QString::fromStdString(name));
+  main_.DBO_AliasCombo->addItem(QString::fromStdString(name));
   try {
     TraceLine("create New FormSubMain");
     FormSubMain* window = OpenAliasWindow(AliasArea(), alias);
@@ -120,18 +119,18 @@ bool FormMain::OpenAliasWindowFor(const std::shared_ptr<fdk::IDbAlias>& alias) {
   }
 }
 
-bool FormMain::AddDefinedAlias(const AliasAnswers& answers) {
+bool AliasCommands::AddDefinedAlias(const Answers& answers) {
   HourGlassOn wait;
   try {
     TraceProcName("MainForm.doAddAlias");
     TraceLine("call man.AddDbAlias for " + answers.alias);
-    Man().AddDbAlias(answers.alias, answers.database, answers.dsn, answers.uid, answers.pwd);
+    main_.Man().AddDbAlias(answers.alias, answers.database, answers.dsn, answers.uid, answers.pwd);
     TraceLine("man.AddDbAlias Ok");
-    fdk::AliasPtr alias = Man().GetDbAlias(answers.alias);
+    fdk::AliasPtr alias = main_.Man().GetDbAlias(answers.alias);
     if (!alias) vb::Raise(vb::kErrObjectNotSet);
     if (ListedOnly(alias->DSN(), alias->database())) {
-      DBO_AliasCombo->addItem(QString::fromStdString(alias->name()));
-      SetMenuState("has_alias");
+      main_.DBO_AliasCombo->addItem(QString::fromStdString(alias->name()));
+      main_.SetMenuState("has_alias");
       return true;
     }
     TraceLine("call OpenConnectionOk");
@@ -139,13 +138,13 @@ bool FormMain::AddDefinedAlias(const AliasAnswers& answers) {
       TraceLine("open connection failed");
       const std::string name = alias->name();
       alias.reset();
-      Man().RemoveDbAlias(name);
+      main_.Man().RemoveDbAlias(name);
       MsgBox(AddFailedText(name, cause));
       return false;
     }
     TraceLine("OpenConnectionOk ok");
     if (!OpenAliasWindowFor(alias)) return false;
-    SetMenuState("has_alias");
+    main_.SetMenuState("has_alias");
     return true;
   } catch (const std::exception& e) {
     // A connection text in the library's words keeps its password hidden.
@@ -156,11 +155,12 @@ bool FormMain::AddDefinedAlias(const AliasAnswers& answers) {
   }
 }
 
-void FormMain::CloseAlias(const std::string& name) {
-  const int entry = DBO_AliasCombo->findText(QString::fromStdString(name), Qt::MatchExactly | Qt::MatchCaseSensitive);
-  if (entry >= 0) DBO_AliasCombo->removeItem(entry);
+void AliasCommands::CloseAlias(const std::string& name) {
+  const int entry =
+      main_.DBO_AliasCombo->findText(QString::fromStdString(name), Qt::MatchExactly | Qt::MatchCaseSensitive);
+  if (entry >= 0) main_.DBO_AliasCombo->removeItem(entry);
   try {
-    Man().RemoveDbAlias(name);
+    main_.Man().RemoveDbAlias(name);
   } catch (const std::exception& e) {
     // An alias the library no longer holds still leaves the window.
     MsgBox(e.what());
@@ -179,29 +179,29 @@ void FormMain::CloseAlias(const std::string& name) {
     }
     break;
   }
-  if (DBO_AliasCombo->count() == 0) SetMenuState("no_alias");
-  DBO_AliasCombo_Click();
+  if (main_.DBO_AliasCombo->count() == 0) main_.SetMenuState("no_alias");
+  main_.DBO_AliasCombo_Click();
 }
 
-void FormMain::RemoveAllAliases() {
+void AliasCommands::RemoveAllAliases() {
   try {
-    for (const std::string& name : AliasNames()) CloseAlias(name);
+    for (const std::string& name : main_.AliasNames()) CloseAlias(name);
   } catch (const std::exception& e) {
     MsgBox(e.what());
   }
 }
 
-DlgLoadWS* FormMain::LoadWSDialog() {
-  if (!loadWS_) loadWS_ = new DlgLoadWS(this);
+DlgLoadWS* AliasCommands::LoadWSDialog() {
+  if (!loadWS_) loadWS_ = new DlgLoadWS(&main_);
   return loadWS_;
 }
 
-DlgSaveWS* FormMain::SaveWSDialog() {
-  if (!saveWS_) saveWS_ = new DlgSaveWS(TheProgram().frame ? static_cast<QWidget*>(TheProgram().frame.data()) : this);
+DlgSaveWS* AliasCommands::SaveWSDialog() {
+  if (!saveWS_) saveWS_ = new DlgSaveWS(FrameOr(&main_));
   return saveWS_;
 }
 
-void FormMain::LoadWorkspace(std::string fileName) {
+void AliasCommands::LoadWorkspace(std::string fileName) {
   try {
     if (fileName.empty()) {
       DlgLoadWS* dialog = LoadWSDialog();
@@ -213,12 +213,12 @@ void FormMain::LoadWorkspace(std::string fileName) {
     }
     if (!CheckFileName(fileName, "R")) return;
     HourGlassOn wait;
-    if (DBO_AliasCombo->count() > 0) RemoveAllAliases();
-    Man().LoadDbAliases(fileName, std::make_shared<vb::Collection>());
+    if (main_.DBO_AliasCombo->count() > 0) RemoveAllAliases();
+    main_.Man().LoadDbAliases(fileName, std::make_shared<vb::Collection>());
     std::vector<std::string> failed;
-    for (const fdk::AliasPtr& alias : AllAliases(Man())) {
+    for (const fdk::AliasPtr& alias : AllAliases(main_.Man())) {
       if (ListedOnly(alias->DSN(), alias->database())) {
-        DBO_AliasCombo->addItem(QString::fromStdString(alias->name()));
+        main_.DBO_AliasCombo->addItem(QString::fromStdString(alias->name()));
       } else if (OpenConnectionOk(*alias)) {
         OpenAliasWindowFor(alias);
       } else {
@@ -227,19 +227,19 @@ void FormMain::LoadWorkspace(std::string fileName) {
     }
     std::string report;
     for (const std::string& name : failed) {
-      Man().RemoveDbAlias(name);
+      main_.Man().RemoveDbAlias(name);
       report += "\r\n" + name + " cannot be connected and is not loaded.";
     }
     if (!report.empty()) MsgBox(report);
-    if (DBO_AliasCombo->count() > 0) SetMenuState("has_alias");
+    if (main_.DBO_AliasCombo->count() > 0) main_.SetMenuState("has_alias");
   } catch (const std::exception& e) {
     MsgBox(e.what());
   }
 }
 
-void FormMain::SaveWorkspace() {
+void AliasCommands::SaveWorkspace() {
   try {
-    if (AllAliases(Man()).empty()) {
+    if (AllAliases(main_.Man()).empty()) {
       MsgBox("Workspace is empty");
       return;
     }
@@ -248,15 +248,29 @@ void FormMain::SaveWorkspace() {
     dialog->txtFileName->clear();
     dialog->Confirmed = false;
     dialog->exec();
-    repaint();
+    main_.repaint();
     if (!dialog->Confirmed) return;
     const std::string fileName = vb::Trim(dialog->txtFileName->text().toStdString());
     if (!CheckFileName(fileName, "W")) return;
     bool scramble = dialog->Check1->isChecked();
-    Man().SaveDbAliases(fileName, scramble, nullptr);
+    main_.Man().SaveDbAliases(fileName, scramble, nullptr);
   } catch (const std::exception& e) {
     MsgBox(e.what());
   }
 }
+
+// FormMain's members of the group.
+bool FormMain::ListedOnly(const std::string& dsn, const std::string& database) {
+  return AliasCommands::ListedOnly(dsn, database);
+}
+void FormMain::doAddAlias() { aliasCommands_->doAddAlias(); }
+bool FormMain::AddDefinedAlias(const AliasAnswers& answers) { return aliasCommands_->AddDefinedAlias(answers); }
+void FormMain::CloseAlias(const std::string& name) { aliasCommands_->CloseAlias(name); }
+void FormMain::LoadWorkspace(std::string fileName) { aliasCommands_->LoadWorkspace(std::move(fileName)); }
+void FormMain::SaveWorkspace() { aliasCommands_->SaveWorkspace(); }
+FormSubMain* FormMain::GetSubWindow(const std::string& aliasName) const {
+  return aliasCommands_->GetSubWindow(aliasName);
+}
+DlgLoadWS* FormMain::LoadWSDialog() { return aliasCommands_->LoadWSDialog(); }
 
 }  // namespace ferrydesk

@@ -1,7 +1,5 @@
-// The main window's object browser: the chosen alias's data source, its
-// tables, a table's columns with their key marks and its indexes; a
-// double-click runs a SELECT of the table without the long columns that
-// the alias's route cannot carry.
+// The object browser's lists; a double-click runs a SELECT of the table
+// without the long columns that the alias's route cannot carry.
 
 #include <memory>
 #include <string>
@@ -20,6 +18,7 @@
 #include "ado/field.h"
 #include "ado/recordset.h"
 #include "ado/types.h"
+#include "browser_commands.h"
 #include "fdk/foundation/db_alias.h"
 #include "fdk/foundation/text_scan.h"
 #include "ferrydesk/foundation/alias_table_cache.h"
@@ -117,38 +116,36 @@ std::string BuildTableSelect(fdk::IDbFerry& man, const std::string& aliasName, c
 }
 
 template <class T>
-static T* BrowserControl(QWidget* browser, const char* name) {
-  return browser->findChild<T*>(name);
+T* BrowserCommands::Control(const char* name) const {
+  return main_.DBO_Stretch->findChild<T*>(name);
 }
 
-void FormMain::BuildBrowserCommands() {
+BrowserCommands::BrowserCommands(FormMain& main) : QObject(&main), main_(main) {
   // The channel type shows under the data source's texts.
-  QWidget* page = BrowserControl<QLineEdit>(DBO_Stretch, "DBO_DbmsText")->parentWidget();
+  QWidget* page = Control<QLineEdit>("DBO_DbmsText")->parentWidget();
   auto* channel = new QLineEdit(page);
   channel->setObjectName("txtFdkChannelType");
   channel->setAccessibleName("txtFdkChannelType");
   channel->setReadOnly(true);
   for (const char* name : {"DBO_AliasText", "DBO_DsnText", "DBO_DatabaseText", "DBO_DbmsText"})
-    BrowserControl<QLineEdit>(DBO_Stretch, name)->setReadOnly(true);
-  connect(DBO_AliasCombo, &QComboBox::currentIndexChanged, this, [this] { DBO_AliasCombo_Click(); });
-  auto* tables = BrowserControl<QListWidget>(DBO_Stretch, "DBO_TableList");
+    Control<QLineEdit>(name)->setReadOnly(true);
+  connect(main_.DBO_AliasCombo, &QComboBox::currentIndexChanged, this, [this] { DBO_AliasCombo_Click(); });
+  auto* tables = Control<QListWidget>("DBO_TableList");
   connect(tables, &QListWidget::currentRowChanged, this, [this] { DBO_TableList_Click(); });
   connect(tables, &QListWidget::itemDoubleClicked, this, [this] { DBO_TableList_DblClick(); });
-  connect(BrowserControl<QComboBox>(DBO_Stretch, "DBO_TableCombo"), &QComboBox::activated, this,
-          [this] { DBO_TableCombo_Click(); });
-  connect(BrowserControl<QComboBox>(DBO_Stretch, "DBO_IndexTableCombo"), &QComboBox::activated, this,
+  connect(Control<QComboBox>("DBO_TableCombo"), &QComboBox::activated, this, [this] { DBO_TableCombo_Click(); });
+  connect(Control<QComboBox>("DBO_IndexTableCombo"), &QComboBox::activated, this,
           [this] { DBO_IndexTableCombo_Click(); });
-  connect(BrowserControl<QComboBox>(DBO_Stretch, "DBO_IndexCombo"), &QComboBox::activated, this,
-          [this] { DBO_IndexCombo_Click(); });
-  connect(Menu("mnuRefresh"), &QAction::triggered, this, &FormMain::RefreshAlias);
-  connect(Menu("mnuCopy"), &QAction::triggered, this, &FormMain::CopyToClipboard);
+  connect(Control<QComboBox>("DBO_IndexCombo"), &QComboBox::activated, this, [this] { DBO_IndexCombo_Click(); });
+  connect(main_.Menu("mnuRefresh"), &QAction::triggered, this, &BrowserCommands::RefreshAlias);
+  connect(main_.Menu("mnuCopy"), &QAction::triggered, this, &BrowserCommands::CopyToClipboard);
 }
 
-void FormMain::DBO_AliasCombo_Click() {
+void BrowserCommands::DBO_AliasCombo_Click() {
   HourGlassOn wait;
-  auto* tables = BrowserControl<QListWidget>(DBO_Stretch, "DBO_TableList");
-  auto* tableCombo = BrowserControl<QComboBox>(DBO_Stretch, "DBO_TableCombo");
-  auto* indexTableCombo = BrowserControl<QComboBox>(DBO_Stretch, "DBO_IndexTableCombo");
+  auto* tables = Control<QListWidget>("DBO_TableList");
+  auto* tableCombo = Control<QComboBox>("DBO_TableCombo");
+  auto* indexTableCombo = Control<QComboBox>("DBO_IndexTableCombo");
   {
     const QSignalBlocker blockList(tables);
     tables->clear();
@@ -156,25 +153,23 @@ void FormMain::DBO_AliasCombo_Click() {
   selectedTable_.clear();
   tableCombo->clear();
   indexTableCombo->clear();
-  BrowserControl<QListWidget>(DBO_Stretch, "DBO_ColumnList")->clear();
-  BrowserControl<QListWidget>(DBO_Stretch, "DBO_IndexColumnList")->clear();
-  BrowserControl<QComboBox>(DBO_Stretch, "DBO_IndexCombo")->clear();
+  Control<QListWidget>("DBO_ColumnList")->clear();
+  Control<QListWidget>("DBO_IndexColumnList")->clear();
+  Control<QComboBox>("DBO_IndexCombo")->clear();
   for (const char* name :
        {"DBO_AliasText", "DBO_DsnText", "DBO_DatabaseText", "DBO_DbmsText", "DBO_IndexPropText", "txtFdkChannelType"})
-    BrowserControl<QLineEdit>(DBO_Stretch, name)->clear();
-  const std::string aliasName = DBO_AliasCombo->currentText().toStdString();
+    Control<QLineEdit>(name)->clear();
+  const std::string aliasName = main_.DBO_AliasCombo->currentText().toStdString();
   if (aliasName.empty()) return;
   try {
-    fdk::AliasPtr alias = Man().GetDbAlias(aliasName);
+    fdk::AliasPtr alias = main_.Man().GetDbAlias(aliasName);
     if (!alias) return;
     const std::vector<std::string> names = Texts(DbInforStore::GetAliasInfo(aliasName));
-    BrowserControl<QLineEdit>(DBO_Stretch, "DBO_AliasText")->setText(QString::fromStdString(alias->name()));
-    BrowserControl<QLineEdit>(DBO_Stretch, "DBO_DsnText")->setText(QString::fromStdString(alias->DSN()));
-    BrowserControl<QLineEdit>(DBO_Stretch, "DBO_DatabaseText")->setText(QString::fromStdString(alias->database()));
-    BrowserControl<QLineEdit>(DBO_Stretch, "DBO_DbmsText")
-        ->setText(QString::fromStdString(alias->GetDbProperty("DBMS Name")));
-    BrowserControl<QLineEdit>(DBO_Stretch, "txtFdkChannelType")
-        ->setText(QString::fromStdString(alias->GetDbProperty("FDK_CHANNEL_TYPE")));
+    Control<QLineEdit>("DBO_AliasText")->setText(QString::fromStdString(alias->name()));
+    Control<QLineEdit>("DBO_DsnText")->setText(QString::fromStdString(alias->DSN()));
+    Control<QLineEdit>("DBO_DatabaseText")->setText(QString::fromStdString(alias->database()));
+    Control<QLineEdit>("DBO_DbmsText")->setText(QString::fromStdString(alias->GetDbProperty("DBMS Name")));
+    Control<QLineEdit>("txtFdkChannelType")->setText(QString::fromStdString(alias->GetDbProperty("FDK_CHANNEL_TYPE")));
     const QSignalBlocker blockList(tables);
     for (const std::string& name : names) {
       const QString text = QString::fromStdString(name);
@@ -189,47 +184,47 @@ void FormMain::DBO_AliasCombo_Click() {
   }
 }
 
-void FormMain::DBO_TableList_Click() {
+void BrowserCommands::DBO_TableList_Click() {
   selectedTable_.clear();
-  auto* tables = BrowserControl<QListWidget>(DBO_Stretch, "DBO_TableList");
+  auto* tables = Control<QListWidget>("DBO_TableList");
   if (tables->count() > 0 && tables->currentItem())
     selectedTable_ =
-        "[" + DBO_AliasCombo->currentText().toStdString() + "]." + tables->currentItem()->text().toStdString();
+        "[" + main_.DBO_AliasCombo->currentText().toStdString() + "]." + tables->currentItem()->text().toStdString();
 }
 
-void FormMain::DBO_TableList_DblClick() {
-  auto* tables = BrowserControl<QListWidget>(DBO_Stretch, "DBO_TableList");
+void BrowserCommands::DBO_TableList_DblClick() {
+  auto* tables = Control<QListWidget>("DBO_TableList");
   if (tables->count() == 0 || !tables->currentItem()) return;
-  const std::string aliasName = DBO_AliasCombo->currentText().toStdString();
+  const std::string aliasName = main_.DBO_AliasCombo->currentText().toStdString();
   const std::string table = tables->currentItem()->text().toStdString();
   try {
     std::vector<std::string> longFields;
-    const std::string channel = BrowserControl<QLineEdit>(DBO_Stretch, "txtFdkChannelType")->text().toStdString();
-    const std::string statement = BuildTableSelect(Man(), aliasName, table, channel, &longFields);
+    const std::string channel = Control<QLineEdit>("txtFdkChannelType")->text().toStdString();
+    const std::string statement = BuildTableSelect(main_.Man(), aliasName, table, channel, &longFields);
     if (!longFields.empty())
       MsgBox(std::string(longFields.size() == 1 ? "Long var field, " : "Long var fields, ") +
              fdk::JoinGroup(longFields, ", ") + ", will not be retrieved.");
-    RunQuery(statement);
-    SetPanel("ResCount", "[" + aliasName + "]." + table);
+    main_.RunQuery(statement);
+    main_.SetPanel("ResCount", "[" + aliasName + "]." + table);
   } catch (const std::exception& e) {
     MsgBox(e.what());
   }
 }
 
-void FormMain::DBO_TableCombo_Click() {
+void BrowserCommands::DBO_TableCombo_Click() {
   HourGlassOn wait;
   std::string aliasName, table;
-  if (!Chosen(DBO_AliasCombo, BrowserControl<QComboBox>(DBO_Stretch, "DBO_TableCombo"), aliasName, table)) return;
+  if (!Chosen(main_.DBO_AliasCombo, Control<QComboBox>("DBO_TableCombo"), aliasName, table)) return;
   try {
-    fdk::AliasPtr alias = KnownAlias(Man(), aliasName);
+    fdk::AliasPtr alias = KnownAlias(main_.Man(), aliasName);
     std::shared_ptr<ado::Recordset> probe =
-        Man().SQLRead("select * from " + QuotedTableReference(*alias, table) + " where 1=2");
+        main_.Man().SQLRead("select * from " + QuotedTableReference(*alias, table) + " where 1=2");
     std::vector<std::string> columns;
     for (int32_t i = 0; probe && i < probe->Fields().Count(); ++i)
       columns.push_back(probe->Fields(vb::Variant(i)).Name());
     CloseIfOpen(probe);
-    const std::vector<std::string> key = Texts(Man().GetTablePrimaryKey("[" + aliasName + "]." + table));
-    auto* list = BrowserControl<QListWidget>(DBO_Stretch, "DBO_ColumnList");
+    const std::vector<std::string> key = Texts(main_.Man().GetTablePrimaryKey("[" + aliasName + "]." + table));
+    auto* list = Control<QListWidget>("DBO_ColumnList");
     list->clear();
     for (const std::string& column : columns)
       list->addItem(QString::fromStdString((NameInCollection(column, key) ? "*" : " ") + std::string("  ") + column));
@@ -238,16 +233,16 @@ void FormMain::DBO_TableCombo_Click() {
   }
 }
 
-void FormMain::DBO_IndexTableCombo_Click() {
-  BrowserControl<QListWidget>(DBO_Stretch, "DBO_IndexColumnList")->clear();
+void BrowserCommands::DBO_IndexTableCombo_Click() {
+  Control<QListWidget>("DBO_IndexColumnList")->clear();
   std::string aliasName, table;
-  if (!Chosen(DBO_AliasCombo, BrowserControl<QComboBox>(DBO_Stretch, "DBO_IndexTableCombo"), aliasName, table)) return;
+  if (!Chosen(main_.DBO_AliasCombo, Control<QComboBox>("DBO_IndexTableCombo"), aliasName, table)) return;
   try {
-    fdk::AliasPtr alias = KnownAlias(Man(), aliasName);
+    fdk::AliasPtr alias = KnownAlias(main_.Man(), aliasName);
     const std::vector<std::string> entries = Texts(alias->GetTableIndexes(table));
-    auto* indexes = BrowserControl<QComboBox>(DBO_Stretch, "DBO_IndexCombo");
+    auto* indexes = Control<QComboBox>("DBO_IndexCombo");
     indexes->clear();
-    IndexPropertyCol.clear();
+    main_.IndexPropertyCol.clear();
     for (const std::string& entry : entries) {
       std::string name = entry;
       if (entry.find(' ') != std::string::npos) {
@@ -255,7 +250,7 @@ void FormMain::DBO_IndexTableCombo_Click() {
           const std::string suffix = std::string(" ") + code;
           if (entry.size() > suffix.size() && entry.ends_with(suffix)) {
             name = entry.substr(0, entry.size() - suffix.size());
-            IndexPropertyCol[vb::Trim(name)] = code;
+            main_.IndexPropertyCol[vb::Trim(name)] = code;
             break;
           }
         }
@@ -264,27 +259,27 @@ void FormMain::DBO_IndexTableCombo_Click() {
       indexes->addItem(QString::fromStdString(vb::Trim(name)));
     }
     indexes->setCurrentIndex(-1);
-    BrowserControl<QLineEdit>(DBO_Stretch, "DBO_IndexPropText")->clear();
+    Control<QLineEdit>("DBO_IndexPropText")->clear();
   } catch (const std::exception& e) {
     MsgBox(e.what());
   }
 }
 
-void FormMain::DBO_IndexCombo_Click() {
+void BrowserCommands::DBO_IndexCombo_Click() {
   std::string aliasName, table;
-  if (!Chosen(DBO_AliasCombo, BrowserControl<QComboBox>(DBO_Stretch, "DBO_IndexTableCombo"), aliasName, table)) return;
-  const std::string index = BrowserControl<QComboBox>(DBO_Stretch, "DBO_IndexCombo")->currentText().toStdString();
+  if (!Chosen(main_.DBO_AliasCombo, Control<QComboBox>("DBO_IndexTableCombo"), aliasName, table)) return;
+  const std::string index = Control<QComboBox>("DBO_IndexCombo")->currentText().toStdString();
   if (index.empty()) return;
   try {
-    const auto found = IndexPropertyCol.find(index);
-    const std::string code = found == IndexPropertyCol.end() ? std::string() : found->second;
-    BrowserControl<QLineEdit>(DBO_Stretch, "DBO_IndexPropText")
+    const auto found = main_.IndexPropertyCol.find(index);
+    const std::string code = found == main_.IndexPropertyCol.end() ? std::string() : found->second;
+    Control<QLineEdit>("DBO_IndexPropText")
         ->setText(code == "P" || code == "PU" ? "primary key"
                   : code == "U"               ? "unique"
                                               : "");
-    fdk::AliasPtr alias = KnownAlias(Man(), aliasName);
+    fdk::AliasPtr alias = KnownAlias(main_.Man(), aliasName);
     const std::vector<std::string> columns = Texts(alias->GetIndexColumns(table, index));
-    auto* list = BrowserControl<QListWidget>(DBO_Stretch, "DBO_IndexColumnList");
+    auto* list = Control<QListWidget>("DBO_IndexColumnList");
     list->clear();
     for (const std::string& column : columns) list->addItem(QString::fromStdString(column));
   } catch (const std::exception& e) {
@@ -292,10 +287,10 @@ void FormMain::DBO_IndexCombo_Click() {
   }
 }
 
-void FormMain::RefreshAlias() {
+void BrowserCommands::RefreshAlias() {
   std::string aliasName;
   {
-    DlgRefresh dialog(this);
+    DlgRefresh dialog(&main_);
     dialog.exec();
     if (!dialog.Confirmed) return;
     aliasName = vb::Trim(dialog.ComboAlias->currentText().toStdString());
@@ -306,25 +301,29 @@ void FormMain::RefreshAlias() {
   } catch (const std::exception& e) {
     MsgBox(e.what());
   }
-  if (DBO_AliasCombo->currentText().toStdString() == aliasName) DBO_AliasCombo_Click();
+  if (main_.DBO_AliasCombo->currentText().toStdString() == aliasName) DBO_AliasCombo_Click();
 }
 
-void FormMain::CopyToClipboard() {
-  QWidget* tables = BrowserControl<QListWidget>(DBO_Stretch, "DBO_TableList");
-  if (focusWidget() == tables) CopySelectStatement();
-  else CopyActiveControl(this);
+void BrowserCommands::CopyToClipboard() {
+  QWidget* tables = Control<QListWidget>("DBO_TableList");
+  if (main_.focusWidget() == tables) CopySelectStatement();
+  else CopyActiveControl(&main_);
 }
 
-void FormMain::CopySelectStatement() {
+void BrowserCommands::CopySelectStatement() {
   try {
     const size_t close = selectedTable_.find("].");
     if (selectedTable_.empty() || close == std::string::npos) return;
-    const std::string statement =
-        BuildTableSelect(Man(), selectedTable_.substr(1, close - 1), selectedTable_.substr(close + 2), {}, nullptr);
+    const std::string statement = BuildTableSelect(main_.Man(), selectedTable_.substr(1, close - 1),
+                                                   selectedTable_.substr(close + 2), {}, nullptr);
     QApplication::clipboard()->setText(QString::fromStdString(statement));
   } catch (const std::exception& e) {
     MsgBox(e.what());
   }
 }
+
+// FormMain's members of the group.
+void FormMain::DBO_AliasCombo_Click() { browserCommands_->DBO_AliasCombo_Click(); }
+const std::string& FormMain::SelectedTable() const { return browserCommands_->SelectedTable(); }
 
 }  // namespace ferrydesk

@@ -1,7 +1,5 @@
-// The main window's statements and their results: the row-count guard
-// runs the statement, the first result shows, Next Result steps through the
-// others. Long values stay whole in the recordset; the grid shows stand-ins
-// for them and the view command shows the whole value of the current cell.
+// The statements of the main window's query box and their results, with
+// the long values' stand-ins.
 
 #include <algorithm>
 #include <new>
@@ -27,12 +25,15 @@
 #include "ferrydesk/foundation/program.h"
 #include "ferrydesk/foundation/rendering.h"
 #include "ferrydesk/foundation/safe_sql.h"
+#include "ferrydesk/foundation/small_dialogs.h"
 #include "ferrydesk/foundation/stretchable.h"
 #include "ferrydesk/main/form_main.h"
 #include "ferrydesk/querywindow/dlg_long_text.h"
 #include "ferrydesk/querywindow/dlg_picture.h"
 #include "ferrydesk/querywindow/dlg_save_rst.h"
 #include "form_long_values.h"
+#include "frame_owner.h"
+#include "result_commands.h"
 #include "vb/collection.h"
 #include "vb/errors.h"
 #include "vb/utf8.h"
@@ -59,10 +60,6 @@ bool HasLongField(ado::Recordset& rs) {
     if (field.Type() == ado::adLongVarChar || field.Type() == ado::adLongVarWChar || IsLongBinary(field)) return true;
   }
   return false;
-}
-
-QWidget* Owner(QWidget* fallback) {
-  return TheProgram().frame ? static_cast<QWidget*>(TheProgram().frame.data()) : fallback;
 }
 
 // The description of a keyed lookup that found nothing.
@@ -111,33 +108,46 @@ QString LongValueStandIn(const ado::Field& field, LongValueKind kind) {
   return text.left(cut) + QString::fromLatin1(kTruncated);
 }
 
-void FormMain::BuildResultCommands() {
-  connect(Menu("mnuExecute"), &QAction::triggered, this, [this] { RunQuery(); });
-  connect(Menu("mnuClear"), &QAction::triggered, this, &FormMain::NewQuery);
-  connect(Menu("mnuNextRes"), &QAction::triggered, this, &FormMain::ShowNextResult);
-  connect(Menu("mnuSaveRes"), &QAction::triggered, this, &FormMain::SaveResult);
+ResultCommands::ResultCommands(FormMain& main) : QObject(&main), main_(main) {
+  connect(main_.Menu("mnuExecute"), &QAction::triggered, this, [this] { RunQuery(); });
+  connect(main_.Menu("mnuClear"), &QAction::triggered, this, &ResultCommands::NewQuery);
+  connect(main_.Menu("mnuNextRes"), &QAction::triggered, this, &ResultCommands::ShowNextResult);
+  connect(main_.Menu("mnuSaveRes"), &QAction::triggered, this, &ResultCommands::SaveResult);
 }
 
-void FormMain::ToolEnabled(const char* key, bool enabled) {
-  if (QAction* button = Toolbar1->findChild<QAction*>(key)) button->setEnabled(enabled);
+void ResultCommands::ToolEnabled(const char* key, bool enabled) {
+  if (QAction* button = main_.Toolbar1->findChild<QAction*>(key)) button->setEnabled(enabled);
 }
 
-void FormMain::NewQuery() { txtQuery->clear(); }
+// No row-count guard: the text goes to the library as typed.
+void ResultCommands::ExecuteBlobQuery() {
+  HourGlassOn wait;
+  try {
+    const std::string text = main_.txtQuery->toPlainText().toStdString();
+    queryResults_.reset();
+    resultIndex_ = 0;
+    ShowResults(main_.Man().SQLExecuteBlob(text), "No result obtained");
+  } catch (const std::exception& e) {
+    MsgBox(e.what());
+  }
+}
 
-void FormMain::RunQuery(const std::string& statement) {
-  std::string text = statement.empty() ? txtQuery->toPlainText().toStdString() : statement;
+void ResultCommands::NewQuery() { main_.txtQuery->clear(); }
+
+void ResultCommands::RunQuery(const std::string& statement) {
+  std::string text = statement.empty() ? main_.txtQuery->toPlainText().toStdString() : statement;
   queryResults_.reset();
   resultIndex_ = 0;
   try {
-    DataGrid* grid = DataGridQuery->isHidden() ? nullptr : DataGridQuery;
-    ShowResults(SafeSQL::RunSql(this, text, Man(), grid), "No result retained");
+    DataGrid* grid = main_.DataGridQuery->isHidden() ? nullptr : main_.DataGridQuery;
+    ShowResults(SafeSQL::RunSql(&main_, text, main_.Man(), grid), "No result retained");
   } catch (const std::exception& e) {
     MsgBox(e.what());
   }
 }
 
 // An empty collection counts as none.
-void FormMain::ShowResults(std::shared_ptr<vb::Collection> results, const char* noneMessage) {
+void ResultCommands::ShowResults(std::shared_ptr<vb::Collection> results, const char* noneMessage) {
   binaryPresent_ = longTextPresent_ = false;
   ToolEnabled("picture", false);
   if (!results || results->Count() == 0) {
@@ -150,56 +160,56 @@ void FormMain::ShowResults(std::shared_ptr<vb::Collection> results, const char* 
   if (count == 1) {
     queryResults_.reset();
     ToolEnabled("next_res", false);
-    SetPanel("ResCount", "Result Count: 1");
+    main_.SetPanel("ResCount", "Result Count: 1");
   } else {
     queryResults_ = std::move(results);
     ToolEnabled("next_res", true);
-    SetPanel("ResCount", "Result Count: 1 of " + std::to_string(count));
+    main_.SetPanel("ResCount", "Result Count: 1 of " + std::to_string(count));
   }
 }
 
-void FormMain::ShowResult(const vb::Variant& result) {
+void ResultCommands::ShowResult(const vb::Variant& result) {
   if (result.isObject()) {
     auto rs = result.objectAs<ado::Recordset>();
     if (!rs) vb::Raise(vb::kErrTypeMismatch);
     ShowRecordset(rs);
-    SetPanel("RowCount", "Record Count: " + std::to_string(rs->RecordCount()));
+    main_.SetPanel("RowCount", "Record Count: " + std::to_string(rs->RecordCount()));
     return;
   }
   ShowTextResult(result);
-  SetPanel("RowCount", "Record Count:");
+  main_.SetPanel("RowCount", "Record Count:");
 }
 
-void FormMain::ShowTextResult(const vb::Variant& value) {
-  txtQResult->show();
-  DataGridQuery->hide();
-  ListVQuery->hide();
+void ResultCommands::ShowTextResult(const vb::Variant& value) {
+  main_.txtQResult->show();
+  main_.DataGridQuery->hide();
+  main_.ListVQuery->hide();
   const std::string text = value.isNumeric() && !value.isEmpty() ? vb::CStr(value) + " rows affected" : vb::CStr(value);
-  txtQResult->setPlainText(QString::fromStdString(text));
-  StretQryRst->Refresh();
+  main_.txtQResult->setPlainText(QString::fromStdString(text));
+  main_.StretQryRst->Refresh();
 }
 
-void FormMain::ShowRecordset(std::shared_ptr<ado::Recordset> rs) {
+void ResultCommands::ShowRecordset(std::shared_ptr<ado::Recordset> rs) {
   const bool hasLong = rs && rs->State() == ado::adStateOpen && HasLongField(*rs);
-  BindGridToRecordset(DataGridQuery, rs);
+  BindGridToRecordset(main_.DataGridQuery, rs);
   if (hasLong) PrepareLongFields(rs);
-  txtQResult->hide();
-  ListVQuery->hide();
-  StretQryRst->Refresh();
+  main_.txtQResult->hide();
+  main_.ListVQuery->hide();
+  main_.StretQryRst->Refresh();
 }
 
-void FormMain::ShowQueryList() {
-  txtQResult->hide();
-  DataGridQuery->hide();
-  ListVQuery->show();
+void ResultCommands::ShowQueryList() {
+  main_.txtQResult->hide();
+  main_.DataGridQuery->hide();
+  main_.ListVQuery->show();
 }
 
 // The stand-ins are display values of the grid's model, decided from each
 // field as it is painted: the recordset keeps its values whole for saving,
 // copying, filter and sort, and no cell gets an entry of its own. The pass
 // over the rows only finds which kinds of long value there are.
-void FormMain::PrepareLongFields(const std::shared_ptr<ado::Recordset>& rs) {
-  RecordsetModel* model = DataGridQuery->Model();
+void ResultCommands::PrepareLongFields(const std::shared_ptr<ado::Recordset>& rs) {
+  RecordsetModel* model = main_.DataGridQuery->Model();
   if (!model || model->recordset() != rs) return;
   preparedRecordset_ = rs;
   model->SetDisplayOverride([](const ado::Field& field) -> std::optional<QString> {
@@ -221,19 +231,19 @@ void FormMain::PrepareLongFields(const std::shared_ptr<ado::Recordset>& rs) {
   }
   if (LongValuesPresent()) ToolEnabled("picture", true);
   // The grid sized its columns by the values; a binary column shows the marker.
-  const int markerWidth = DataGridQuery->fontMetrics().horizontalAdvance(QString::fromLatin1(kBinaryMarker)) + 12;
+  const int markerWidth = main_.DataGridQuery->fontMetrics().horizontalAdvance(QString::fromLatin1(kBinaryMarker)) + 12;
   for (int32_t column = 0; column < columns; ++column)
     if (IsLongBinary(rs->Fields(vb::Variant(column))))
-      DataGridQuery->setColumnWidth(column, std::max(DataGridQuery->columnWidth(column), markerWidth));
+      main_.DataGridQuery->setColumnWidth(column, std::max(main_.DataGridQuery->columnWidth(column), markerWidth));
 }
 
-void FormMain::ShowNextResult() {
+void ResultCommands::ShowNextResult() {
   try {
     if (!queryResults_) vb::Raise(vb::kErrObjectNotSet);
     const int32_t count = queryResults_->Count();
     if (resultIndex_ + 1 > count) return;
     ++resultIndex_;
-    SetPanel("ResCount", "Result Count: " + std::to_string(resultIndex_) + " of " + std::to_string(count));
+    main_.SetPanel("ResCount", "Result Count: " + std::to_string(resultIndex_) + " of " + std::to_string(count));
     ShowResult(queryResults_->Item(resultIndex_));
     if (resultIndex_ == count) {
       queryResults_.reset();
@@ -247,12 +257,12 @@ void FormMain::ShowNextResult() {
 
 // The cell is read from the record the grid shows at its current row, so
 // a filtered or sorted view gives that record's own value.
-void FormMain::ShowCellPicture() {
-  const int row = DataGridQuery->Row();
-  const int column = DataGridQuery->Col();
+void ResultCommands::ShowCellPicture() {
+  const int row = main_.DataGridQuery->Row();
+  const int column = main_.DataGridQuery->Col();
   if (row < 0 || column < 0) return;
   try {
-    std::shared_ptr<ado::Recordset> rs = DataGridQuery->DataSource();
+    std::shared_ptr<ado::Recordset> rs = main_.DataGridQuery->DataSource();
     if (!rs || rs != preparedRecordset_.lock()) {
       MsgBox(FailedLookup());
       return;
@@ -263,7 +273,7 @@ void FormMain::ShowCellPicture() {
     view->SetAbsolutePosition(row + 1);
     const ado::Field& field = view->Fields(vb::Variant(int32_t{column}));
     switch (KeptLongValue(field)) {
-      case LongValueKind::Binary: ShowPictureWindow(Owner(this), field.Value().bytes()); return;
+      case LongValueKind::Binary: ShowPictureWindow(FrameOr(&main_), field.Value().bytes()); return;
       case LongValueKind::Text:
         if (ShowCellLongText(field.Value())) return;
         break;
@@ -275,11 +285,11 @@ void FormMain::ShowCellPicture() {
   }
 }
 
-bool FormMain::ShowCellLongText(const vb::Variant& value) {
+bool ResultCommands::ShowCellLongText(const vb::Variant& value) {
   std::string text;
   try {
     text = vb::CStr(value);
-    ShowLongTextWindow(Owner(this), text);
+    ShowLongTextWindow(FrameOr(&main_), text);
     return true;
   } catch (const std::bad_alloc&) {
     // Too long to show: offer it in a private file of its own.
@@ -324,10 +334,21 @@ void ShowLongTextWindow(QWidget*, const std::string& text) {
   window.raise();
 }
 
-void FormMain::SaveResult() {
-  if (DataGridQuery->isHidden()) return;
+void ResultCommands::SaveResult() {
+  if (main_.DataGridQuery->isHidden()) return;
   DlgSaveRst& dialog = DlgSaveRst::Instance();
-  SaveRecordsetByDialog(DataGridQuery, Man(), dialog.AsSaveResultDialog());
+  SaveRecordsetByDialog(main_.DataGridQuery, main_.Man(), dialog.AsSaveResultDialog());
 }
+
+// FormMain's members of the group.
+void FormMain::RunQuery(const std::string& statement) { resultCommands_->RunQuery(statement); }
+void FormMain::ExecuteBlobQuery() { resultCommands_->ExecuteBlobQuery(); }
+void FormMain::ShowResult(const vb::Variant& result) { resultCommands_->ShowResult(result); }
+void FormMain::ShowRecordset(std::shared_ptr<ado::Recordset> rs) { resultCommands_->ShowRecordset(std::move(rs)); }
+void FormMain::ShowTextResult(const vb::Variant& value) { resultCommands_->ShowTextResult(value); }
+void FormMain::ShowQueryList() { resultCommands_->ShowQueryList(); }
+void FormMain::SaveResult() { resultCommands_->SaveResult(); }
+void FormMain::ShowCellPicture() { resultCommands_->ShowCellPicture(); }
+bool FormMain::LongValuesPresent() const { return resultCommands_->LongValuesPresent(); }
 
 }  // namespace ferrydesk

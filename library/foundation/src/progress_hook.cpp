@@ -1,33 +1,38 @@
-#include "fdk/facade/row_progress.h"
+#include "fdk/foundation/progress_hook.h"
 
 #include <algorithm>
 #include <limits>
 #include <vector>
 
+#include "vorx.h"
+
 namespace fdk {
 
 namespace {
 
-std::vector<RowProgressCallback>& Callbacks() {
-  static std::vector<RowProgressCallback> callbacks;
+std::vector<ProgressCallback>& RowCallbacks() {
+  static std::vector<ProgressCallback> callbacks;
   return callbacks;
 }
 
 void Notify(int64_t count, int32_t phase) {
   const auto shown = static_cast<int32_t>(std::min<int64_t>(count, std::numeric_limits<int32_t>::max()));
   // A copy: a callback may unadvise itself.
-  const std::vector<RowProgressCallback> callbacks = Callbacks();
-  for (RowProgressCallback callback : callbacks) callback(shown, phase);
+  const std::vector<ProgressCallback> callbacks = RowCallbacks();
+  for (ProgressCallback callback : callbacks) callback(shown, phase);
 }
 
 }  // namespace
 
-void AdviseRowProgress(RowProgressCallback callback) {
-  if (callback) Callbacks().push_back(callback);
+bool AdviseProgress(ProgressCallback callback) {
+  if (!callback || ::VorxAdvise(callback) != 0) return false;
+  RowCallbacks().push_back(callback);
+  return true;
 }
 
-void UnadviseRowProgress(RowProgressCallback callback) {
-  auto& callbacks = Callbacks();
+void UnadviseProgress(ProgressCallback callback) {
+  ::VorxUnadvise(callback);
+  auto& callbacks = RowCallbacks();
   callbacks.erase(std::remove(callbacks.begin(), callbacks.end(), callback), callbacks.end());
 }
 

@@ -1,6 +1,5 @@
-// The main window's job and task commands: the Data Service and Job menus
-// and their toolbar keys open the job dialogs, chain the copy wizard, and
-// delete, edit and submit the user's saved jobs.
+// The job dialogs opened from the Data Service and Job menus, the copy
+// wizard chained, and the user's saved jobs deleted, edited and submitted.
 
 #include <memory>
 
@@ -26,6 +25,8 @@
 #include "ferrydesk/jobs/dlg_task.h"
 #include "ferrydesk/jobs/dlg_validation.h"
 #include "ferrydesk/main/form_main.h"
+#include "frame_owner.h"
+#include "job_commands.h"
 #include "vb/error.h"
 #include "vb/text.h"
 
@@ -62,12 +63,12 @@ void Guarded(Command command) {
 
 }  // namespace
 
-void FormMain::BuildJobCommands() {
+JobCommands::JobCommands(FormMain& main) : QObject(&main), main_(main) {
   const auto on = [this](const char* name, auto slot) {
-    connect(menuBar()->findChild<QAction*>(name), &QAction::triggered, this, slot);
+    connect(main_.menuBar()->findChild<QAction*>(name), &QAction::triggered, this, slot);
   };
   const auto key = [this](const char* name, auto slot) {
-    connect(Toolbar1->findChild<QAction*>(name), &QAction::triggered, this, slot);
+    connect(main_.Toolbar1->findChild<QAction*>(name), &QAction::triggered, this, slot);
   };
   on("mnuCopyDB", [this] { doNewCopyDb(); });
   on("mnuOldCopyDB", [this] { doCopyDbFromOldJob(); });
@@ -91,44 +92,39 @@ void FormMain::BuildJobCommands() {
   key("data_srv", [this] { StartDataService(1); });
   key("validation", [this] { NewValidationJob(""); });
   key("task", [this] { ShowTaskManager(); });
-  BuildTaskCommands();
+  ConnectTaskCommands();
 }
 
-QWidget* FormMain::JobDialogOwner() {
-  if (QWidget* frame = TheProgram().frame) return frame;
-  return this;
-}
-
-void FormMain::StartDataService(int16_t index) {
+void JobCommands::StartDataService(int16_t index) {
   Guarded([&] {
     if (ActionCodes()[0].empty()) InitJobTypeNames();
     NewDataTransJob("", ActionCode(index));
   });
 }
 
-void FormMain::NewDataTransJob(const std::string& jobName, const std::string& jobType) {
-  const std::string user = GetUserID();
-  OpenJobDialog<DlgDataTrans>(JobDialogOwner(), [&](DlgDataTrans& d) { return d.Init(user, jobName, jobType); });
+void JobCommands::NewDataTransJob(const std::string& jobName, const std::string& jobType) {
+  const std::string user = main_.GetUserID();
+  OpenJobDialog<DlgDataTrans>(FrameOr(&main_), [&](DlgDataTrans& d) { return d.Init(user, jobName, jobType); });
 }
 
-void FormMain::NewBatchJob(const std::string& jobName) {
-  const std::string user = GetUserID();
-  OpenJobDialog<DlgBatchJob>(JobDialogOwner(), [&](DlgBatchJob& d) { return d.Init(user, jobName); });
+void JobCommands::NewBatchJob(const std::string& jobName) {
+  const std::string user = main_.GetUserID();
+  OpenJobDialog<DlgBatchJob>(FrameOr(&main_), [&](DlgBatchJob& d) { return d.Init(user, jobName); });
 }
 
-void FormMain::NewValidationJob(const std::string& jobName) {
-  const std::string user = GetUserID();
-  OpenJobDialog<DlgValidation>(JobDialogOwner(), [&](DlgValidation& d) { return d.Init(user, jobName); });
+void JobCommands::NewValidationJob(const std::string& jobName) {
+  const std::string user = main_.GetUserID();
+  OpenJobDialog<DlgValidation>(FrameOr(&main_), [&](DlgValidation& d) { return d.Init(user, jobName); });
 }
 
-void FormMain::ShowTaskManager() {
-  OpenJobDialog<DlgTask>(JobDialogOwner(), [this](DlgTask& d) {
-    d.SetClock(&clock());
+void JobCommands::ShowTaskManager() {
+  OpenJobDialog<DlgTask>(FrameOr(&main_), [this](DlgTask& d) {
+    d.SetClock(&main_.clock());
     return d.Init();
   });
 }
 
-void FormMain::ShowCheckUniqueness() {
+void JobCommands::ShowCheckUniqueness() {
   Guarded([] {
     DlgCheckKey& dialog = DlgCheckKey::Instance();
     dialog.show();
@@ -136,7 +132,7 @@ void FormMain::ShowCheckUniqueness() {
   });
 }
 
-void FormMain::ShowCheckKeyMapping() {
+void JobCommands::ShowCheckKeyMapping() {
   Guarded([] {
     DlgCheckMapping& dialog = DlgCheckMapping::Instance();
     dialog.show();
@@ -144,8 +140,8 @@ void FormMain::ShowCheckKeyMapping() {
   });
 }
 
-void FormMain::doDeleteJob() {
-  const std::string user = GetUserID();
+void JobCommands::doDeleteJob() {
+  const std::string user = main_.GetUserID();
   if (user.empty()) return;
   Guarded([&] {
     DlgDeleteJob picker;
@@ -153,8 +149,8 @@ void FormMain::doDeleteJob() {
   });
 }
 
-void FormMain::doEditJob() {
-  const std::string user = GetUserID();
+void JobCommands::doEditJob() {
+  const std::string user = main_.GetUserID();
   if (user.empty()) return;
   std::string name, kind;
   bool picked = false;
@@ -174,8 +170,8 @@ void FormMain::doEditJob() {
   else if (kind == "COPY_DB") doCopyDbFromJob(name);
 }
 
-void FormMain::doSubmitJob() {
-  const std::string user = GetUserID();
+void JobCommands::doSubmitJob() {
+  const std::string user = main_.GetUserID();
   if (user.empty()) return;
   std::string name;
   bool picked = false;
@@ -190,36 +186,36 @@ void FormMain::doSubmitJob() {
     name = picker.JobName;
   });
   if (!picked) return;
-  DlgTask* task = OpenJobDialog<DlgTask>(JobDialogOwner(), [this](DlgTask& d) {
-    d.SetClock(&clock());
+  DlgTask* task = OpenJobDialog<DlgTask>(FrameOr(&main_), [this](DlgTask& d) {
+    d.SetClock(&main_.clock());
     return d.Init();
   });
   if (task) Guarded([&] { SelectListEntry(task->JobNameCombo, vb::Variant(name)); });
 }
 
-void FormMain::doNewCopyDb() {
-  Guarded([this] { NewCopyJob(this); });
+void JobCommands::doNewCopyDb() {
+  Guarded([this] { NewCopyJob(&main_); });
 }
 
-void FormMain::doCopyDbFromJob(const std::string& jobName) {
+void JobCommands::doCopyDbFromJob(const std::string& jobName) {
   Guarded([&] {
-    copyDB::ResetCopyPlan(GetUserID());
+    copyDB::ResetCopyPlan(main_.GetUserID());
     copyDB::copyPlan().Load(jobName);
-    auto step2 = std::make_unique<DlgCopyDB2>(this);
+    auto step2 = std::make_unique<DlgCopyDB2>(&main_);
     if (!step2->Init()) return;
     step2->exec();
     const bool goOn = step2->Ok;
     step2.reset();
     if (!goOn) return;
     if (copyDB::CopyPlanIsEmpty()) return void(MsgBox("Copy list is empty."));
-    DlgCopyDB3 step3(this);
+    DlgCopyDB3 step3(&main_);
     step3.exec();
   });
 }
 
-void FormMain::doCopyDbFromOldJob() {
-  if (GetUserID().empty()) return;
-  Guarded([this] { EditCopyJob(this); });
+void JobCommands::doCopyDbFromOldJob() {
+  if (main_.GetUserID().empty()) return;
+  Guarded([this] { EditCopyJob(&main_); });
 }
 
 }  // namespace ferrydesk
