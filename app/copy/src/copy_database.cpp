@@ -24,8 +24,9 @@ namespace {
 constexpr const char* kNoJoin = "ERROR: No join between tables";
 constexpr const char* kNameUsed = "This job name is used already. CHoose another.";
 
-std::string Doubled(const std::string& text) { return ReplaceText(text, "'", "''"); }
 vb::Variant Text(const std::string& text) { return vb::Variant(text); }
+// A text literal for a statement: quoted, its quotes doubled.
+vb::Variant Literal(const std::string& text) { return vb::Variant(vb::SqlQuote(text)); }
 vb::Variant Flag(bool value) { return vb::Variant(std::string(value ? "True" : "False")); }
 
 std::string Filled(std::string statement, const std::vector<vb::Variant>& values) {
@@ -283,9 +284,8 @@ bool CopyTable::found(const vb::Variant& key, const vb::Collection& collection) 
 std::string CopyTable::MakeSaveTableQuery(const std::string& userId, const std::string& jobId) const {
   return Filled(
       "INSERT INTO [fdk_default_dbalias].COPY_TABLE(USER_ID, JOB_ID, TGT_TABLE, COPY_INDEX, COPY_DATA, FILTER, "
-      "JOINS) VALUES(?, ?, '?', ?, ?, '?', '?')",
-      {Text(userId), Text(jobId), Text(Doubled(name)), Flag(copyIndex), Flag(copyData), Text(Doubled(filter)),
-       Text(Doubled(join))});
+      "JOINS) VALUES(?, ?, ?, ?, ?, ?, ?)",
+      {Text(userId), Text(jobId), Literal(name), Flag(copyIndex), Flag(copyData), Literal(filter), Literal(join)});
 }
 
 std::vector<std::string> CopyTable::MakeSaveColumnQuery(const std::string& copyTableId) const {
@@ -294,9 +294,9 @@ std::vector<std::string> CopyTable::MakeSaveColumnQuery(const std::string& copyT
   for (const auto& field : copyFields.Elements()) {
     statements.push_back(
         Filled("INSERT INTO [fdk_default_dbalias].COPY_COLUMN(COPY_TABLE_ID, TGT_COLUMN, SRC_COLUMN, SRC_TABLE, "
-               "ORDINAL_NO) VALUES(?, '?', '?', '?', ?)",
-               {Text(copyTableId), Text(Doubled(field->name)), Text(Doubled(field->scolumn)),
-                Text(Doubled(field->stable)), Text(std::to_string(++position))}));
+               "ORDINAL_NO) VALUES(?, ?, ?, ?, ?)",
+               {Text(copyTableId), Literal(field->name), Literal(field->scolumn), Literal(field->stable),
+                Text(std::to_string(++position))}));
   }
   return statements;
 }
@@ -392,7 +392,7 @@ void CopyDatabase::Save(const std::string& jobName) {
   jname = jobName;
   fdk::IDbFerry& man = TheProgram().Man();
   const std::string& user = CheckedUserId(uid);
-  const vb::Variant name = Text(Doubled(jname));
+  const vb::Variant name = Literal(jname);
   std::shared_ptr<ado::Recordset> rows;
   auto firstValue = [&](const std::string& statement) {
     rows = man.SQLRead(statement);
@@ -408,11 +408,11 @@ void CopyDatabase::Save(const std::string& jobName) {
     // A second job of this name in another job table could not be reached by
     // its name from tasks and scripts.
     if (vb::CLng(firstValue(Filled("SELECT COUNT(*) FROM [fdk_default_dbalias].Q_ALL_JOBS WHERE USER_ID=? AND "
-                                   "JOB_NAME='?' AND TBL<>'COPY_DB'",
+                                   "JOB_NAME=? AND TBL<>'COPY_DB'",
                                    {Text(user), name}))) > 0)
       vb::Raise(vb::kErrInvalidCall, "CopyDatabase", kNameUsed);
     if (vb::CLng(firstValue(Filled("SELECT count(*) FROM [fdk_default_dbalias].COPY_DB WHERE USER_ID=? AND "
-                                   "JOB_NAME='?'",
+                                   "JOB_NAME=?",
                                    {Text(user), name}))) > 0) {
       if (MsgBox("Job with this name exists already. Do you want to replace it?", vbYesNo, "") == vbNo) {
         repository->RollbackTrans();
@@ -420,20 +420,20 @@ void CopyDatabase::Save(const std::string& jobName) {
       }
       // The old job's tables and columns go with it by the cascade.
       man.SQLWrite(
-          Filled("DELETE * FROM [fdk_default_dbalias].COPY_DB WHERE USER_ID=? AND JOB_NAME='?'", {Text(user), name}));
+          Filled("DELETE * FROM [fdk_default_dbalias].COPY_DB WHERE USER_ID=? AND JOB_NAME=?", {Text(user), name}));
     }
     man.SQLWrite(
         Filled("INSERT INTO [fdk_default_dbalias].COPY_DB(USER_ID, JOB_NAME, TGT_DB_ALIAS, SRC_DB_ALIAS, "
-               "DESCRIPTION) VALUES(?, '?', '?', '?', '?')",
-               {Text(user), name, Text(Doubled(tgtAlias)), Text(Doubled(srcAlias)), Text(Doubled(desc))}));
-    const std::string jobId = vb::CStr(firstValue(Filled(
-        "SELECT JOB_ID FROM [fdk_default_dbalias].COPY_DB WHERE USER_ID=? AND JOB_NAME='?'", {Text(user), name})));
+               "DESCRIPTION) VALUES(?, ?, ?, ?, ?)",
+               {Text(user), name, Literal(tgtAlias), Literal(srcAlias), Literal(desc)}));
+    const std::string jobId = vb::CStr(firstValue(
+        Filled("SELECT JOB_ID FROM [fdk_default_dbalias].COPY_DB WHERE USER_ID=? AND JOB_NAME=?", {Text(user), name})));
     for (const auto& table : CopyTables.Elements()) {
       man.SQLWrite(table->MakeSaveTableQuery(user, jobId));
       const std::string tableId =
           vb::CStr(firstValue(Filled("SELECT COPY_TABLE_ID FROM [fdk_default_dbalias].COPY_TABLE WHERE JOB_ID=? AND "
-                                     "TGT_TABLE='?'",
-                                     {Text(jobId), Text(Doubled(table->name))})));
+                                     "TGT_TABLE=?",
+                                     {Text(jobId), Literal(table->name)})));
       for (const std::string& statement : table->MakeSaveColumnQuery(tableId)) man.SQLWrite(statement);
     }
     repository->CommitTrans();
@@ -454,8 +454,8 @@ bool CopyDatabase::Load(const std::string& jobName, std::string* failure) {
     const std::string& user = CheckedUserId(uid);
     jobs =
         man.SQLRead(Filled("SELECT JOB_ID, TGT_DB_ALIAS, SRC_DB_ALIAS, DESCRIPTION FROM "
-                           "[fdk_default_dbalias].COPY_DB WHERE USER_ID=? AND JOB_NAME='?'",
-                           {Text(user), Text(Doubled(jname))}));
+                           "[fdk_default_dbalias].COPY_DB WHERE USER_ID=? AND JOB_NAME=?",
+                           {Text(user), Literal(jname)}));
     if (!jobs || jobs->Eof()) {
       CloseIfOpen(jobs);
       if (failure) *failure = "Cannot find job " + jobName;

@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "captioned_controls.h"
 #include "ferrydesk/foundation/desktop.h"
+#include "ferrydesk/foundation/form_building.h"
 #include "ferrydesk/foundation/program.h"
 #include "ferrydesk/main/program_icon.h"
 #include "registry/registry.h"
@@ -37,20 +37,20 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
   setObjectName("frmAbout");
   setWindowTitle(QString("About ") + kProgramTitle);
   auto* grid = new QGridLayout(this);
-  QLabel* picIcon = NamedLabel(this, "picIcon", {});
+  QLabel* picIcon = Make<QLabel>(this, "picIcon", {});
   picIcon->setPixmap(ProgramIcon().pixmap(48, 48));
   picIcon->setAccessibleName("Program icon");
   grid->addWidget(picIcon, 0, 0, 2, 1, Qt::AlignTop);
-  grid->addWidget(NamedLabel(this, "Label2", "Ferry Works for Linux "), 0, 1);
-  lblVersion = NamedLabel(this, "lblVersion", QString::fromStdString("Version " + FormatVersion(1, 2)));
+  grid->addWidget(Make<QLabel>(this, "Label2", "Ferry Works for Linux "), 0, 1);
+  lblVersion = Make<QLabel>(this, "lblVersion", QString::fromStdString("Version " + FormatVersion(1, 2)));
   grid->addWidget(lblVersion, 1, 1);
-  QLabel* description = NamedLabel(this, "lblDescription", kNotice);
+  QLabel* description = Make<QLabel>(this, "lblDescription", kNotice);
   description->setWordWrap(true);
   grid->addWidget(description, 2, 1);
-  grid->addWidget(NamedLabel(this, "Label1", kRights), 3, 1);
-  QPushButton* ok = NamedButton(this, "cmdOK", "OK");
+  grid->addWidget(Make<QLabel>(this, "Label1", kRights), 3, 1);
+  QPushButton* ok = Make<QPushButton>(this, "cmdOK", "OK");
   ok->setDefault(true);
-  QPushButton* contact = NamedButton(this, "cmdContact", "Contact Info...");
+  QPushButton* contact = Make<QPushButton>(this, "cmdContact", "Contact Info...");
   grid->addLayout(ButtonRow({}, {ok, contact}), 4, 0, 1, 2);
   connect(ok, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
   connect(contact, &QPushButton::clicked, this, &frmAbout::cmdContact_Click);
@@ -99,7 +99,7 @@ DlgContactInfo::DlgContactInfo(QWidget* parent) : QDialog(parent) {
   setObjectName("DlgContactInfo");
   setWindowTitle("Contact Information");
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(NamedLabel(this, "Label3", "The Ferrydesk developers"));
+  layout->addWidget(Make<QLabel>(this, "Label3", "The Ferrydesk developers"));
   auto* text = new QPlainTextEdit(this);
   text->setObjectName("Text1");
   text->setReadOnly(true);
@@ -108,11 +108,11 @@ DlgContactInfo::DlgContactInfo(QWidget* parent) : QDialog(parent) {
       "Questions, faults and ideas: the Ferrydesk project's issue tracker.\r\n"
       "The README beside the program says how to build and run it.");
   layout->addWidget(text);
-  layout->addWidget(NamedLabel(this, "Label2",
-                               "Please name the version from the about box\r\n"
-                               "and what you did before the fault."));
-  QPushButton* web = NamedButton(this, "cmdVisitWeb", "Visit Web Site");
-  QPushButton* ok = NamedButton(this, "OKButton", "OK");
+  layout->addWidget(Make<QLabel>(this, "Label2",
+                                 "Please name the version from the about box\r\n"
+                                 "and what you did before the fault."));
+  QPushButton* web = Make<QPushButton>(this, "cmdVisitWeb", "Visit Web Site");
+  QPushButton* ok = Make<QPushButton>(this, "OKButton", "OK");
   ok->setDefault(true);
   layout->addLayout(ButtonRow({web}, {ok}));
   connect(ok, &QPushButton::clicked, this, &DlgContactInfo::OKButton_Click);

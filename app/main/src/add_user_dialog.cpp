@@ -8,9 +8,9 @@
 #include <QPushButton>
 
 #include "ado/recordset.h"
-#include "captioned_controls.h"
 #include "ferrydesk/foundation/common.h"
 #include "ferrydesk/foundation/desktop.h"
+#include "ferrydesk/foundation/form_building.h"
 #include "ferrydesk/foundation/program.h"
 #include "ferrydesk/main/item_file.h"
 #include "vb/error.h"
@@ -39,9 +39,9 @@ DlgAddUser::DlgAddUser(QWidget* parent) : QDialog(parent) {
   setObjectName("DlgAddUser");
   setWindowTitle("Add User");
   auto* grid = new QGridLayout(this);
-  QLabel* label1 = NamedLabel(this, "Label1", "User Name");
+  QLabel* label1 = Make<QLabel>(this, "Label1", "User Name");
   UserTxt = Put<QLineEdit>(this, "UserTxt");
-  QLabel* label2 = NamedLabel(this, "Label2", "Password");
+  QLabel* label2 = Make<QLabel>(this, "Label2", "Password");
   KeyTxt = Put<QLineEdit>(this, "KeyTxt");
   KeyTxt->setEchoMode(QLineEdit::Password);
   label1->setBuddy(UserTxt);
@@ -50,9 +50,9 @@ DlgAddUser::DlgAddUser(QWidget* parent) : QDialog(parent) {
   grid->addWidget(UserTxt, 0, 1);
   grid->addWidget(label2, 1, 0);
   grid->addWidget(KeyTxt, 1, 1);
-  QPushButton* ok = NamedButton(this, "OKButton", "OK");
+  QPushButton* ok = Make<QPushButton>(this, "OKButton", "OK");
   ok->setDefault(true);
-  QPushButton* cancel = NamedButton(this, "CancelButton", "Cancel");
+  QPushButton* cancel = Make<QPushButton>(this, "CancelButton", "Cancel");
   cancel->setAutoDefault(false);
   grid->addLayout(ButtonRow({}, {ok, cancel}), 2, 0, 1, 2);
   connect(ok, &QPushButton::clicked, this, &DlgAddUser::OKButton_Click);

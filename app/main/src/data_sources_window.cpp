@@ -11,8 +11,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "captioned_controls.h"
 #include "ferrydesk/foundation/desktop.h"
+#include "ferrydesk/foundation/form_building.h"
 #include "odbc/data_sources.h"
 #include "registry/registry.h"
 #include "vb/error.h"
@@ -63,12 +63,12 @@ DlgDataSources::DlgDataSources(QWidget* parent) : QDialog(parent) {
   SourceList->setHeaderLabels({"Data Source", "Driver", "Defined In"});
   SourceList->setRootIsDecorated(false);
   SourceList->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  UserFileLbl = NamedLabel(this, "UserFileLbl", {});
-  SystemFileLbl = NamedLabel(this, "SystemFileLbl", {});
+  UserFileLbl = Make<QLabel>(this, "UserFileLbl", {});
+  SystemFileLbl = Make<QLabel>(this, "SystemFileLbl", {});
   for (QLabel* label : {UserFileLbl, SystemFileLbl}) label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  EditCmd = NamedButton(this, "EditCmd", "Edit My Data Sources");
-  RefreshCmd = NamedButton(this, "RefreshCmd", "Refresh");
-  CloseCmd = NamedButton(this, "CloseCmd", "Close");
+  EditCmd = Make<QPushButton>(this, "EditCmd", "Edit My Data Sources");
+  RefreshCmd = Make<QPushButton>(this, "RefreshCmd", "Refresh");
+  CloseCmd = Make<QPushButton>(this, "CloseCmd", "Close");
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(SourceList);
   layout->addWidget(UserFileLbl);

@@ -34,7 +34,6 @@
 #include "alias_commands.h"
 #include "blob_commands.h"
 #include "browser_commands.h"
-#include "captioned_controls.h"
 #include "fdk/foundation/db_alias.h"
 #include "fdk/foundation/program_folder.h"
 #include "ferrydesk/copy/copy_wizard.h"
@@ -328,7 +327,7 @@ void FormMain::BuildStatusBar() {
   setStatusBar(StatusBar1);
   const std::pair<const char*, const char*> panels[] = {
       {"AutoRun", ""}, {"ResCount", "Result Count:"}, {"RowCount", "Record Count:"}, {"AppPath", "App Path"}};
-  for (const auto& [key, text] : panels) StatusBar1->addWidget(NamedLabel(StatusBar1, key, text));
+  for (const auto& [key, text] : panels) StatusBar1->addWidget(Make<QLabel>(StatusBar1, key, text));
   StatusBar1->findChild<QLabel*>("AppPath")->hide();
 }
 
@@ -348,7 +347,7 @@ void FormMain::BuildLayout() {
   DataGridQuery->setAccessibleName("Result grid");
   ListVQuery = Put<QTreeWidget>(StretQryRst, "ListVQuery");
   ListVQuery->setAccessibleName("Result list");
-  NamedLabel(DBO_Stretch, "DBO_Label1", "DB Alias");
+  Make<QLabel>(DBO_Stretch, "DBO_Label1", "DB Alias");
   DBO_AliasCombo = Put<QComboBox>(DBO_Stretch, "DBO_AliasCombo");
   DBO_AliasCombo->setAccessibleName("DB Alias");
   auto* tabs = Put<QTabWidget>(DBO_Stretch, "DBO_SSTab1");
@@ -376,7 +375,7 @@ void FormMain::BuildLayout() {
   };
   for (const PageControls& p : pages) {
     auto* page = new QWidget;
-    for (const auto& [name, text] : p.labels) NamedLabel(page, name, text);
+    for (const auto& [name, text] : p.labels) Make<QLabel>(page, name, text);
     for (const char* name : p.combos) Put<QComboBox>(page, name)->setAccessibleName(name);
     for (const char* name : p.texts) Put<QLineEdit>(page, name)->setAccessibleName(name);
     for (const char* name : p.lists) Put<QListWidget>(page, name)->setAccessibleName(name);

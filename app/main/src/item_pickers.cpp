@@ -12,8 +12,8 @@
 #include <QVBoxLayout>
 
 #include "ado/recordset.h"
-#include "captioned_controls.h"
 #include "ferrydesk/foundation/desktop.h"
+#include "ferrydesk/foundation/form_building.h"
 #include "ferrydesk/foundation/index_def.h"
 #include "ferrydesk/foundation/program.h"
 #include "vb/errors.h"
@@ -101,11 +101,11 @@ std::string EmptyListMessage(const std::string& caption) {
 
 DlgGetObjName::DlgGetObjName(QWidget* parent) : QDialog(parent) {
   setObjectName("DlgGetObjName");
-  ObjectLbl = NamedLabel(this, "ObjectLbl", "Name");
+  ObjectLbl = Make<QLabel>(this, "ObjectLbl", "Name");
   NameTxt = Put<QLineEdit>(this, "NameTxt");
   NameTxt->setAccessibleName("Name");
-  OKButton = NamedButton(this, "OKButton", "OK");
-  CancelButton = NamedButton(this, "CancelButton", "Cancel");
+  OKButton = Make<QPushButton>(this, "OKButton", "OK");
+  CancelButton = Make<QPushButton>(this, "CancelButton", "Cancel");
   OKButton->setDefault(true);
   LayOutPicker(this, ObjectLbl, NameTxt, OKButton, CancelButton);
   connect(OKButton, &QPushButton::clicked, this, &DlgGetObjName::OKButton_Click);
@@ -153,10 +153,10 @@ void DlgGetObjName::CancelButton_Click() {
 
 DlgGetItem::DlgGetItem(QWidget* parent) : QDialog(parent) {
   setObjectName("DlgGetItem");
-  ObjectLbl = NamedLabel(this, "ObjectLbl", "Item");
+  ObjectLbl = Make<QLabel>(this, "ObjectLbl", "Item");
   ObjectCmb = EntryCombo(this);
-  OkCmd = NamedButton(this, "OkCmd", "OK");
-  ExitCmd = NamedButton(this, "ExitCmd", "Cancel");
+  OkCmd = Make<QPushButton>(this, "OkCmd", "OK");
+  ExitCmd = Make<QPushButton>(this, "ExitCmd", "Cancel");
   OkCmd->setDefault(true);
   LayOutPicker(this, ObjectLbl, ObjectCmb, OkCmd, ExitCmd);
   connect(OkCmd, &QPushButton::clicked, this, &DlgGetItem::OkCmd_Click);
@@ -186,10 +186,10 @@ void DlgGetItem::ExitCmd_Click() {
 
 DlgDelete::DlgDelete(QWidget* parent) : QDialog(parent) {
   setObjectName("DlgDelete");
-  ObjectLbl = NamedLabel(this, "ObjectLbl", "Item");
+  ObjectLbl = Make<QLabel>(this, "ObjectLbl", "Item");
   ObjectCmb = EntryCombo(this);
-  DeleteCmd = NamedButton(this, "DeleteCmd", "Delete");
-  ExitCmd = NamedButton(this, "ExitCmd", "Exit");
+  DeleteCmd = Make<QPushButton>(this, "DeleteCmd", "Delete");
+  ExitCmd = Make<QPushButton>(this, "ExitCmd", "Exit");
   LayOutPicker(this, ObjectLbl, ObjectCmb, DeleteCmd, ExitCmd);
   connect(DeleteCmd, &QPushButton::clicked, this, &DlgDelete::DeleteCmd_Click);
   connect(ExitCmd, &QPushButton::clicked, this, &DlgDelete::ExitCmd_Click);

@@ -10,9 +10,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "captioned_controls.h"
 #include "ferrydesk/foundation/common.h"
 #include "ferrydesk/foundation/desktop.h"
+#include "ferrydesk/foundation/form_building.h"
 #include "ferrydesk/foundation/program.h"
 #include "ferrydesk/main/item_file.h"
 
@@ -23,7 +23,7 @@ namespace {
 constexpr char kCrLf[] = "\r\n";
 
 QPushButton* Button(QWidget* parent, const char* name, const char* text) {
-  QPushButton* button = NamedButton(parent, name, text);
+  QPushButton* button = Make<QPushButton>(parent, name, text);
   button->setAutoDefault(false);
   return button;
 }
@@ -50,7 +50,7 @@ FDKLogonDlg::FDKLogonDlg(QWidget* parent) : QDialog(parent) {
               {"Label3", "Workspace File", "WksTxt"}};
   QLineEdit* boxes[4];
   for (int i = 0; i < 4; ++i) {
-    QLabel* label = NamedLabel(Frame1, rows[i].label, rows[i].caption);
+    QLabel* label = Make<QLabel>(Frame1, rows[i].label, rows[i].caption);
     boxes[i] = Put<QLineEdit>(Frame1, rows[i].box);
     label->setBuddy(boxes[i]);
     grid->addWidget(label, i, 0);

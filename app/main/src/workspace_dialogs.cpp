@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "captioned_controls.h"
+#include "ferrydesk/foundation/form_building.h"
 #include "ferrydesk/foundation/program.h"
 #include "vb/text.h"
 
@@ -26,11 +26,11 @@ void BrowseInto(QLineEdit* box, bool save) {
 }
 
 QHBoxLayout* FileRow(QWidget* parent, QLabel*& label, QLineEdit*& box, QPushButton*& browse, const char* browseName) {
-  label = NamedLabel(parent, "Label1", "File Name");
+  label = Make<QLabel>(parent, "Label1", "File Name");
   box = Put<QLineEdit>(parent, "txtFileName");
   box->setAccessibleName("File Name");
   label->setBuddy(box);
-  browse = NamedButton(parent, browseName, "...");
+  browse = Make<QPushButton>(parent, browseName, "...");
   browse->setAccessibleName("Browse");
   browse->setAutoDefault(false);
   auto* row = new QHBoxLayout;
@@ -61,8 +61,8 @@ DlgLoadWS::DlgLoadWS(QWidget* parent) : QDialog(parent) {
   setModal(true);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(FileRow(this, Label1, txtFileName, cmdBrowse, "cmdBrowse"));
-  OKButton = NamedButton(this, "OKButton", "OK");
-  CancelButton = NamedButton(this, "CancelButton", "Cancel");
+  OKButton = Make<QPushButton>(this, "OKButton", "OK");
+  CancelButton = Make<QPushButton>(this, "CancelButton", "Cancel");
   OKButton->setAutoDefault(false);
   CancelButton->setAutoDefault(false);
   layout->addStretch();
@@ -110,15 +110,15 @@ DlgSaveWS::DlgSaveWS(QWidget* parent) : QDialog(parent) {
   Frame1 = Put<QGroupBox>(this, "Frame1");
   Frame1->setTitle("Notice");
   // The scrambling is no encryption; the notice says what it does.
-  Label2 = NamedLabel(Frame1, "Label2",
-                      "Encryption only scrambles the file: it hides the passwords from a casual look, not from "
-                      "anyone who has the file and this program. Keep your workspace file in a secure place.");
+  Label2 = Make<QLabel>(Frame1, "Label2",
+                        "Encryption only scrambles the file: it hides the passwords from a casual look, not from "
+                        "anyone who has the file and this program. Keep your workspace file in a secure place.");
   Label2->setWordWrap(true);
   auto* notice = new QVBoxLayout(Frame1);
   notice->addWidget(Label2);
   layout->addWidget(Frame1);
-  OKButton = NamedButton(this, "OKButton", "OK");
-  CancelButton = NamedButton(this, "CancelButton", "Cancel");
+  OKButton = Make<QPushButton>(this, "OKButton", "OK");
+  CancelButton = Make<QPushButton>(this, "CancelButton", "Cancel");
   layout->addLayout(ButtonRow({}, {OKButton, CancelButton}));
   resize(440, 220);
   connect(Command1, &QPushButton::clicked, this, [this] { BrowseInto(txtFileName, true); });
