@@ -70,6 +70,17 @@ void CheckName(std::string& value, std::string_view reported, bool isDatabase = 
   CheckConnectionValue(value, reported.empty() ? std::string_view(value) : reported, isDatabase);
 }
 
+// Both of the alias's connections closed; a close that fails leaves nothing
+// to do at this point.
+void CloseQuietly(DbAlias& alias) {
+  try {
+    alias.CloseConnection();
+  } catch (...) {}
+  try {
+    alias.CloseEngineConnection();
+  } catch (...) {}
+}
+
 }  // namespace
 
 // Items of the alias collection: the alias itself when it is a VB object,
@@ -142,12 +153,7 @@ DbFerry::~DbFerry() {
     for (const auto& entry : *aliases_) {
       auto alias = AliasOfItem(entry.value);
       if (!alias) continue;
-      try {
-        alias->CloseConnection();
-      } catch (...) {}
-      try {
-        alias->CloseEngineConnection();
-      } catch (...) {}
+      CloseQuietly(*alias);
     }
   }
   aliases_.reset();
@@ -217,12 +223,7 @@ void DbFerry::RemoveDbAlias(std::string aliasName) {
       aliases_->Remove(vb::Variant(index));
       // Nothing of it stays open to stand in the way of an alias of the
       // same name (nor holds one of the engine's connection slots).
-      try {
-        alias->CloseConnection();
-      } catch (...) {}
-      try {
-        alias->CloseEngineConnection();
-      } catch (...) {}
+      CloseQuietly(*alias);
       return;
     }
   }
