@@ -228,11 +228,11 @@ int main(int argc, char** argv) {
     made = made && bench::Psql({"SET client_min_messages = warning", "DROP TABLE IF EXISTS " + pgSource,
                                 "DROP TABLE IF EXISTS " + pgPristine, "CREATE TABLE " + pgSource + table,
                                 "CREATE TABLE " + pgPristine + table, SourceRows(rows, pgSource, false),
-                                TargetRows(c, pgSource, pgPristine), "ANALYZE " + pgSource});
+                                TargetRows(c, pgSource, pgPristine), "VACUUM (ANALYZE) " + pgSource});
     auto resetPg = [&] {
       bench::Psql({"SET client_min_messages = warning", "DROP TABLE IF EXISTS " + pgTarget,
                    "CREATE TABLE " + pgTarget + table, "INSERT INTO " + pgTarget + " SELECT * FROM " + pgPristine,
-                   "ANALYZE " + pgTarget});
+                   "VACUUM (ANALYZE) " + pgTarget});
     };
     auto resetSqlite = [&] {
       fs::copy_file(folder + "both0.db", folder + "both.db", fs::copy_options::overwrite_existing);
