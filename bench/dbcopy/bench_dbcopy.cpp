@@ -198,8 +198,8 @@ int main(int argc, char** argv) {
 
   bench::Comparison compare(runs);
   bench::Comparison::Header();
-  int round = 0;
-  const bench::Work ours = [&] { return Ours(dir / ("ours" + std::to_string(++round)), source, s, false); };
+  // Each run in a child of its own, in a program folder of its own.
+  const bench::Work ours = [&] { return Ours(dir / ("ours" + std::to_string(::getpid())), source, s, false); };
   if (bench::Run({"sh", "-c", "command -v pgloader >/dev/null"})) {
     // pgloader makes the file's tables under their own names, here in a
     // schema of its own so that nothing of the server's is touched.

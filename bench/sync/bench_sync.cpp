@@ -113,7 +113,10 @@ std::optional<Result> PrintedWritten(const std::optional<std::string>& out) {
   return Result{Written(std::atol(bench::Trimmed(*out).c_str()))};
 }
 
-std::shared_ptr<fdk::DbFerry> Ferry(const std::string& folder, bool pg) {
+// The aliases a run names: the SQLite files always, the server's only when
+// one side is on it, so that a SQLite run times no more.
+std::shared_ptr<fdk::DbFerry> Ferry(const std::string& folder, const std::string& source, const std::string& target) {
+  const bool pg = source.rfind("[pg", 0) == 0 || target.rfind("[pg", 0) == 0;
   auto ferry = std::make_shared<fdk::DbFerry>();
   ferry->AddDbAlias("a", folder + "a.db");
   ferry->AddDbAlias("b", folder + "b.db");
@@ -127,7 +130,7 @@ std::shared_ptr<fdk::DbFerry> Ferry(const std::string& folder, bool pg) {
 // MergeCompare with CompareData's sets over every row; counted as the
 // peer's EXCEPT queries count: missing keys plus differing rows.
 std::optional<Result> Merge(const std::string& folder, const std::string& source, const std::string& target) {
-  auto ferry = Ferry(folder, true);
+  auto ferry = Ferry(folder, source, target);
   std::string sourceSpec = source + kSpecColumns, targetSpec = target + kSpecColumns;
   fdk::SpecPair pair = fdk::ParseTableInfo(*ferry, sourceSpec, targetSpec);
   fdk::DropWorkTables(*ferry);
@@ -151,7 +154,7 @@ long ItemRows(const vb::Collection& items, int32_t index) {
 // refuses one call over every row once both sides hold more than 100,000).
 std::optional<Result> TenCalls(const std::string& folder, long rows, const std::string& source,
                                const std::string& target, bool transfer) {
-  auto ferry = Ferry(folder, true);
+  auto ferry = Ferry(folder, source, target);
   const long tenth = (rows + 9) / 10;
   long first = 0, second = 0;
   for (long from = 1; from <= rows; from += tenth) {
@@ -298,7 +301,7 @@ int main(int argc, char** argv) {
         resetPg);
     // One call over every row is refused by the job-size rule.
     compare.Alone("one CompareData over every row", [&]() -> std::optional<Result> {
-      auto ferry = Ferry(folder, false);
+      auto ferry = Ferry(folder, "[a]", "[b]");
       try {
         ferry->CompareData(std::string("[a].src") + kSpecColumns, std::string("[b].dst") + kSpecColumns);
         return Result{"ran"};

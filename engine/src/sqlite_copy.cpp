@@ -95,13 +95,11 @@ void DateText(sqlite3_context* context, int, sqlite3_value** arguments) {
   const char* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
   const int length = sqlite3_value_bytes(value);
   const std::string_view view(text ? text : "", static_cast<size_t>(length));
-  if (!vb::ReadDateText(view, vb::DateForms::IsoOnly)) {
-    if (std::optional<vb::DateTimeParts> parts = vb::ReadDateText(view)) {
-      char written[vb::kDateTextCapacity];
-      const size_t size = vb::WriteDateText(*parts, written);
-      sqlite3_result_text(context, written, static_cast<int>(size), SQLITE_TRANSIENT);
-      return;
-    }
+  char written[vb::kDateTextCapacity];
+  size_t size = 0;
+  if (vb::ToIsoDateText(view, written, size) == vb::DateTextForm::Rewritten) {
+    sqlite3_result_text(context, written, static_cast<int>(size), SQLITE_TRANSIENT);
+    return;
   }
   sqlite3_result_text(context, view.data(), length, SQLITE_TRANSIENT);
 }

@@ -532,12 +532,14 @@ class Transfer {
         if (Overflows(column, r)) continue;  // its row is bad already
         char* text = column.data.data() + r * column.plan.width;
         const std::string_view value(text, static_cast<size_t>(indicator));
-        if (vb::ReadDateText(value, vb::DateForms::IsoOnly)) continue;
-        if (std::optional<vb::DateTimeParts> parts = vb::ReadDateText(value)) {
-          indicator = static_cast<SQLLEN>(vb::WriteDateText(*parts, text));
-          text[indicator] = '\0';
-        } else {
-          column.noDate[r] = 1;
+        size_t size = 0;
+        switch (vb::ToIsoDateText(value, text, size)) {
+          case vb::DateTextForm::Iso: break;
+          case vb::DateTextForm::Rewritten:
+            indicator = static_cast<SQLLEN>(size);
+            text[indicator] = '\0';
+            break;
+          case vb::DateTextForm::NoDate: column.noDate[r] = 1; break;
         }
       }
     }

@@ -47,10 +47,9 @@ std::string Named(const std::string& name, const std::string& quote) {
   return vb::QuoteIdentifierIfNeeded(name, quote);
 }
 
-// A source table as the alias lists it, "owner.table" part by part. A read
-// across aliases takes the name after "[alias]." bare or in brackets; a
-// statement on the alias alone, in the alias's own quotes.
-std::string TableNamed(const std::string& table, const std::string& quote = "[") {
+// A source table as the alias lists it, "owner.table" part by part, each
+// part in the alias's own quotes where it needs them (after "[alias]." too).
+std::string TableNamed(const std::string& table, const std::string& quote) {
   std::string out;
   size_t from = 0;
   for (;;) {

@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -78,15 +77,11 @@ DlgRefresh::DlgRefresh(QWidget* parent) : QDialog(parent) {
   OKButton->setDefault(true);
   CancelButton = Make<QPushButton>(this, "CancelButton", "Cancel");
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(OKButton);
-  buttons->addWidget(CancelButton);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(Label1);
   layout->addWidget(ComboAlias);
   layout->addStretch();
-  layout->addLayout(buttons);
+  layout->addLayout(ButtonRow({}, {OKButton, CancelButton}));
   resize(320, 130);
 
   if (TheProgram().AliasList)

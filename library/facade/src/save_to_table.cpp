@@ -92,10 +92,6 @@ std::string ValueLoss(ado::Field& field, const vb::Variant& value) {
   return {};
 }
 
-}  // namespace
-
-namespace {
-
 // The value checked against the column it goes to and made that column's
 // kind; a failure names the column.
 vb::Variant CheckedValue(ado::Field& into, const ado::Field& from, int32_t row, const std::string& table) {

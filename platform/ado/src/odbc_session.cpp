@@ -82,23 +82,21 @@ class OdbcResult : public ProviderResult, public DirectFill {
         if (block->Open(blockRows_)) block_ = std::move(block);
       }
       if (block_ && ReadAheadWanted())
-        readAhead_ = std::make_unique<ReadAhead>([this](ReadAhead::Rows& rows) { return ReadBlock(rows); });
+        readAhead_ =
+            std::make_unique<ReadAhead>(infos_.size(), [this](ReadAhead::Rows& rows) { return ReadBlock(rows); });
     }
     if (readAhead_) {
       if (readAhead_->Next(values)) return true;
-      readAhead_.reset();
-      block_.reset();
-      done_ = true;
+      EndBlocks();
       return false;
     }
     if (block_) {
       if (!block_->NextRow()) {
-        done_ = true;
-        block_.reset();
+        EndBlocks();
         return false;
       }
       values.resize(infos_.size());
-      for (size_t i = 0; i < infos_.size(); ++i) values[i] = block_->Value(i);
+      TakeBlockRow(values.data());
       return true;
     }
     SQLRETURN rc = SQLFetch(stmt_);
@@ -116,13 +114,16 @@ class OdbcResult : public ProviderResult, public DirectFill {
   // The rest of the result in blocks of rows, when its columns allow.
   bool FillStore(RecordStore& store) override {
     if (infos_.empty() || done_ || token_.expired() || blockRows_ == 0 || blockTried_) return false;
+    // Columns the blocks cannot bind fail here as they would in Fetch.
+    blockTried_ = true;
     if (!FillInBlocks(stmt_, infos_, reader_, store, blockRows_)) return false;
     done_ = true;
     return true;
   }
 
   int64_t RowsAffected() override {
-    readAhead_.reset();
+    // Rows read ahead and not taken would be lost to a later Fetch.
+    if (readAhead_) EndBlocks();
     if (token_.expired()) return -1;
     SQLLEN n = -1;
     if (!SQL_SUCCEEDED(SQLRowCount(stmt_, &n))) return -1;
@@ -151,10 +152,21 @@ class OdbcResult : public ProviderResult, public DirectFill {
     if (life->closed) return false;
     for (SQLULEN n = 0; n < blockRows_; ++n) {
       if (!block_->NextRow()) return false;
-      std::vector<vb::Variant>& values = rows.emplace_back(infos_.size());
-      for (size_t i = 0; i < infos_.size(); ++i) values[i] = block_->Value(i);
+      TakeBlockRow(rows.Append());
     }
     return true;
+  }
+
+  // The block's current row into its place.
+  void TakeBlockRow(vb::Variant* values) {
+    for (size_t i = 0; i < infos_.size(); ++i) values[i] = block_->Value(i);
+  }
+
+  // The result read to its end: no more blocks, nothing read ahead.
+  void EndBlocks() {
+    readAhead_.reset();
+    block_.reset();
+    done_ = true;
   }
 
   void Describe() {

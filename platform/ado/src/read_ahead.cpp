@@ -9,7 +9,8 @@ namespace {
 constexpr size_t kBlocksAhead = 1;
 }  // namespace
 
-ReadAhead::ReadAhead(ReadBlock read) : read_(std::move(read)), thread_([this] { Serve(); }) {}
+ReadAhead::ReadAhead(size_t width, ReadBlock read)
+    : read_(std::move(read)), width_(width), thread_([this] { Serve(); }) {}
 
 ReadAhead::~ReadAhead() {
   {
@@ -28,6 +29,12 @@ void ReadAhead::Serve() {
       if (stop_) return;
     }
     Rows rows;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      rows = std::exchange(spare_, Rows{});
+    }
+    rows.width = width_;
+    rows.cells.clear();
     bool more = false;
     std::exception_ptr failure;
     try {
@@ -55,12 +62,14 @@ bool ReadAhead::Next(std::vector<vb::Variant>& values) {
       if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
       return false;
     }
-    current_ = std::move(ready_.front());
+    spare_ = std::exchange(current_, std::move(ready_.front()));
     ready_.pop_front();
     at_ = 0;
     changed_.notify_all();
   }
-  values = std::move(current_[at_++]);
+  values.resize(width_);
+  vb::Variant* row = current_.cells.data() + at_++ * width_;
+  for (size_t i = 0; i < width_; ++i) values[i] = std::move(row[i]);
   return true;
 }
 

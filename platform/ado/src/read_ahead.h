@@ -18,13 +18,25 @@ namespace ado {
 
 class ReadAhead {
  public:
-  using Rows = std::vector<std::vector<vb::Variant>>;
+  // A block of rows of `width` values each, one row after another in one
+  // buffer, which the next block reuses: no allocation per row.
+  struct Rows {
+    size_t width = 0;
+    std::vector<vb::Variant> cells;
+    size_t size() const { return width == 0 ? 0 : cells.size() / width; }
+    bool empty() const { return cells.empty(); }
+    // A new last row; its values to be filled.
+    vb::Variant* Append() {
+      cells.resize(cells.size() + width);
+      return cells.data() + cells.size() - width;
+    }
+  };
   // Reads the next block into rows; false when the result ends (with the
   // block's last rows, if any). It runs on the thread, one call at a time;
   // what it raises reaches the reader at the row where it happened.
   using ReadBlock = std::function<bool(Rows& rows)>;
 
-  explicit ReadAhead(ReadBlock read);
+  ReadAhead(size_t width, ReadBlock read);
   // Waits for the block being read; nothing more is read.
   ~ReadAhead();
   ReadAhead(const ReadAhead&) = delete;
@@ -43,7 +55,9 @@ class ReadAhead {
   bool ended_ = false;  // the thread read the last block, or failed
   bool stop_ = false;
   std::exception_ptr failure_;
+  size_t width_;
   Rows current_;
+  Rows spare_;  // a taken block's buffer, for the thread's next block
   size_t at_ = 0;
   std::thread thread_;  // last: it starts when everything else is made
 };

@@ -154,7 +154,6 @@ int32_t AdoTypeOfDeclType(std::string_view declType, int64_t& size) {
   if (up == "FLOAT4" || up == "SINGLE") return 4;
   if (up == "REAL" || up.find("DOUB") != std::string::npos || up.find("FLOA") != std::string::npos) return 5;
   if (up == "CURRENCY" || up == "MONEY") return 6;
-  if (up.rfind("NUMERIC", 0) == 0 || up.rfind("DECIMAL", 0) == 0) return 131;
   if (up.find("BLOB") != std::string::npos || up.find("BINARY") != std::string::npos) {
     size = 1073741823;
     return 205;

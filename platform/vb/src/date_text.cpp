@@ -214,6 +214,14 @@ size_t WriteDateText(const DateTimeParts& p, char* out) {
   return static_cast<size_t>(o - out);
 }
 
+DateTextForm ToIsoDateText(std::string_view text, char* out, size_t& size) {
+  if (ReadDateText(text, DateForms::IsoOnly)) return DateTextForm::Iso;
+  const std::optional<DateTimeParts> parts = ReadDateText(text);
+  if (!parts) return DateTextForm::NoDate;
+  size = WriteDateText(*parts, out);
+  return DateTextForm::Rewritten;
+}
+
 std::string DateText(const DateTimeParts& parts) {
   char buffer[kDateTextCapacity];
   return std::string(buffer, WriteDateText(parts, buffer));

@@ -43,6 +43,12 @@ inline constexpr size_t kDateTextCapacity = 32;
 size_t WriteDateText(const DateTimeParts& parts, char* out);
 std::string DateText(const DateTimeParts& parts);
 
+// How a transfer writes a date text: one in ISO form stays as it is (Iso), a
+// date of another form is rewritten into out in ISO form (Rewritten, its
+// length in size), and a text that is no date stays as it is (NoDate).
+enum class DateTextForm { Iso, Rewritten, NoDate };
+DateTextForm ToIsoDateText(std::string_view text, char* out, size_t& size);
+
 // VB's day number of the parts (days since 1899-12-30, the time of day as
 // the fraction, counted forward in the day also before day zero), and back,
 // rounded to the millisecond.

@@ -59,7 +59,6 @@ class ResultCommands;
 class StoredQueries;
 class Stretchable;
 class ToolCommands;
-class ToolCommands;
 
 class FormMain : public QMainWindow,
                  public WinMenuWindow,
