@@ -11,6 +11,7 @@
 #include "fdk/foundation/alias_names.h"
 #include "fdk/foundation/db_alias.h"
 #include "fdk/foundation/errors.h"
+#include "fdk/sync/merge_comparison.h"
 #include "fdk/sync/sql_template.h"
 #include "fdk/sync/sync_host.h"
 #include "fdk/sync/work_tables.h"
@@ -231,7 +232,7 @@ std::string AddKeyRegionFilter(std::string_view filter, std::string_view column,
   return "(" + condition + ")";
 }
 
-ComparisonStrategy CountKeyRegions(SyncHost& ferry, const SpecPair& pair, int32_t mask) {
+ComparisonStrategy CountKeyRegions(SyncHost& ferry, const SpecPair& pair, int32_t mask, NullKeyRows nullKeys) {
   const bool needSourceExtras = HasBit(mask, workmask::kSourceExtraAll) || HasBit(mask, workmask::kSourceExtraKey);
   const bool needTargetExtras = HasBit(mask, workmask::kTargetExtraKey);
   ComparisonStrategy result;
@@ -294,9 +295,19 @@ ComparisonStrategy CountKeyRegions(SyncHost& ferry, const SpecPair& pair, int32_
     const int32_t sourceCount = CountOf(ferry, kSourceCount, narrowed);
     const int32_t targetCount = CountOf(ferry, kTargetCount, narrowed);
     // Rows outside the region are extra rows: a side that loses some may
-    // not be one whose extra rows the mask needs.
-    if ((sourceCount < result.sourceCount && needSourceExtras) ||
-        (targetCount < result.targetCount && needTargetExtras)) {
+    // not be one whose extra rows the mask needs. Its rows with a Null key
+    // are outside (or counted inside) but compared by no path: only its
+    // keyed rows in the region count against its keyed rows.
+    auto losesKeyedRows = [&](bool source, int32_t inRegion, int32_t total, int32_t nulls) {
+      if (inRegion >= total) return false;
+      if (nulls == 0) return true;
+      SpecPair keyed = narrowed;
+      std::string& filter = source ? keyed.sourceFilter : keyed.targetFilter;
+      filter = JoinFilters(filter, KeyNullTest(pair, source, false));
+      return CountOf(ferry, source ? kSourceCount : kTargetCount, keyed) < total - nulls;
+    };
+    if ((needSourceExtras && losesKeyedRows(true, sourceCount, result.sourceCount, nullKeys.source)) ||
+        (needTargetExtras && losesKeyedRows(false, targetCount, result.targetCount, nullKeys.target))) {
       RaiseLibError(liberr::kJobTooLarge);
     }
     result.sourceCount = sourceCount;

@@ -436,7 +436,7 @@ NullKeyRows BuildDifferenceSets(SyncHost& ferry, int32_t taskType, int32_t& mask
   DropWorkTables(ferry);
   mask = TaskTypeToMask(taskType);
   const NullKeyRows nullKeys = CountNullKeyRows(ferry, pair);
-  const ComparisonStrategy decided = CountKeyRegions(ferry, pair, mask);
+  const ComparisonStrategy decided = CountKeyRegions(ferry, pair, mask, nullKeys);
   const bool region = !decided.high.isEmpty() || !decided.low.isEmpty();
   if (region) {
     if (decided.code == strategy::kKeyBatches) {

@@ -75,6 +75,23 @@ TEST_F(Strategies, BothLargeSidesAreNarrowedToTheirCommonRangeOnlyWhenNoExtraRow
   EXPECT_EQ(built.targetFilter, update.targetFilter);
 }
 
+// Rows with a Null key are left alone on every path: the region does not
+// count them as extra rows it loses, while a keyed row outside it still is.
+TEST_F(Strategies, RowsWithANullKeyAreNoExtraRowsTheRegionLoses) {
+  // 100,000 keyed source rows and two without a key, against 100,500
+  // target rows: the region is the source's keys.
+  Texts nullKeyed = Generate("t", 1, 100000);
+  nullKeyed.push_back("insert into t values (NULL, 'no key'), (NULL, 'no key either')");
+  const SpecPair pair = Tables(nullKeyed, Generate("t", 1, 100500, 1, 1000));
+  EXPECT_EQ(Built(pair, 1, "SourceExtraAll"), 0);
+  EXPECT_EQ(Built(pair, 2, "SourceUnlikeAll"), 100);
+
+  Texts outside = nullKeyed;
+  outside.push_back("insert into t values (0, 'below the region')");
+  const SpecPair wider = Tables(outside, Generate("t", 1, 100500));
+  EXPECT_EQ(ErrorOf([&] { Built(wider, 1, "SourceExtraAll"); }).number(), LibErrorNumber(liberr::kJobTooLarge));
+}
+
 TEST_F(Strategies, ASmallSideAgainstALargeOneIsMergedByKeysOnlyWhenTheLargeSidesExtrasAreNotNeeded) {
   // 1,000 source keys against 50,000 even target keys: 500 source keys
   // are missing in the target, 49,500 target keys in the source.

@@ -97,10 +97,18 @@ struct ComparisonStrategy {
   std::string targetFilter;
 };
 
+// Rows of each side, under its filter, whose key holds a Null: no path
+// compares them.
+struct NullKeyRows {
+  int32_t source = 0;
+  int32_t target = 0;
+};
+
 // Counts both sides and decides. A side narrowed to the region, or read
 // only for the other side's keys, may not lose rows the mask needs as extra
 // rows (the source's with bit 1 or 2, the target's with bit 4): error 60
-// for the region, 65 for keys that cannot be compared in order.
-ComparisonStrategy CountKeyRegions(SyncHost& ferry, const SpecPair& pair, int32_t mask);
+// for the region, 65 for keys that cannot be compared in order. Rows with a
+// Null key (nullKeys) are left alone anyway: the region loses none of them.
+ComparisonStrategy CountKeyRegions(SyncHost& ferry, const SpecPair& pair, int32_t mask, NullKeyRows nullKeys = {});
 
 }  // namespace fdk

@@ -48,10 +48,6 @@ void BuildSetBasedSets(SyncHost& ferry, int32_t sourceCount, int32_t targetCount
 std::string KeyNullTest(const SpecPair& pair, bool source, bool isNull);
 
 // The rows of each side, under its filter, whose key holds a Null.
-struct NullKeyRows {
-  int32_t source = 0;
-  int32_t target = 0;
-};
 NullKeyRows CountNullKeyRows(SyncHost& ferry, const SpecPair& pair);
 
 // Fills the work tables of the task type's mask (handed back in mask). The
