@@ -10,6 +10,7 @@
 #include "fdk/foundation/cleanup_guard.h"
 #include "fdk/foundation/errors.h"
 #include "fdk/sync/recordset_chain.h"
+#include "fdk/sync/server_comparison.h"
 #include "fdk/sync/sql_template.h"
 #include "fdk/sync/sync_host.h"
 #include "fdk/sync/temp_table.h"
@@ -160,12 +161,6 @@ struct MergeSide {
   }
 };
 
-size_t KeyCountOf(const SpecPair& pair) {
-  size_t k = 0;
-  for (bool flag : pair.keyFlags) k += flag ? 1 : 0;
-  return k;
-}
-
 std::vector<std::string> KeyNames(const std::vector<std::string>& columns, const std::vector<bool>& keyFlags) {
   std::vector<std::string> names;
   for (size_t i = 0; i < columns.size() && i < keyFlags.size(); ++i) {
@@ -247,6 +242,35 @@ void CreateEmptySets(SyncHost& ferry, int32_t mask, const SpecPair& pair) {
 
 }  // namespace
 
+size_t KeyCount(const SpecPair& pair) {
+  size_t k = 0;
+  for (bool flag : pair.keyFlags) k += flag ? 1 : 0;
+  return k;
+}
+
+bool HasNullKey(const std::vector<vb::Variant>& row, size_t keys) {
+  for (size_t i = 0; i < keys && i < row.size(); ++i) {
+    if (IsNullish(row[i])) return true;
+  }
+  return false;
+}
+
+void AddKeyPair(RowSets& sets, const std::vector<vb::Variant>& source, const std::vector<vb::Variant>& target,
+                size_t keys) {
+  bool differ = false;
+  for (size_t i = keys; i < source.size() && i < target.size() && !differ; ++i) {
+    differ = !ValuesEqual(source[i], target[i]);
+  }
+  sets.Add(RowSet::kTargetCommon, target);
+  if (differ) {
+    sets.Add(RowSet::kSourceUnlike, source);
+    sets.Add(RowSet::kTargetUnlike, target);
+  } else {
+    sets.Add(RowSet::kSourceLike, source);
+    sets.Add(RowSet::kTargetLike, target);
+  }
+}
+
 bool IsNumberType(const vb::Variant& value) {
   const VarType type = value.type();
   return type == VarType::Integer || type == VarType::Long || type == VarType::Single || type == VarType::Double;
@@ -306,7 +330,7 @@ void MergeStep(SyncHost& ferry, RowSource& source, RowSource& target, const Spec
   RowSets sets(ferry, mask);
   sets.Create(source.Columns(), target.Columns(), pair);
   const size_t n = pair.sourceColumns.size();
-  const size_t k = KeyCountOf(pair);
+  const size_t k = KeyCount(pair);
 
   MergeSide s(source, pair.sourceShown, k, n);
   MergeSide t(target, pair.targetShown, k, n);
@@ -336,16 +360,7 @@ void MergeStep(SyncHost& ferry, RowSource& source, RowSource& target, const Spec
   while (s.has && t.has) {
     const int c = CompareKeys(s.key(), t.key(), k);
     if (c == 0) {
-      bool differ = false;
-      for (size_t i = k; i < n && !differ; ++i) differ = !ValuesEqual(s.row[i], t.row[i]);
-      sets.Add(RowSet::kTargetCommon, t.row);
-      if (differ) {
-        sets.Add(RowSet::kSourceUnlike, s.row);
-        sets.Add(RowSet::kTargetUnlike, t.row);
-      } else {
-        sets.Add(RowSet::kSourceLike, s.row);
-        sets.Add(RowSet::kTargetLike, t.row);
-      }
+      AddKeyPair(sets, s.row, t.row, k);
       s.Advance();
       t.Advance();
     } else if (c > 0) {
@@ -364,6 +379,7 @@ void MergeStep(SyncHost& ferry, RowSource& source, RowSource& target, const Spec
 }
 
 void MergeCompare(SyncHost& ferry, const SpecPair& pair, int32_t mask) {
+  if (MergeCompareOnServer(ferry, pair, mask)) return;
   const SideRead source = PlanSide(ferry, pair, true);
   const SideRead target = PlanSide(ferry, pair, false);
   std::unique_ptr<ResultRows> sourceRows = OpenOrdered(ferry, source, pair);

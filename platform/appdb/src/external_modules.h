@@ -1,9 +1,15 @@
 #pragma once
+#include <memory>
+
 #include "external_table.h"
 
 namespace appdb {
 
-std::unique_ptr<ExternalTable> MakeOdbcTable(const std::vector<std::string>& args);
+class OdbcLinks;
+
+// Tables of ODBC data sources, their connections kept by links between
+// statements.
+std::unique_ptr<ExternalTable> MakeOdbcTable(const std::vector<std::string>& args, std::shared_ptr<OdbcLinks> links);
 std::unique_ptr<ExternalTable> MakeTextTable(const std::vector<std::string>& args);
 std::unique_ptr<ExternalTable> MakeFileTable(const std::vector<std::string>& args);
 

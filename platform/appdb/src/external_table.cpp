@@ -99,7 +99,7 @@ std::vector<std::string> ModuleArgs(int argc, const char* const* argv) {
 }
 
 int Connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_vtab** out, char** err) {
-  auto factory = reinterpret_cast<TableFactory>(aux);
+  const TableFactory& factory = *static_cast<const TableFactory*>(aux);
   try {
     // Only our own statements make these tables, in temp or in memory: one a
     // database file declares would read and write where the file says.
@@ -355,7 +355,10 @@ const sqlite3_module kModule = MakeModule();
 }  // namespace
 
 int RegisterExternalModule(sqlite3* db, const char* name, TableFactory factory) {
-  return sqlite3_create_module_v2(db, name, &kModule, reinterpret_cast<void*>(factory), nullptr);
+  // SQLite owns the copy from here and frees it when the module goes.
+  auto owned = std::make_unique<TableFactory>(std::move(factory));
+  return sqlite3_create_module_v2(db, name, &kModule, owned.release(),
+                                  [](void* aux) { std::unique_ptr<TableFactory>(static_cast<TableFactory*>(aux)); });
 }
 
 }  // namespace appdb

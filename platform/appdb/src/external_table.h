@@ -3,6 +3,7 @@
 // file database's table) as the virtual-table glue sees it.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,9 +53,10 @@ class ExternalTable {
 // Builds a table from the module's arguments (already unquoted); a
 // "create=" argument, when present, holds the columns of a table to create
 // as "name<TAB>declared type" lines.
-using TableFactory = std::unique_ptr<ExternalTable> (*)(const std::vector<std::string>& args);
+using TableFactory = std::function<std::unique_ptr<ExternalTable>(const std::vector<std::string>& args)>;
 
-// Registers a module whose tables the factory builds.
+// Registers a module whose tables the factory builds; the factory lives
+// as long as the database connection.
 int RegisterExternalModule(sqlite3* db, const char* name, TableFactory factory);
 
 // The "create=" columns of a module call, parsed.

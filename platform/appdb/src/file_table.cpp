@@ -3,6 +3,7 @@
 
 #include "appdb_error.h"
 #include "external_modules.h"
+#include "odbc_links.h"
 
 namespace appdb {
 namespace {
@@ -74,7 +75,9 @@ std::unique_ptr<ExternalTable> MakeFileTable(const std::vector<std::string>& arg
 }
 
 int RegisterExternalModules(sqlite3* db) {
-  int rc = RegisterExternalModule(db, "fd_odbc", MakeOdbcTable);
+  auto links = std::make_shared<OdbcLinks>();
+  int rc = RegisterExternalModule(db, "fd_odbc",
+                                  [links](const std::vector<std::string>& args) { return MakeOdbcTable(args, links); });
   if (rc == SQLITE_OK) rc = RegisterExternalModule(db, "fd_text", MakeTextTable);
   if (rc == SQLITE_OK) rc = RegisterExternalModule(db, "fd_file", MakeFileTable);
   return rc;

@@ -20,6 +20,7 @@
 #include "appdb_error.h"
 #include "external_modules.h"
 #include "jet_dates.h"
+#include "odbc_links.h"
 #include "sqlite_util.h"
 #include "vb/text.h"
 
@@ -81,27 +82,34 @@ std::string PlatformConnectText(const std::string& text) {
 
 class OdbcTable final : public ExternalTable {
  public:
-  explicit OdbcTable(const std::vector<std::string>& args) {
+  OdbcTable(const std::vector<std::string>& args, std::shared_ptr<OdbcLinks> links) : links_(std::move(links)) {
     if (args.size() < 2) throw Fail("fd_odbc needs a connection text and a table.");
-    table_ = args[1];
-    env_ = odbc::EnvHandle::Odbc3();
-    dbc_.Allocate(env_.env());
-    std::string text = PlatformConnectText(args[0]);
-    SQLCHAR outText[2048];
-    SQLSMALLINT outLen = 0;
-    SQLRETURN rc = SQLDriverConnect(dbc_.get(), nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, outText,
-                                    sizeof outText, &outLen, SQL_DRIVER_NOPROMPT);
-    if (!SQL_SUCCEEDED(rc))
-      throw Fail("Cannot connect to the ODBC data source [ODBC;" + MaskSecrets(text) + "]: " + FailureText(dbc_));
-    dbc_.SetConnected();
-    SQLCHAR q[8] = {};
-    SQLSMALLINT qlen = 0;
-    if (SQL_SUCCEEDED(SQLGetInfo(dbc_.get(), SQL_IDENTIFIER_QUOTE_CHAR, q, sizeof q, &qlen)))
-      quote_ = reinterpret_cast<char*>(q);
-    SplitName(args[1]);
-    if (IsCreate(args)) Create(CreateColumns(args));
-    Describe();
+    connectText_ = PlatformConnectText(args[0]);
+    if (std::optional<OdbcLink> idle = links_ ? links_->Take(connectText_) : std::nullopt) {
+      link_ = std::move(*idle);
+      try {
+        Open(args);
+        return;
+      } catch (const std::exception&) {
+        // A kept session the server may have ended meanwhile: tried once
+        // more on a new one, unless this one made the table.
+        if (created_) throw;
+        link_ = OdbcLink();
+        cols_.clear();
+        columns_.clear();
+        keyCols_.clear();
+      }
+    }
+    Connect();
+    Open(args);
   }
+
+  ~OdbcTable() override {
+    // A connection that is not mid-write serves the next link.
+    if (links_ && link_.dbc.connected() && !writing_) links_->Give(connectText_, std::move(link_));
+  }
+  OdbcTable(const OdbcTable&) = delete;
+  OdbcTable& operator=(const OdbcTable&) = delete;
 
   const std::vector<Column>& columns() const override { return columns_; }
 
@@ -151,8 +159,9 @@ class OdbcTable final : public ExternalTable {
   }
 
  private:
-  odbc::EnvHandle env_;
-  odbc::DbcHandle dbc_;
+  std::shared_ptr<OdbcLinks> links_;
+  std::string connectText_;
+  OdbcLink link_;
   std::string table_, quote_ = "\"";
   std::string schemaPart_, namePart_;  // unquoted, for the catalog calls
   std::vector<OdbcColumn> cols_;
@@ -164,6 +173,32 @@ class OdbcTable final : public ExternalTable {
   std::vector<Row> inserts_;
   std::vector<std::pair<Row, Row>> updates_;
   std::vector<Row> deletes_;
+
+  void Connect() {
+    link_.env = odbc::EnvHandle::Odbc3();
+    link_.dbc.Allocate(link_.env.env());
+    std::string text = connectText_;
+    SQLCHAR outText[2048];
+    SQLSMALLINT outLen = 0;
+    SQLRETURN rc = SQLDriverConnect(link_.dbc.get(), nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, outText,
+                                    sizeof outText, &outLen, SQL_DRIVER_NOPROMPT);
+    if (!SQL_SUCCEEDED(rc)) {
+      throw Fail("Cannot connect to the ODBC data source [ODBC;" + MaskSecrets(connectText_) +
+                 "]: " + FailureText(link_.dbc));
+    }
+    link_.dbc.SetConnected();
+  }
+
+  void Open(const std::vector<std::string>& args) {
+    table_ = args[1];
+    SQLCHAR q[8] = {};
+    SQLSMALLINT qlen = 0;
+    if (SQL_SUCCEEDED(SQLGetInfo(link_.dbc.get(), SQL_IDENTIFIER_QUOTE_CHAR, q, sizeof q, &qlen)))
+      quote_ = reinterpret_cast<char*>(q);
+    SplitName(args[1]);
+    if (IsCreate(args)) Create(CreateColumns(args));
+    Describe();
+  }
 
   // "dbo.[My Table]": bracketed parts are quoted for the data source.
   void SplitName(const std::string& written) {
@@ -193,7 +228,7 @@ class OdbcTable final : public ExternalTable {
   // A statement of the connection; a failed allocation shows at its first use.
   odbc::StmtHandle NewStatement() {
     odbc::StmtHandle st;
-    st.Allocate(dbc_);
+    st.Allocate(link_.dbc);
     return st;
   }
 
@@ -740,8 +775,8 @@ class OdbcTable final : public ExternalTable {
 
 }  // namespace
 
-std::unique_ptr<ExternalTable> MakeOdbcTable(const std::vector<std::string>& args) {
-  return std::make_unique<OdbcTable>(args);
+std::unique_ptr<ExternalTable> MakeOdbcTable(const std::vector<std::string>& args, std::shared_ptr<OdbcLinks> links) {
+  return std::make_unique<OdbcTable>(args, std::move(links));
 }
 
 }  // namespace appdb

@@ -263,6 +263,29 @@ TEST_F(ExternalOdbc, JoinOfSqliteFileOdbcTablesAndATextFile) {
   EXPECT_EQ(r.columns[2].adoType, 7);
 }
 
+TEST_F(ExternalOdbc, OneServerSessionServesTheLinksOfStatementAfterStatement) {
+  FD_REQUIRE_ENV(pgDsn, "FD_TEST_PG_DSN");
+  OdbcExec("DSN=" + pgDsn, {"CREATE OR REPLACE VIEW appdb_session AS SELECT pg_backend_pid() AS pid",
+                            "CREATE OR REPLACE VIEW appdb_session2 AS SELECT pg_backend_pid() AS pid",
+                            "DROP TABLE IF EXISTS appdb_kept", "CREATE TABLE appdb_kept (k integer primary key)"});
+  const std::string session = "SELECT pid FROM " + Link(pgDsn, true) + ".appdb_session";
+  const Rows first = Lines(db_->Execute(session));
+  ASSERT_EQ(first.size(), 1u);
+  // A write between two reads leaves nothing open on the session.
+  EXPECT_EQ(db_->Execute("INSERT INTO " + Link(pgDsn, true) + ".appdb_kept (k) VALUES (1)").rowsAffected, 1);
+  EXPECT_EQ(Lines(db_->Execute(session)), first);
+  // Two tables of one statement take two sessions.
+  EXPECT_EQ(Lines(db_->Execute("SELECT a.pid = b.pid FROM " + Link(pgDsn, true) + ".appdb_session a, " +
+                               Link(pgDsn, true) + ".appdb_session2 b")),
+            (Rows{"0"}));
+  // A kept session the server ended: the next statement opens a new one.
+  OdbcExec("DSN=" + pgDsn, {"SELECT pg_terminate_backend(" + first[0] + ")"});
+  const Rows after = Lines(db_->Execute(session));
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_NE(after, first);
+  EXPECT_EQ(Lines(db_->Execute("SELECT k FROM " + Link(pgDsn, true) + ".appdb_kept")), (Rows{"1"}));
+}
+
 TEST_F(ExternalOdbc, SelectIntoAnOdbcTableAndUpdateExactlyTheMatchingRows) {
   for (const char* var : {"FD_TEST_SQLITE_DSN", "FD_TEST_PG_DSN", "FD_TEST_MARIADB_DSN"}) {
     FD_REQUIRE_ENV(dsn, var);

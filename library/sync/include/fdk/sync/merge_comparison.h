@@ -16,6 +16,7 @@
 
 namespace fdk {
 
+class RowSets;
 class SyncHost;
 
 // -1, 0 or 1 for a source and a target key value; with bridging side 1 the
@@ -27,13 +28,22 @@ bool NumbersClose(const vb::Variant& a, const vb::Variant& b);
 // 16- and 32-bit integers, single and double precision.
 bool IsNumberType(const vb::Variant& value);
 
+// The key columns of the pair: the first fields of every row read.
+size_t KeyCount(const SpecPair& pair);
+bool HasNullKey(const std::vector<vb::Variant>& row, size_t keys);
+// A source and a target row of one key, equal or differing by the values
+// after the keys, into the sets that take them.
+void AddKeyPair(RowSets& sets, const std::vector<vb::Variant>& source, const std::vector<vb::Variant>& target,
+                size_t keys);
+
 // The loop over two sides whose first k fields are the keys (k = the set key
 // flags of the pair), filling the work tables of the mask. Raises library
 // error 65 for a side whose keys fall or repeat; the tables are then dropped.
 void MergeStep(SyncHost& ferry, RowSource& source, RowSource& target, const SpecPair& pair, int32_t mask,
                int16_t bridgingSide);
 
-// Both sides read whole in binary key order.
+// Both sides read whole in binary key order (or paired on the server, see
+// server_comparison.h).
 void MergeCompare(SyncHost& ferry, const SpecPair& pair, int32_t mask);
 // The smaller side's keys go into KEY_REGION; the larger side is read only
 // for them, through a RecordsetChain (one key per query when single >= 1).
