@@ -5,7 +5,10 @@
 // user would write for the same pair, run by the sqlite3 shell or psql. Both
 // sides' results are counted and must agree.
 //
-//   bench_sync [--rows N] [--runs N] [--case NAME-PART] [--only PAIR-NAME-PART]
+// The changed case runs again at --memory-rows (default five times the rows;
+// 0 skips it), ours alone, for the peak memory against the first run's.
+//
+//   bench_sync [--rows N] [--runs N] [--case NAME-PART] [--only PAIR-NAME-PART] [--memory-rows N]
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -15,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -150,12 +154,12 @@ long ItemRows(const vb::Collection& items, int32_t index) {
   return rs ? rs->RecordCount() : 0;
 }
 
-// Ten calls whose filters cut the key range into tenths (the job-size rule
+// Calls whose filters cut the key range into equal parts (the job-size rule
 // refuses one call over every row once both sides hold more than 100,000).
-std::optional<Result> TenCalls(const std::string& folder, long rows, const std::string& source,
-                               const std::string& target, bool transfer) {
+std::optional<Result> Calls(const std::string& folder, long rows, long calls, const std::string& source,
+                            const std::string& target, bool transfer) {
   auto ferry = Ferry(folder, source, target);
-  const long tenth = (rows + 9) / 10;
+  const long tenth = (rows + calls - 1) / calls;
   long first = 0, second = 0;
   for (long from = 1; from <= rows; from += tenth) {
     const std::string filter =
@@ -184,14 +188,17 @@ std::optional<std::string> SqliteShell(const std::string& file, const std::vecto
 
 int main(int argc, char** argv) {
   long rows = 1000000;
+  long memoryRows = -1;
   int runs = 3;
   std::string only, pairs;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--rows") == 0) rows = std::atol(argv[i + 1]);
     else if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
+    else if (std::strcmp(argv[i], "--memory-rows") == 0) memoryRows = std::atol(argv[i + 1]);
     else if (std::strcmp(argv[i], "--case") == 0) only = argv[i + 1];
     else if (std::strcmp(argv[i], "--only") == 0) pairs = argv[i + 1];
   }
+  if (memoryRows < 0) memoryRows = 5 * rows;
   if (!Env("FD_TEST_PG_DSN") || !Env("FD_TEST_DB_USER") || !Env("FD_TEST_DB_PASSWORD")) {
     std::fprintf(stderr, "bench_sync needs the fixture servers: run it through scripts/bench sync\n");
     return 2;
@@ -210,16 +217,26 @@ int main(int argc, char** argv) {
       "two EXCEPT queries; transfer peers run INSERT ... SELECT ... EXCEPT ... ON CONFLICT (from SQLite:\n"
       "after the sqlite3 shell's CSV export and psql's \\copy into a staging table, both timed).\n");
   bench::Comparison compare(runs);
-  for (const Case& c : kCases) {
-    if (!only.empty() && std::string(c.name).find(only) == std::string::npos) continue;
-    // One file with both tables for the sqlite3 shell, one file a side for
-    // ours, and untouched copies of both targets for the transfers.
+  const std::string table = std::string(" (") + kColumns + ")";
+  auto resetPg = [&] {
+    bench::Psql({"SET client_min_messages = warning", "DROP TABLE IF EXISTS " + pgTarget,
+                 "CREATE TABLE " + pgTarget + table, "INSERT INTO " + pgTarget + " SELECT * FROM " + pgPristine,
+                 "VACUUM (ANALYZE) " + pgTarget});
+  };
+  auto resetSqlite = [&] {
+    fs::copy_file(folder + "both0.db", folder + "both.db", fs::copy_options::overwrite_existing);
+    fs::copy_file(folder + "b0.db", folder + "b.db", fs::copy_options::overwrite_existing);
+  };
+  // One file with both tables for the sqlite3 shell, one file a side for
+  // ours, the server's tables, and untouched copies of both targets for the
+  // transfers.
+  auto makeTables = [&](const Case& c, long n) {
     for (const char* name : {"both.db", "both0.db", "a.db", "b.db", "b0.db"}) fs::remove(folder + name);
     sqlite3* db = nullptr;
     sqlite3_open((folder + "both0.db").c_str(), &db);
     bool made =
         Sql(db, std::string("CREATE TABLE src (") + kColumns + ")") &&
-        Sql(db, std::string("CREATE TABLE dst (") + kColumns + ")") && Sql(db, SourceRows(rows, "src", true)) &&
+        Sql(db, std::string("CREATE TABLE dst (") + kColumns + ")") && Sql(db, SourceRows(n, "src", true)) &&
         Sql(db, TargetRows(c, "src", "dst")) && Sql(db, "ATTACH '" + folder + "a.db' AS a") &&
         Sql(db, "ATTACH '" + folder + "b0.db' AS b") && Sql(db, std::string("CREATE TABLE a.src (") + kColumns + ")") &&
         Sql(db, std::string("CREATE TABLE b.dst (") + kColumns + ")") &&
@@ -227,21 +244,18 @@ int main(int argc, char** argv) {
     sqlite3_close(db);
     fs::copy_file(folder + "both0.db", folder + "both.db");
     fs::copy_file(folder + "b0.db", folder + "b.db");
-    const std::string table = std::string(" (") + kColumns + ")";
     made = made && bench::Psql({"SET client_min_messages = warning", "DROP TABLE IF EXISTS " + pgSource,
                                 "DROP TABLE IF EXISTS " + pgPristine, "CREATE TABLE " + pgSource + table,
-                                "CREATE TABLE " + pgPristine + table, SourceRows(rows, pgSource, false),
+                                "CREATE TABLE " + pgPristine + table, SourceRows(n, pgSource, false),
                                 TargetRows(c, pgSource, pgPristine), "VACUUM (ANALYZE) " + pgSource});
-    auto resetPg = [&] {
-      bench::Psql({"SET client_min_messages = warning", "DROP TABLE IF EXISTS " + pgTarget,
-                   "CREATE TABLE " + pgTarget + table, "INSERT INTO " + pgTarget + " SELECT * FROM " + pgPristine,
-                   "VACUUM (ANALYZE) " + pgTarget});
-    };
-    auto resetSqlite = [&] {
-      fs::copy_file(folder + "both0.db", folder + "both.db", fs::copy_options::overwrite_existing);
-      fs::copy_file(folder + "b0.db", folder + "b.db", fs::copy_options::overwrite_existing);
-    };
     resetPg();
+    return made;
+  };
+  // Our peak memory in each pair of the changed case, for the memory check.
+  std::map<std::string, long> peaks;
+  for (const Case& c : kCases) {
+    if (!only.empty() && std::string(c.name).find(only) == std::string::npos) continue;
+    const bool made = makeTables(c, rows);
     std::printf("\n%s (%s)\n", c.name, bench::Load().c_str());
     if (!made) {
       std::printf("cannot make the tables\n");
@@ -252,7 +266,9 @@ int main(int argc, char** argv) {
     // --only: the pairs whose name holds the text.
     auto pair = [&](const std::string& name, const bench::Work& ours, const bench::Work& peer,
                     const std::function<void()>& reset = {}) {
-      if (pairs.empty() || name.find(pairs) != std::string::npos) compare.Pair(name, ours, peer, reset);
+      if (!pairs.empty() && name.find(pairs) == std::string::npos) return;
+      const long peak = compare.Pair(name, ours, peer, reset);
+      if (&c == &kCases[1]) peaks[name] = peak;
     };
     std::vector<std::string> sqliteExcept(std::begin(kExceptBothWays), std::end(kExceptBothWays));
     std::vector<std::string> pgExcept;
@@ -268,20 +284,20 @@ int main(int argc, char** argv) {
         pgCompare);
     pair(
         "CompareData SQLite -> SQLite, ten calls / two EXCEPT",
-        [&] { return TenCalls(folder, rows, "[a].src", "[b].dst", false); }, sqliteCompare);
+        [&] { return Calls(folder, rows, 10, "[a].src", "[b].dst", false); }, sqliteCompare);
     pair(
         "CompareData PG -> PG, ten calls / two EXCEPT",
-        [&] { return TenCalls(folder, rows, "[pga]." + pgSource, "[pgb]." + pgTarget, false); }, pgCompare);
+        [&] { return Calls(folder, rows, 10, "[pga]." + pgSource, "[pgb]." + pgTarget, false); }, pgCompare);
     pair(
         "TransferData 3 SQLite -> SQLite, ten calls / upsert",
-        [&] { return TenCalls(folder, rows, "[a].src", "[b].dst", true); },
+        [&] { return Calls(folder, rows, 10, "[a].src", "[b].dst", true); },
         [&] {
           return PrintedWritten(SqliteShell(folder + "both.db", {kUpsert, "SELECT changes()"}));
         },
         resetSqlite);
     pair(
         "TransferData 3 PG -> PG, ten calls / upsert",
-        [&] { return TenCalls(folder, rows, "[pga]." + pgSource, "[pgb]." + pgTarget, true); },
+        [&] { return Calls(folder, rows, 10, "[pga]." + pgSource, "[pgb]." + pgTarget, true); },
         [&] {
           return PrintedWritten(bench::Psql(
               {"WITH w AS (" + Named(kUpsert, pgSource, pgTarget) + " RETURNING 1) SELECT count(*) FROM w"}));
@@ -289,7 +305,7 @@ int main(int argc, char** argv) {
         resetPg);
     pair(
         "TransferData 3 SQLite -> PG, ten calls / CSV, \\copy, upsert",
-        [&] { return TenCalls(folder, rows, "[a].src", "[pgb]." + pgTarget, true); },
+        [&] { return Calls(folder, rows, 10, "[a].src", "[pgb]." + pgTarget, true); },
         [&]() -> std::optional<Result> {
           if (!bench::Run({"sqlite3", "-csv", folder + "a.db", ".once " + csv, "SELECT * FROM src"}))
             return std::nullopt;
@@ -309,6 +325,55 @@ int main(int argc, char** argv) {
         return Result{e.description()};
       }
     });
+  }
+  if (memoryRows > rows && !peaks.empty()) {
+    // The changed case again at more rows, ours alone, each call as large as
+    // the job-size rule lets it be.
+    std::printf("\n%s at %ld rows, memory (%s)\n", kCases[1].name, memoryRows, bench::Load().c_str());
+    if (!makeTables(kCases[1], memoryRows)) {
+      std::printf("cannot make the tables\n");
+      compare.Fail();
+    }
+    const long calls = std::max(10L, (memoryRows + 99999) / 100000);
+    const std::string differing = ExceptCounts(memoryRows / 100, memoryRows / 100);
+    const std::string written = Written(memoryRows / 100);
+    struct Large {
+      std::string name;
+      bench::Work work;
+      std::string expected;
+      std::function<void()> reset;
+    };
+    const std::vector<Large> large = {
+        {"MergeCompare SQLite <-> SQLite / two EXCEPT",
+         [&] { return Merge(folder, "[a].src", "[b].dst"); },
+         differing,
+         {}},
+        {"MergeCompare PG <-> PG / two EXCEPT",
+         [&] { return Merge(folder, "[pga]." + pgSource, "[pgb]." + pgTarget); },
+         differing,
+         {}},
+        {"TransferData 3 SQLite -> SQLite, ten calls / upsert",
+         [&] { return Calls(folder, memoryRows, calls, "[a].src", "[b].dst", true); }, written, resetSqlite},
+        {"TransferData 3 PG -> PG, ten calls / upsert",
+         [&] { return Calls(folder, memoryRows, calls, "[pga]." + pgSource, "[pgb]." + pgTarget, true); }, written,
+         resetPg},
+        {"TransferData 3 SQLite -> PG, ten calls / CSV, \\copy, upsert",
+         [&] { return Calls(folder, memoryRows, calls, "[a].src", "[pgb]." + pgTarget, true); }, written, resetPg},
+    };
+    std::vector<std::pair<std::string, long>> largePeaks;
+    for (const Large& pair : large) {
+      if (!peaks.count(pair.name)) continue;
+      if (pair.reset) pair.reset();
+      largePeaks.emplace_back(pair.name, compare.Alone(pair.name, pair.work, pair.expected).peakKb);
+    }
+    std::printf("\npeak memory at %ld rows against %ld rows (flat: within 10%%):\n", memoryRows, rows);
+    for (const auto& [name, peak] : largePeaks) {
+      const long small = peaks[name];
+      if (small <= 0 || peak <= 0) continue;
+      const double ratio = static_cast<double>(peak) / static_cast<double>(small);
+      std::printf("  %-66s %.2f x (%ld KiB against %ld KiB)%s\n", name.substr(0, name.find(" / ")).c_str(), ratio, peak,
+                  small, ratio <= 1.10 ? "" : "  NOT FLAT");
+    }
   }
   bench::Psql({"SET client_min_messages = warning", "DROP TABLE IF EXISTS " + pgSource,
                "DROP TABLE IF EXISTS " + pgTarget, "DROP TABLE IF EXISTS " + pgPristine});

@@ -42,7 +42,9 @@ bool IsTextKind(int64_t type) { return type == kText || type == kVarchar || type
 
 // Keys the merge and the server order and match alike: integers by value,
 // texts by their bytes.
-bool IsKeyType(int64_t type) { return type == kInt2 || type == kInt4 || type == kInt8 || type == kText || type == kVarchar; }
+bool IsKeyType(int64_t type) {
+  return type == kInt2 || type == kInt4 || type == kInt8 || type == kText || type == kVarchar;
+}
 
 // Types whose equality holds only for values of one text form (or, for
 // blank-padded text and the signed zeros and NaN of floats, for values the
@@ -96,8 +98,7 @@ bool Disabled() {
 bool OneDataSource(SyncHost& ferry, const SpecPair& pair) {
   std::shared_ptr<DbAlias> source = ferry.FindAlias(pair.sourceAlias);
   std::shared_ptr<DbAlias> target = ferry.FindAlias(pair.targetAlias);
-  return source && target && !source->DSN().empty() && source->DSN() == target->DSN() &&
-         source->uid() == target->uid();
+  return source && target && !source->DSN().empty() && source->DSN() == target->DSN() && source->uid() == target->uid();
 }
 
 bool WantsEqualRows(int32_t mask) {
@@ -122,10 +123,11 @@ std::optional<Layout> ReadLayout(const SideAccess& side, const SpecPair& pair) {
   const size_t n = pair.sourceColumns.size();
   const std::string typesOf = ExpandColumnList("pg_typeof(x.$1)::oid", pair.sourceColumns, pair.keyFlags, "") + ", " +
                               ExpandColumnList("pg_typeof(y.$1)::oid", pair.targetColumns, pair.keyFlags, "");
-  auto result = Run(side, "SELECT x.*, y.*, " + typesOf +
-                              ExpandSqlTemplate(" FROM (SELECT 1) d LEFT JOIN (SELECT {s.SALL} FROM {SOURCE2} s LIMIT 0) "
-                                                "x ON TRUE LEFT JOIN (SELECT {t.TALL} FROM {TARGET2} t LIMIT 0) y ON TRUE",
-                                                pair));
+  auto result =
+      Run(side, "SELECT x.*, y.*, " + typesOf +
+                    ExpandSqlTemplate(" FROM (SELECT 1) d LEFT JOIN (SELECT {s.SALL} FROM {SOURCE2} s LIMIT 0) "
+                                      "x ON TRUE LEFT JOIN (SELECT {t.TALL} FROM {TARGET2} t LIMIT 0) y ON TRUE",
+                                      pair));
   std::vector<vb::Variant> row;
   if (result->Columns().size() != 4 * n || !result->Fetch(row) || row.size() != 4 * n) return std::nullopt;
   // The names the server gives the columns: the keys' own names.
@@ -173,9 +175,10 @@ std::string PairingStatement(const Layout& layout, const SpecPair& pair) {
     }
   }
   std::string statement =
-      ExpandSqlTemplate("SELECT s.*, t.* FROM (SELECT TRUE AS fdk_row, {s.SALL} FROM {SOURCE2} s {WHERE S_FILTER}) s "
-                        "FULL JOIN (SELECT TRUE AS fdk_row, {t.TALL} FROM {TARGET2} t {WHERE T_FILTER}) t ON ",
-                        pair) +
+      ExpandSqlTemplate(
+          "SELECT s.*, t.* FROM (SELECT TRUE AS fdk_row, {s.SALL} FROM {SOURCE2} s {WHERE S_FILTER}) s "
+          "FULL JOIN (SELECT TRUE AS fdk_row, {t.TALL} FROM {TARGET2} t {WHERE T_FILTER}) t ON ",
+          pair) +
       on + " WHERE s.fdk_row IS NULL OR t.fdk_row IS NULL";
   if (!same.empty()) statement += " OR NOT (" + same + ")";
   return statement + " ORDER BY " + order;

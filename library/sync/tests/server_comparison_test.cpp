@@ -82,8 +82,7 @@ class ServerPairing : public SyncFixture {
     unsetenv("FERRYDESK_SERVER_COMPARE");
     return Sets(mask);
   }
-  std::string Table(const std::string& alias, const std::string& columns, const Texts& rows,
-                    const std::string& base) {
+  std::string Table(const std::string& alias, const std::string& columns, const Texts& rows, const std::string& base) {
     return MakeTable(Db::Pg, alias, columns, rows, base);
   }
 };
@@ -145,15 +144,15 @@ TEST_F(ServerPairing, PairsItCannotProveExactAreLeftToTheMerge) {
   };
   const Case cases[] = {
       {"no unique key", "k integer, v integer", "k integer, v integer", "(k*, v)", 448, ""},
-      {"a unique index over more than the key", "k integer, v integer, unique (k, v)", "k integer primary key, v integer",
-       "(k*, v)", 448, ""},
+      {"a unique index over more than the key", "k integer, v integer, unique (k, v)",
+       "k integer primary key, v integer", "(k*, v)", 448, ""},
       {"one column of two types", "k integer primary key, v integer", "k integer primary key, v bigint", "(k*, v)", 448,
        ""},
-      {"a key of a type ordered otherwise", "k date primary key, v integer", "k date primary key, v integer",
-       "(k*, v)", 448, "", "('2026-01-01', 1)", "('2026-01-01', 2)"},
+      {"a key of a type ordered otherwise", "k date primary key, v integer", "k date primary key, v integer", "(k*, v)",
+       448, "", "('2026-01-01', 1)", "('2026-01-01', 2)"},
       {"equal rows wanted", "k integer primary key, v integer", "k integer primary key, v integer", "(k*, v)", 16, ""},
-      {"a table with children", "k integer primary key, v integer", "k integer primary key, v integer", "(k*, v)",
-       448, "create table %_child () inherits (%)"},
+      {"a table with children", "k integer primary key, v integer", "k integer primary key, v integer", "(k*, v)", 448,
+       "create table %_child () inherits (%)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
