@@ -364,15 +364,20 @@ int main(int argc, char** argv) {
     for (const Large& pair : large) {
       if (!peaks.count(pair.name)) continue;
       if (pair.reset) pair.reset();
-      largePeaks.emplace_back(pair.name, compare.Alone(pair.name, pair.work, pair.expected).peakKb);
+      std::string shown = pair.name.substr(0, pair.name.find(" / "));
+      if (const size_t ten = shown.find("ten calls"); ten != std::string::npos) {
+        shown.replace(ten, 3, std::to_string(calls));
+      }
+      largePeaks.emplace_back(pair.name, compare.Alone(shown, pair.work, pair.expected).peakKb);
     }
     std::printf("\npeak memory at %ld rows against %ld rows (flat: within 10%%):\n", memoryRows, rows);
     for (const auto& [name, peak] : largePeaks) {
       const long small = peaks[name];
       if (small <= 0 || peak <= 0) continue;
       const double ratio = static_cast<double>(peak) / static_cast<double>(small);
-      std::printf("  %-66s %.2f x (%ld KiB against %ld KiB)%s\n", name.substr(0, name.find(" / ")).c_str(), ratio, peak,
-                  small, ratio <= 1.10 ? "" : "  NOT FLAT");
+      std::printf("  %-66s %.2f x (%ld KiB against %ld KiB)%s\n",
+                  name.substr(0, name.find(", ten calls")).substr(0, name.find(" / ")).c_str(), ratio, peak, small,
+                  ratio <= 1.10 ? "" : "  NOT FLAT");
     }
   }
   bench::Psql({"SET client_min_messages = warning", "DROP TABLE IF EXISTS " + pgSource,
