@@ -182,6 +182,34 @@ TEST_F(ServerPairing, PairsItCannotProveExactAreLeftToTheMerge) {
   EXPECT_FALSE(MergeCompareOnServer(*ferry, Parse(source + "(k*, v)", target + "(k*, v)"), 448));
 }
 
+TEST_F(ServerPairing, ANarrowedKeyRegionGivesTheSetsOfTheMergeToo) {
+  // 120,000 rows a side overlapping in 100,000: the region narrows both
+  // filters, and only rows within it are compared (the differing rows are
+  // wanted, no rows of one side).
+  const std::string source = Table("pga", "k integer primary key, v integer", {}, "rsrc");
+  const std::string target = Table("pgb", "k integer primary key, v integer", {}, "rdst");
+  const std::string src = source.substr(source.find("].") + 2);
+  const std::string dst = target.substr(target.find("].") + 2);
+  Connection(Db::Pg)->Execute("insert into " + src + " select k, k from generate_series(1, 120000) k");
+  Connection(Db::Pg)->Execute(
+      "insert into " + dst +
+      " select k, case when k % 1000 = 3 then -k else k end from generate_series(20001, 140000) k");
+  const int32_t taskType = 256;
+  auto build = [&] {
+    SpecPair pair = Parse(source + "(k*, v)", target + "(k*, v)");
+    int32_t mask = 0;
+    DropWorkTables(*ferry);
+    BuildDifferenceSets(*ferry, taskType, mask, pair);
+    return Sets(mask);
+  };
+  setenv("FERRYDESK_SERVER_COMPARE", "0", 1);
+  const std::vector<Texts> alone = build();
+  unsetenv("FERRYDESK_SERVER_COMPARE");
+  EXPECT_EQ(build(), alone);
+  EXPECT_EQ(Rows("SourceUnlikeAll").size(), 100u);
+  EXPECT_EQ(Rows("TargetUnlikeAll").size(), 100u);
+}
+
 TEST_F(ServerPairing, ATransferBetweenTwoAliasesOfOneServerWritesWhatTheMergeFinds) {
   const std::string source = Table("pga", kColumns, kSource, "xsrc");
   const std::string target = Table("pgb", kColumns, kTarget, "xdst");
