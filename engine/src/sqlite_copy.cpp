@@ -2,8 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string_view>
@@ -14,6 +12,7 @@
 #include "progress.h"
 #include "statement_text.h"
 #include "vb/date_text.h"
+#include "vb/switches.h"
 
 namespace vorx {
 namespace {
@@ -144,8 +143,7 @@ std::optional<int64_t> InsertAll(sqlite3* db, const std::string& insert, int64_t
 std::optional<int64_t> CopyBetweenSqliteFiles(const std::string& insert, OdbcConnection& target,
                                               const std::string& select, OdbcConnection& source, int64_t count) {
   using drivermap::DriverFamily;
-  const char* choice = std::getenv("FERRYDESK_TRANSFER_ATTACH");
-  if (choice && std::strcmp(choice, "0") == 0) return std::nullopt;
+  if (vb::SwitchedOff("FERRYDESK_TRANSFER_ATTACH")) return std::nullopt;
   // Progress comes every 500 rows, and a callback may change the files the
   // rows go to while they go: only the row path can follow it.
   if (ProgressAdvised()) return std::nullopt;

@@ -68,15 +68,6 @@ vb::Variant Bridged(const vb::Variant& value, KindClass other) {
   }
 }
 
-bool IsNullish(const vb::Variant& value) { return value.isNull() || value.isEmpty(); }
-
-bool HasNullValue(const std::vector<vb::Variant>& values) {
-  for (const vb::Variant& value : values) {
-    if (IsNullish(value)) return true;
-  }
-  return false;
-}
-
 bool IsNumericValue(const vb::Variant& value) {
   if (value.isString()) return vb::IsNumericText(value.str());
   return IsAnyNumberKind(value) || value.type() == VarType::Boolean;
@@ -226,7 +217,7 @@ void FillKeyRegion(SyncHost& ferry, const SideRead& keySide, const SpecPair& pai
   table.Initialize(app, rows.Columns(), std::string(kKeyRegionTable));
   std::vector<vb::Variant> row;
   while (rows.Next(row)) {
-    if (!HasNullValue(row)) table.CopyOneRow(row);
+    if (!HasNullKey(row, row.size())) table.CopyOneRow(row);
   }
   table.Dump();
   app->CommitTrans();
@@ -241,6 +232,8 @@ void CreateEmptySets(SyncHost& ferry, int32_t mask, const SpecPair& pair) {
 }
 
 }  // namespace
+
+bool IsNullish(const vb::Variant& value) { return value.isNull() || value.isEmpty(); }
 
 size_t KeyCount(const SpecPair& pair) {
   size_t k = 0;

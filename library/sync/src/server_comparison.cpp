@@ -2,7 +2,6 @@
 
 #include "fdk/sync/server_comparison.h"
 
-#include <cstdlib>
 #include <optional>
 
 #include "ado/connection.h"
@@ -14,6 +13,7 @@
 #include "fdk/sync/sync_host.h"
 #include "fdk/sync/temp_table.h"
 #include "fdk/sync/work_tables.h"
+#include "vb/switches.h"
 #include "vb/text.h"
 
 namespace fdk {
@@ -88,11 +88,6 @@ std::string UniqueByIndex(const std::string& table, const std::vector<std::strin
          "AND i.indpred IS NULL AND i.indexprs IS NULL AND NOT EXISTS (SELECT 1 FROM unnest(i.indkey::int2[]) u(n) "
          "WHERE u.n NOT IN (SELECT a.attnum FROM pg_attribute a WHERE a.attrelid = c.oid AND a.attname IN (" +
          names + "))))";
-}
-
-bool Disabled() {
-  const char* choice = std::getenv("FERRYDESK_SERVER_COMPARE");
-  return choice && std::string(choice) == "0";
 }
 
 bool OneDataSource(SyncHost& ferry, const SpecPair& pair) {
@@ -184,12 +179,10 @@ std::string PairingStatement(const Layout& layout, const SpecPair& pair) {
   return statement + " ORDER BY " + order;
 }
 
-bool IsNullish(const vb::Variant& value) { return value.isNull() || value.isEmpty(); }
-
 }  // namespace
 
 bool MergeCompareOnServer(SyncHost& ferry, const SpecPair& pair, int32_t mask) {
-  if (Disabled() || WantsEqualRows(mask) || !OneDataSource(ferry, pair)) return false;
+  if (vb::SwitchedOff("FERRYDESK_SERVER_COMPARE") || WantsEqualRows(mask) || !OneDataSource(ferry, pair)) return false;
   const SideAccess source = ResolveTableConnection(ferry, pair.sourceTable);
   const SideAccess target = ResolveTableConnection(ferry, pair.targetTable);
   if (source.throughApp || target.throughApp || source.dialect != SqlDialect::Postgres ||

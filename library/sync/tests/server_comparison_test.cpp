@@ -20,7 +20,7 @@ using fdtest::ErrorOf;
 constexpr const char* kColumns =
     "k integer primary key, name varchar(12), pad char(4), amount double precision, stamp timestamp, "
     "price numeric, flag boolean, tag uuid, maybe integer";
-constexpr const char* kSpec = "(k*, name, pad, amount, stamp, price, flag, tag, maybe)";
+constexpr const char* kColumnList = "(k*, name, pad, amount, stamp, price, flag, tag, maybe)";
 
 // Values the server calls identical or not and the merge's rule equal or
 // not: blanks at a text's end (equal to the merge), case, floats' signed
@@ -90,7 +90,7 @@ class ServerPairing : public SyncFixture {
 TEST_F(ServerPairing, FillsTheSetsOfTheMergeThatReadsEachSideAlone) {
   const std::string source = Table("pga", kColumns, kSource, "src");
   const std::string target = Table("pgb", kColumns, kTarget, "dst");
-  const SpecPair pair = Parse(source + kSpec, target + kSpec);
+  const SpecPair pair = Parse(source + kColumnList, target + kColumnList);
   for (const int32_t taskType : kMasksOf) {
     SCOPED_TRACE(taskType);
     const int32_t mask = TaskTypeToMask(taskType);
@@ -136,7 +136,7 @@ TEST_F(ServerPairing, PairsItCannotProveExactAreLeftToTheMerge) {
     const char* name;
     const char* sourceColumns;
     const char* targetColumns;
-    const char* spec;
+    const char* columnList;
     int32_t taskType;
     const char* setUp;  // run on the target table, "%" its name
     const char* sourceRow = "(1, 1)";
@@ -167,7 +167,7 @@ TEST_F(ServerPairing, PairsItCannotProveExactAreLeftToTheMerge) {
       }
       Connection(Db::Pg)->Execute(setUp);
     }
-    const SpecPair pair = Parse(source + c.spec, target + c.spec);
+    const SpecPair pair = Parse(source + c.columnList, target + c.columnList);
     DropWorkTables(*ferry);
     EXPECT_FALSE(MergeCompareOnServer(*ferry, pair, TaskTypeToMask(c.taskType)));
     EXPECT_FALSE(AppTableExists("SourceUnlikeAll"));
@@ -214,7 +214,7 @@ TEST_F(ServerPairing, ATransferBetweenTwoAliasesOfOneServerWritesWhatTheMergeFin
   const std::string source = Table("pga", kColumns, kSource, "xsrc");
   const std::string target = Table("pgb", kColumns, kTarget, "xdst");
   int32_t taskType = 3, updated = 0, inserted = 0, deleted = 0;
-  ferry->TransferData(source + kSpec, target + kSpec, taskType, updated, inserted, deleted);
+  ferry->TransferData(source + kColumnList, target + kColumnList, taskType, updated, inserted, deleted);
   EXPECT_EQ(updated, 4);
   EXPECT_EQ(inserted, 1);
   // Read on a connection of its own: the target now equals the source on

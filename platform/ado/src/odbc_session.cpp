@@ -5,8 +5,6 @@
 #include <sqlext.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -21,6 +19,7 @@
 #include "odbc_provider.h"
 #include "odbc_values.h"
 #include "read_ahead.h"
+#include "vb/switches.h"
 #include "vb/text.h"
 
 namespace ado {
@@ -40,10 +39,7 @@ struct SessionLife {
 using SessionToken = std::weak_ptr<SessionLife>;
 
 // FERRYDESK_READ_AHEAD=0 reads every result on the reader's thread.
-bool ReadAheadWanted() {
-  const char* choice = std::getenv("FERRYDESK_READ_AHEAD");
-  return !(choice && std::strcmp(choice, "0") == 0);
-}
+bool ReadAheadWanted() { return !vb::SwitchedOff("FERRYDESK_READ_AHEAD"); }
 
 class OdbcResult : public ProviderResult, public DirectFill {
  public:

@@ -28,6 +28,8 @@ bool NumbersClose(const vb::Variant& a, const vb::Variant& b);
 // 16- and 32-bit integers, single and double precision.
 bool IsNumberType(const vb::Variant& value);
 
+// Null or Empty: a value the merge matches with nothing.
+bool IsNullish(const vb::Variant& value);
 // The key columns of the pair: the first fields of every row read.
 size_t KeyCount(const SpecPair& pair);
 bool HasNullKey(const std::vector<vb::Variant>& row, size_t keys);
